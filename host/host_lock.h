@@ -1,0 +1,33 @@
+// The host lock between the emulation (main thread) and the audio thread.
+#pragma once
+#include <cstdint>
+
+struct host_thread_state_t {
+    uint8_t deferred_guard;      // re-entry guard of the deferred audio callback
+    uint8_t inside_frame;
+    uint8_t stuck;
+    uint8_t frame_carries_audio;
+    int32_t lock_depth;
+    uint32_t remembered_read_pos;
+};
+
+// Per-thread record, zero at thread start.
+host_thread_state_t& host_thread_state();
+
+// Creates the process mutex; 0 on failure. Called once at start-up.
+int host_lock_create();
+void host_lock_destroy();
+// The raw mutex operations, for the audio callback (no depth count).
+void host_lock_mutex_lock();
+void host_lock_mutex_unlock();
+
+void host_audio_lock();
+// After the outermost unlock of a frame that carries audio, runs the deferred
+// audio callback once.
+void host_audio_unlock();
+
+// The deferred callback the outermost unlock runs (the audio back-pressure
+// wait); null clears it. Guarded against re-entry.
+using audio_deferred_fn = void (*)();
+void audio_deferred_callback_set(audio_deferred_fn fn);
+void audio_deferred_callback_run();

@@ -1,0 +1,8 @@
+// Where the program lives, and file-system helpers the host needs.
+#pragma once
+#include <string>
+
+// Absolute path of the running executable, "" when unknown.
+std::string platform_exe_path();
+// Its folder, without a trailing separator.
+std::string platform_exe_dir();

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Configures (once) and builds one build folder.
+#   scripts/build.sh [build-dir] [extra cmake options...]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$root/build}
+shift || true
+jobs=$(nproc 2>/dev/null || echo 2)
+if [ ! -f "$dir/build.ninja" ]; then
+  cmake -S "$root" -B "$dir" -G Ninja "$@"
+elif [ $# -gt 0 ]; then
+  cmake "$dir" "$@"
+fi
+cmake --build "$dir" -j "$jobs"
