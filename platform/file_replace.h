@@ -5,6 +5,22 @@
 #include <string>
 
 // Returns 1 on success, 0 on failure with the reason in *error (when given);
-// on failure the old file is untouched.
+// on failure the old file is untouched and no temporary file is left.
 int platform_replace_file(const std::string& path, const void* data, size_t size,
                           bool keep_backup, std::string* error = nullptr);
+
+// The steps of a replacement, in order.
+enum platform_replace_step {
+    platform_replace_step_none = 0,
+    platform_replace_step_create_temp,
+    platform_replace_step_write,
+    platform_replace_step_sync_file,
+    platform_replace_step_close,
+    platform_replace_step_backup,
+    platform_replace_step_rename,
+    platform_replace_step_sync_folder,
+};
+
+// Test seam: every later replacement fails at the given step as if the
+// system call had failed; platform_replace_step_none restores normal work.
+void platform_replace_file_fail_at(int step);
