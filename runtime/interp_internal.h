@@ -1,0 +1,425 @@
+// Helpers of the 65816 interpreter: memory and stack access, the addressing
+// modes and the operations. Inline because they form the step's inner loop.
+// Each addressing mode yields the operand's low address and the address of
+// its high byte, which is not always the next one.
+#pragma once
+#include "runtime/interp.h"
+
+struct interp_pair {
+    uint32_t low;
+    uint32_t high;
+};
+
+extern uint64_t interp_insn_counter;
+extern uint64_t interp_cycle_counter;
+
+void interp_execute(interp_cpu* c, uint8_t opcode);
+void interp_do_interrupt(interp_cpu* c, bool nmi);
+void interp_brk(interp_cpu* c);
+void interp_cop(interp_cpu* c);
+void interp_rti(interp_cpu* c);
+// Decimal-mode ADC (SBC passes the complemented operand and subtract = true).
+void interp_adc_decimal(interp_cpu* c, uint16_t operand, bool wide, bool subtract);
+
+// ---- memory ----------------------------------------------------------------
+
+inline uint8_t interp_read8(interp_cpu* c, uint32_t address) { return c->read8(c->user, address); }
+inline void interp_write8(interp_cpu* c, uint32_t address, uint8_t value) { c->write8(c->user, address, value); }
+
+inline uint16_t interp_read16(interp_cpu* c, uint32_t low, uint32_t high) {
+    uint16_t word;
+    if (c->read16 != nullptr && c->read16(c->user, low, high, &word)) return word;
+    uint8_t first = c->read8(c->user, low);
+    return uint16_t(first | c->read8(c->user, high) << 8);
+}
+inline uint16_t interp_read16(interp_cpu* c, interp_pair p) { return interp_read16(c, p.low, p.high); }
+
+inline void interp_write16(interp_cpu* c, interp_pair p, uint16_t value, uint8_t high_first) {
+    if (c->write16 != nullptr && c->write16(c->user, p.low, p.high, value, high_first)) return;
+    if (high_first) {
+        c->write8(c->user, p.high, uint8_t(value >> 8));
+        c->write8(c->user, p.low, uint8_t(value));
+    } else {
+        c->write8(c->user, p.low, uint8_t(value));
+        c->write8(c->user, p.high, uint8_t(value >> 8));
+    }
+}
+
+inline uint32_t interp_next24(uint32_t address) { return (address + 1) & 0xFFFFFF; }
+inline uint32_t interp_bank0_next(uint32_t address) { return (address + 1) & 0xFFFF; }
+
+// ---- instruction stream ----------------------------------------------------
+
+inline uint8_t interp_fetch8(interp_cpu* c) {
+    uint8_t v = interp_read8(c, uint32_t(c->pb) << 16 | c->pc);
+    c->pc = uint16_t(c->pc + 1);
+    return v;
+}
+inline uint16_t interp_fetch16(interp_cpu* c) {
+    uint32_t bank = uint32_t(c->pb) << 16;
+    uint16_t v = interp_read16(c, bank | c->pc, bank | uint16_t(c->pc + 1));
+    c->pc = uint16_t(c->pc + 2);
+    return v;
+}
+
+// ---- stack (always bank 0; page 1 in emulation mode) -----------------------
+
+inline void interp_push8(interp_cpu* c, uint8_t v) {
+    interp_write8(c, c->sp, v);
+    c->sp = uint16_t(c->sp - 1);
+    if (c->flag_e) c->sp = uint16_t(0x0100 | (c->sp & 0xFF));
+}
+inline uint8_t interp_pull8(interp_cpu* c) {
+    c->sp = uint16_t(c->sp + 1);
+    if (c->flag_e) c->sp = uint16_t(0x0100 | (c->sp & 0xFF));
+    return interp_read8(c, c->sp);
+}
+inline void interp_push16(interp_cpu* c, uint16_t v) {
+    interp_push8(c, uint8_t(v >> 8));
+    interp_push8(c, uint8_t(v));
+}
+inline uint16_t interp_pull16(interp_cpu* c) {
+    uint8_t low = interp_pull8(c);
+    return uint16_t(low | interp_pull8(c) << 8);
+}
+
+// ---- status byte -----------------------------------------------------------
+
+inline uint8_t interp_get_p(const interp_cpu* c) {
+    return uint8_t(c->flag_n << 7 | c->flag_v << 6 | c->flag_m << 5 | c->flag_x << 4 | c->flag_d << 3 |
+                   c->flag_i << 2 | c->flag_z << 1 | c->flag_c);
+}
+inline void interp_set_p(interp_cpu* c, uint8_t p) {
+    c->flag_n = (p >> 7) & 1;
+    c->flag_v = (p >> 6) & 1;
+    c->flag_m = (p >> 5) & 1;
+    c->flag_x = (p >> 4) & 1;
+    c->flag_d = (p >> 3) & 1;
+    c->flag_i = (p >> 2) & 1;
+    c->flag_z = (p >> 1) & 1;
+    c->flag_c = p & 1;
+    if (c->flag_e) {
+        c->flag_m = 1;
+        c->flag_x = 1;
+        c->sp = uint16_t(0x0100 | (c->sp & 0xFF));
+    }
+    if (c->flag_x) {
+        c->x &= 0xFF;
+        c->y &= 0xFF;
+    }
+}
+
+inline void interp_set_zn8(interp_cpu* c, uint8_t v) {
+    c->flag_z = v == 0;
+    c->flag_n = v >> 7;
+}
+inline void interp_set_zn16(interp_cpu* c, uint16_t v) {
+    c->flag_z = v == 0;
+    c->flag_n = v >> 15;
+}
+
+// ---- addressing modes ------------------------------------------------------
+
+// Emulation mode with a page-aligned direct page keeps the 6502's zero-page
+// wrap for the modes the 6502 had.
+inline bool interp_dp_page_wrap(const interp_cpu* c) { return c->flag_e && (c->dp & 0xFF) == 0; }
+
+inline void interp_dp_penalty(interp_cpu* c) {
+    if (c->dp & 0xFF) c->last_cycles++;
+}
+
+// Direct-page pair at dp + index with the emulation-mode page wrap.
+inline interp_pair interp_dp_pair(interp_cpu* c, uint8_t offset, uint16_t index) {
+    if (interp_dp_page_wrap(c)) {
+        uint8_t low = uint8_t(offset + index);
+        return {uint32_t(c->dp | low), uint32_t(c->dp | uint8_t(low + 1))};
+    }
+    uint16_t low = uint16_t(c->dp + offset + index);
+    return {low, interp_bank0_next(low)};
+}
+
+inline interp_pair interp_data_pair(uint32_t address) {
+    address &= 0xFFFFFF;
+    return {address, interp_next24(address)};
+}
+
+inline interp_pair interp_addr_imm(interp_cpu* c, bool eight_bit) {
+    uint32_t bank = uint32_t(c->pb) << 16;
+    interp_pair p = {bank | c->pc, bank | uint16_t(c->pc + 1)};
+    c->pc = uint16_t(c->pc + (eight_bit ? 1 : 2));
+    return p;
+}
+inline interp_pair interp_addr_imm_m(interp_cpu* c) { return interp_addr_imm(c, c->flag_m); }
+inline interp_pair interp_addr_imm_x(interp_cpu* c) { return interp_addr_imm(c, c->flag_x); }
+
+inline interp_pair interp_addr_abs(interp_cpu* c) {
+    uint16_t abs = interp_fetch16(c);
+    return interp_data_pair(uint32_t(c->db) << 16 | abs);
+}
+
+inline interp_pair interp_addr_long(interp_cpu* c) {
+    uint16_t low = interp_fetch16(c);
+    uint8_t bank = interp_fetch8(c);
+    return interp_data_pair(uint32_t(bank) << 16 | low);
+}
+
+inline interp_pair interp_addr_long_x(interp_cpu* c) {
+    uint16_t low = interp_fetch16(c);
+    uint8_t bank = interp_fetch8(c);
+    return interp_data_pair((uint32_t(bank) << 16 | low) + c->x);
+}
+
+inline interp_pair interp_addr_indexed(interp_cpu* c, uint16_t base, uint16_t index, bool read) {
+    if (read && (!c->flag_x || (base & 0xFF) + index > 0xFF)) c->last_cycles++;
+    return interp_data_pair((uint32_t(c->db) << 16 | base) + index);
+}
+inline interp_pair interp_addr_abs_x(interp_cpu* c, bool read) {
+    return interp_addr_indexed(c, interp_fetch16(c), c->x, read);
+}
+inline interp_pair interp_addr_abs_y(interp_cpu* c, bool read) {
+    return interp_addr_indexed(c, interp_fetch16(c), c->y, read);
+}
+
+inline interp_pair interp_addr_dp(interp_cpu* c) {
+    uint8_t offset = interp_fetch8(c);
+    interp_dp_penalty(c);
+    return interp_dp_pair(c, offset, 0);
+}
+inline interp_pair interp_addr_dp_x(interp_cpu* c) {
+    uint8_t offset = interp_fetch8(c);
+    interp_dp_penalty(c);
+    return interp_dp_pair(c, offset, c->x);
+}
+inline interp_pair interp_addr_dp_y(interp_cpu* c) {
+    uint8_t offset = interp_fetch8(c);
+    interp_dp_penalty(c);
+    return interp_dp_pair(c, offset, c->y);
+}
+
+inline interp_pair interp_addr_dp_ind(interp_cpu* c) {
+    uint8_t offset = interp_fetch8(c);
+    interp_dp_penalty(c);
+    uint16_t pointer = interp_read16(c, interp_dp_pair(c, offset, 0));
+    return interp_data_pair(uint32_t(c->db) << 16 | pointer);
+}
+
+inline interp_pair interp_addr_dp_x_ind(interp_cpu* c) {
+    uint8_t offset = interp_fetch8(c);
+    interp_dp_penalty(c);
+    interp_pair at = interp_dp_pair(c, offset, c->x);
+    // Emulation mode with an unaligned direct page: the pointer's high byte
+    // still comes from the same page as its low byte.
+    if (c->flag_e && (c->dp & 0xFF) != 0) at.high = (at.low & 0xFF00) | ((at.low + 1) & 0xFF);
+    uint16_t pointer = interp_read16(c, at);
+    return interp_data_pair(uint32_t(c->db) << 16 | pointer);
+}
+
+inline interp_pair interp_addr_dp_ind_y(interp_cpu* c, bool read) {
+    uint8_t offset = interp_fetch8(c);
+    interp_dp_penalty(c);
+    uint16_t pointer = interp_read16(c, interp_dp_pair(c, offset, 0));
+    return interp_addr_indexed(c, pointer, c->y, read);
+}
+
+// [dp] came with the 65816: its pointer never wraps within the page.
+inline uint32_t interp_dp_long_pointer(interp_cpu* c) {
+    uint8_t offset = interp_fetch8(c);
+    interp_dp_penalty(c);
+    uint16_t at = uint16_t(c->dp + offset);
+    uint16_t low = interp_read16(c, at, interp_bank0_next(at));
+    return uint32_t(interp_read8(c, uint16_t(at + 2))) << 16 | low;
+}
+inline interp_pair interp_addr_dp_ind_long(interp_cpu* c) { return interp_data_pair(interp_dp_long_pointer(c)); }
+inline interp_pair interp_addr_dp_ind_long_y(interp_cpu* c) {
+    return interp_data_pair(interp_dp_long_pointer(c) + c->y);
+}
+
+inline interp_pair interp_addr_sr(interp_cpu* c) {
+    uint16_t low = uint16_t(c->sp + interp_fetch8(c));
+    return {low, interp_bank0_next(low)};
+}
+inline interp_pair interp_addr_sr_ind_y(interp_cpu* c) {
+    uint16_t at = uint16_t(c->sp + interp_fetch8(c));
+    uint16_t pointer = interp_read16(c, at, interp_bank0_next(at));
+    return interp_data_pair((uint32_t(c->db) << 16 | pointer) + c->y);
+}
+
+// JMP/JSR (abs,X): the pointer lies in the program bank and wraps there.
+inline uint16_t interp_addr_abs_x_ind(interp_cpu* c) {
+    uint16_t at = uint16_t(interp_fetch16(c) + c->x);
+    uint32_t bank = uint32_t(c->pb) << 16;
+    return interp_read16(c, bank | at, bank | uint16_t(at + 1));
+}
+
+// ---- operations: reads -----------------------------------------------------
+
+// Operand of width M (or X); a 16-bit access costs one cycle more.
+inline uint16_t interp_operand(interp_cpu* c, interp_pair p, bool eight_bit) {
+    if (eight_bit) return interp_read8(c, p.low);
+    c->last_cycles++;
+    return interp_read16(c, p);
+}
+
+inline void interp_adc_value(interp_cpu* c, uint16_t v) {
+    if (c->flag_d) {
+        interp_adc_decimal(c, v, !c->flag_m, false);
+    } else if (c->flag_m) {
+        uint32_t a = c->a & 0xFF;
+        uint32_t r = a + v + c->flag_c;
+        c->flag_v = ((~(a ^ v) & (a ^ r)) >> 7) & 1;
+        c->flag_c = r > 0xFF;
+        c->a = uint16_t((c->a & 0xFF00) | (r & 0xFF));
+        interp_set_zn8(c, uint8_t(r));
+    } else {
+        uint32_t a = c->a;
+        uint32_t r = a + v + c->flag_c;
+        c->flag_v = ((~(a ^ v) & (a ^ r)) >> 15) & 1;
+        c->flag_c = r > 0xFFFF;
+        c->a = uint16_t(r);
+        interp_set_zn16(c, c->a);
+    }
+}
+
+inline void interp_adc(interp_cpu* c, interp_pair p) { interp_adc_value(c, interp_operand(c, p, c->flag_m)); }
+
+inline void interp_sbc(interp_cpu* c, interp_pair p) {
+    uint16_t v = interp_operand(c, p, c->flag_m);
+    if (c->flag_d) {
+        interp_adc_decimal(c, uint16_t(~v), !c->flag_m, true);
+    } else {
+        interp_adc_value(c, uint16_t(c->flag_m ? (~v & 0xFF) : ~v));
+    }
+}
+
+inline void interp_logic_result(interp_cpu* c, uint16_t r) {
+    if (c->flag_m) {
+        c->a = uint16_t((c->a & 0xFF00) | (r & 0xFF));
+        interp_set_zn8(c, uint8_t(r));
+    } else {
+        c->a = r;
+        interp_set_zn16(c, r);
+    }
+}
+inline void interp_and(interp_cpu* c, interp_pair p) { interp_logic_result(c, c->a & interp_operand(c, p, c->flag_m)); }
+inline void interp_eor(interp_cpu* c, interp_pair p) { interp_logic_result(c, c->a ^ interp_operand(c, p, c->flag_m)); }
+inline void interp_ora(interp_cpu* c, interp_pair p) { interp_logic_result(c, c->a | interp_operand(c, p, c->flag_m)); }
+inline void interp_lda(interp_cpu* c, interp_pair p) { interp_logic_result(c, interp_operand(c, p, c->flag_m)); }
+
+inline uint16_t interp_index_value(interp_cpu* c, uint16_t v) {
+    if (c->flag_x) {
+        interp_set_zn8(c, uint8_t(v));
+        return v & 0xFF;
+    }
+    interp_set_zn16(c, v);
+    return v;
+}
+inline void interp_ldx(interp_cpu* c, interp_pair p) { c->x = interp_index_value(c, interp_operand(c, p, c->flag_x)); }
+inline void interp_ldy(interp_cpu* c, interp_pair p) { c->y = interp_index_value(c, interp_operand(c, p, c->flag_x)); }
+
+inline void interp_bit_value(interp_cpu* c, uint16_t v, bool immediate) {
+    if (c->flag_m) {
+        c->flag_z = (c->a & v & 0xFF) == 0;
+        if (!immediate) {
+            c->flag_n = (v >> 7) & 1;
+            c->flag_v = (v >> 6) & 1;
+        }
+    } else {
+        c->flag_z = (c->a & v) == 0;
+        if (!immediate) {
+            c->flag_n = (v >> 15) & 1;
+            c->flag_v = (v >> 14) & 1;
+        }
+    }
+}
+inline void interp_bit(interp_cpu* c, interp_pair p) { interp_bit_value(c, interp_operand(c, p, c->flag_m), false); }
+inline void interp_bit_imm(interp_cpu* c, interp_pair p) { interp_bit_value(c, interp_operand(c, p, c->flag_m), true); }
+
+inline void interp_compare(interp_cpu* c, uint16_t reg, uint16_t v, bool eight_bit) {
+    if (eight_bit) {
+        reg &= 0xFF;
+        c->flag_c = reg >= v;
+        interp_set_zn8(c, uint8_t(reg - v));
+    } else {
+        c->flag_c = reg >= v;
+        interp_set_zn16(c, uint16_t(reg - v));
+    }
+}
+inline void interp_cmp(interp_cpu* c, interp_pair p) { interp_compare(c, c->a, interp_operand(c, p, c->flag_m), c->flag_m); }
+inline void interp_cpx(interp_cpu* c, interp_pair p) { interp_compare(c, c->x, interp_operand(c, p, c->flag_x), c->flag_x); }
+inline void interp_cpy(interp_cpu* c, interp_pair p) { interp_compare(c, c->y, interp_operand(c, p, c->flag_x), c->flag_x); }
+
+// ---- operations: read-modify-write -----------------------------------------
+
+enum interp_rmw_kind { interp_rmw_asl, interp_rmw_lsr, interp_rmw_rol, interp_rmw_ror, interp_rmw_dec, interp_rmw_inc };
+
+// The shift and step operations on a value of width M; sets the flags.
+inline uint16_t interp_rmw_value(interp_cpu* c, interp_rmw_kind kind, uint16_t v) {
+    const uint32_t top = c->flag_m ? 0x80 : 0x8000;
+    const uint32_t mask = c->flag_m ? 0xFF : 0xFFFF;
+    uint32_t r = v;
+    switch (kind) {
+    case interp_rmw_asl: c->flag_c = (v & top) != 0; r = (v << 1) & mask; break;
+    case interp_rmw_lsr: c->flag_c = v & 1; r = v >> 1; break;
+    case interp_rmw_rol: r = ((v << 1) | c->flag_c) & mask; c->flag_c = (v & top) != 0; break;
+    case interp_rmw_ror: r = (v >> 1) | (c->flag_c ? top : 0); c->flag_c = v & 1; break;
+    case interp_rmw_dec: r = (v - 1) & mask; break;
+    case interp_rmw_inc: r = (v + 1) & mask; break;
+    }
+    c->flag_z = r == 0;
+    c->flag_n = (r & top) != 0;
+    return uint16_t(r);
+}
+
+inline void interp_rmw(interp_cpu* c, interp_pair p, interp_rmw_kind kind) {
+    if (c->flag_m) {
+        interp_write8(c, p.low, uint8_t(interp_rmw_value(c, kind, interp_read8(c, p.low))));
+    } else {
+        c->last_cycles += 2;
+        interp_write16(c, p, interp_rmw_value(c, kind, interp_read16(c, p)), 1);
+    }
+}
+inline void interp_rmw_a(interp_cpu* c, interp_rmw_kind kind) {
+    if (c->flag_m) {
+        c->a = uint16_t((c->a & 0xFF00) | interp_rmw_value(c, kind, c->a & 0xFF));
+    } else {
+        c->a = interp_rmw_value(c, kind, c->a);
+    }
+}
+inline void interp_asl(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_asl); }
+inline void interp_lsr(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_lsr); }
+inline void interp_rol(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_rol); }
+inline void interp_ror(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_ror); }
+inline void interp_dec(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_dec); }
+inline void interp_inc(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_inc); }
+
+// TSB/TRB: Z from A AND memory, then set or clear A's bits in memory.
+inline void interp_test_bits(interp_cpu* c, interp_pair p, bool set) {
+    if (c->flag_m) {
+        uint8_t v = interp_read8(c, p.low);
+        uint8_t a = uint8_t(c->a);
+        c->flag_z = (v & a) == 0;
+        interp_write8(c, p.low, uint8_t(set ? (v | a) : (v & ~a)));
+    } else {
+        c->last_cycles += 2;
+        uint16_t v = interp_read16(c, p);
+        c->flag_z = (v & c->a) == 0;
+        interp_write16(c, p, uint16_t(set ? (v | c->a) : (v & ~c->a)), 1);
+    }
+}
+inline void interp_tsb(interp_cpu* c, interp_pair p) { interp_test_bits(c, p, true); }
+inline void interp_trb(interp_cpu* c, interp_pair p) { interp_test_bits(c, p, false); }
+
+// ---- operations: stores ----------------------------------------------------
+
+inline void interp_store(interp_cpu* c, interp_pair p, uint16_t v, bool eight_bit) {
+    if (eight_bit) {
+        interp_write8(c, p.low, uint8_t(v));
+    } else {
+        c->last_cycles++;
+        interp_write16(c, p, v, 0);
+    }
+}
+inline void interp_sta(interp_cpu* c, interp_pair p) { interp_store(c, p, c->a, c->flag_m); }
+inline void interp_stx(interp_cpu* c, interp_pair p) { interp_store(c, p, c->x, c->flag_x); }
+inline void interp_sty(interp_cpu* c, interp_pair p) { interp_store(c, p, c->y, c->flag_x); }
+inline void interp_stz(interp_cpu* c, interp_pair p) { interp_store(c, p, 0, c->flag_m); }
