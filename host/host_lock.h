@@ -29,5 +29,5 @@ void host_audio_unlock();
 // The deferred callback the outermost unlock runs (the audio back-pressure
 // wait); null clears it. Guarded against re-entry.
 using audio_deferred_fn = void (*)();
-void audio_deferred_callback_set(audio_deferred_fn fn);
+void audio_set_deferred_callback(audio_deferred_fn fn);
 void audio_deferred_callback_run();
