@@ -1,0 +1,37 @@
+// Small text helpers shared by the host's file parsers. They cut lines and
+// fields in place inside a writable text.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The whole file plus a terminating zero (free with std::free); null when it
+// cannot be opened. Out of memory or a read error is fatal.
+char* read_file_or_die(const char* path, size_t* length);
+
+// Next line of a config text: the text after "#" is dropped, trailing blanks,
+// tabs and carriage returns trimmed, leading blanks and tabs skipped. Null at
+// the end of the text.
+char* text_next_line(char** cursor);
+// Cuts a line at its first "=": trims the key's end and returns the value
+// after its leading blanks and tabs; null without "=".
+char* text_split_key_value(char* line);
+// Skips blanks and tabs, cuts at the delimiter and moves the cursor past it
+// (a null cursor at the end).
+char* text_next_field(char** cursor, char delimiter);
+// A blank-delimited word or a double-quoted text (quotes removed); the cursor
+// moves past the blanks that follow. Null when nothing is left.
+char* text_next_token(char** cursor);
+
+// "0" "1" "false" "no" "off" "on" "true" "yes", any case. 1 when valid.
+int text_parse_bool(const char* text, uint8_t* value);
+// "adaptive" or "2" give 2, else a boolean. 1 when valid.
+int text_parse_vsync(const char* text, uint8_t* value);
+
+int text_ieq(const char* a, const char* b);
+// The rest after the prefix (ASCII case-insensitive), or null.
+const char* text_iprefix(const char* text, const char* prefix);
+const char* text_prefix(const char* text, const char* prefix);
+
+// The folder part of path (through its last "/" or "\") followed by name.
+std::string path_replace_filename(const char* path, const char* name);

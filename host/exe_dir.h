@@ -1,0 +1,36 @@
+// Paths built on the executable's location, working-directory anchoring and
+// a bounded text append.
+#pragma once
+#include <cstddef>
+
+// The executable's full path; 0 when unknown or when it does not fit
+// (its length must be below size).
+int module_path(char* buffer, size_t size);
+// The executable's folder with a trailing separator; "./" when unknown.
+void exe_dir_path(char* buffer, size_t size);
+// The executable's folder followed directly by name; 0 when the folder is
+// the "./" fallback or the result does not fit.
+int exe_dir_join(const char* name, char* buffer, size_t size);
+// The executable's file name without a final ".exe" (any case).
+int exe_name_stem(char* buffer, size_t size);
+// Full, normalised form of a relative or absolute path; 0 for an empty path
+// or when it does not fit.
+int path_absolute(const char* path, char* buffer, size_t size);
+
+// Appends printf output to a terminated text, truncating at the capacity.
+// When the buffer is already full nothing is appended and the old length is
+// returned; otherwise the count the formatting reports.
+int text_appendf(char* buffer, size_t capacity, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+// Moves the working directory to dir (a folder text ending in a separator)
+// when a write probe there succeeds. Returns 1 when it moved.
+int launcher_anchor_dir(const char* dir);
+// The same for the executable's folder.
+int launcher_anchor_exe_dir();
+// Looks for config.ini in the working directory and up to two parents and
+// moves to the nearest folder that has it. Returns 1 when it moved.
+int config_search_parents();
+// Both steps in order: the executable's folder, else the nearest config.ini.
+// Returns the executable-folder result.
+int anchor_working_directory();
