@@ -9,6 +9,7 @@ void ppu_free(ppu*) {}
 void ppu_reset(ppu*) {}
 void ppu_write(ppu*, uint16_t, uint8_t) {}
 uint8_t ppu_read(ppu*, uint16_t) { return 0; }
+uint16_t ppu_vram_addr(ppu*) { return 0; }
 void ppu_vram_store_word(ppu*, uint16_t) {}
 
 void ppu_log_vblank_flip() {}

@@ -20,6 +20,8 @@ void ppu_reset(ppu* p);
 void ppu_write(ppu* p, uint16_t index, uint8_t value);
 // $2134-$213F by register index; other indexes read 0.
 uint8_t ppu_read(ppu* p, uint16_t index);
+// The VRAM word address after the VMAIN translation.
+uint16_t ppu_vram_addr(ppu* p);
 // The bus's one-step VRAM data write: the word at VMADD & $7FFF, the change
 // counter, the margin shadow, then VMADD advances by the VMAIN step.
 void ppu_vram_store_word(ppu* p, uint16_t word);

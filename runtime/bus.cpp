@@ -1,0 +1,238 @@
+// CPU bus: the generated code's and interpreter's loads and stores.
+#include "runtime/bus.h"
+
+#include "diagnostics/write_log.h"
+#include "runtime/apu.h"
+#include "runtime/bus_internal.h"
+#include "runtime/cart.h"
+#include "runtime/cpu_context.h"
+#include "runtime/snes_system.h"
+
+uint8_t memsel_fast_rom = 0;
+uint64_t io_touch_count = 0;
+
+namespace {
+
+constexpr uint32_t touch_step = 256;
+
+inline bool is_wram_bank(uint8_t bank) { return (bank & 0xFE) == 0x7E; }
+
+inline bool in_io_window(uint16_t address) { return address >= 0x2000 && address < 0x6000; }
+
+inline bool in_apu_ports(uint16_t address) { return address >= 0x2140 && address < 0x2180; }
+
+inline void touch_io(uint16_t address) {
+    io_touch_count += touch_step;
+    if (in_apu_ports(address)) apu_touch_count += touch_step;
+}
+
+// The WRAM index of a byte that the CPU bus serves from work RAM, or -1.
+inline int32_t wram_index_fast(uint8_t bank, uint16_t address) {
+    if (is_wram_bank(bank)) return int32_t((bank & 1) << 16 | address);
+    if (bus_is_system_bank(bank) && address < 0x2000) return address;
+    return -1;
+}
+
+// The coprocessor windows that the CPU bus hands to the cartridge itself.
+inline bool in_chip_window(const snes_cart* cart, uint8_t bank, uint16_t address) {
+    if (cart == nullptr) return false;
+    switch (cart->type) {
+    case cart_type_superfx:
+    case cart_type_sa1:
+        return true;
+    case cart_type_cx4:
+        return bus_is_system_bank(bank) && address >= 0x6000 && address < 0x8000;
+    case cart_type_dsp1:
+    case cart_type_dsp1_hirom:
+        return (bank & 0x7F) < 0x20 && address >= 0x6000 && address < 0x8000;
+    default:
+        return false;
+    }
+}
+
+inline bool in_lorom_open_bus(const snes_cart* cart, uint8_t bank, uint16_t address) {
+    return cart != nullptr && cart->type == cart_type_lorom && (bank & 0x7F) < 0x40 && address >= 0x6000 &&
+           address < 0x8000;
+}
+
+inline void note_write(uint8_t bank, uint16_t address, uint16_t value, int width) {
+    if (wlog_func_capturing) wlog_func_write(bank, address, value, width);
+    if (wlog_addr_state < 0) wlog_addr_init();
+    if (wlog_addr_state == 1) wlog_addr(bank, address, value, width, nullptr);
+}
+
+}  // namespace
+
+uint8_t snes_read8(snes_cpu_context* ctx, uint8_t bank, uint16_t address) {
+    snes_cart* cart = bus_cart();
+    if (cart != nullptr) cart_set_bus_addr(cart, bank, address);
+    uint8_t value;
+    int32_t index = wram_index_fast(bank, address);
+    if (index >= 0) {
+        value = ctx->wram[index];
+    } else if (bus_is_system_bank(bank) && in_io_window(address)) {
+        touch_io(address);
+        value = io_dispatch_read(address, ctx->open_bus);
+    } else if (in_chip_window(cart, bank, address)) {
+        value = cart_read(cart, bank, address);
+    } else if (int32_t offset = snes_sram_offset(bank, address); offset >= 0) {
+        value = cart->sram[offset];
+    } else if (in_lorom_open_bus(cart, bank, address)) {
+        return ctx->open_bus;
+    } else {
+        const uint8_t* p = rom_ptr_fallback(uint32_t(bank) << 16 | address);
+        if (p == nullptr) return ctx->open_bus;  // no ROM loaded
+        value = *p;
+    }
+    ctx->open_bus = value;
+    return value;
+}
+
+uint16_t snes_read16(snes_cpu_context* ctx, uint8_t bank, uint16_t address) {
+    snes_cart* cart = bus_cart();
+    if (cart != nullptr) cart_set_bus_addr(cart, bank, address);
+    const uint16_t next = uint16_t(address + 1);
+    uint8_t low;
+    uint8_t high;
+    int32_t index = wram_index_fast(bank, address);
+    if (index >= 0) {
+        low = ctx->wram[index];
+        int32_t next_index = wram_index_fast(bank, next);
+        high = next_index >= 0 ? ctx->wram[next_index] : snes_read8(ctx, bank, next);
+    } else if (bus_is_system_bank(bank) && in_io_window(address)) {
+        touch_io(address);
+        if (in_apu_ports(address)) {
+            uint16_t word = io_dispatch_read16(address);
+            ctx->open_bus = uint8_t(word >> 8);
+            return word;
+        }
+        low = io_dispatch_read(address, ctx->open_bus);
+        high = io_dispatch_read(next, low);
+    } else if (in_chip_window(cart, bank, address)) {
+        low = cart_read(cart, bank, address);
+        high = in_chip_window(cart, bank, next) ? cart_read(cart, bank, next) : snes_read8(ctx, bank, next);
+    } else if (int32_t offset = snes_sram_offset(bank, address); offset >= 0) {
+        low = cart->sram[offset];
+        int32_t next_offset = snes_sram_offset(bank, next);
+        high = next_offset >= 0 ? cart->sram[next_offset] : snes_read8(ctx, bank, next);
+    } else if (in_lorom_open_bus(cart, bank, address)) {
+        low = snes_read8(ctx, bank, address);
+        high = snes_read8(ctx, bank, next);
+    } else {
+        // Inside one 256-byte page every mapping is contiguous in its host
+        // buffer; across a page edge the high byte takes its own mapping, so
+        // a word never reads past the end of a buffer.
+        const uint8_t* p = bus_rom_ptr_mapped(uint32_t(bank) << 16 | address);
+        if (p != nullptr && (address & 0xFF) != 0xFF && cart->rom_size >= 0x100) {
+            low = p[0];
+            high = p[1];
+        } else {
+            if (p == nullptr) p = rom_ptr_fallback(uint32_t(bank) << 16 | address);
+            low = p != nullptr ? *p : ctx->open_bus;
+            high = snes_read8(ctx, bank, next);
+        }
+    }
+    ctx->open_bus = high;
+    return uint16_t(low | high << 8);
+}
+
+void snes_write8(snes_cpu_context* ctx, uint8_t bank, uint16_t address, uint8_t value) {
+    snes_cart* cart = bus_cart();
+    if (cart != nullptr) cart_set_bus_addr(cart, bank, address);
+    ctx->open_bus = value;
+    note_write(bank, address, value, 1);
+    int32_t index = wram_index_fast(bank, address);
+    if (index >= 0) {
+        ctx->wram[index] = value;
+    } else if (bus_is_system_bank(bank) && in_io_window(address)) {
+        touch_io(address);
+        io_dispatch_write(address, value);
+    } else if (in_chip_window(cart, bank, address)) {
+        cart_write(cart, bank, address, value);
+    } else if (int32_t offset = snes_sram_offset(bank, address); offset >= 0) {
+        cart->sram[offset] = value;
+    }
+    // Anything else is ROM or unmapped: the write is dropped.
+}
+
+void snes_write16(snes_cpu_context* ctx, uint8_t bank, uint16_t address, uint16_t value) {
+    snes_cart* cart = bus_cart();
+    if (cart != nullptr) cart_set_bus_addr(cart, bank, address);
+    const uint16_t next = uint16_t(address + 1);
+    const uint8_t low = uint8_t(value);
+    const uint8_t high = uint8_t(value >> 8);
+    ctx->open_bus = low;
+    note_write(bank, address, value, 2);
+    int32_t index = wram_index_fast(bank, address);
+    if (index >= 0) {
+        if (wram_index_fast(bank, next) == index + 1) {
+            ctx->wram[index] = low;
+            ctx->wram[index + 1] = high;
+        } else {
+            snes_write8(ctx, bank, address, low);
+            snes_write8(ctx, bank, next, high);
+        }
+    } else if (bus_is_system_bank(bank) && in_io_window(address)) {
+        touch_io(address);
+        io_dispatch_write16(address, value);
+    } else if (in_chip_window(cart, bank, address)) {
+        cart_write(cart, bank, address, low);
+        if (in_chip_window(cart, bank, next)) {
+            cart_write(cart, bank, next, high);
+        } else {
+            snes_write8(ctx, bank, next, high);
+        }
+    } else if (int32_t offset = snes_sram_offset(bank, address); offset >= 0) {
+        cart->sram[offset] = low;
+        int32_t next_offset = snes_sram_offset(bank, next);
+        if (next_offset >= 0) {
+            cart->sram[next_offset] = high;
+        } else {
+            snes_write8(ctx, bank, next, high);
+        }
+    }
+    ctx->open_bus = high;
+}
+
+uint32_t snes_access_cycles(uint32_t address24) {
+    address24 &= 0xFFFFFF;
+    const uint8_t bank = uint8_t(address24 >> 16);
+    const uint16_t address = uint16_t(address24);
+    const uint32_t rom_speed = memsel_fast_rom ? 6 : 8;
+    if (bus_is_system_bank(bank)) {
+        if (address < 0x2000) return 8;
+        if (address < 0x4000) return 6;
+        if (address < 0x4200) return 12;
+        if (address < 0x6000) return 6;
+        if (address < 0x8000) return 8;
+        return bank < 0x80 ? 8 : rom_speed;
+    }
+    return bank < 0x80 ? 8 : rom_speed;
+}
+
+int32_t snes_sram_offset(uint8_t bank, uint16_t address) {
+    const snes_cart* cart = bus_cart();
+    if (cart == nullptr || cart->sram == nullptr || cart->sram_size == 0) return -1;
+    const uint32_t mask = cart->sram_size - 1;
+    switch (cart->type) {
+    case cart_type_lorom:
+        // Banks $70-$7D and $F0-$FF, as the cartridge map has it, so the CPU
+        // and DMA see the same bytes.
+        if (address < 0x8000 && ((bank >= 0x70 && bank <= 0x7D) || bank >= 0xF0))
+            return int32_t((uint32_t(bank & 0x0F) << 15 | address) & mask);
+        return -1;
+    case cart_type_dsp1:
+    case cart_type_dsp1_hirom:
+        if ((bank & 0x7F) >= 0x20 && (bank & 0x7F) < 0x40 && address >= 0x6000 && address < 0x8000)
+            return int32_t((address & 0x1FFF) & mask);
+        return -1;
+    case cart_type_hirom:
+        if (bus_is_system_bank(bank) && address >= 0x6000 && address < 0x8000)
+            return int32_t((uint32_t(bank & 0x3F) << 13 | (address & 0x1FFF)) & mask);
+        return -1;
+    default:
+        return -1;
+    }
+}
+
+int32_t snes_wram_index(uint8_t bank, uint16_t address) { return wram_index_fast(bank, address); }
