@@ -97,6 +97,7 @@ uint16_t snes_read16(snes_cpu_context* ctx, uint8_t bank, uint16_t address) {
     int32_t index = wram_index_fast(bank, address);
     if (index >= 0) {
         low = ctx->wram[index];
+        ctx->open_bus = low;  // the data bus carried the low byte
         int32_t next_index = wram_index_fast(bank, next);
         high = next_index >= 0 ? ctx->wram[next_index] : snes_read8(ctx, bank, next);
     } else if (bus_is_system_bank(bank) && in_io_window(address)) {
@@ -110,9 +111,11 @@ uint16_t snes_read16(snes_cpu_context* ctx, uint8_t bank, uint16_t address) {
         high = io_dispatch_read(next, low);
     } else if (in_chip_window(cart, bank, address)) {
         low = cart_read(cart, bank, address);
+        ctx->open_bus = low;
         high = in_chip_window(cart, bank, next) ? cart_read(cart, bank, next) : snes_read8(ctx, bank, next);
     } else if (int32_t offset = snes_sram_offset(bank, address); offset >= 0) {
         low = cart->sram[offset];
+        ctx->open_bus = low;
         int32_t next_offset = snes_sram_offset(bank, next);
         high = next_offset >= 0 ? cart->sram[next_offset] : snes_read8(ctx, bank, next);
     } else if (in_lorom_open_bus(cart, bank, address)) {
@@ -129,6 +132,7 @@ uint16_t snes_read16(snes_cpu_context* ctx, uint8_t bank, uint16_t address) {
         } else {
             if (p == nullptr) p = rom_ptr_fallback(uint32_t(bank) << 16 | address);
             low = p != nullptr ? *p : ctx->open_bus;
+            ctx->open_bus = low;
             high = snes_read8(ctx, bank, next);
         }
     }
