@@ -1,5 +1,8 @@
 #include "host/frame_blend.h"
 
+#include "diagnostics/crash_report.h"
+#include "host/host_config.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -141,4 +144,17 @@ int frameblend_reblend(frameblend_buffer* buffer, uint32_t* pixels, int width, i
         }
     }
     return 1;
+}
+
+void frame_blend_apply() {
+    if (g_config.frame_blend && !frameblend) {
+        frameblend = frameblend_create();
+        if (!frameblend) {
+            std::fprintf(stderr, "[video] frame blending unavailable (out of memory)\n");
+            g_config.frame_blend = 0;  // not marked dirty: the file keeps the wish
+        }
+    }
+    frameblend_reset(frameblend);
+    frameblend_last_frame = 0;
+    if (g_config.frame_blend) breadcrumb_log("frame blending on ([Graphics] FrameBlend)");
 }

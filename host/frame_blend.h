@@ -43,5 +43,5 @@ void frameblend_row_blend_vector(uint32_t* frame, const uint32_t* stored, int co
 
 // Brings the buffer in line with [Graphics] FrameBlend (a toggle or start-up):
 // creates it when blending is on, then starts over with an unblended frame.
-// Takes the setting by reference because running out of memory turns it off.
-void frame_blend_apply(uint8_t* frame_blend_setting);
+// Without memory for it, FrameBlend is switched off for this run only.
+void frame_blend_apply();

@@ -1,9 +1,12 @@
 #include "host/frame_blend.h"
 
+#include "host/host_config.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -143,6 +146,33 @@ TEST_F(FrameBlendBuffer, OverlappingFrameAndStoreGiveTheScalarResult) {
     frameblend_row_blend_scalar(expected.data(), expected_store.data(), 16);
     EXPECT_EQ(frameblend_reblend(buffer, buffer->pixels, 16, 1, 64), 1);
     EXPECT_EQ(std::vector<uint32_t>(buffer->pixels, buffer->pixels + 16), expected);
+}
+
+TEST(FrameBlendApply, ToggleOffAndOnStartsWithAnUnblendedFrame) {
+    g_config.frame_blend = 1;
+    testing::internal::CaptureStderr();
+    frame_blend_apply();
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("frame blending on ([Graphics] FrameBlend)"), std::string::npos);
+    ASSERT_NE(frameblend, nullptr);
+    std::vector<uint32_t> a(4, 0x00000000u), b(4, 0x00FEFEFEu);
+    frameblend_push(frameblend, a.data(), 2, 2, 8);
+    frameblend_last_frame = 9;
+
+    g_config.frame_blend = 0;
+    frame_blend_apply();
+    EXPECT_NE(frameblend, nullptr) << "the buffer survives toggling off";
+    EXPECT_EQ(frameblend_last_frame, 0u);
+    g_config.frame_blend = 1;
+    testing::internal::CaptureStderr();
+    frame_blend_apply();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(frameblend_push(frameblend, b.data(), 2, 2, 8), 0);
+    EXPECT_EQ(b[0], 0x00FEFEFEu);
+
+    frameblend_free(frameblend);
+    frameblend = nullptr;
+    g_config.frame_blend = 0;
 }
 
 }  // namespace
