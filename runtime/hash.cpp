@@ -39,6 +39,43 @@ void store_be32(uint8_t* p, uint32_t v) {
     p[3] = uint8_t(v);
 }
 
+// One slice-by-8 step: eight bytes, one table lookup per byte.
+uint32_t crc_step8(uint32_t c, const uint8_t* p) {
+    const auto& t = crc_table;
+    uint32_t low = load_le32(p) ^ c;
+    uint32_t high = load_le32(p + 4);
+    return t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+           t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+}
+
+// Long buffers run three slice-by-8 chains over consecutive thirds at once,
+// which hides the lookup latency of a single chain, and then join them. The
+// CRC register is linear: carrying a value on over n more bytes equals its
+// product with x^(8n) modulo the polynomial, plus the CRC from 0 of those
+// bytes. Below this size one chain is as fast.
+constexpr uint64_t crc_chain_min_size = 65536;
+
+// Product modulo the polynomial, in the reflected bit order (bit 31 is x^0).
+uint32_t crc_multiply(uint32_t a, uint32_t b) {
+    uint32_t product = 0;
+    for (uint32_t bit = 0x80000000u; bit != 0; bit >>= 1) {
+        if (a & bit) product ^= b;
+        b = (b & 1) ? (b >> 1) ^ 0xEDB88320u : b >> 1;
+    }
+    return product;
+}
+
+// x^(8n) modulo the polynomial: the operator that carries a register over n zero bytes.
+uint32_t crc_x_pow_8n(uint64_t n) {
+    uint32_t result = 0x80000000u;  // x^0
+    uint32_t power = 0x00800000u;   // x^8
+    for (; n != 0; n >>= 1) {
+        if (n & 1) result = crc_multiply(result, power);
+        power = crc_multiply(power, power);
+    }
+    return result;
+}
+
 uint32_t rotl32(uint32_t v, int n) { return (v << n) | (v >> (32 - n)); }
 uint32_t rotr32(uint32_t v, int n) { return (v >> n) | (v << (32 - n)); }
 
@@ -113,16 +150,21 @@ void sha256_block(uint32_t state[8], const uint8_t block[64]) {
 uint32_t crc32_update(uint32_t running, const void* data, uint64_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
     uint32_t c = running;
-    const auto& t = crc_table;
-    while (size >= 8) {
-        uint32_t low = load_le32(p) ^ c;
-        uint32_t high = load_le32(p + 4);
-        c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-            t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
-        p += 8;
-        size -= 8;
+    if (size >= crc_chain_min_size) {
+        uint64_t third = (size / 3) & ~uint64_t(7);
+        uint32_t middle = 0, last = 0;
+        for (uint64_t offset = 0; offset < third; offset += 8) {
+            c = crc_step8(c, p + offset);
+            middle = crc_step8(middle, p + third + offset);
+            last = crc_step8(last, p + 2 * third + offset);
+        }
+        uint32_t shift = crc_x_pow_8n(third);
+        c = crc_multiply(crc_multiply(c, shift) ^ middle, shift) ^ last;
+        p += 3 * third;
+        size -= 3 * third;
     }
-    while (size-- > 0) c = (c >> 8) ^ t[0][(c ^ *p++) & 0xFF];
+    for (; size >= 8; size -= 8, p += 8) c = crc_step8(c, p);
+    while (size-- > 0) c = (c >> 8) ^ crc_table[0][(c ^ *p++) & 0xFF];
     return c;
 }
 

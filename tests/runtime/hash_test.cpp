@@ -91,25 +91,33 @@ TEST(Hash, Crc32UpdateHasNoInitialValueOrInversion) {
     EXPECT_EQ(~crc32_update(0xFFFFFFFFu, "123456789", 9), 0xCBF43926u);
 }
 
+std::vector<uint8_t> random_bytes(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes) b = uint8_t(random());
+    return bytes;
+}
+
+// Splits put arbitrary running values into the second call, including into
+// the long-buffer path that joins several chains.
 TEST(Hash, Crc32UpdateChainsAcrossSplits) {
-    std::vector<uint8_t> bytes(1000);
-    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = uint8_t(i * 131 + 7);
+    std::vector<uint8_t> bytes = random_bytes(300000, 7);
     uint32_t whole = crc32_update(0, bytes.data(), bytes.size());
-    for (size_t split : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(513), size_t(1000)}) {
+    for (size_t split : {0, 1, 7, 8, 9, 513, 65535, 65536, 100001, 234463, 234464, 300000}) {
         uint32_t running = crc32_update(0, bytes.data(), split);
         EXPECT_EQ(crc32_update(running, bytes.data() + split, bytes.size() - split), whole) << split;
     }
 }
 
-// Every length from 0 to 300 at every alignment of an eight-byte word, plus
-// a few large buffers, against zlib's reference implementation.
+// Every length from 0 to 300 at every alignment of an eight-byte word, and
+// long buffers around the size where several chains take over, against
+// zlib's reference implementation.
 TEST(Hash, Crc32MatchesZlibOnRandomBuffers) {
-    std::mt19937 random(12345);
-    std::vector<uint8_t> bytes(70000 + 8);
-    for (uint8_t& b : bytes) b = uint8_t(random());
+    std::vector<uint8_t> bytes = random_bytes((1u << 20) + 64, 12345);
     std::vector<size_t> lengths;
     for (size_t n = 0; n <= 300; n++) lengths.push_back(n);
-    for (size_t n : {4095u, 4096u, 4097u, 65536u, 70000u}) lengths.push_back(n);
+    for (size_t n = 65512; n <= 65560; n++) lengths.push_back(n);
+    for (size_t n : {4095u, 4096u, 4097u, 200003u, 1u << 20}) lengths.push_back(n);
     for (size_t length : lengths) {
         for (size_t offset = 0; offset < 8; offset++) {
             const uint8_t* p = bytes.data() + offset;
