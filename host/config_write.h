@@ -1,0 +1,11 @@
+// Writing the settings back into config.ini: the keys the host owns are
+// replaced where they stand, everything else is kept, missing keys appended.
+#pragma once
+#include <string>
+
+// The new file text for an existing one (empty when there is none).
+std::string config_write_text(const std::string& existing);
+
+// Rewrites path (null: "config.ini") through a safe replacement. Returns 1
+// on success; on failure the old file stays and a warning is printed.
+int WriteConfigFile(const char* path);
