@@ -62,6 +62,12 @@ uint32_t hirom_rom_offset(uint8_t bank, uint16_t address) { return uint32_t(bank
 uint8_t* lorom_rom_ptr(snes_cart* cart, uint8_t bank, uint16_t address) {
     return lorom_rom_window(bank, address) ? rom_at(cart, lorom_rom_offset(bank, address)) : nullptr;
 }
+// The LoROM ROM rule where the cartridge map has no SRAM in the way: a ROM
+// pointer must never stand for an address the map answers from SRAM.
+uint8_t* lorom_rom_ptr_outside_sram(snes_cart* cart, uint8_t bank, uint16_t address) {
+    if (has_sram(cart) && lorom_sram_window(bank, address)) return nullptr;
+    return lorom_rom_ptr(cart, bank, address);
+}
 uint8_t* hirom_rom_ptr(snes_cart* cart, uint8_t bank, uint16_t address) {
     return hirom_rom_window(bank, address) ? rom_at(cart, hirom_rom_offset(bank, address)) : nullptr;
 }
@@ -318,8 +324,7 @@ uint8_t* cart_map_ptr(snes_cart* cart, uint8_t bank, uint16_t address) {
     if (bank == 0x7E || bank == 0x7F) return nullptr;
     switch (cart->type) {
     case cart_type_lorom:
-        if (has_sram(cart) && lorom_sram_window(bank, address)) return nullptr;
-        return lorom_rom_ptr(cart, bank, address);
+        return lorom_rom_ptr_outside_sram(cart, bank, address);
     case cart_type_hirom:
         return hirom_rom_ptr(cart, bank, address);
     case cart_type_cx4:
@@ -328,7 +333,8 @@ uint8_t* cart_map_ptr(snes_cart* cart, uint8_t bank, uint16_t address) {
     case cart_type_dsp1_hirom:
         if (dsp1_port_window(bank, address)) return nullptr;
         if (has_sram(cart) && dsp1_sram_window(bank, address)) return nullptr;
-        return cart->type == cart_type_dsp1 ? lorom_rom_ptr(cart, bank, address) : hirom_rom_ptr(cart, bank, address);
+        return cart->type == cart_type_dsp1 ? lorom_rom_ptr_outside_sram(cart, bank, address)
+                                            : hirom_rom_ptr(cart, bank, address);
     case cart_type_sa1:
         return cart->sa1 != nullptr ? sa1_map_ptr(cart->sa1, bank, address) : nullptr;
     case cart_type_sdd1: {
@@ -338,7 +344,7 @@ uint8_t* cart_map_ptr(snes_cart* cart, uint8_t bank, uint16_t address) {
             return offset < 0 ? nullptr : rom_at(cart, uint32_t(offset));
         }
         int32_t offset = sdd1_map_lorom_offset(cart->sdd1, bank, address);
-        return offset < 0 ? lorom_rom_ptr(cart, bank, address) : rom_at(cart, uint32_t(offset));
+        return offset < 0 ? lorom_rom_ptr_outside_sram(cart, bank, address) : rom_at(cart, uint32_t(offset));
     }
     default:
         return nullptr;
