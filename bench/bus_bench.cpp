@@ -1,17 +1,20 @@
-// Bus speed against the plain host operations it stands for: a work-RAM byte
-// read through snes_read8 against an array read, and a full-bank general DMA
-// against memcpy. Compare the two times of each pair for the ratio.
+// Bus speed against the plain host operations it stands for, as ratios: a
+// work-RAM byte read through snes_read8 against an array read, and a
+// full-bank general DMA against memcpy. Each benchmark times both sides in
+// the same run and reports "ratio" (bus time / plain time).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
 
+#include "platform/clock.h"
 #include "runtime/bus.h"
 #include "runtime/cpu_context.h"
-#include "runtime/dma.h"
 #include "runtime/snes_system.h"
 
 namespace {
+
+constexpr int reads_per_batch = 4096;
 
 snes_system* bench_system() {
     static snes_system* sys = [] {
@@ -24,35 +27,51 @@ snes_system* bench_system() {
     return sys;
 }
 
-void wram_read_through_bus(benchmark::State& state) {
-    bench_system();
-    uint16_t address = 0;
-    uint32_t sum = 0;
-    for (auto _ : state) {
-        sum += snes_read8(&main_cpu_context, 0x7E, address);
-        address = uint16_t(address + 97);
-    }
-    benchmark::DoNotOptimize(sum);
+void report(benchmark::State& state, uint64_t bus_ticks, uint64_t plain_ticks, double units) {
+    const double to_ns = 1e9 / double(platform_perf_frequency());
+    state.counters["bus_ns"] = double(bus_ticks) * to_ns / units;
+    state.counters["plain_ns"] = double(plain_ticks) * to_ns / units;
+    state.counters["ratio"] = plain_ticks != 0 ? double(bus_ticks) / double(plain_ticks) : 0.0;
 }
-BENCHMARK(wram_read_through_bus);
 
-void wram_read_plain_array(benchmark::State& state) {
+void wram_read_ratio(benchmark::State& state) {
+    bench_system();
     std::vector<uint8_t> plain(65536, 1);
     volatile const uint8_t* memory = plain.data();
-    uint16_t address = 0;
+    uint64_t bus_ticks = 0;
+    uint64_t plain_ticks = 0;
     uint32_t sum = 0;
     for (auto _ : state) {
-        sum += memory[address];
-        address = uint16_t(address + 97);
+        uint64_t t0 = platform_perf_counter();
+        uint16_t address = 0;
+        for (int i = 0; i < reads_per_batch; i++) {
+            sum += snes_read8(&main_cpu_context, 0x7E, address);
+            address = uint16_t(address + 97);
+        }
+        uint64_t t1 = platform_perf_counter();
+        address = 0;
+        for (int i = 0; i < reads_per_batch; i++) {
+            sum += memory[address];
+            address = uint16_t(address + 97);
+        }
+        uint64_t t2 = platform_perf_counter();
+        bus_ticks += t1 - t0;
+        plain_ticks += t2 - t1;
     }
     benchmark::DoNotOptimize(sum);
+    report(state, bus_ticks, plain_ticks, double(state.iterations()) * reads_per_batch);
 }
-BENCHMARK(wram_read_plain_array);
+BENCHMARK(wram_read_ratio);
 
 // Bank $7F into bank $7E through WMDATA, started by the MDMAEN write.
-void general_dma_65536(benchmark::State& state) {
+void general_dma_ratio(benchmark::State& state) {
     snes_system* sys = bench_system();
+    std::vector<uint8_t> source(65536, 3);
+    std::vector<uint8_t> destination(65536);
+    uint64_t bus_ticks = 0;
+    uint64_t plain_ticks = 0;
     for (auto _ : state) {
+        uint64_t t0 = platform_perf_counter();
         snes_write(sys, 0x002181, 0);
         snes_write(sys, 0x002182, 0);
         snes_write(sys, 0x002183, 0);
@@ -65,20 +84,15 @@ void general_dma_65536(benchmark::State& state) {
         snes_write(sys, 0x004306, 0x00);
         snes_write(sys, 0x00420B, 0x01);
         benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * 65536);
-}
-BENCHMARK(general_dma_65536);
-
-void memcpy_65536(benchmark::State& state) {
-    std::vector<uint8_t> source(65536, 3);
-    std::vector<uint8_t> destination(65536);
-    for (auto _ : state) {
+        uint64_t t1 = platform_perf_counter();
         std::memcpy(destination.data(), source.data(), 65536);
         benchmark::ClobberMemory();
+        uint64_t t2 = platform_perf_counter();
+        bus_ticks += t1 - t0;
+        plain_ticks += t2 - t1;
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * 65536);
+    report(state, bus_ticks, plain_ticks, double(state.iterations()));
 }
-BENCHMARK(memcpy_65536);
+BENCHMARK(general_dma_ratio);
 
 }  // namespace
