@@ -1,0 +1,34 @@
+// keybinds.ini: the twelve SNES buttons of each player on the keyboard, as
+// SDL scancodes, read every frame from the keyboard state.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Sets the file to keybinds.ini in the given folder (null: the executable's
+// real folder; "keybinds.ini" in the working directory when the folder is
+// unknown or the path would reach 512 characters), loads the defaults, then
+// reads the file, or writes it with the defaults when it does not exist.
+void keybinds_init(const char* folder);
+// The file keybinds_init chose.
+const std::string& keybinds_file_path();
+// The path keybinds_init would choose for a folder.
+std::string keybinds_path_for(const std::string& folder);
+
+// Reads a file over the current bindings. Returns 1 when it could be opened.
+int keybinds_read(const char* path);
+// Writes the bindings through a safe replacement. Returns 1 on success;
+// a failure is reported and the old file stays.
+int keybinds_write(const char* path);
+// Every player back to the defaults (players 3-8 unbound and not present).
+void keybinds_defaults();
+
+// The player's 12-bit SNES word (bit order B, Y, Select, Start, Up, Down,
+// Left, Right, A, X, L, R) from SDL's keyboard state array. Players are
+// numbered 1..8; any other number reads player 1.
+uint16_t keybinds_pad_bits(const uint8_t* keyboard_state, int player);
+
+// Scancode of a key name: SDL's names, then a few short aliases ("enter",
+// "esc", "lshift", ...); 0 for anything else.
+int key_name_parse(const char* text);
+// Removes leading and trailing white space in place.
+void text_trim(char* text);
