@@ -100,3 +100,8 @@ uint16_t pad_binding_lookup(int chain, uint32_t held) {
     }
     return 0;
 }
+
+bool pad_stick_in_deadzone(int32_t x, int32_t y, int32_t deadzone) {
+    const int64_t x64 = x, y64 = y, d64 = deadzone;
+    return x64 * x64 + y64 * y64 < d64 * d64;
+}

@@ -21,3 +21,7 @@ void pad_binding_add(int chain, uint32_t chord, uint16_t command);
 // Command of the largest chord of the chain whose buttons are all held, or 0.
 uint16_t pad_binding_lookup(int chain, uint32_t held);
 void pad_bindings_clear();
+
+// True when the left stick (x, y) lies inside the dead zone: x² + y² < d²,
+// worked out in 64 bits because a full diagonal overflows 32.
+bool pad_stick_in_deadzone(int32_t x, int32_t y, int32_t deadzone);

@@ -349,4 +349,23 @@ TEST_F(ConfigRead, PadBindingsReloadSkipsTheLauncherOwnedKeys) {
     EXPECT_EQ(pad_binding_lookup(chain(0, 11), 0), 1);
 }
 
+TEST(PadDeadzone, FullDiagonalDoesNotWrapAround) {
+    struct zone_case {
+        int32_t x, y, deadzone;
+        bool inside;
+    };
+    const zone_case cases[] = {
+        {0, 0, 3277, true},           {100, -100, 3277, true},
+        {3276, 0, 3277, true},        {3277, 0, 3277, false},
+        {2318, 2318, 3277, false},    {2316, -2316, 3277, true},
+        {-32768, -32768, 32767, false},  // 2^31: wraps negative in 32 bits
+        {32767, 32767, 32767, false},    {-32768, -32768, 46340, false},
+        {-32768, -32768, 46341, true},   {0, 0, 0, false},
+    };
+    for (const zone_case& c : cases) {
+        EXPECT_EQ(pad_stick_in_deadzone(c.x, c.y, c.deadzone), c.inside)
+            << c.x << "," << c.y << " d " << c.deadzone;
+    }
+}
+
 }  // namespace
