@@ -38,16 +38,16 @@ inline void interp_flat_write8(void* user, uint32_t address, uint8_t value) {
     address &= 0xFFFFFF;
     bus->memory[address] = value;
     if (bus->log_writes) bus->writes.push_back({address, value});
-    if (!bus->ports || address < 0x4280 || address > 0x4291) return;
+    if (!bus->ports || address < 0x4280 || address > 0x4294) return;
     switch (address) {
     case 0x4280: bus->cpu.irq_pending = value != 0; break;
     case 0x4281: bus->cpu.nmi_pending = 1; break;
     case 0x4282: bus->irq_countdown = value; break;
     case 0x4290: bus->mark_pending = true; break;
-    case 0x4291: {
+    case 0x4294: {
         uint64_t measured = bus->cycles - bus->mark;
-        bus->memory[0x4292] = uint8_t(measured);
-        bus->memory[0x4293] = uint8_t(measured >> 8);
+        bus->memory[0x4298] = uint8_t(measured);
+        bus->memory[0x4299] = uint8_t(measured >> 8);
         break;
     }
     }

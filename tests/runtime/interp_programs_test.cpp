@@ -43,7 +43,7 @@ TEST_P(InterpProgram, PassesAllItsChecks) {
     ASSERT_TRUE(r.loaded) << test_rom_path("flat", name);
     ASSERT_TRUE(r.stopped) << name << " did not stop; PC=" << std::hex << int(bus->cpu.pb) << ":" << bus->cpu.pc;
     EXPECT_EQ(r.status, 1) << name << " failed case " << std::dec << r.failed_case << " (check at $" << std::hex
-                           << r.failed_at << ")";
+                           << r.failed_at << ", detail $" << (bus->memory[0x4005] | bus->memory[0x4006] << 8) << ")";
 }
 
 INSTANTIATE_TEST_SUITE_P(Flat, InterpProgram,
