@@ -8,6 +8,7 @@
 #include "host/config_read.h"
 #include "host/config_write.h"
 #include "host/hd_mode7_feature.h"
+#include "host/host_commands.h"
 #include "host/host_config.h"
 #include "host/pad_source_ids.h"
 #include "host/renderer_choice.h"
@@ -221,6 +222,7 @@ void launcher_settings_apply(const launcher_settings* s, const char* config_path
     g_config.enable_audio = s->audio_on != 0;
     g_config.audio_freq = static_cast<uint16_t>(s->audio_rate);
     g_config.volume = static_cast<uint32_t>(clamp(s->volume, 0, 100));
+    apply_volume();
     int players = config_player_count();
     for (int p = 0; p < host_max_players; ++p) {
         if (p >= 2 && p >= players) continue;

@@ -9,6 +9,7 @@
 
 #include "host/config_read.h"
 #include "host/hd_mode7_feature.h"
+#include "host/host_commands.h"
 #include "host/host_config.h"
 #include "host/pad_source_ids.h"
 #include "host/renderer_choice.h"
@@ -203,12 +204,17 @@ TEST_F(LauncherBridge, ApplyRewritesConfigIni) {
     settings.volume = 150;
     apply();
     EXPECT_EQ(g_config.volume, 100u) << "clamped";
+    EXPECT_EQ(mix_gain, 128);
     config_set_defaults();
     testing::internal::CaptureStderr();
     config_load(config_path.c_str());
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(g_config.frame_blend, 1);
     EXPECT_EQ(g_config.volume, 100u);
+    describe();
+    settings.volume = 50;
+    apply();
+    EXPECT_EQ(mix_gain, 64) << "(50 x 128 + 50) / 100";
 }
 
 TEST_F(LauncherBridge, PlayerSourcesFollowThePlayerCount) {
