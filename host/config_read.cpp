@@ -137,7 +137,7 @@ void key_bindings_parse_row(const char* value, uint16_t first, uint16_t count) {
         if (!item[0] || text_ieq(item, "None") || text_ieq(item, "(unbound)")) continue;
         uint16_t modifiers;
         int32_t key;
-        if (!parse_key_name(item, &modifiers, &key)) {
+        if (!parse_key_name(item, &modifiers, &key) || !key_code_from_sdl(key, 0)) {
             std::fprintf(stderr, "Unknown key: '%s'\n", item);
             continue;
         }

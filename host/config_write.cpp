@@ -203,15 +203,14 @@ int WriteConfigFile(const char* path) {
         std::fclose(f);
         // Rewriting from a partial read would drop the user's other lines.
         if (failed) {
-            std::fprintf(stderr, "Warning: unable to write config file %s (it could not be read)\n",
-                         path);
+            std::fprintf(stderr, "Warning: Unable to read config file %s\n", path);
+            std::fprintf(stderr, "Warning: unable to write config file %s\n", path);
             return 0;
         }
     }
     const std::string text = config_write_text(existing);
-    std::string error;
-    if (!platform_replace_file(path, text.data(), text.size(), false, &error)) {
-        std::fprintf(stderr, "Warning: unable to write config file %s (%s)\n", path, error.c_str());
+    if (!platform_replace_file(path, text.data(), text.size(), false)) {
+        std::fprintf(stderr, "Warning: unable to write config file %s\n", path);
         return 0;
     }
     return 1;

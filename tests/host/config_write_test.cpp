@@ -235,7 +235,7 @@ TEST_F(ConfigWrite, InterruptedWriteLeavesTheOldOrTheNewFile) {
             EXPECT_EQ(now, new_text);
             EXPECT_EQ(err, "");
         } else {
-            EXPECT_EQ(err.rfind("Warning: unable to write config file config.ini (", 0), 0u) << err;
+            EXPECT_EQ(err, "Warning: unable to write config file config.ini\n");
         }
         if (step < platform_replace_step_rename && step != platform_replace_step_backup) {
             EXPECT_EQ(ok, 0);
@@ -255,9 +255,19 @@ TEST_F(ConfigWrite, InterruptedWriteLeavesTheOldOrTheNewFile) {
 TEST_F(ConfigWrite, UnwritableFolderIsReported) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(WriteConfigFile("no/such/folder/config.ini"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr()
-                  .rfind("Warning: unable to write config file no/such/folder/config.ini (", 0),
-              0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: unable to write config file no/such/folder/config.ini\n");
+}
+
+TEST_F(ConfigWrite, UnreadableFileIsNotReplaced) {
+    // A folder in place of the file reads as an error, not as an empty file.
+    fs::create_directories(dir / "folder.ini");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WriteConfigFile("folder.ini"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: Unable to read config file folder.ini\n"
+              "Warning: unable to write config file folder.ini\n");
+    EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
 }
 
 }  // namespace
