@@ -27,6 +27,9 @@ double pacer_next_deadline(const frame_pacer* pacer) {
 }
 
 void pacer_advance_sim(frame_pacer* pacer, double now, bool catch_up, double ratio) {
+    // A frame that reports no APU progress (or garbage) still takes a period;
+    // otherwise every later frame would be due at once and run unpaced.
+    if (!(std::isfinite(ratio) && ratio > 0.0)) ratio = 1.0;
     double candidate = pacer->next_sim_time + ratio / pacer->sim_hz;
     pacer->next_sim_time = (catch_up || candidate >= now) ? candidate : now + 1.0 / pacer->sim_hz;
     pacer->sim_count += 1;

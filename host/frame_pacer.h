@@ -25,7 +25,8 @@ bool pacer_present_due(const frame_pacer* pacer, double now);
 double pacer_next_deadline(const frame_pacer* pacer);
 // Schedules the next frame ratio periods on. Behind schedule without catch-up,
 // the next frame is one period from now instead of a burst of late frames.
-// ratio: the last frame's APU cycles over the nominal count (1.0 normally).
+// ratio: the last frame's APU cycles over the nominal count (1.0 normally);
+// a ratio that is not finite or not > 0 counts as 1.0.
 void pacer_advance_sim(frame_pacer* pacer, double now, bool catch_up, double ratio);
 // Moves the presentation to the first point of its grid after now, counting
 // the periods that passed without a presentation.

@@ -59,6 +59,16 @@ TEST(FramePacer, OnTimeFramesStayOnTheGridAndRatioStretchesThePeriod) {
     EXPECT_EQ(p.sim_count, 2u);
 }
 
+TEST(FramePacer, UnusableRatioStillTakesOnePeriod) {
+    for (double ratio : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
+                         std::numeric_limits<double>::infinity()}) {
+        frame_pacer p{};
+        pacer_reset(&p, 0.0, 50.0, 50.0);
+        pacer_advance_sim(&p, 0.0, true, ratio);
+        EXPECT_DOUBLE_EQ(p.next_sim_time, 0.02) << ratio;
+    }
+}
+
 TEST(FramePacer, StallWithoutCatchUpResumesOnePeriodAfterTheStall) {
     frame_pacer p{};
     pacer_reset(&p, 0.0, 50.0, 50.0);
