@@ -100,8 +100,10 @@ extern double apu_touch_scale;     // -1.0 until OSTREL_APU_TOUCH_CYCLES was rea
 
 struct apu_stall_watch_state {
     uint32_t read_count;       // last seen output-ring read count
-    uint64_t changed_ms;       // tick when it last changed (0: never)
-    uint64_t previous_ms;      // tick of the previous touch catch-up (0: none)
+    uint64_t changed_ms;       // tick when it last changed
+    uint64_t previous_ms;      // tick of the previous touch catch-up
+    uint8_t change_seen;       // changed_ms holds a tick
+    uint8_t previous_seen;     // previous_ms holds a tick
 };
 extern apu_stall_watch_state apu_stall_watch;
 

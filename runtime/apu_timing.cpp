@@ -40,10 +40,6 @@ constexpr uint32_t stall_after_ms = 250;
 constexpr uint32_t stall_max_ms = 32;
 constexpr uint64_t stall_cycles_per_ms = 1024;
 
-// Whether the stall watch has seen a change or a previous catch-up yet.
-bool stall_change_seen = false;
-bool stall_previous_seen = false;
-
 uint64_t cpu_master_clock() { return main_cpu_context.master_clock; }
 
 uint64_t guest_cycles_since(uint64_t now, uint64_t start) {
@@ -68,10 +64,11 @@ void stall_allowance(snes_system* sys, uint32_t now) {
     if (sys->apu != nullptr && sys->apu->dsp != nullptr && sys->apu->dsp->ring_read != apu_stall_watch.read_count) {
         apu_stall_watch.read_count = sys->apu->dsp->ring_read;
         apu_stall_watch.changed_ms = now;
-        stall_change_seen = true;
+        apu_stall_watch.change_seen = 1;
     }
-    bool stalled = !stall_change_seen || uint32_t(now - uint32_t(apu_stall_watch.changed_ms)) >= stall_after_ms;
-    if (stalled && stall_previous_seen) {
+    bool stalled =
+        !apu_stall_watch.change_seen || uint32_t(now - uint32_t(apu_stall_watch.changed_ms)) >= stall_after_ms;
+    if (stalled && apu_stall_watch.previous_seen) {
         uint32_t since = uint32_t(now - uint32_t(apu_stall_watch.previous_ms));
         sys->apu_debt += double(std::min(since, stall_max_ms) * stall_cycles_per_ms);
     }
@@ -127,7 +124,7 @@ void apu_touch_catch_up() {
     uint32_t now = platform_tick_ms();
     stall_allowance(snes_sys, now);
     apu_stall_watch.previous_ms = now;
-    stall_previous_seen = true;
+    apu_stall_watch.previous_seen = 1;
 }
 
 void apu_timing_reset() {
