@@ -12,6 +12,8 @@
 #include "coprocessors/superfx.h"
 #include "persist/state_stream.h"
 #include "runtime/cart.h"
+#include "runtime/cart_load.h"
+#include "runtime/snes_system.h"
 #include "runtime/state_version.h"
 
 namespace {
@@ -311,10 +313,26 @@ TEST(CartClock, ResetBringsTheChipClockToTheCurrentClock) {
     }
 }
 
-TEST(CartClock, CreateWithoutSystemHasNoClock) {
-    cart_ptr cart(cart_create(nullptr));
-    EXPECT_EQ(cart->clock, nullptr);
+TEST(CartClock, CreateBindsTheSystemMasterClock) {
+    snes_system sys{};
+    cart_ptr cart(cart_create(&sys));
+    sys.cart = cart.get();
+    EXPECT_EQ(cart->system, &sys);
+    EXPECT_EQ(cart->clock, &sys.master_clock);
     EXPECT_EQ(cart->type, cart_type_unknown);
+
+    // snes_load fills the system's cartridge; the coprocessor then catches up
+    // to the system clock until the runtime binds another one.
+    std::vector<uint8_t> image(0x8000, 0);
+    image[0x7FC0 + 21] = 0x20;
+    image[0x7FC0 + 22] = 0x03;  // DSP-1 board
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(snes_load(&sys, image.data(), int32_t(image.size())));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(cart->type, cart_type_dsp1);
+    sys.master_clock = 4242;
+    cart_read(cart.get(), 0x00, 0x6000);
+    EXPECT_EQ(cart->dsp1->last_clock, 4242u);
 }
 
 // ---------------------------------------------------------------- save chunk
