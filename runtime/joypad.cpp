@@ -196,11 +196,7 @@ int joypad_parse_multitap(const char* text, bool* port1, bool* port2) {
     return -1;
 }
 
-void joypad_multitap_from_env() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const char* text = platform_getenv("SNES_MULTITAP");
+void joypad_apply_multitap(const char* text) {
     bool port1 = false;
     bool port2 = false;
     const int parsed = joypad_parse_multitap(text, &port1, &port2);
@@ -214,4 +210,11 @@ void joypad_multitap_from_env() {
     joypad_set_multitap(1, port2);
     std::fprintf(stderr, "ostrel: multitap port1=%d port2=%d (%d seats)\n", joypad.multitap[0], joypad.multitap[1],
                  joypad_seat_count());
+}
+
+void joypad_multitap_from_env() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    joypad_apply_multitap(platform_getenv("SNES_MULTITAP"));
 }

@@ -53,5 +53,8 @@ void joypad_serialize(state_stream* s);
 // SNES_MULTITAP: parses a value into the two ports' multitap choice.
 // 1 recognised, 0 empty or missing (nothing changes), -1 not understood.
 int joypad_parse_multitap(const char* text, bool* port1, bool* port2);
-// Reads SNES_MULTITAP once per process, applies it and reports on stderr.
+// Applies an SNES_MULTITAP value to both ports and reports on stderr; an
+// empty or missing value changes nothing.
+void joypad_apply_multitap(const char* text);
+// Reads SNES_MULTITAP once per process and applies it.
 void joypad_multitap_from_env();

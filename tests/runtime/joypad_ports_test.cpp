@@ -1,5 +1,4 @@
 #include "persist/state_stream.h"
-#include "platform/env.h"
 #include "system_test_fixture.h"
 
 namespace {
@@ -228,17 +227,21 @@ TEST_F(joypad_test, snes_multitap_values) {
     }
 }
 
-TEST_F(joypad_test, snes_multitap_is_applied_once_per_process) {
-    platform_setenv("SNES_MULTITAP", "8");
-    joypad_multitap_from_env();
+TEST_F(joypad_test, snes_multitap_values_are_applied_to_both_ports) {
+    joypad_apply_multitap("8");
     EXPECT_TRUE(joypad_multitap_on(0));
     EXPECT_TRUE(joypad_multitap_on(1));
     EXPECT_EQ(joypad_seat_count(), 8);
-    joypad_set_multitap(0, false);
-    platform_setenv("SNES_MULTITAP", "off");
-    joypad_multitap_from_env();
+    joypad_apply_multitap("port2");
     EXPECT_FALSE(joypad_multitap_on(0));
     EXPECT_TRUE(joypad_multitap_on(1));
+    joypad_apply_multitap("sideways");  // not understood: unchanged
+    joypad_apply_multitap("");
+    joypad_apply_multitap(nullptr);
+    EXPECT_FALSE(joypad_multitap_on(0));
+    EXPECT_TRUE(joypad_multitap_on(1));
+    joypad_apply_multitap("off");
+    EXPECT_EQ(joypad_seat_count(), 2);
 }
 
 TEST_F(joypad_test, record_is_58_bytes_in_the_state) {
