@@ -304,7 +304,8 @@ int rom_verify_file(const char* path, const known_rom* rows, int row_count,
     if (!file) return unreadable();
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+    // No cartridge comes near this size; a directory also reports a huge one.
+    if (size < 0 || size > rom_verify_max_file_size || std::fseek(file, 0, SEEK_SET) != 0) {
         std::fclose(file);
         return unreadable();
     }

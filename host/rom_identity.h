@@ -28,6 +28,9 @@ struct rom_check_result {
 // Region names by the header's region byte 0..17.
 extern const char* const rom_region_names[18];
 
+// Larger files are reported unreadable instead of being read whole.
+constexpr long rom_verify_max_file_size = 64L << 20;
+
 // Reads the file and classifies it. Without an expected SHA-256 the file is
 // not even opened: status 0. The display name and help text select the
 // player-facing sentence forms; without them the short forms are used.

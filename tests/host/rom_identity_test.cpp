@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,9 @@ TEST_F(RomIdentity, EmptyImageAndUnreadableFiles) {
     std::string dir = test_temp_dir("rom_identity_unreadable");
     std::string empty_file = dir + "/empty.sfc";
     std::fclose(std::fopen(empty_file.c_str(), "wb"));
+    std::string huge_file = dir + "/huge.sfc";  // sparse: costs no disk
+    std::fclose(std::fopen(huge_file.c_str(), "wb"));
+    std::filesystem::resize_file(huge_file, rom_verify_max_file_size + 1);
     struct file_case {
         const char* what;
         std::string path;
@@ -177,6 +181,8 @@ TEST_F(RomIdentity, EmptyImageAndUnreadableFiles) {
         {"empty path", "", "Mossel", "This file could not be read. It may have been moved or deleted."},
         {"a directory", dir, "Mossel", "This file could not be read. It may have been moved or deleted."},
         {"empty file", empty_file, "Mossel", "This file is empty."},
+        {"larger than any cartridge", huge_file, "Mossel",
+         "This file could not be read. It may have been moved or deleted."},
     };
     for (const auto& c : cases) {
         rom_check_result result;
