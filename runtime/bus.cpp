@@ -122,11 +122,12 @@ uint16_t snes_read16(snes_cpu_context* ctx, uint8_t bank, uint16_t address) {
         low = snes_read8(ctx, bank, address);
         high = snes_read8(ctx, bank, next);
     } else {
-        // Inside one 256-byte page every mapping is contiguous in its host
-        // buffer; across a page edge the high byte takes its own mapping, so
-        // a word never reads past the end of a buffer.
+        // Inside one 256-byte page every mapping of a power-of-two ROM is
+        // contiguous in its host buffer; elsewhere the high byte takes its
+        // own mapping, so a word never reads past the end of a buffer.
         const uint8_t* p = bus_rom_ptr_mapped(uint32_t(bank) << 16 | address);
-        if (p != nullptr && (address & 0xFF) != 0xFF && cart->rom_size >= 0x100) {
+        const uint32_t size = p != nullptr ? cart->rom_size : 0;
+        if (p != nullptr && (address & 0xFF) != 0xFF && size >= 0x100 && (size & (size - 1)) == 0) {
             low = p[0];
             high = p[1];
         } else {

@@ -251,3 +251,16 @@ TEST_F(bus_test, mirror_checks_compare_rom_pointers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(bus_test, word_reads_of_an_odd_sized_rom_stay_inside_it) {
+    load_cart(cart_type_lorom, 0x180, 0);  // never mirrored: offsets wrap at 384
+    for (uint16_t address = 0x8170; address < 0x8190; address++) {
+        const uint16_t word = snes_read16(ctx, 0x00, address);
+        EXPECT_EQ(word & 0xFF, rom[(address - 0x8000) % 0x180]) << std::hex << address;
+        EXPECT_EQ(word >> 8, rom[(address + 1 - 0x8000) % 0x180]) << std::hex << address;
+    }
+}
+
+}  // namespace
