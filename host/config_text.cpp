@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "host/host_fatal.h"
 
@@ -18,28 +20,40 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; }
 }  // namespace
 
 char* read_file_or_die(const char* path, size_t* length) {
+    // A folder opens on some systems but is no file to read.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return nullptr;
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return nullptr;
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (size < 0) {
-        std::fclose(f);
-        host_fatal("fread failed");
-    }
-    char* text = (char*)std::malloc((size_t)size + 1);
+    size_t size = 0, capacity = 4096;
+    char* text = (char*)std::malloc(capacity);
     if (!text) {
         std::fclose(f);
         host_fatal("malloc failed");
     }
-    if (std::fread(text, 1, (size_t)size, f) != (size_t)size) {
-        std::fclose(f);
+    for (;;) {
+        if (capacity - size < 2) {
+            capacity *= 2;
+            char* grown = (char*)std::realloc(text, capacity);
+            if (!grown) {
+                std::fclose(f);
+                std::free(text);
+                host_fatal("malloc failed");
+            }
+            text = grown;
+        }
+        size_t n = std::fread(text + size, 1, capacity - size - 1, f);
+        size += n;
+        if (n == 0) break;
+    }
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
         std::free(text);
         host_fatal("fread failed");
     }
-    std::fclose(f);
     text[size] = 0;
-    if (length) *length = (size_t)size;
+    if (length) *length = size;
     return text;
 }
 

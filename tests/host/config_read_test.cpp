@@ -5,10 +5,12 @@
 #include <SDL_keycode.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "host/config_text.h"
 #include "host/key_pad_bindings.h"
 #include "tests/support/test_paths.h"
 
@@ -157,6 +159,30 @@ TEST_F(ConfigRead, ParsesValuesAndReportsBadLines) {
         EXPECT_EQ(load(c.text), c.err);
         EXPECT_TRUE(c.check(g_config));
     }
+}
+
+TEST_F(ConfigRead, FolderInPlaceOfTheFileReadsAsMissing) {
+    fs::create_directories(dir / "folder.ini");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(config_load("folder.ini"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: Unable to read config file folder.ini\n");
+    EXPECT_EQ(g_config.volume, 100u);
+}
+
+TEST_F(ConfigRead, ReadFileKeepsEveryByte) {
+    std::string bytes(10000, 'a');
+    bytes[5] = 0;
+    bytes[9999] = '\n';
+    write_text(dir / "big.bin", bytes);
+    size_t length = 0;
+    char* text = read_file_or_die((dir / "big.bin").c_str(), &length);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(length, bytes.size());
+    EXPECT_EQ(std::string(text, length), bytes);
+    EXPECT_EQ(text[length], 0);
+    std::free(text);
+    EXPECT_EQ(read_file_or_die((dir / "absent").c_str(), nullptr), nullptr);
 }
 
 TEST_F(ConfigRead, LocalFileOverridesTheMainFile) {
