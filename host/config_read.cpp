@@ -91,8 +91,6 @@ void trim_end(char* text) {
     while (n && (text[n - 1] == ' ' || text[n - 1] == '\t')) text[--n] = 0;
 }
 
-int parse_bool_into(const char* value, uint8_t* out) { return text_parse_bool(value, out); }
-
 int base10(const char* value) { return (int)std::strtol(value, nullptr, 10); }
 
 // "<prefix><digit 1..max>" and nothing else: the 0-based index, else -1.
@@ -208,7 +206,7 @@ void pad_bindings_parse_row(int row, const char* value) {
 
 int parse_graphics(const char* key, const char* value) {
     host_config& c = g_config;
-    if (text_ieq(key, "FrameBlend")) return parse_bool_into(value, &c.frame_blend);
+    if (text_ieq(key, "FrameBlend")) return text_parse_bool(value, &c.frame_blend);
     if (text_ieq(key, "VSync")) return text_parse_vsync(value, &c.vsync);
     if (text_ieq(key, "Renderer")) return copy_text(c.renderer, sizeof c.renderer, value), 1;
     if (text_ieq(key, "WindowSize")) {
@@ -225,8 +223,8 @@ int parse_graphics(const char* key, const char* value) {
         c.window_height = (uint32_t)std::atoi(height);
         return 1;
     }
-    if (text_ieq(key, "NewRenderer")) return parse_bool_into(value, &c.new_renderer);
-    if (text_ieq(key, "Mode7Enabled")) return parse_bool_into(value, &c.mode7_enabled);
+    if (text_ieq(key, "NewRenderer")) return text_parse_bool(value, &c.new_renderer);
+    if (text_ieq(key, "Mode7Enabled")) return text_parse_bool(value, &c.mode7_enabled);
     if (text_ieq(key, "Mode7Scale")) {
         uint32_t scale = 0;
         if (!value[0]) return 0;
@@ -239,7 +237,7 @@ int parse_graphics(const char* key, const char* value) {
         c.mode7_scale = scale;
         return 1;
     }
-    if (text_ieq(key, "IgnoreAspectRatio")) return parse_bool_into(value, &c.ignore_aspect_ratio);
+    if (text_ieq(key, "IgnoreAspectRatio")) return text_parse_bool(value, &c.ignore_aspect_ratio);
     if (text_ieq(key, "DisplayAspect")) {
         static const char* const names[3][3] = {
             {"4:3", "CRT", "0"}, {"8:7", "SquarePixels", "1"}, {"1:1", "SquareFrame", "2"}};
@@ -259,9 +257,9 @@ int parse_graphics(const char* key, const char* value) {
         c.output_method = text_ieq(value, "SDL-Software") ? 1 : text_ieq(value, "OpenGL") ? 2 : 0;
         return 1;
     }
-    if (text_ieq(key, "LinearFiltering")) return parse_bool_into(value, &c.linear_filtering);
-    if (text_ieq(key, "NoSpriteLimits")) return parse_bool_into(value, &c.no_sprite_limits);
-    if (text_ieq(key, "Widescreen")) return parse_bool_into(value, &c.widescreen);
+    if (text_ieq(key, "LinearFiltering")) return text_parse_bool(value, &c.linear_filtering);
+    if (text_ieq(key, "NoSpriteLimits")) return text_parse_bool(value, &c.no_sprite_limits);
+    if (text_ieq(key, "Widescreen")) return text_parse_bool(value, &c.widescreen);
     if (text_ieq(key, "Shader")) return config_set_shader(value), 1;
     return 0;
 }
@@ -273,7 +271,7 @@ int parse_sound(const char* key, const char* value) {
         c.volume = (uint32_t)std::clamp(volume, 0, 100);
         return 1;
     }
-    if (text_ieq(key, "EnableAudio")) return parse_bool_into(value, &c.enable_audio);
+    if (text_ieq(key, "EnableAudio")) return text_parse_bool(value, &c.enable_audio);
     if (text_ieq(key, "AudioFreq")) return c.audio_freq = (uint16_t)base10(value), 1;
     if (text_ieq(key, "AudioChannels")) return c.audio_channels = (uint8_t)base10(value), 1;
     if (text_ieq(key, "AudioSamples")) return c.audio_samples = (uint16_t)base10(value), 1;
@@ -284,17 +282,17 @@ int parse_general(const char* key, const char* value) {
     host_config& c = g_config;
     if (text_ieq(key, "RunAhead")) return c.run_ahead = base10(value), 1;
     if (text_ieq(key, "Autosave")) return c.autosave = base10(value) != 0, 1;
-    if (text_ieq(key, "DisplayPerfInTitle")) return parse_bool_into(value, &c.display_perf_in_title);
-    if (text_ieq(key, "DisableFrameDelay")) return parse_bool_into(value, &c.disable_frame_delay);
-    if (text_ieq(key, "EnableReferenceOracle")) return parse_bool_into(value, &c.reference_oracle);
-    if (text_ieq(key, "SkipLauncher")) return parse_bool_into(value, &c.skip_launcher);
+    if (text_ieq(key, "DisplayPerfInTitle")) return text_parse_bool(value, &c.display_perf_in_title);
+    if (text_ieq(key, "DisableFrameDelay")) return text_parse_bool(value, &c.disable_frame_delay);
+    if (text_ieq(key, "EnableReferenceOracle")) return text_parse_bool(value, &c.reference_oracle);
+    if (text_ieq(key, "SkipLauncher")) return text_parse_bool(value, &c.skip_launcher);
     return 0;
 }
 
 int parse_gamepad_map(const char* key, const char* value) {
     host_config& c = g_config;
     int player = indexed_key(key, "EnableGamepad");
-    if (player >= 0) return parse_bool_into(value, &c.enable_gamepad[player]);
+    if (player >= 0) return text_parse_bool(value, &c.enable_gamepad[player]);
     if (text_ieq(key, "GamepadDeadzone")) {
         c.gamepad_deadzone = base10(value);
         // 10000 (30%) was the former default; 3277 (10%) replaces it.
@@ -327,17 +325,17 @@ int parse_controller(const char* key, const char* value) {
 
 int parse_video(const char* key, const char* value) {
     host_config& c = g_config;
-    if (text_ieq(key, "FrameBlend")) return parse_bool_into(value, &c.frame_blend);
+    if (text_ieq(key, "FrameBlend")) return text_parse_bool(value, &c.frame_blend);
     if (text_ieq(key, "Vsync")) return text_parse_vsync(value, &c.vsync);
     if (text_ieq(key, "Renderer")) return copy_text(c.renderer, sizeof c.renderer, value), 1;
-    if (text_ieq(key, "LinearFilter")) return parse_bool_into(value, &c.linear_filtering);
+    if (text_ieq(key, "LinearFilter")) return text_parse_bool(value, &c.linear_filtering);
     if (text_ieq(key, "RunAhead")) return c.run_ahead = base10(value), 1;
     return 1;
 }
 
 int parse_rewind(const char* key, const char* value) {
     host_config& c = g_config;
-    if (text_ieq(key, "Enabled")) return parse_bool_into(value, &c.rewind_enabled);
+    if (text_ieq(key, "Enabled")) return text_parse_bool(value, &c.rewind_enabled);
     if (text_ieq(key, "Depth")) return c.rewind_depth = base10(value), 1;
     if (text_ieq(key, "Interval")) return c.rewind_interval = base10(value), 1;
     return 1;
