@@ -62,6 +62,11 @@ protected:
         real.feature_option_set = real_feature_set_option;
         real.commit = real_commit;
     }
+    void TearDown() override {
+        g_config.mode7_enabled = 1;
+        g_config.mode7_scale = 8;
+        config_dirty = 0;
+    }
     fake_manager manager;
     mod_provider real;
 };

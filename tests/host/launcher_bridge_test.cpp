@@ -57,7 +57,12 @@ protected:
         load_config("");
         hook_saw = nullptr;
     }
-    void TearDown() override { launcher_bridge_bind(nullptr, nullptr, 0); }
+    void TearDown() override {
+        launcher_bridge_bind(nullptr, nullptr, 0);
+        config_set_player_count(2);
+        config_set_defaults();
+        for (int32_t& id : pad_source_ids) id = 0;
+    }
 
     void load_config(const std::string& text) {
         std::FILE* f = std::fopen(config_path.c_str(), "wb");
