@@ -8,6 +8,7 @@
 
 #include "host/exe_dir.h"
 #include "host/relaunch.h"
+#include "platform/paths.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -189,6 +190,29 @@ TEST(Relaunch, SecondArgumentGetsABlankAndOverflowKeepsPosition) {
     EXPECT_EQ(position, 9u);
     EXPECT_STREQ(buffer, "\"ab\" \"cd\"");
     EXPECT_EQ(append_quoted_arg(buffer, sizeof buffer, &position, nullptr), 0);
+}
+
+TEST(ExeDir, PathsComeFromTheRunningExecutable) {
+    const std::string exe = platform_exe_path();
+    ASSERT_FALSE(exe.empty());
+    const std::string folder = exe.substr(0, exe.rfind('/') + 1);
+    char buffer[1024];
+    ASSERT_EQ(module_path(buffer, sizeof buffer), 1);
+    EXPECT_EQ(std::string(buffer), exe);
+    EXPECT_EQ(module_path(buffer, exe.size()), 0) << "length must be below the size";
+    exe_dir_path(buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer), folder);
+    ASSERT_EQ(exe_dir_join("mods/preloaded", buffer, sizeof buffer), 1);
+    EXPECT_EQ(std::string(buffer), folder + "mods/preloaded");
+    EXPECT_EQ(exe_dir_join("x", buffer, folder.size() + 1), 0);
+    EXPECT_EQ(exe_dir_join(nullptr, buffer, sizeof buffer), 0);
+    ASSERT_EQ(exe_name_stem(buffer, sizeof buffer), 1);
+    EXPECT_STREQ(buffer, "test_host");
+    EXPECT_EQ(exe_name_stem(buffer, 9), 0);
+    EXPECT_EQ(path_absolute("", buffer, sizeof buffer), 0);
+    EXPECT_EQ(path_absolute("/a/./b/../c", buffer, sizeof buffer), 1);
+    EXPECT_STREQ(buffer, "/a/c");
+    EXPECT_EQ(path_absolute("/a/c", buffer, 4), 0);
 }
 
 TEST(ExeDir, TextAppendfTruncatesAndStopsWhenFull) {
