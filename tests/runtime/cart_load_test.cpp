@@ -281,7 +281,9 @@ TEST_P(CartType, IsDecidedFromTheWinningHeader) {
         EXPECT_EQ(cart->type, c.expected) << c.what;
         EXPECT_NE(r.output.find("-> cartType=" + std::to_string(c.expected) + "\n"), std::string::npos) << r.output;
     }
-    if (c.message != nullptr) EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    if (c.message != nullptr) {
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, CartType, testing::ValuesIn(type_cases));

@@ -129,7 +129,9 @@ TEST(CartCorrupt, RandomBytesAreRefusedOrMappedInBounds) {
                 cart_write(cart.get(), uint8_t(bank), uint16_t(address), 0x5A);
                 cart_read(cart.get(), uint8_t(bank), uint16_t(address));
                 uint8_t* p = cart_map_ptr(cart.get(), uint8_t(bank), uint16_t(address));
-                if (p != nullptr) EXPECT_TRUE(p >= cart->rom && p < cart->rom + cart->rom_size);
+                if (p != nullptr) {
+                    EXPECT_TRUE(p >= cart->rom && p < cart->rom + cart->rom_size);
+                }
             }
         }
     }
