@@ -145,6 +145,17 @@ const board boards[] = {
       {0x40, 0x1234, target::rom, 0x001234},
       {0xC1, 0x0000, target::rom, 0x010000},
       {0x00, 0x5000, target::none, 0}}},
+    {"sdd1 with 8 KiB SRAM", cart_type_sdd1, 4 * MiB, 8 * KiB,
+     {{0x00, 0x4800, target::chip, 0},
+      {0x80, 0x4807, target::chip, 0},
+      {0x00, 0x4808, target::none, 0},
+      {0xC0, 0x8000, target::chip, 0},
+      {0xFF, 0xFFFF, target::chip, 0},
+      {0x00, 0x8000, target::rom, 0x000000},
+      {0x40, 0x0000, target::rom, 0x200000},
+      {0xBF, 0xFFFF, target::rom, 0x1FFFFF},
+      {0x70, 0x0000, target::sram, 0x0000},
+      {0x7D, 0x1234, target::sram, 0x1234}}},
 };
 
 uint8_t* rom_ptr_of(snes_cart* cart, uint32_t offset) { return cart->rom + offset; }
