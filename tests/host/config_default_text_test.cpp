@@ -62,8 +62,13 @@ protected:
         config_offer_launcher_key(0);
     }
     void TearDown() override {
-        config_use_alternative_keys(0);
         fs::current_path(saved);
+        config_set_player_count(2);
+        config_use_alternative_keys(0);
+        config_offer_launcher_key(0);
+        config_rewind_offered_set(0);
+        config_set_defaults();
+        config_dirty = 0;
     }
 };
 

@@ -38,7 +38,15 @@ protected:
         config_use_alternative_keys(0);
         config_offer_launcher_key(0);
     }
-    void TearDown() override { fs::current_path(saved); }
+    void TearDown() override {
+        fs::current_path(saved);
+        config_set_player_count(2);
+        config_use_alternative_keys(0);
+        config_offer_launcher_key(0);
+        config_rewind_offered_set(0);
+        config_set_defaults();
+        config_dirty = 0;
+    }
 
     // Loads the text as config.ini; returns what went to standard error.
     std::string load(const std::string& text) {

@@ -49,6 +49,12 @@ protected:
     void TearDown() override {
         platform_replace_file_fail_at(platform_replace_step_none);
         fs::current_path(saved);
+        config_set_player_count(2);
+        config_use_alternative_keys(0);
+        config_offer_launcher_key(0);
+        config_rewind_offered_set(0);
+        config_set_defaults();
+        config_dirty = 0;
     }
     void load(const std::string& text) {
         write_text(dir / "config.ini", text);

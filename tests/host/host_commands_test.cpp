@@ -41,7 +41,12 @@ protected:
         host_command_set_hooks(h);
         host_command_offer_launcher(0);
     }
-    void TearDown() override { host_command_set_hooks(host_command_hooks{}); }
+    void TearDown() override {
+        host_command_set_hooks(host_command_hooks{});
+        host_command_offer_launcher(0);
+        config_set_defaults();
+        config_dirty = 0;
+    }
     void press(uint32_t id) {
         host_command(id, 1);
         host_command(id, 0);
@@ -71,10 +76,14 @@ TEST_F(HostCommands, ButtonsSetAndClearPadBits) {
         SCOPED_TRACE(c.id);
         host_command(c.id, 1);
         EXPECT_EQ(host_command_pad_word, c.word);
-        if (c.player >= 0) EXPECT_EQ(host_command_pad_words[c.player], c.player_word);
+        if (c.player >= 0) {
+            EXPECT_EQ(host_command_pad_words[c.player], c.player_word);
+        }
         host_command(c.id, 0);
         EXPECT_EQ(host_command_pad_word, 0u);
-        if (c.player >= 0) EXPECT_EQ(host_command_pad_words[c.player], 0);
+        if (c.player >= 0) {
+            EXPECT_EQ(host_command_pad_words[c.player], 0);
+        }
     }
     EXPECT_EQ(player_of_command(0), -1);
     EXPECT_EQ(player_of_command(12), 0);
