@@ -244,6 +244,29 @@ TEST_F(joypad_test, snes_multitap_values_are_applied_to_both_ports) {
     EXPECT_EQ(joypad_seat_count(), 2);
 }
 
+struct multitap_seat_case {
+    const char* text;
+    int seats;
+    int index[2][2];  // [port][line] with WRIO bits 6 and 7 set
+};
+
+TEST_F(joypad_test, seat_table_of_every_snes_multitap_value) {
+    const multitap_seat_case cases[] = {
+        {"off", 2, {{0, -1}, {1, -1}}},  {"none", 2, {{0, -1}, {1, -1}}}, {"0", 2, {{0, -1}, {1, -1}}},
+        {"port1", 5, {{0, 1}, {4, -1}}}, {"1", 5, {{0, 1}, {4, -1}}},     {"port2", 5, {{0, -1}, {1, 2}}},
+        {"2", 5, {{0, -1}, {1, 2}}},     {"both", 8, {{0, 1}, {4, 5}}},   {"8", 8, {{0, 1}, {4, 5}}},
+    };
+    snes_write_io(sys, 0x4201, 0xC0);
+    for (const auto& c : cases) {
+        joypad_apply_multitap(c.text);
+        EXPECT_EQ(joypad_seat_count(), c.seats) << c.text;
+        for (int port = 0; port < 2; port++)
+            for (int line = 0; line < 2; line++)
+                EXPECT_EQ(joypad_seat_index(port, line), c.index[port][line]) << c.text << " " << port << line;
+        for (int seat = 0; seat < c.seats; seat++) EXPECT_EQ(joypad.seat_connected[seat], 1) << c.text << seat;
+    }
+}
+
 TEST_F(joypad_test, record_is_58_bytes_in_the_state) {
     joypad_set_port(3, R);
     uint8_t buffer[58] = {};
