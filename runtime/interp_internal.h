@@ -5,6 +5,10 @@
 #pragma once
 #include "runtime/interp.h"
 
+// The helpers must fold into the dispatch: a call per helper would cost
+// more than most operations themselves.
+#define INTERP_INLINE inline __attribute__((always_inline))
+
 struct interp_pair {
     uint32_t low;
     uint32_t high;
@@ -13,7 +17,6 @@ struct interp_pair {
 extern uint64_t interp_insn_counter;
 extern uint64_t interp_cycle_counter;
 
-void interp_execute(interp_cpu* c, uint8_t opcode);
 void interp_do_interrupt(interp_cpu* c, bool nmi);
 void interp_brk(interp_cpu* c);
 void interp_cop(interp_cpu* c);
@@ -23,18 +26,18 @@ void interp_adc_decimal(interp_cpu* c, uint16_t operand, bool wide, bool subtrac
 
 // ---- memory ----------------------------------------------------------------
 
-inline uint8_t interp_read8(interp_cpu* c, uint32_t address) { return c->read8(c->user, address); }
-inline void interp_write8(interp_cpu* c, uint32_t address, uint8_t value) { c->write8(c->user, address, value); }
+INTERP_INLINE uint8_t interp_read8(interp_cpu* c, uint32_t address) { return c->read8(c->user, address); }
+INTERP_INLINE void interp_write8(interp_cpu* c, uint32_t address, uint8_t value) { c->write8(c->user, address, value); }
 
-inline uint16_t interp_read16(interp_cpu* c, uint32_t low, uint32_t high) {
+INTERP_INLINE uint16_t interp_read16(interp_cpu* c, uint32_t low, uint32_t high) {
     uint16_t word;
     if (c->read16 != nullptr && c->read16(c->user, low, high, &word)) return word;
     uint8_t first = c->read8(c->user, low);
     return uint16_t(first | c->read8(c->user, high) << 8);
 }
-inline uint16_t interp_read16(interp_cpu* c, interp_pair p) { return interp_read16(c, p.low, p.high); }
+INTERP_INLINE uint16_t interp_read16(interp_cpu* c, interp_pair p) { return interp_read16(c, p.low, p.high); }
 
-inline void interp_write16(interp_cpu* c, interp_pair p, uint16_t value, uint8_t high_first) {
+INTERP_INLINE void interp_write16(interp_cpu* c, interp_pair p, uint16_t value, uint8_t high_first) {
     if (c->write16 != nullptr && c->write16(c->user, p.low, p.high, value, high_first)) return;
     if (high_first) {
         c->write8(c->user, p.high, uint8_t(value >> 8));
@@ -45,17 +48,17 @@ inline void interp_write16(interp_cpu* c, interp_pair p, uint16_t value, uint8_t
     }
 }
 
-inline uint32_t interp_next24(uint32_t address) { return (address + 1) & 0xFFFFFF; }
-inline uint32_t interp_bank0_next(uint32_t address) { return (address + 1) & 0xFFFF; }
+INTERP_INLINE uint32_t interp_next24(uint32_t address) { return (address + 1) & 0xFFFFFF; }
+INTERP_INLINE uint32_t interp_bank0_next(uint32_t address) { return (address + 1) & 0xFFFF; }
 
 // ---- instruction stream ----------------------------------------------------
 
-inline uint8_t interp_fetch8(interp_cpu* c) {
+INTERP_INLINE uint8_t interp_fetch8(interp_cpu* c) {
     uint8_t v = interp_read8(c, uint32_t(c->pb) << 16 | c->pc);
     c->pc = uint16_t(c->pc + 1);
     return v;
 }
-inline uint16_t interp_fetch16(interp_cpu* c) {
+INTERP_INLINE uint16_t interp_fetch16(interp_cpu* c) {
     uint32_t bank = uint32_t(c->pb) << 16;
     uint16_t v = interp_read16(c, bank | c->pc, bank | uint16_t(c->pc + 1));
     c->pc = uint16_t(c->pc + 2);
@@ -64,32 +67,32 @@ inline uint16_t interp_fetch16(interp_cpu* c) {
 
 // ---- stack (always bank 0; page 1 in emulation mode) -----------------------
 
-inline void interp_push8(interp_cpu* c, uint8_t v) {
+INTERP_INLINE void interp_push8(interp_cpu* c, uint8_t v) {
     interp_write8(c, c->sp, v);
     c->sp = uint16_t(c->sp - 1);
     if (c->flag_e) c->sp = uint16_t(0x0100 | (c->sp & 0xFF));
 }
-inline uint8_t interp_pull8(interp_cpu* c) {
+INTERP_INLINE uint8_t interp_pull8(interp_cpu* c) {
     c->sp = uint16_t(c->sp + 1);
     if (c->flag_e) c->sp = uint16_t(0x0100 | (c->sp & 0xFF));
     return interp_read8(c, c->sp);
 }
-inline void interp_push16(interp_cpu* c, uint16_t v) {
+INTERP_INLINE void interp_push16(interp_cpu* c, uint16_t v) {
     interp_push8(c, uint8_t(v >> 8));
     interp_push8(c, uint8_t(v));
 }
-inline uint16_t interp_pull16(interp_cpu* c) {
+INTERP_INLINE uint16_t interp_pull16(interp_cpu* c) {
     uint8_t low = interp_pull8(c);
     return uint16_t(low | interp_pull8(c) << 8);
 }
 
 // ---- status byte -----------------------------------------------------------
 
-inline uint8_t interp_get_p(const interp_cpu* c) {
+INTERP_INLINE uint8_t interp_get_p(const interp_cpu* c) {
     return uint8_t(c->flag_n << 7 | c->flag_v << 6 | c->flag_m << 5 | c->flag_x << 4 | c->flag_d << 3 |
                    c->flag_i << 2 | c->flag_z << 1 | c->flag_c);
 }
-inline void interp_set_p(interp_cpu* c, uint8_t p) {
+INTERP_INLINE void interp_set_p(interp_cpu* c, uint8_t p) {
     c->flag_n = (p >> 7) & 1;
     c->flag_v = (p >> 6) & 1;
     c->flag_m = (p >> 5) & 1;
@@ -109,11 +112,11 @@ inline void interp_set_p(interp_cpu* c, uint8_t p) {
     }
 }
 
-inline void interp_set_zn8(interp_cpu* c, uint8_t v) {
+INTERP_INLINE void interp_set_zn8(interp_cpu* c, uint8_t v) {
     c->flag_z = v == 0;
     c->flag_n = v >> 7;
 }
-inline void interp_set_zn16(interp_cpu* c, uint16_t v) {
+INTERP_INLINE void interp_set_zn16(interp_cpu* c, uint16_t v) {
     c->flag_z = v == 0;
     c->flag_n = v >> 15;
 }
@@ -122,14 +125,14 @@ inline void interp_set_zn16(interp_cpu* c, uint16_t v) {
 
 // Emulation mode with a page-aligned direct page keeps the 6502's zero-page
 // wrap for the modes the 6502 had.
-inline bool interp_dp_page_wrap(const interp_cpu* c) { return c->flag_e && (c->dp & 0xFF) == 0; }
+INTERP_INLINE bool interp_dp_page_wrap(const interp_cpu* c) { return c->flag_e && (c->dp & 0xFF) == 0; }
 
-inline void interp_dp_penalty(interp_cpu* c) {
+INTERP_INLINE void interp_dp_penalty(interp_cpu* c) {
     if (c->dp & 0xFF) c->last_cycles++;
 }
 
 // Direct-page pair at dp + index with the emulation-mode page wrap.
-inline interp_pair interp_dp_pair(interp_cpu* c, uint8_t offset, uint16_t index) {
+INTERP_INLINE interp_pair interp_dp_pair(interp_cpu* c, uint8_t offset, uint16_t index) {
     if (interp_dp_page_wrap(c)) {
         uint8_t low = uint8_t(offset + index);
         return {uint32_t(c->dp | low), uint32_t(c->dp | uint8_t(low + 1))};
@@ -138,72 +141,72 @@ inline interp_pair interp_dp_pair(interp_cpu* c, uint8_t offset, uint16_t index)
     return {low, interp_bank0_next(low)};
 }
 
-inline interp_pair interp_data_pair(uint32_t address) {
+INTERP_INLINE interp_pair interp_data_pair(uint32_t address) {
     address &= 0xFFFFFF;
     return {address, interp_next24(address)};
 }
 
-inline interp_pair interp_addr_imm(interp_cpu* c, bool eight_bit) {
+INTERP_INLINE interp_pair interp_addr_imm(interp_cpu* c, bool eight_bit) {
     uint32_t bank = uint32_t(c->pb) << 16;
     interp_pair p = {bank | c->pc, bank | uint16_t(c->pc + 1)};
     c->pc = uint16_t(c->pc + (eight_bit ? 1 : 2));
     return p;
 }
-inline interp_pair interp_addr_imm_m(interp_cpu* c) { return interp_addr_imm(c, c->flag_m); }
-inline interp_pair interp_addr_imm_x(interp_cpu* c) { return interp_addr_imm(c, c->flag_x); }
+INTERP_INLINE interp_pair interp_addr_imm_m(interp_cpu* c) { return interp_addr_imm(c, c->flag_m); }
+INTERP_INLINE interp_pair interp_addr_imm_x(interp_cpu* c) { return interp_addr_imm(c, c->flag_x); }
 
-inline interp_pair interp_addr_abs(interp_cpu* c) {
+INTERP_INLINE interp_pair interp_addr_abs(interp_cpu* c) {
     uint16_t abs = interp_fetch16(c);
     return interp_data_pair(uint32_t(c->db) << 16 | abs);
 }
 
-inline interp_pair interp_addr_long(interp_cpu* c) {
+INTERP_INLINE interp_pair interp_addr_long(interp_cpu* c) {
     uint16_t low = interp_fetch16(c);
     uint8_t bank = interp_fetch8(c);
     return interp_data_pair(uint32_t(bank) << 16 | low);
 }
 
-inline interp_pair interp_addr_long_x(interp_cpu* c) {
+INTERP_INLINE interp_pair interp_addr_long_x(interp_cpu* c) {
     uint16_t low = interp_fetch16(c);
     uint8_t bank = interp_fetch8(c);
     return interp_data_pair((uint32_t(bank) << 16 | low) + c->x);
 }
 
-inline interp_pair interp_addr_indexed(interp_cpu* c, uint16_t base, uint16_t index, bool read) {
+INTERP_INLINE interp_pair interp_addr_indexed(interp_cpu* c, uint16_t base, uint16_t index, bool read) {
     if (read && (!c->flag_x || (base & 0xFF) + index > 0xFF)) c->last_cycles++;
     return interp_data_pair((uint32_t(c->db) << 16 | base) + index);
 }
-inline interp_pair interp_addr_abs_x(interp_cpu* c, bool read) {
+INTERP_INLINE interp_pair interp_addr_abs_x(interp_cpu* c, bool read) {
     return interp_addr_indexed(c, interp_fetch16(c), c->x, read);
 }
-inline interp_pair interp_addr_abs_y(interp_cpu* c, bool read) {
+INTERP_INLINE interp_pair interp_addr_abs_y(interp_cpu* c, bool read) {
     return interp_addr_indexed(c, interp_fetch16(c), c->y, read);
 }
 
-inline interp_pair interp_addr_dp(interp_cpu* c) {
+INTERP_INLINE interp_pair interp_addr_dp(interp_cpu* c) {
     uint8_t offset = interp_fetch8(c);
     interp_dp_penalty(c);
     return interp_dp_pair(c, offset, 0);
 }
-inline interp_pair interp_addr_dp_x(interp_cpu* c) {
+INTERP_INLINE interp_pair interp_addr_dp_x(interp_cpu* c) {
     uint8_t offset = interp_fetch8(c);
     interp_dp_penalty(c);
     return interp_dp_pair(c, offset, c->x);
 }
-inline interp_pair interp_addr_dp_y(interp_cpu* c) {
+INTERP_INLINE interp_pair interp_addr_dp_y(interp_cpu* c) {
     uint8_t offset = interp_fetch8(c);
     interp_dp_penalty(c);
     return interp_dp_pair(c, offset, c->y);
 }
 
-inline interp_pair interp_addr_dp_ind(interp_cpu* c) {
+INTERP_INLINE interp_pair interp_addr_dp_ind(interp_cpu* c) {
     uint8_t offset = interp_fetch8(c);
     interp_dp_penalty(c);
     uint16_t pointer = interp_read16(c, interp_dp_pair(c, offset, 0));
     return interp_data_pair(uint32_t(c->db) << 16 | pointer);
 }
 
-inline interp_pair interp_addr_dp_x_ind(interp_cpu* c) {
+INTERP_INLINE interp_pair interp_addr_dp_x_ind(interp_cpu* c) {
     uint8_t offset = interp_fetch8(c);
     interp_dp_penalty(c);
     interp_pair at = interp_dp_pair(c, offset, c->x);
@@ -214,7 +217,7 @@ inline interp_pair interp_addr_dp_x_ind(interp_cpu* c) {
     return interp_data_pair(uint32_t(c->db) << 16 | pointer);
 }
 
-inline interp_pair interp_addr_dp_ind_y(interp_cpu* c, bool read) {
+INTERP_INLINE interp_pair interp_addr_dp_ind_y(interp_cpu* c, bool read) {
     uint8_t offset = interp_fetch8(c);
     interp_dp_penalty(c);
     uint16_t pointer = interp_read16(c, interp_dp_pair(c, offset, 0));
@@ -222,30 +225,30 @@ inline interp_pair interp_addr_dp_ind_y(interp_cpu* c, bool read) {
 }
 
 // [dp] came with the 65816: its pointer never wraps within the page.
-inline uint32_t interp_dp_long_pointer(interp_cpu* c) {
+INTERP_INLINE uint32_t interp_dp_long_pointer(interp_cpu* c) {
     uint8_t offset = interp_fetch8(c);
     interp_dp_penalty(c);
     uint16_t at = uint16_t(c->dp + offset);
     uint16_t low = interp_read16(c, at, interp_bank0_next(at));
     return uint32_t(interp_read8(c, uint16_t(at + 2))) << 16 | low;
 }
-inline interp_pair interp_addr_dp_ind_long(interp_cpu* c) { return interp_data_pair(interp_dp_long_pointer(c)); }
-inline interp_pair interp_addr_dp_ind_long_y(interp_cpu* c) {
+INTERP_INLINE interp_pair interp_addr_dp_ind_long(interp_cpu* c) { return interp_data_pair(interp_dp_long_pointer(c)); }
+INTERP_INLINE interp_pair interp_addr_dp_ind_long_y(interp_cpu* c) {
     return interp_data_pair(interp_dp_long_pointer(c) + c->y);
 }
 
-inline interp_pair interp_addr_sr(interp_cpu* c) {
+INTERP_INLINE interp_pair interp_addr_sr(interp_cpu* c) {
     uint16_t low = uint16_t(c->sp + interp_fetch8(c));
     return {low, interp_bank0_next(low)};
 }
-inline interp_pair interp_addr_sr_ind_y(interp_cpu* c) {
+INTERP_INLINE interp_pair interp_addr_sr_ind_y(interp_cpu* c) {
     uint16_t at = uint16_t(c->sp + interp_fetch8(c));
     uint16_t pointer = interp_read16(c, at, interp_bank0_next(at));
     return interp_data_pair((uint32_t(c->db) << 16 | pointer) + c->y);
 }
 
 // JMP/JSR (abs,X): the pointer lies in the program bank and wraps there.
-inline uint16_t interp_addr_abs_x_ind(interp_cpu* c) {
+INTERP_INLINE uint16_t interp_addr_abs_x_ind(interp_cpu* c) {
     uint16_t at = uint16_t(interp_fetch16(c) + c->x);
     uint32_t bank = uint32_t(c->pb) << 16;
     return interp_read16(c, bank | at, bank | uint16_t(at + 1));
@@ -254,13 +257,13 @@ inline uint16_t interp_addr_abs_x_ind(interp_cpu* c) {
 // ---- operations: reads -----------------------------------------------------
 
 // Operand of width M (or X); a 16-bit access costs one cycle more.
-inline uint16_t interp_operand(interp_cpu* c, interp_pair p, bool eight_bit) {
+INTERP_INLINE uint16_t interp_operand(interp_cpu* c, interp_pair p, bool eight_bit) {
     if (eight_bit) return interp_read8(c, p.low);
     c->last_cycles++;
     return interp_read16(c, p);
 }
 
-inline void interp_adc_value(interp_cpu* c, uint16_t v) {
+INTERP_INLINE void interp_adc_value(interp_cpu* c, uint16_t v) {
     if (c->flag_d) {
         interp_adc_decimal(c, v, !c->flag_m, false);
     } else if (c->flag_m) {
@@ -280,9 +283,9 @@ inline void interp_adc_value(interp_cpu* c, uint16_t v) {
     }
 }
 
-inline void interp_adc(interp_cpu* c, interp_pair p) { interp_adc_value(c, interp_operand(c, p, c->flag_m)); }
+INTERP_INLINE void interp_adc(interp_cpu* c, interp_pair p) { interp_adc_value(c, interp_operand(c, p, c->flag_m)); }
 
-inline void interp_sbc(interp_cpu* c, interp_pair p) {
+INTERP_INLINE void interp_sbc(interp_cpu* c, interp_pair p) {
     uint16_t v = interp_operand(c, p, c->flag_m);
     if (c->flag_d) {
         interp_adc_decimal(c, uint16_t(~v), !c->flag_m, true);
@@ -291,7 +294,7 @@ inline void interp_sbc(interp_cpu* c, interp_pair p) {
     }
 }
 
-inline void interp_logic_result(interp_cpu* c, uint16_t r) {
+INTERP_INLINE void interp_logic_result(interp_cpu* c, uint16_t r) {
     if (c->flag_m) {
         c->a = uint16_t((c->a & 0xFF00) | (r & 0xFF));
         interp_set_zn8(c, uint8_t(r));
@@ -300,12 +303,12 @@ inline void interp_logic_result(interp_cpu* c, uint16_t r) {
         interp_set_zn16(c, r);
     }
 }
-inline void interp_and(interp_cpu* c, interp_pair p) { interp_logic_result(c, c->a & interp_operand(c, p, c->flag_m)); }
-inline void interp_eor(interp_cpu* c, interp_pair p) { interp_logic_result(c, c->a ^ interp_operand(c, p, c->flag_m)); }
-inline void interp_ora(interp_cpu* c, interp_pair p) { interp_logic_result(c, c->a | interp_operand(c, p, c->flag_m)); }
-inline void interp_lda(interp_cpu* c, interp_pair p) { interp_logic_result(c, interp_operand(c, p, c->flag_m)); }
+INTERP_INLINE void interp_and(interp_cpu* c, interp_pair p) { interp_logic_result(c, c->a & interp_operand(c, p, c->flag_m)); }
+INTERP_INLINE void interp_eor(interp_cpu* c, interp_pair p) { interp_logic_result(c, c->a ^ interp_operand(c, p, c->flag_m)); }
+INTERP_INLINE void interp_ora(interp_cpu* c, interp_pair p) { interp_logic_result(c, c->a | interp_operand(c, p, c->flag_m)); }
+INTERP_INLINE void interp_lda(interp_cpu* c, interp_pair p) { interp_logic_result(c, interp_operand(c, p, c->flag_m)); }
 
-inline uint16_t interp_index_value(interp_cpu* c, uint16_t v) {
+INTERP_INLINE uint16_t interp_index_value(interp_cpu* c, uint16_t v) {
     if (c->flag_x) {
         interp_set_zn8(c, uint8_t(v));
         return v & 0xFF;
@@ -313,10 +316,10 @@ inline uint16_t interp_index_value(interp_cpu* c, uint16_t v) {
     interp_set_zn16(c, v);
     return v;
 }
-inline void interp_ldx(interp_cpu* c, interp_pair p) { c->x = interp_index_value(c, interp_operand(c, p, c->flag_x)); }
-inline void interp_ldy(interp_cpu* c, interp_pair p) { c->y = interp_index_value(c, interp_operand(c, p, c->flag_x)); }
+INTERP_INLINE void interp_ldx(interp_cpu* c, interp_pair p) { c->x = interp_index_value(c, interp_operand(c, p, c->flag_x)); }
+INTERP_INLINE void interp_ldy(interp_cpu* c, interp_pair p) { c->y = interp_index_value(c, interp_operand(c, p, c->flag_x)); }
 
-inline void interp_bit_value(interp_cpu* c, uint16_t v, bool immediate) {
+INTERP_INLINE void interp_bit_value(interp_cpu* c, uint16_t v, bool immediate) {
     if (c->flag_m) {
         c->flag_z = (c->a & v & 0xFF) == 0;
         if (!immediate) {
@@ -331,10 +334,10 @@ inline void interp_bit_value(interp_cpu* c, uint16_t v, bool immediate) {
         }
     }
 }
-inline void interp_bit(interp_cpu* c, interp_pair p) { interp_bit_value(c, interp_operand(c, p, c->flag_m), false); }
-inline void interp_bit_imm(interp_cpu* c, interp_pair p) { interp_bit_value(c, interp_operand(c, p, c->flag_m), true); }
+INTERP_INLINE void interp_bit(interp_cpu* c, interp_pair p) { interp_bit_value(c, interp_operand(c, p, c->flag_m), false); }
+INTERP_INLINE void interp_bit_imm(interp_cpu* c, interp_pair p) { interp_bit_value(c, interp_operand(c, p, c->flag_m), true); }
 
-inline void interp_compare(interp_cpu* c, uint16_t reg, uint16_t v, bool eight_bit) {
+INTERP_INLINE void interp_compare(interp_cpu* c, uint16_t reg, uint16_t v, bool eight_bit) {
     if (eight_bit) {
         reg &= 0xFF;
         c->flag_c = reg >= v;
@@ -344,16 +347,16 @@ inline void interp_compare(interp_cpu* c, uint16_t reg, uint16_t v, bool eight_b
         interp_set_zn16(c, uint16_t(reg - v));
     }
 }
-inline void interp_cmp(interp_cpu* c, interp_pair p) { interp_compare(c, c->a, interp_operand(c, p, c->flag_m), c->flag_m); }
-inline void interp_cpx(interp_cpu* c, interp_pair p) { interp_compare(c, c->x, interp_operand(c, p, c->flag_x), c->flag_x); }
-inline void interp_cpy(interp_cpu* c, interp_pair p) { interp_compare(c, c->y, interp_operand(c, p, c->flag_x), c->flag_x); }
+INTERP_INLINE void interp_cmp(interp_cpu* c, interp_pair p) { interp_compare(c, c->a, interp_operand(c, p, c->flag_m), c->flag_m); }
+INTERP_INLINE void interp_cpx(interp_cpu* c, interp_pair p) { interp_compare(c, c->x, interp_operand(c, p, c->flag_x), c->flag_x); }
+INTERP_INLINE void interp_cpy(interp_cpu* c, interp_pair p) { interp_compare(c, c->y, interp_operand(c, p, c->flag_x), c->flag_x); }
 
 // ---- operations: read-modify-write -----------------------------------------
 
 enum interp_rmw_kind { interp_rmw_asl, interp_rmw_lsr, interp_rmw_rol, interp_rmw_ror, interp_rmw_dec, interp_rmw_inc };
 
 // The shift and step operations on a value of width M; sets the flags.
-inline uint16_t interp_rmw_value(interp_cpu* c, interp_rmw_kind kind, uint16_t v) {
+INTERP_INLINE uint16_t interp_rmw_value(interp_cpu* c, interp_rmw_kind kind, uint16_t v) {
     const uint32_t top = c->flag_m ? 0x80 : 0x8000;
     const uint32_t mask = c->flag_m ? 0xFF : 0xFFFF;
     uint32_t r = v;
@@ -370,7 +373,7 @@ inline uint16_t interp_rmw_value(interp_cpu* c, interp_rmw_kind kind, uint16_t v
     return uint16_t(r);
 }
 
-inline void interp_rmw(interp_cpu* c, interp_pair p, interp_rmw_kind kind) {
+INTERP_INLINE void interp_rmw(interp_cpu* c, interp_pair p, interp_rmw_kind kind) {
     if (c->flag_m) {
         interp_write8(c, p.low, uint8_t(interp_rmw_value(c, kind, interp_read8(c, p.low))));
     } else {
@@ -378,22 +381,22 @@ inline void interp_rmw(interp_cpu* c, interp_pair p, interp_rmw_kind kind) {
         interp_write16(c, p, interp_rmw_value(c, kind, interp_read16(c, p)), 1);
     }
 }
-inline void interp_rmw_a(interp_cpu* c, interp_rmw_kind kind) {
+INTERP_INLINE void interp_rmw_a(interp_cpu* c, interp_rmw_kind kind) {
     if (c->flag_m) {
         c->a = uint16_t((c->a & 0xFF00) | interp_rmw_value(c, kind, c->a & 0xFF));
     } else {
         c->a = interp_rmw_value(c, kind, c->a);
     }
 }
-inline void interp_asl(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_asl); }
-inline void interp_lsr(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_lsr); }
-inline void interp_rol(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_rol); }
-inline void interp_ror(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_ror); }
-inline void interp_dec(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_dec); }
-inline void interp_inc(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_inc); }
+INTERP_INLINE void interp_asl(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_asl); }
+INTERP_INLINE void interp_lsr(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_lsr); }
+INTERP_INLINE void interp_rol(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_rol); }
+INTERP_INLINE void interp_ror(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_ror); }
+INTERP_INLINE void interp_dec(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_dec); }
+INTERP_INLINE void interp_inc(interp_cpu* c, interp_pair p) { interp_rmw(c, p, interp_rmw_inc); }
 
 // TSB/TRB: Z from A AND memory, then set or clear A's bits in memory.
-inline void interp_test_bits(interp_cpu* c, interp_pair p, bool set) {
+INTERP_INLINE void interp_test_bits(interp_cpu* c, interp_pair p, bool set) {
     if (c->flag_m) {
         uint8_t v = interp_read8(c, p.low);
         uint8_t a = uint8_t(c->a);
@@ -406,12 +409,12 @@ inline void interp_test_bits(interp_cpu* c, interp_pair p, bool set) {
         interp_write16(c, p, uint16_t(set ? (v | c->a) : (v & ~c->a)), 1);
     }
 }
-inline void interp_tsb(interp_cpu* c, interp_pair p) { interp_test_bits(c, p, true); }
-inline void interp_trb(interp_cpu* c, interp_pair p) { interp_test_bits(c, p, false); }
+INTERP_INLINE void interp_tsb(interp_cpu* c, interp_pair p) { interp_test_bits(c, p, true); }
+INTERP_INLINE void interp_trb(interp_cpu* c, interp_pair p) { interp_test_bits(c, p, false); }
 
 // ---- operations: stores ----------------------------------------------------
 
-inline void interp_store(interp_cpu* c, interp_pair p, uint16_t v, bool eight_bit) {
+INTERP_INLINE void interp_store(interp_cpu* c, interp_pair p, uint16_t v, bool eight_bit) {
     if (eight_bit) {
         interp_write8(c, p.low, uint8_t(v));
     } else {
@@ -419,7 +422,7 @@ inline void interp_store(interp_cpu* c, interp_pair p, uint16_t v, bool eight_bi
         interp_write16(c, p, v, 0);
     }
 }
-inline void interp_sta(interp_cpu* c, interp_pair p) { interp_store(c, p, c->a, c->flag_m); }
-inline void interp_stx(interp_cpu* c, interp_pair p) { interp_store(c, p, c->x, c->flag_x); }
-inline void interp_sty(interp_cpu* c, interp_pair p) { interp_store(c, p, c->y, c->flag_x); }
-inline void interp_stz(interp_cpu* c, interp_pair p) { interp_store(c, p, 0, c->flag_m); }
+INTERP_INLINE void interp_sta(interp_cpu* c, interp_pair p) { interp_store(c, p, c->a, c->flag_m); }
+INTERP_INLINE void interp_stx(interp_cpu* c, interp_pair p) { interp_store(c, p, c->x, c->flag_x); }
+INTERP_INLINE void interp_sty(interp_cpu* c, interp_pair p) { interp_store(c, p, c->y, c->flag_x); }
+INTERP_INLINE void interp_stz(interp_cpu* c, interp_pair p) { interp_store(c, p, 0, c->flag_m); }

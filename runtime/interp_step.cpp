@@ -1,4 +1,7 @@
 // The step: interrupt requests, WAI/STP idling and the opcode dispatch.
+#include <cstddef>
+#include <cstring>
+
 #include "runtime/interp.h"
 #include "runtime/interp_internal.h"
 
@@ -106,7 +109,7 @@ uint16_t pei_word(interp_cpu* c) {
     case base + 0x16: interp_rmw(c, interp_addr_dp_x(c), kind); break;       \
     case base + 0x1E: interp_rmw(c, interp_addr_abs_x(c, false), kind); break;
 
-void interp_execute(interp_cpu* c, uint8_t opcode) {
+static INTERP_INLINE void interp_execute(interp_cpu* c, uint8_t opcode) {
     switch (opcode) {
     INTERP_GROUP_READ(0x00, interp_ora)
     INTERP_GROUP_READ(0x20, interp_and)
@@ -334,8 +337,11 @@ void interp_execute(interp_cpu* c, uint8_t opcode) {
 #undef INTERP_GROUP_READ
 #undef INTERP_GROUP_SHIFT
 
-int interp_cpu_step(interp_cpu* cpu) {
-    cpu->last_cycles = 0;
+// Requests, WAI and STP: rare, so the common step tests the four bytes
+// (irq_pending, nmi_pending, waiting, stopped) at once.
+static_assert(offsetof(interp_cpu, nmi_pending) == offsetof(interp_cpu, irq_pending) + 1);
+static_assert(offsetof(interp_cpu, stopped) == offsetof(interp_cpu, irq_pending) + 3);
+static int interp_step_special(interp_cpu* cpu) {
     if (cpu->stopped) return 1;
     if (cpu->waiting) {
         // Any request ends WAI, even an IRQ that I masks.
@@ -353,6 +359,17 @@ int interp_cpu_step(interp_cpu* cpu) {
         cpu->last_cycles = 7;
         interp_do_interrupt(cpu, false);
         return cpu->last_cycles;
+    }
+    return -1;
+}
+
+int interp_cpu_step(interp_cpu* cpu) {
+    cpu->last_cycles = 0;
+    uint32_t requests;
+    memcpy(&requests, &cpu->irq_pending, sizeof requests);
+    if (requests != 0) {
+        int cycles = interp_step_special(cpu);
+        if (cycles >= 0) return cycles;
     }
     uint8_t opcode = interp_fetch8(cpu);
     cpu->last_cycles = uint8_t(interp_cycle_table[opcode]);
