@@ -424,3 +424,14 @@ TEST_F(InterpCore, EightBitLoadsKeepOrClearTheHighBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InterpClock, NanosecondClockIsMonotonic) {
+    uint64_t first = clock_ns();
+    uint64_t second = clock_ns();
+    EXPECT_GT(first, 0u);
+    EXPECT_GE(second, first);
+}
+
+}  // namespace
