@@ -1,0 +1,24 @@
+// Steps of the S-DSP frame shared between its source files.
+#pragma once
+#include <cstdint>
+
+#include "apu/sdsp.h"
+
+inline int32_t sdsp_clamp16(int32_t v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
+
+// Little-endian word of the audio RAM; addresses wrap at 16 bits.
+inline uint16_t sdsp_ram_word(const sdsp* dsp, uint16_t address) {
+    return uint16_t(dsp->ram[address] | dsp->ram[uint16_t(address + 1)] << 8);
+}
+
+// Decodes the voice's next BRR block into its sample buffer.
+void sdsp_brr_decode_block(sdsp* dsp, int x);
+// One envelope step of a voice (release, GAIN or ADSR) with its mode switches.
+void sdsp_envelope_step(sdsp_voice* v);
+// Envelope timing of one frame: release every frame, direct gain, or the
+// period of the current rate.
+void sdsp_envelope_tick(sdsp_voice* v);
+// Pitch, block decode, interpolation, keys and envelope of voice x for one frame.
+void sdsp_voice_step(sdsp* dsp, int x);
+// Adds the filtered echo to the frame and writes the echo buffer.
+void sdsp_echo_run(sdsp* dsp, int32_t* left, int32_t* right);

@@ -1,0 +1,66 @@
+// One voice for one frame: pitch (with modulation), block decoding on counter
+// overflow, Gaussian interpolation or noise, keys, and the envelope.
+#include "apu/sdsp_internal.h"
+
+#include <cstring>
+
+namespace {
+
+int32_t voice_pitch_step(const sdsp* dsp, int x) {
+    const sdsp_voice& v = dsp->voice[x];
+    int32_t step = v.pitch;
+    if (x > 0 && v.pitch_mod) {
+        int32_t modulated = (step * ((dsp->voice[x - 1].output >> 4) + 1024)) >> 10;
+        uint16_t as_u16 = uint16_t(modulated);
+        step = as_u16 > 0x3FFF ? 0x3FFF : as_u16;
+    }
+    return step;
+}
+
+int32_t gaussian_sample(const sdsp_voice& v) {
+    const int i = (v.counter >> 4) & 0xFF;
+    const int16_t* s = v.buffer + (v.counter >> 12);
+    const int16_t* g = sdsp_gauss_table;
+    int32_t sum = (s[0] * g[255 - i]) >> 10;
+    sum += (s[1] * g[511 - i]) >> 10;
+    sum += (s[2] * g[256 + i]) >> 10;
+    sum = int16_t(sum);  // the first three products wrap at 16 bits
+    sum += (s[3] * g[i]) >> 10;
+    return sdsp_clamp16(sum) >> 1;
+}
+
+void voice_keys(sdsp* dsp, sdsp_voice& v) {
+    if (v.key_off) {
+        v.env_mode = sdsp_env_release;
+        return;
+    }
+    if (!v.key_on) return;
+    v.key_on = 0;
+    v.block_flags = 0;
+    v.brr_addr = sdsp_ram_word(dsp, uint16_t(dsp->dir_base + v.srcn * 4));
+    std::memset(v.buffer, 0, sizeof v.buffer);
+    v.level = 0;
+    v.env_mode = sdsp_env_attack;
+}
+
+}  // namespace
+
+void sdsp_voice_step(sdsp* dsp, int x) {
+    sdsp_voice& v = dsp->voice[x];
+    int32_t step = voice_pitch_step(dsp, x);
+    if (v.counter + step > 0xFFFF) sdsp_brr_decode_block(dsp, x);
+    v.counter = uint16_t(v.counter + step);
+
+    int32_t sample = v.noise ? dsp->noise_value : gaussian_sample(v);
+
+    if (dsp->parity == 1) voice_keys(dsp, v);
+    if (dsp->soft_reset) {
+        v.env_mode = sdsp_env_release;
+        v.level = 0;
+    }
+    sdsp_envelope_tick(&v);
+
+    dsp->regs[x * 0x10 + 0x08] = uint8_t(v.level >> 4);
+    v.output = int16_t((v.level * sample) >> 11);
+    dsp->regs[x * 0x10 + 0x09] = uint8_t(v.output >> 7);
+}
