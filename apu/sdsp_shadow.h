@@ -26,8 +26,15 @@ struct sdsp_shadow {
     char message[160];            // last divergence, empty once reported
 };
 
-// Null unless OSTREL_AUDIO_SHADOW is set to something other than "0".
+// Null unless OSTREL_AUDIO_SHADOW (read once) is set to something other than "0".
 sdsp_shadow* sdsp_shadow_create();
-void sdsp_shadow_free(sdsp_shadow* shadow);
+// The same for a given switch value (null = unset).
+sdsp_shadow* sdsp_shadow_create_from(const char* switch_value);
+void sdsp_shadow_free(sdsp_shadow* shadow);  // null is ignored
 // Given the hardware frame after master volume, sets the frame to use.
-void sdsp_shadow_process(sdsp_shadow* shadow, const sdsp* dsp, int left, int right, int* left_out, int* right_out);
+void sdsp_shadow_process(sdsp_shadow* shadow, const sdsp* dsp, int32_t left, int32_t right, int32_t* left_out,
+                         int32_t* right_out);
+// The float re-mix of the eight voices (the voice state is only read).
+void sdsp_shadow_mix(const sdsp_shadow* shadow, const sdsp* dsp, float* left, float* right);
+// One frame of the envelope comparison, levels as fractions of full scale.
+void sdsp_shadow_compare(sdsp_shadow* shadow, float hw_left, float hw_right, float shadow_left, float shadow_right);

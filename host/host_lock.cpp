@@ -4,12 +4,11 @@
 
 #include <SDL.h>
 
-#include <atomic>
+#include "apu/audio_pull.h"
 
 namespace {
 
 SDL_mutex* host_lock_mutex = nullptr;
-std::atomic<audio_deferred_fn> deferred_callback{nullptr};
 
 }  // namespace
 
@@ -48,17 +47,4 @@ void host_audio_unlock() {
     state.lock_depth -= 1;
     host_lock_mutex_unlock();
     if (state.lock_depth == 0 && state.frame_carries_audio) audio_deferred_callback_run();
-}
-
-void audio_set_deferred_callback(audio_deferred_fn fn) { deferred_callback.store(fn); }
-
-// The callback itself takes the host lock, so its own unlock would call back
-// in here: the per-thread guard stops that recursion.
-void audio_deferred_callback_run() {
-    audio_deferred_fn fn = deferred_callback.load();
-    host_thread_state_t& state = host_thread_state();
-    if (fn == nullptr || state.deferred_guard) return;
-    state.deferred_guard = 1;
-    fn();
-    state.deferred_guard = 0;
 }

@@ -23,11 +23,5 @@ void host_lock_mutex_unlock();
 
 void host_audio_lock();
 // After the outermost unlock of a frame that carries audio, runs the deferred
-// audio callback once.
+// audio callback once (audio_deferred_callback_run, apu/audio_pull.h).
 void host_audio_unlock();
-
-// The deferred callback the outermost unlock runs (the audio back-pressure
-// wait); null clears it. Guarded against re-entry.
-using audio_deferred_fn = void (*)();
-void audio_set_deferred_callback(audio_deferred_fn fn);
-void audio_deferred_callback_run();

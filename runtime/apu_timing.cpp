@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "apu/apu_events.h"
+#include "apu/msu1.h"
 #include "apu/sample_voices.h"
 #include "apu/sdsp.h"
 #include "host/host_lock.h"
@@ -158,6 +159,9 @@ void apu_frame_start(uint64_t master_clock) {
     apu_gc_frame_start_clock = master_clock;
     apu_gc_frame_start_target = apu_gc_frame_end_target;
     apu_in_frame = 1;
+    // Frame start is outside the host lock: the MSU-1 tops up its track data
+    // here, so its mixer on the audio thread never reads the disk.
+    msu1_read_ahead();
 }
 
 uint64_t apu_frame_boundary_target(uint64_t master_clock) {

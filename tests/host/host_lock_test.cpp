@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "apu/audio_pull.h"
 #include "host/host_lock.h"
 
 namespace {
