@@ -1,0 +1,88 @@
+#include "ppu/color_math.h"
+
+#include <algorithm>
+
+void ppu_colour_tables_build(ppu_colour_tables* t, int brightness) {
+    brightness &= 15;
+    for (int i = 0; i < 32; i++) t->full[i] = static_cast<uint8_t>(ppu_brightness_scale(i, brightness));
+    for (int i = 32; i < 63; i++) t->full[i] = t->full[31];
+    for (int s = 0; s < 64; s++) t->half[s] = t->full[s >> 1];
+    t->brightness = static_cast<int16_t>(brightness);
+}
+
+void ppu_colour_tables_update(ppu_colour_tables* t, int brightness) {
+    if (t->brightness != (brightness & 15)) ppu_colour_tables_build(t, brightness);
+}
+
+namespace {
+
+// CGWSEL two-bit region fields: 0 always, 1 inside the colour window,
+// 2 outside, 3 never.
+bool region_holds(int field, bool inside) {
+    switch (field & 3) {
+        case 0: return true;
+        case 1: return inside;
+        case 2: return !inside;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool ppu_colour_main_kept(uint8_t cgwsel, bool inside) { return region_holds(cgwsel >> 6, inside); }
+bool ppu_colour_math_allowed(uint8_t cgwsel, bool inside) { return region_holds(cgwsel >> 4, inside); }
+
+void ppu_compose_span(const ppu_colour_tables* t, const ppu_colour_math_regs& regs, const uint16_t* cgram,
+                      const uint16_t* main_keys, const uint16_t* sub_keys, bool sub_drawn, bool inside, int count,
+                      uint32_t* out) {
+    const uint16_t keep = ppu_colour_main_kept(regs.cgwsel, inside) ? 0x7FFF : 0;
+    const bool math = ppu_colour_math_allowed(regs.cgwsel, inside) && (regs.cgadsub & 0x3F) != 0 &&
+                      ((regs.fixed & 0x7FFF) != 0 || (regs.cgadsub & 0x40) != 0 || sub_drawn);
+    if (!math) {
+        for (int i = 0; i < count; i++) out[i] = ppu_colour_out(t, cgram[main_keys[i] & 255] & keep);
+        return;
+    }
+    const bool subtract = regs.cgadsub & 0x80;
+    const bool halve = regs.cgadsub & 0x40;
+    const bool use_sub = regs.cgwsel & 2;
+    for (int i = 0; i < count; i++) {
+        const uint16_t key = main_keys[i];
+        const uint16_t main = cgram[key & 255] & keep;
+        const int source = (key >> 8) & 15;
+        if (source > 5 || !((regs.cgadsub >> source) & 1)) {
+            out[i] = ppu_colour_out(t, main);
+            continue;
+        }
+        uint16_t second = regs.fixed;
+        const uint8_t* table = halve ? t->half : t->full;
+        if (use_sub) {
+            const uint8_t sub_index = sub_keys[i] & 255;
+            if (sub_index != 0) {
+                second = cgram[sub_index];
+            } else {
+                table = t->full;  // an empty sub screen adds the fixed colour unhalved
+            }
+        }
+        uint32_t pixel = 0;  // red, green, blue packed from the top down
+        for (int shift = 0; shift < 15; shift += 5) {
+            const int a = (main >> shift) & 31;
+            const int b = (second >> shift) & 31;
+            const int v = subtract ? std::max(a - b, 0) : a + b;
+            pixel = pixel << 8 | table[v];
+        }
+        out[i] = pixel;
+    }
+}
+
+uint32_t ppu_colour_math_pixel(uint16_t main, uint16_t second, bool subtract, bool halve, int brightness) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 15; shift += 5) {
+        const int a = (main >> shift) & 31;
+        const int b = (second >> shift) & 31;
+        int v = subtract ? a - b : a + b;
+        if (halve) v >>= 1;
+        v = std::clamp(v, 0, 31);
+        out = out << 8 | ppu_brightness_scale(v, brightness);
+    }
+    return out;
+}

@@ -1,0 +1,35 @@
+// Mode 7: the integer line start and pixel fetch both renderers share, the
+// span renderer's BG1, and the double-precision parameters of a line that
+// the high-resolution capture records.
+#pragma once
+#include <cstdint>
+
+#include "ppu/ppu.h"
+
+// Line parameters in double precision, without the hardware's truncation.
+struct ppu_mode7_params {
+    double start_x, start_y;
+    double step_x, step_y;  // per pixel
+    double line_x, line_y;  // per line
+    uint8_t m7sel;
+};
+
+// Start of a line in 8 fractional bits, at x' = 0 (screen x = 0, or 255
+// under the horizontal flip).
+struct ppu_mode7_start {
+    int32_t x0, y0;
+};
+
+// y is the line number, already mosaic-adjusted by the caller.
+ppu_mode7_start ppu_mode7_line_start(const ppu_regs& r, int y);
+// 8-bit colour at map position (X, Y) in 8 fractional bits; 0 is transparent.
+uint8_t ppu_mode7_fetch(const uint16_t* vram, uint8_t m7sel, int32_t X, int32_t Y);
+// Colour at screen x of a line whose start is s.
+inline uint8_t ppu_mode7_at(const uint16_t* vram, const ppu_regs& r, ppu_mode7_start s, int x) {
+    const int xs = (r.m7sel & 1) ? 255 - x : x;
+    return ppu_mode7_fetch(vram, r.m7sel, s.x0 + xs * r.m7a, s.y0 + xs * r.m7c);
+}
+void ppu_mode7_affine(ppu_mode7_params* out, const ppu_regs& r, uint8_t m7sel, int line);
+
+// Span renderer: BG1 of Mode 7 into a screen buffer (key $5000 + colour).
+void ppu_draw_mode7(ppu* p, int line, int screen);

@@ -1,0 +1,122 @@
+// The line render: sprites, then the span renderer (Modes 0-3 and 7 when the
+// output asks for it) or the per-pixel renderer, then the per-line capture.
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/env.h"
+#include "ppu/color_math.h"
+#include "ppu/mode7_capture.h"
+#include "ppu/raster_log.h"
+#include "ppu/render.h"
+#include "ppu/sprites.h"
+
+uint8_t ppu_layer_mask = 0xFF;
+
+namespace {
+
+bool span_renderer_for(const ppu* p) {
+    const int mode = ppu_bg_mode(p);
+    return (p->out_flags & ppu_output_span_renderer) && mode != 4 && mode != 5 && mode != 6;
+}
+
+uint32_t* output_row(ppu* p, int line) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(p->out_pixels) + size_t(line - 1) * p->out_stride);
+}
+
+}  // namespace
+
+void ppu_fill_keys(uint16_t* buffer, int from, int to, uint16_t key) { std::fill(buffer + from, buffer + to, key); }
+
+void ppu_clear_line_buffer(const ppu* p, uint16_t* buffer) {
+    const int margin = p->margin_width;
+    ppu_fill_keys(buffer, (ppu_line_buffer_origin - margin) & ~3, (margin + 531) & ~3, ppu_backdrop_key);
+}
+
+void ppu_mosaic_table_update(ppu* p) {
+    const int size = ppu_mosaic_size(p);
+    if (p->mosaic_size_built != size + 1) {
+        for (int x = 0; x < 256; x++) p->mosaic_table[x] = static_cast<uint8_t>(x - x % (size + 1));
+        p->mosaic_size_built = static_cast<uint8_t>(size + 1);
+    }
+    p->mosaic_start_line = 1;
+}
+
+void ppu_set_output(ppu* p, uint32_t* pixels, uint32_t stride_bytes, uint32_t flags) {
+    static bool mask_read = false;
+    if (!mask_read) {
+        mask_read = true;
+        const char* value = platform_getenv("OSTREL_LAYER_MASK");
+        if (value != nullptr && value[0] != '\0') ppu_layer_mask = static_cast<uint8_t>(std::strtoul(value, nullptr, 0));
+    }
+    if (p == nullptr) return;
+    p->out_pixels = pixels;
+    p->out_stride = stride_bytes;
+    p->out_flags = flags;
+}
+
+void ppu_set_widescreen(ppu* p, uint16_t margin) {
+    if (p == nullptr) return;
+    const uint16_t m = std::min<uint16_t>(margin, ppu_max_margin);
+    p->margin_width = p->margin_left = p->margin_right = m;
+    p->ws_rules = ppu_ws_rules{};
+}
+
+void ppu_draw_screen(ppu* p, int line, int screen) {
+    const uint8_t layers = ppu_screen_layers(p, screen);
+    if (ppu_bg_mode(p) == 7) {
+        ppu_draw_mode7(p, line, screen);
+        if (p->line_has_sprites) ppu_draw_sprite_layer(p, line, screen, false);
+        return;
+    }
+    if (p->line_has_sprites) ppu_draw_sprite_layer(p, line, screen, true);
+    for (int layer = 0; layer < 4; layer++) {
+        if (!((layers >> layer) & 1)) continue;
+        ppu_for_visible_spans(p, layer, line, screen,
+                              [&](int x0, int x1) { ppu_draw_bg_span(p, line, screen, layer, x0, x1); });
+    }
+}
+
+void ppu_compose_line(ppu* p, int line) {
+    uint32_t* row = output_row(p, line);
+    if (ppu_forced_blank(p)) {
+        std::fill(row, row + 256 + 2 * p->margin_width, 0u);
+        return;
+    }
+    ppu_clear_line_buffer(p, p->main_buf);
+    ppu_draw_screen(p, line, ppu_screen_main);
+
+    const ppu_regs& r = p->regs;
+    bool sub_drawn = false;
+    if ((r.cgwsel & 0x30) != 0x30 && (r.cgwsel & 2) && (r.cgadsub & 0x3F)) {
+        ppu_clear_line_buffer(p, p->sub_buf);
+        if (r.ts != 0) {
+            ppu_draw_screen(p, line, ppu_screen_sub);
+            sub_drawn = true;
+        }
+    }
+
+    const int left = p->margin_left, right = p->margin_right;
+    uint32_t* out = row + (p->margin_width - left) + left;  // screen x = 0
+    const ppu_colour_math_regs math{r.cgwsel, r.cgadsub, r.fixed_colour};
+    const ppu_window_span_list spans = ppu_window_spans(p, ppu_window_colour, line, left, right);
+    for (int i = 0; i < spans.count; i++) {
+        const int x0 = spans.bounds[i], x1 = spans.bounds[i + 1];
+        const int at = x0 + ppu_line_buffer_origin;
+        ppu_compose_span(&p->colours, math, p->cgram, p->main_buf + at, p->sub_buf + at, sub_drawn,
+                         (spans.on_mask >> i) & 1, x1 - x0, out + x0);
+    }
+}
+
+void ppu_render_line(ppu* p, int line, bool render, bool capture) {
+    if (p == nullptr || line < 1 || line > ppu_visible_lines) return;
+    ppu_colour_tables_update(&p->colours, p->regs.inidisp & 15);
+    ppu_clear_line_buffer(p, p->obj_buf);
+    p->line_has_sprites = ppu_forced_blank(p) ? 0 : ppu_eval_sprites(p, line - 1);
+    if (!render || p->out_pixels == nullptr) return;
+    if (span_renderer_for(p)) {
+        ppu_compose_line(p, line);
+    } else {
+        ppu_render_line_per_pixel(p, line);
+    }
+    if (capture && p->capture != nullptr && !ppu_log_suppressed) ppu_capture_frame_line(p->capture, p, line);
+}

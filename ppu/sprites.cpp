@@ -1,0 +1,155 @@
+#include "ppu/sprites.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "ppu/render.h"
+
+namespace {
+
+constexpr ppu_sprite_sizes size_table[8] = {{8, 16}, {8, 32}, {8, 64}, {16, 32}, {16, 64}, {32, 64}, {16, 32}, {16, 32}};
+
+struct sprite_attrs {
+    int x;
+    int y;
+    int size;
+    uint16_t word1;  // tile, name select, palette, priority, flips
+    bool large;
+};
+
+sprite_attrs sprite_at(const ppu* p, int n, const ppu_sprite_sizes sizes) {
+    sprite_attrs s;
+    const uint16_t word0 = p->oam[n * 2];
+    const uint8_t high = p->oam_high[n >> 2] >> ((n & 3) * 2);
+    s.word1 = p->oam[n * 2 + 1];
+    s.y = word0 >> 8;
+    s.large = (high >> 1) & 1;
+    s.size = s.large ? sizes.large : sizes.small;
+    const int x9 = (word0 & 0xFF) | (high & 1) << 8;
+    // With a right margin, sprites past the screen's right edge stay there
+    // instead of wrapping to the left.
+    s.x = x9 < 256 + p->margin_right ? x9 : x9 - 512;
+    return s;
+}
+
+uint16_t sprite_key(uint16_t word1, int colour) {
+    const int palette = (word1 >> 9) & 7;
+    const int priority = (word1 >> 12) & 3;
+    const int source = palette >= 4 ? 4 : 6;
+    return static_cast<uint16_t>(priority * 0x4000 + 0x2000 + (source << 8) + 128 + palette * 16 + colour);
+}
+
+}  // namespace
+
+ppu_sprite_sizes ppu_sprite_size_pair(uint8_t obsel) { return size_table[obsel >> 5]; }
+
+uint16_t ppu_sprite_row_address(uint8_t obsel, int tile, int name_select, int r, int e) {
+    uint16_t name_base = static_cast<uint16_t>((obsel & 7) * 8192);
+    if (name_select) name_base = static_cast<uint16_t>(name_base + (((obsel >> 3) & 3) + 1) * 4096);
+    // The row steps through the 16-tile rows of the 256-tile table and wraps
+    // inside it; the column wraps inside its row.
+    const int row_tile = ((tile & 0xF0) + 16 * (r >> 3)) & 0xF0;
+    const int column = (tile + e / 8) & 15;
+    return static_cast<uint16_t>((name_base + (row_tile | column) * 16 + (r & 7)) & 0x7FFF);
+}
+
+bool ppu_eval_sprites(ppu* p, int row) {
+    const ppu_sprite_sizes sizes = ppu_sprite_size_pair(p->regs.obsel);
+    const bool limits = !(p->out_flags & ppu_output_no_sprite_limits);
+    const bool interlace = p->regs.setini & 2;
+    const int left = p->margin_left, right = p->margin_right;
+    const int first = (p->regs.oamaddh & 0x80) ? (p->regs.oamaddl >> 1) & 127 : 0;
+
+    uint8_t list[128];
+    int count = 0;
+    for (int i = 0; i < 128; i++) {
+        const int n = (first + i) & 127;
+        const sprite_attrs s = sprite_at(p, n, sizes);
+        const int test_height = interlace ? s.size / 2 : s.size;
+        if (((row - s.y) & 255) >= test_height) continue;
+        if (s.x + s.size <= -left) continue;
+        if (count == 32 && limits) {
+            p->range_over = 1;
+            break;
+        }
+        list[count++] = static_cast<uint8_t>(n);
+    }
+
+    const uint16_t* vram = ppu_vram_view(p);
+    int slivers = 0;
+    bool visible = false;
+    for (int j = count - 1; j >= 0; j--) {
+        const sprite_attrs s = sprite_at(p, list[j], sizes);
+        const bool hflip = s.word1 & 0x4000;
+        int r = (row - s.y) & 255;
+        if (interlace) r = 2 * r + (1 - (p->field & 1));
+        if (s.word1 & 0x8000) r = s.size - 1 - r;
+        for (int c = 0; c < s.size; c += 8) {
+            const int sx = s.x + c;
+            if (sx <= -left - 8 || sx >= 256 + right) continue;
+            if (++slivers > 34 && limits) {
+                p->time_over = 1;
+                return visible;
+            }
+            visible = true;
+            const int e = hflip ? s.size - 8 - c : c;
+            const uint16_t address = ppu_sprite_row_address(p->regs.obsel, s.word1 & 0xFF, (s.word1 >> 8) & 1, r, e);
+            const uint16_t planes01 = vram[address];
+            const uint16_t planes23 = vram[(address + 8) & 0x7FFF];
+            for (int k = 0; k < 8; k++) {
+                const int pos = sx + k;
+                if (pos < -ppu_max_margin || pos >= 256 + ppu_max_margin) continue;
+                const int bit = hflip ? k : 7 - k;
+                const int colour = ((planes01 >> bit) & 1) | ((planes01 >> (bit + 7)) & 2) |
+                                   ((planes23 >> bit) & 1) << 2 | ((planes23 >> (bit + 8)) & 1) << 3;
+                if (colour) p->obj_buf[pos + ppu_line_buffer_origin] = sprite_key(s.word1, colour);
+            }
+        }
+    }
+    return visible;
+}
+
+void ppu_draw_sprite_layer(ppu* p, int line, int screen, bool copy) {
+    if (!(ppu_screen_layers(p, screen) & ppu_layer_obj_bit)) return;
+    uint16_t* buffer = ppu_screen_buffer(p, screen);
+    ppu_for_visible_spans(p, ppu_window_obj, line, screen, [&](int x0, int x1) {
+        const int from = x0 + ppu_line_buffer_origin, to = x1 + ppu_line_buffer_origin;
+        if (copy) {
+            std::memcpy(buffer + from, p->obj_buf + from, (to - from) * sizeof(uint16_t));
+        } else {
+            for (int i = from; i < to; i++) buffer[i] = std::max(buffer[i], p->obj_buf[i]);
+        }
+    });
+}
+
+void ppu_track_sprites(ppu* p) {
+    ppu_sprite_tracking& t = p->sprites;
+    if (!t.enable) return;
+    const ppu_sprite_sizes sizes = ppu_sprite_size_pair(p->regs.obsel);
+    for (int n = 0; n < 128; n++) {
+        const sprite_attrs s = sprite_at(p, n, sizes);
+        const uint32_t identity = uint32_t(s.large) << 24 | uint32_t(s.word1) << 8 | uint32_t(s.y);
+        const uint8_t bit = static_cast<uint8_t>(1u << (n & 7));
+        if ((t.seen[n >> 3] & bit) && t.identity[n] == identity) {
+            const int moved = std::abs(s.x - t.last_x[n]);
+            if (moved >= 1 && moved <= 31) {
+                t.motion[n] = 4;
+            } else if (t.motion[n] != 0) {
+                t.motion[n]--;
+            }
+        } else {
+            t.motion[n] = 0;
+            t.seen[n >> 3] |= bit;
+        }
+        t.last_x[n] = static_cast<int16_t>(s.x);
+        t.identity[n] = identity;
+    }
+}
+
+void ppu_reset_sprite_tracking(ppu* p) {
+    if (p == nullptr) return;
+    std::memset(&p->sprites, 0, sizeof(p->sprites));
+    p->sprites.enable = 1;
+    p->sprites.line = -1;
+}
