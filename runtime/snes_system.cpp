@@ -4,7 +4,9 @@
 #include <new>
 
 #include "apu/apu_events.h"
+#include "host/host_fatal.h"
 #include "persist/state_stream.h"
+#include "ppu/ppu.h"
 #include "ppu/ppu_ports.h"
 #include "runtime/apu.h"
 #include "runtime/cart.h"
@@ -73,6 +75,10 @@ snes_system* snes_system_init(uint8_t* wram_buffer) {
     sys->apu = apu_create();
     sys->dma = dma_create(sys);
     sys->ppu = ppu_create();
+    // Nothing can run without the picture unit, and its record is one large
+    // allocation: a failure there ends the program with a reason.
+    if (sys->ppu == nullptr) host_fatal("Out of memory: the picture unit could not be created");
+    snes_ppu = sys->ppu;
     sys->cart = cart_create(sys);
     if (sys->cpu_regs == nullptr || sys->apu == nullptr || sys->dma == nullptr || sys->cart == nullptr) {
         cart_free(sys->cart);
