@@ -1,0 +1,172 @@
+// Sprite evaluation: the 32-sprite and 34-sliver limits, overlap order,
+// priority rotation, name tables and motion tracking.
+#include <gtest/gtest.h>
+
+#include "ppu/sprites.h"
+#include "tests/ppu/render_scene.h"
+
+namespace {
+
+const uint16_t blue = bgr(0, 0, 31), yellow = bgr(31, 31, 0);
+
+// Sprites at $6000 whose 256 tiles are all solid colour 1; palette 0 blue,
+// palette 4 yellow; only sprites on the main screen.
+void sprite_scene(render_scene& s, uint8_t size_select) {
+    ppu* p = s.p;
+    p->regs.obsel = static_cast<uint8_t>(size_select << 5 | 0x03);
+    p->regs.tm = 0x10;
+    p->cgram[129] = blue;
+    p->cgram[193] = yellow;
+    for (int tile = 0; tile < 256; tile++) s.solid_tile(0x6000 + tile * 16, 4, 1);
+    s.hide_sprites();
+}
+
+TEST(SpriteLimits, ThirtyThirdSpriteOnARowIsDroppedUnlessLimitsAreOff) {
+    for (bool limits : {true, false}) {
+        render_scene s(0);
+        sprite_scene(s, 0);
+        if (!limits) s.p->out_flags |= ppu_output_no_sprite_limits;
+        for (int n = 0; n < 32; n++) s.sprite(n, 200, 0, 0x0000);
+        s.sprite(32, 0, 0, 0x0000);
+        s.render(1);
+        EXPECT_EQ(s.p->range_over, limits ? 1 : 0);
+        EXPECT_EQ(s.at(1, 0), limits ? 0u : bgr_out(blue));
+        EXPECT_EQ(s.at(1, 200), bgr_out(blue));
+        EXPECT_EQ(s.p->time_over, 0);
+    }
+}
+
+// Nine 32-pixel sprites are 36 slivers; drawn from the last found, so the
+// first found (sprite 0) keeps only its 33rd and 34th slivers.
+TEST(SpriteLimits, ThirtyFifthSliverStopsTheLine) {
+    for (bool limits : {true, false}) {
+        render_scene s(64);
+        sprite_scene(s, 5);  // 32 / 64
+        if (!limits) s.p->out_flags |= ppu_output_no_sprite_limits;
+        for (int n = 0; n < 9; n++) s.sprite(n, (-64 + 32 * n) & 511, 0, n == 0 ? 0x0800 : 0x0000);
+        s.render(1);
+        EXPECT_EQ(s.p->time_over, limits ? 1 : 0);
+        EXPECT_EQ(s.p->range_over, 0);
+        EXPECT_EQ(s.at(1, -64), bgr_out(yellow));
+        EXPECT_EQ(s.at(1, -49), bgr_out(yellow));
+        EXPECT_EQ(s.at(1, -48), limits ? 0u : bgr_out(yellow));
+        EXPECT_EQ(s.at(1, -33), limits ? 0u : bgr_out(yellow));
+        EXPECT_EQ(s.at(1, 223), bgr_out(blue));
+    }
+}
+
+// Columns left of the visible range cost no sliver: a 64-pixel sprite at
+// x = -60 costs one, at x = -4 eight.
+TEST(SpriteLimits, ColumnsLeftOfTheLineCostNoSliver) {
+    for (int x : {-60, -4}) {
+        render_scene s(0);
+        sprite_scene(s, 2);  // 8 / 64
+        s.sprite(0, 100, 0, 0x0800);  // found first, drawn last: the 34th sliver
+        for (int n = 1; n <= 4; n++) s.sprite(n, 64 * (n - 1), 0, 0x0000, true);
+        s.sprite(5, x & 511, 0, 0x0000, true);
+        s.render(1);
+        const bool fits = x == -60;
+        EXPECT_EQ(s.p->time_over, fits ? 0 : 1);
+        EXPECT_EQ(s.at(1, 100), bgr_out(fits ? yellow : blue));
+    }
+}
+
+TEST(SpriteOrder, FirstFoundCoversLaterWhateverItsPriority) {
+    render_scene s(0);
+    sprite_scene(s, 0);
+    ppu* p = s.p;
+    s.sprite(0, 50, 0, 0x0800);  // priority 0, yellow
+    s.sprite(1, 50, 0, 0x3000);  // priority 3, blue
+    s.render(1);
+    EXPECT_EQ(s.at(1, 50), bgr_out(yellow));
+    // Among the layers the pair sits at priority 0: behind BG1's low tiles.
+    p->regs.bgmode = 1;
+    p->regs.bgnba = 0x04;
+    p->regs.tm = 0x11;
+    p->cgram[1] = bgr(9, 9, 9);
+    s.solid_tile(0x4010, 4, 1);
+    s.fill_map(0, 0x0001);
+    s.render(1);
+    EXPECT_EQ(s.at(1, 50), bgr_out(bgr(9, 9, 9)));
+}
+
+TEST(SpriteOrder, PriorityRotationStartsAtOamaddlHalf) {
+    render_scene s(0);
+    sprite_scene(s, 0);
+    ppu* p = s.p;
+    p->cgram[129 + 16] = bgr(1, 2, 3);  // palette 1
+    s.sprite(4, 50, 0, 0x0000);
+    s.sprite(5, 50, 0, 0x0200);  // palette 1
+    s.sprite(6, 50, 0, 0x0000);
+    s.render(1);
+    EXPECT_EQ(s.at(1, 50), bgr_out(blue));  // sprite 4 first from 0
+    p->regs.oamaddh = 0x80;
+    p->regs.oamaddl = 10;
+    s.render(1);
+    EXPECT_EQ(s.at(1, 50), bgr_out(bgr(1, 2, 3)));  // sprite 5 first, wins over 6 and, wrapping, 4
+}
+
+TEST(SpriteTiles, SecondNameTableIsOneTableAndTheGapAway) {
+    // Base 1 ($2000), gap 1: name table 1 starts 2 x 4096 words further.
+    const uint8_t obsel = 0x01 | 1 << 3;
+    EXPECT_EQ(ppu_sprite_row_address(obsel, 0x01, 0, 0, 0), 0x2010);
+    EXPECT_EQ(ppu_sprite_row_address(obsel, 0x01, 1, 0, 0), 0x4010);
+    EXPECT_EQ(ppu_sprite_row_address(0x18 | 0x07, 0x00, 1, 0, 0), (7 * 8192 + 4 * 4096) & 0x7FFF);
+}
+
+TEST(SpriteTiles, LargeSpriteRowsAndColumnsWrapInsideTheTable) {
+    // Row 8 of a sprite whose tile is $F0 reads tile $00 of the same table.
+    EXPECT_EQ(ppu_sprite_row_address(0x00, 0xF0, 0, 8, 0), 0x0000);
+    EXPECT_EQ(ppu_sprite_row_address(0x00, 0xF0, 0, 9, 0), 0x0001);
+    // Column 8 of a sprite whose tile is $0F reads tile $00, not $10.
+    EXPECT_EQ(ppu_sprite_row_address(0x00, 0x0F, 0, 0, 8), 0x0000);
+    // A 64-pixel sprite from tile $24: row 37 is tile $24 + 4 x 16, fine row 5.
+    EXPECT_EQ(ppu_sprite_row_address(0x00, 0x24, 0, 37, 16), ((0x64 + 2) * 16 + 5));
+}
+
+TEST(SpriteTiles, FlipsPickMirroredColumnsAndRows) {
+    render_scene s(0);
+    sprite_scene(s, 0);  // 8 / 16
+    // Tile 2 is empty: the 16-pixel sprite from tile 1 shows tile 1 and 2 in
+    // its top row, tiles 17 and 18 below.
+    s.solid_tile(0x6000 + 2 * 16, 4, 0);
+    s.sprite(0, 0, 0, 0x0001, true);
+    s.render(1);
+    EXPECT_EQ(s.at(1, 0), bgr_out(blue));
+    EXPECT_EQ(s.at(1, 8), 0u);
+    s.sprite(0, 0, 0, 0x4001, true);  // horizontal flip: the empty tile on the left
+    s.render(1);
+    EXPECT_EQ(s.at(1, 0), 0u);
+    EXPECT_EQ(s.at(1, 8), bgr_out(blue));
+    // Vertical flip: line 1 (row 0) shows the bottom row of tiles 17 and 18;
+    // now only tile 18 is empty.
+    s.solid_tile(0x6000 + 2 * 16, 4, 1);
+    s.solid_tile(0x6000 + 18 * 16, 4, 0);
+    s.sprite(0, 0, 0, 0x8001, true);
+    s.render(1);
+    EXPECT_EQ(s.at(1, 0), bgr_out(blue));
+    EXPECT_EQ(s.at(1, 8), 0u);
+}
+
+TEST(SpriteTracking, MotionCounterFollowsSmallMoves) {
+    render_scene s(0);
+    ppu* p = s.p;
+    ppu_reset_sprite_tracking(p);
+    s.sprite(3, 10, 20, 0x0001);
+    ppu_track_sprites(p);
+    EXPECT_EQ(p->sprites.motion[3], 0);
+    s.sprite(3, 13, 20, 0x0001);
+    ppu_track_sprites(p);
+    EXPECT_EQ(p->sprites.motion[3], 4);
+    ppu_track_sprites(p);
+    EXPECT_EQ(p->sprites.motion[3], 3);
+    s.sprite(3, 100, 20, 0x0001);  // a jump
+    ppu_track_sprites(p);
+    EXPECT_EQ(p->sprites.motion[3], 2);
+    s.sprite(3, 101, 20, 0x0002);  // another tile: a new sprite
+    ppu_track_sprites(p);
+    EXPECT_EQ(p->sprites.motion[3], 0);
+    ppu_reset_sprite_tracking(nullptr);
+}
+
+}  // namespace
