@@ -12,3 +12,13 @@ void snes_cpu_context_init(snes_cpu_context* ctx, uint8_t* wram) {
     ctx->flag_i = 1;
     ctx->wram = wram;
 }
+
+int32_t host_nesting_counter = 0;
+
+int host_nesting_active() { return host_nesting_counter != 0 ? 1 : 0; }
+
+void host_nesting_enter() { host_nesting_counter++; }
+
+void host_nesting_leave() {
+    if (host_nesting_counter > 0) host_nesting_counter--;
+}

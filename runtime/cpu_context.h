@@ -52,6 +52,20 @@ constexpr int32_t yield_code = 0x40000000;
 // open bus 0, all clocks 0, wram bound.
 void snes_cpu_context_init(snes_cpu_context* ctx, uint8_t* wram);
 
+// P from the nine flag bytes (E is not part of P).
+inline void cpu_context_pack_p(snes_cpu_context* ctx) {
+    ctx->P = uint8_t((ctx->flag_c != 0) | (ctx->flag_z != 0) << 1 | (ctx->flag_i != 0) << 2 |
+                     (ctx->flag_d != 0) << 3 | (ctx->flag_x != 0) << 4 | (ctx->flag_m != 0) << 5 |
+                     (ctx->flag_v != 0) << 6 | (ctx->flag_n != 0) << 7);
+}
+
+// Host-owned interpreter runs in progress (cleared at every frame start).
+extern int32_t host_nesting_counter;
+int host_nesting_active();
+void host_nesting_enter();
+// Never below 0.
+void host_nesting_leave();
+
 // Selects the body of a compiled entry: (M << 1) | X, 0..3.
 inline int variant_index(const snes_cpu_context* ctx) { return (ctx->flag_m << 1) | ctx->flag_x; }
 
