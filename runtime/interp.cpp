@@ -2,6 +2,7 @@
 // save-state image and the process-wide counters.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "persist/state_stream.h"
 #include "runtime/interp.h"
@@ -155,7 +156,10 @@ void interp_cpu_serialize(interp_cpu* cpu, state_stream* s) {
                           &cpu->nmi_pending, &cpu->waiting, &cpu->stopped, &cpu->report_brk};
     for (int i = 0; i < 6; i++) put16(image + 2 * i, *words[i]);
     for (int i = 0; i < 16; i++) image[12 + i] = *bytes[i];
+    uint8_t packed[interp_state_image_size];
+    memcpy(packed, image, sizeof image);
     state_transfer(s, image, sizeof image);
+    if (memcmp(packed, image, sizeof image) == 0) return;  // a save, or a load of the same state
     for (int i = 0; i < 6; i++) *words[i] = get16(image + 2 * i);
     // A damaged image must not break the record's invariants: flag bytes are
     // 0 or 1, and the width and stack rules follow from E and X.

@@ -398,6 +398,15 @@ TEST_F(InterpCore, ShortOrDamagedImagesKeepTheRecordSound) {
     EXPECT_EQ(cpu->y, 0x78);
 }
 
+TEST_F(InterpCore, SavingNeverChangesTheRecord) {
+    cpu->flag_x = 1;
+    cpu->x = 0x1234;  // an owner may hand over registers this way between steps
+    uint8_t image[28];
+    state_buffer_stream out = state_buffer_stream_make(image, sizeof image, 0, true);
+    interp_cpu_serialize(cpu, &out.ops);
+    EXPECT_EQ(cpu->x, 0x1234);
+}
+
 TEST_F(InterpCore, CountersTrackInstructionsAndTheirCycles) {
     code({0xEA, 0xA9, 0x01});  // NOP, LDA #1
     uint64_t instructions = interp_insn_count();
