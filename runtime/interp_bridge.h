@@ -73,7 +73,8 @@ void interp_cpu_to_context(const interp_cpu* cpu, snes_cpu_context* ctx);
 // The context's registers and flags into the interpreter (PB:PC untouched).
 void interp_cpu_from_context(interp_cpu* cpu, const snes_cpu_context* ctx);
 
-// "interp@$XXXXXX", interned in a 4,096-slot table.
+// Name of the activity frame an interpreter run pushes: "interp@$XXXXXX",
+// interned in a 4,096-slot table; "interp@(table full)" once it is full.
 const char* interp_activity_name(uint32_t address);
 
 // ---------------------------------------------------------------- yields
@@ -98,10 +99,11 @@ int interp_s_above_entry(uint16_t s);
 int interp_return_crosses_owner(uint16_t s_before, uint16_t s_after);
 
 // Silent outcomes made visible. Each is counted here and reported on stderr
-// at the 1st, 2nd, 4th, ... occurrence.
+// at the 1st, 2nd, 4th, ... occurrence; tests assert they stay 0. (Abandoned
+// frames are counted by the abandon audit, runtime/recomp_stack.h.)
 struct interp_fault_counts {
     uint64_t no_entry_returns;  // a dispatch target without any compiled entry, taken as a return
-    uint64_t fallback_bails;    // an interpreter run in a fallback ended at the step cap (bail)
+    uint64_t fallback_bails;    // a call fallback's interpreter run bailed and it returned 0
 };
 extern interp_fault_counts interp_faults;
 // Called by compiled_entry_call when the target has no entry at all.
