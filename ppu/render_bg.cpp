@@ -16,8 +16,11 @@ bg_layer_setup layer_setup(const ppu* p, int layer) {
     const int mode = ppu_bg_mode(p);
     switch (mode) {
         case 0: {
+            // BG3 and BG4 sit on priority keys of their own (BG3 above BG4,
+            // around the priority-0 sprites at $24xx) so that each key keeps
+            // its layer's own source nibble for colour math.
             static constexpr bg_layer_setup t[4] = {
-                {0xC000, 0x8000, 2}, {0xB120, 0x7120, 2}, {0x3240, 0x1240, 2}, {0x3160, 0x1160, 2}};
+                {0xC000, 0x8000, 2}, {0xB120, 0x7120, 2}, {0x4240, 0x2240, 2}, {0x3360, 0x1360, 2}};
             return t[layer];
         }
         case 1:

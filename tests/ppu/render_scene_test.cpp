@@ -246,6 +246,26 @@ TEST_P(RenderScene, ColourMathAgainstSubScreenAndFixedColour) {
     }
 }
 
+// Mode 0 BG4 blends by its own CGADSUB bit (3), not BG2's.
+TEST_P(RenderScene, Mode0Bg4TakesPartInColourMathAsItself) {
+    for (uint8_t layers : {0x08, 0x02}) {
+        render_scene s(0, GetParam());
+        ppu* p = s.p;
+        p->regs.bgmode = 0;
+        p->regs.bgsc[3] = 0x04;
+        p->regs.bgnba = 0x1000;  // BG4 chars at $1000
+        p->regs.tm = 0x08;
+        p->regs.cgadsub = layers;
+        p->regs.fixed_colour = bgr(1, 1, 1);
+        p->cgram[96 + 1] = bgr(10, 10, 10);  // BG4 palette 0
+        s.hide_sprites();
+        s.solid_tile(0x1008, 2, 1);
+        s.fill_map(3, 0x0001);
+        s.render(1);
+        EXPECT_EQ(s.at(1, 0), bgr_out(layers == 0x08 ? bgr(11, 11, 11) : bgr(10, 10, 10)));
+    }
+}
+
 TEST_P(RenderScene, ColourWindowClipsInsideOnly) {
     render_scene s(0, GetParam());
     priority_scene(s);
