@@ -61,13 +61,6 @@ void replay_write(ppu* p, const ppu_raster_log_entry& e) {
     ppu_cur_write_source = previous;
 }
 
-// Register writes only: HDMAEN entries are for the draw's DMA controller.
-void replay_register_writes(ppu* p, const ppu_raster_log* log, uint32_t from) {
-    for (uint32_t i = from; i < log->count; i++) {
-        if (log->entries[i].address != 0x420C) replay_write(p, log->entries[i]);
-    }
-}
-
 }  // namespace
 
 uint16_t ppu_raster_line_key(int line) { return uint16_t(line <= 224 ? line + 37 : line - 225); }
@@ -110,6 +103,10 @@ void ppu_log_vblank_flip() {
 
 void ppu_render_begin(ppu* p) {
     if (!ppu_log_active || p == nullptr) return;
+    ppu_live_save.regs = p->regs;
+    ppu_live_save.bg_scroll_prev = p->bg_scroll_prev;
+    ppu_live_save.bg_hscroll_latch = p->bg_hscroll_latch;
+    ppu_live_save.m7_latch = p->m7_latch;
     ppu_live_save.oam_addr = p->oam_addr;
     ppu_live_save.oam_table = p->oam_table;
     ppu_live_save.oam_phase = p->oam_phase;
@@ -152,15 +149,10 @@ bool ppu_take_hdmaen(uint8_t* value) {
 void ppu_render_end(ppu* p) {
     if (!ppu_log_active || !ppu_render_active || p == nullptr) return;
     ppu_render_active = 0;
-    // The draw stops after line 223's writes; the rest of the drawn frame
-    // (line 224) and everything logged since the flip must still reach the
-    // live registers, or they would drop out of the next frame's start.
-    if (ppu_replay_log != nullptr) {
-        replay_register_writes(p, ppu_replay_log, ppu_replay_pos);
-        ppu_replay_pos = ppu_replay_log->count;
-    }
-    ppu_raster_log* filling = &ppu_raster_logs[ppu_log_index];
-    if (ppu_log_complete && filling != ppu_replay_log) replay_register_writes(p, filling, 0);
+    p->regs = ppu_live_save.regs;
+    p->bg_scroll_prev = ppu_live_save.bg_scroll_prev;
+    p->bg_hscroll_latch = ppu_live_save.bg_hscroll_latch;
+    p->m7_latch = ppu_live_save.m7_latch;
     p->oam_addr = ppu_live_save.oam_addr;
     p->oam_table = ppu_live_save.oam_table ? 1 : 0;
     p->oam_phase = ppu_live_save.oam_phase ? 1 : 0;

@@ -31,8 +31,13 @@ struct ppu_raster_log {
     ppu_raster_log_entry entries[ppu_raster_log_capacity];
 };
 
-// Live state kept aside while a frame is drawn.
+// Live state kept aside while a frame is drawn. The register block and its
+// latches are kept too: every CPU write already reached them when it was
+// made, so putting them back keeps every write, whether or not the draw
+// replayed it (line 224, a full log).
 struct ppu_live_state {
+    ppu_regs regs;
+    uint8_t bg_scroll_prev, bg_hscroll_latch, m7_latch;
     uint8_t oam_addr, oam_table, oam_phase, oam_latch;
     uint16_t cgram[ppu_cgram_words];
     uint8_t cgram_addr, cgram_phase, cgram_latch;
