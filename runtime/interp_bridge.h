@@ -98,17 +98,9 @@ int interp_owner_frames_flat();
 int interp_s_above_entry(uint16_t s);
 int interp_return_crosses_owner(uint16_t s_before, uint16_t s_after);
 
-// Silent outcomes made visible. Each is counted here and reported on stderr
-// at the 1st, 2nd, 4th, ... occurrence; tests assert they stay 0. (Abandoned
-// frames are counted by the abandon audit, runtime/recomp_stack.h.)
-struct interp_fault_counts {
-    uint64_t no_entry_returns;  // a dispatch target without any compiled entry, taken as a return
-    uint64_t fallback_bails;    // a call fallback's interpreter run bailed and it returned 0
-};
-extern interp_fault_counts interp_faults;
-// Called by compiled_entry_call when the target has no entry at all.
-void interp_note_no_entry_return(uint32_t target, uint32_t site);
-void interp_faults_clear();
+// A call fallback whose run bailed and that returns 0 reports it through
+// recomp_fault_bail (runtime/recomp_stack.h), with the other silent-outcome
+// counters.
 
 // ---------------------------------------------------------------- rings
 

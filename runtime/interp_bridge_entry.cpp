@@ -233,33 +233,6 @@ static int32_t fallback_run(snes_cpu_context* ctx, uint32_t target, uint32_t sit
     return r;
 }
 
-// Counts and reports at the 1st, 2nd, 4th, ... occurrence.
-static bool power_of_two(uint64_t n) { return n != 0 && (n & (n - 1)) == 0; }
-
-interp_fault_counts interp_faults = {};
-
-void interp_faults_clear() { interp_faults = {}; }
-
-void interp_note_no_entry_return(uint32_t target, uint32_t site) {
-    interp_faults.no_entry_returns += 1;
-    if (power_of_two(interp_faults.no_entry_returns)) {
-        fprintf(stderr,
-                "[interp_bridge] return to $%06X from site $%06X has no compiled entry; taken as a normal return "
-                "[x%llu]\n",
-                target & 0xFFFFFF, site & 0xFFFFFF, (unsigned long long)interp_faults.no_entry_returns);
-    }
-}
-
-static void note_fallback_bail(uint32_t target, uint32_t site) {
-    interp_faults.fallback_bails += 1;
-    if (power_of_two(interp_faults.fallback_bails)) {
-        fprintf(stderr,
-                "[interp_bridge] interpreted call of $%06X from site $%06X hit the step cap; the call is skipped "
-                "[x%llu]\n",
-                target & 0xFFFFFF, site & 0xFFFFFF, (unsigned long long)interp_faults.fallback_bails);
-    }
-}
-
 static int32_t at_least_one(int32_t k) { return k >= 1 ? k : 1; }
 
 int32_t interp_dispatch_fallback(snes_cpu_context* ctx, uint32_t target, uint32_t site, uint16_t entry_s,
@@ -281,7 +254,7 @@ int32_t interp_call_fallback(snes_cpu_context* ctx, uint32_t target, uint32_t si
     if (r > 1) return r - 2;
     if (r == 0) {
         ctx->S = s_after_return;
-        note_fallback_bail(target, site);
+        recomp_fault_bail(target, site);
     }
     return 0;
 }
@@ -311,7 +284,7 @@ int32_t interp_call_fallback_checked(snes_cpu_context* ctx, uint32_t target, uin
     if (r > 1) return r - 2;
     if (r == 0) {
         ctx->S = s_before;
-        note_fallback_bail(target, site);
+        recomp_fault_bail(target, site);
         return 0;
     }
     return at_least_one(recomp_frame_by_return_s(ctx->S));
@@ -326,7 +299,7 @@ int32_t interp_call_fallback_adjust(snes_cpu_context* ctx, uint32_t target, uint
     if (r > 1) return r - 2;
     if (r == 0) {
         ctx->S = uint16_t(ctx->S + return_size);
-        note_fallback_bail(target, site);
+        recomp_fault_bail(target, site);
         return 0;
     }
     if (ctx->S == uint16_t(entry_s + return_size)) return 0;
