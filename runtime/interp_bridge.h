@@ -73,9 +73,8 @@ void interp_cpu_to_context(const interp_cpu* cpu, snes_cpu_context* ctx);
 // The context's registers and flags into the interpreter (PB:PC untouched).
 void interp_cpu_from_context(interp_cpu* cpu, const snes_cpu_context* ctx);
 
-// Name of the activity frame an interpreter run pushes: "interp@$XXXXXX",
-// interned in a 4,096-slot table; "interp@(table full)" once it is full.
-const char* interp_activity_name(uint32_t address);
+// The activity frame names (interp_activity_name) live with the call stack
+// (runtime/recomp_stack.h).
 
 // ---------------------------------------------------------------- yields
 
