@@ -35,6 +35,7 @@ inline uint16_t* ppu_screen_buffer(ppu* p, int screen) {
 // Tilemap entry of layer at scrolled position (bx, by), both wrapped to
 // 10 bits; wide / tall: 16-pixel tiles across / down.
 uint16_t ppu_bg_map_entry(const ppu* p, int layer, int bx, int by, bool wide, bool tall);
+uint16_t ppu_bg_map_address(const ppu* p, int layer, int bx, int by, bool wide, bool tall);
 // The entry at tile column / row (0-63) of layer's map, as the
 // offset-per-tile lookups address BG3.
 uint16_t ppu_bg_map_entry_at_tile(const ppu* p, int layer, int column, int row);

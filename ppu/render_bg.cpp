@@ -2,6 +2,7 @@
 // eight pixels, mosaic runs, 16x16 tiles and offset-per-tile per pixel.
 #include <algorithm>
 
+#include "ppu/margin_fill.h"
 #include "ppu/render.h"
 
 namespace {
@@ -66,12 +67,16 @@ void decode_tile_row(const uint16_t* vram, uint16_t row, int bpp, uint8_t out[8]
 // 8x8 tiles without mosaic: one tilemap and character fetch per tile.
 void draw_tiles(const ppu* p, uint16_t* buffer, int layer, const bg_layer_setup& s, int y, int hofs, int x0, int x1) {
     const uint16_t* vram = ppu_vram_view(p);
+    const bool margin_fill = ws_margin_active(layer);
     int x = x0;
     while (x < x1) {
         const int bx = (x + hofs) & 1023;
         const int fine_x = bx & 7;
         const int run = std::min(8 - fine_x, x1 - x);
-        const uint16_t entry = ppu_bg_map_entry(p, layer, bx, y, false, false);
+        const uint16_t address = ppu_bg_map_address(p, layer, bx, y, false, false);
+        uint16_t entry = vram[address];
+        const int tile_x = x - fine_x;
+        if (margin_fill && (tile_x < 0 || tile_x + 8 > 256)) entry = ws_margin_tile(layer, tile_x, y, hofs, address, entry);
         const int fine_y = (entry & 0x8000) ? 7 - (y & 7) : (y & 7);
         const uint16_t row = ppu_bg_char_row(p, layer, s.bpp, entry & 0x3FF, fine_y);
         ppu_bg_sample px;
@@ -155,13 +160,17 @@ void draw_offset_per_tile(const ppu* p, uint16_t* buffer, int layer, const bg_la
 
 }  // namespace
 
-uint16_t ppu_bg_map_entry(const ppu* p, int layer, int bx, int by, bool wide, bool tall) {
+uint16_t ppu_bg_map_address(const ppu* p, int layer, int bx, int by, bool wide, bool tall) {
     const uint8_t sc = p->regs.bgsc[layer];
     const int x_shift = wide ? 4 : 3, y_shift = tall ? 4 : 3;
     uint32_t address = (sc >> 2) * 1024u + ((by >> y_shift) & 31) * 32 + ((bx >> x_shift) & 31);
     if ((sc & 2) && (by & (tall ? 512 : 256))) address += (sc & 1) ? 2048 : 1024;
     if ((sc & 1) && (bx & (wide ? 512 : 256))) address += 1024;
-    return ppu_vram_view(p)[address & 0x7FFF];
+    return static_cast<uint16_t>(address & 0x7FFF);
+}
+
+uint16_t ppu_bg_map_entry(const ppu* p, int layer, int bx, int by, bool wide, bool tall) {
+    return ppu_vram_view(p)[ppu_bg_map_address(p, layer, bx, by, wide, tall)];
 }
 
 uint16_t ppu_bg_map_entry_at_tile(const ppu* p, int layer, int column, int row) {

@@ -2,6 +2,7 @@
 // rules agree.
 #include <gtest/gtest.h>
 
+#include "ppu/margin_fill.h"
 #include "tests/ppu/render_scene.h"
 
 namespace {
@@ -349,5 +350,37 @@ TEST(RenderSceneMosaic, SpanRendererLeftMarginTakesItsFirstPixel) {
 
 INSTANTIATE_TEST_SUITE_P(BothRenderers, RenderScene, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "span" : "per_pixel"; });
+
+}  // namespace
+
+namespace {
+
+// A margin fill configured for BG1 replaces the tiles that reach into the
+// margins; the screen's own tiles stay.
+TEST(RenderSceneMarginFill, SpanRendererDrawsTheFillTileInTheMargins) {
+    render_scene s(16, true);
+    ppu* p = s.p;
+    p->regs.bgmode = 1;
+    p->regs.bgnba = 0x04;
+    p->regs.tm = 0x01;
+    p->cgram[1] = red;
+    p->cgram[2] = green;
+    s.hide_sprites();
+    s.solid_tile(0x4010, 4, 1);
+    s.solid_tile(0x4020, 4, 2);
+    s.fill_map(0, 0x0001);
+    const ws_margin_layer saved = ws_margin_layers[0];
+    ws_margin_layers[0] = ws_margin_layer{};
+    ws_margin_layers[0].enable = 1;
+    ws_margin_layers[0].periodic = 1;
+    ws_margin_layers[0].fill_tile = 0x0002 + 1;
+    s.render(1);
+    ws_margin_layers[0] = saved;
+    EXPECT_EQ(s.at(1, -16), bgr_out(green));
+    EXPECT_EQ(s.at(1, -1), bgr_out(green));
+    EXPECT_EQ(s.at(1, 0), bgr_out(red));
+    EXPECT_EQ(s.at(1, 255), bgr_out(red));
+    EXPECT_EQ(s.at(1, 256), bgr_out(green));
+}
 
 }  // namespace
