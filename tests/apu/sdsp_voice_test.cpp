@@ -110,6 +110,46 @@ TEST(SdspVoice, KeyOnLeavesEndxAndTheCountersAlone) {
     EXPECT_EQ(b.voice(1).env_mode, sdsp_env_attack);
 }
 
+// Voice 0 keyed on with pitch $1000 (one block per 16 frames), direct gain.
+void key_on_voice0(dsp_bench& b, uint8_t header) {
+    b.directory_entry(0, 0x1000, 0x1000);
+    b.block(0x1000, header, {0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77});
+    b.write(0x03, 0x10);
+    b.write(0x05, 0x00);
+    b.write(0x07, 0x7F);
+    b.write(0x6C, 0x20);
+    b.write(0x7C, 0x00);
+    b.write(0x4C, 0x01);
+    b.run(2);
+}
+
+TEST(SdspVoice, EndxIsSetAtEachLoopAndClearedByAnyWrite) {
+    dsp_bench b;
+    key_on_voice0(b, 0xC3);  // end with loop
+    int frames = 0;
+    while (b.read(0x7C) == 0 && frames < 100) {
+        b.run();
+        ++frames;
+    }
+    EXPECT_EQ(b.read(0x7C), 0x01);
+    EXPECT_GT(b.read(0x08), 0) << "a looping voice keeps playing";
+    b.write(0x7C, 0x5A);
+    EXPECT_EQ(b.read(0x7C), 0x00);
+    b.run(16);
+    EXPECT_EQ(b.read(0x7C), 0x01) << "the next block end sets it again";
+}
+
+TEST(SdspVoice, EndWithoutLoopReleasesTheVoiceAtLevelZero) {
+    dsp_bench b;
+    key_on_voice0(b, 0xC1);
+    b.run(10);
+    EXPECT_EQ(b.read(0x08), 2032 >> 4) << "the block plays out";
+    while (b.read(0x7C) == 0) b.run();
+    EXPECT_EQ(b.voice(0).env_mode, sdsp_env_release);
+    EXPECT_EQ(b.read(0x08), 0);
+    EXPECT_EQ(b.voice(0).output, 0);
+}
+
 TEST(SdspVoice, GaussianInterpolationOfAFlatSignal) {
     dsp_bench b;
     b.write(0x05, 0x00);
