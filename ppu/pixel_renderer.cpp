@@ -156,14 +156,10 @@ int ppu_pixel_layer(const ppu* p, const ppu_pixel_line& l, int x, int screen, ui
     return 5;
 }
 
-void ppu_pixel(ppu* p, const ppu_pixel_line& l, int x) {
-    uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(p->out_pixels) +
-                                                size_t(l.line - 1) * p->out_stride) +
-                    p->margin_width + x;
-    if (ppu_forced_blank(p)) {
-        *out = 0;
-        return;
-    }
+namespace {
+
+uint32_t pixel_colour(const ppu* p, const ppu_pixel_line& l, int x) {
+    if (ppu_forced_blank(p)) return 0;
     const ppu_regs& r = p->regs;
     uint16_t main_colour;
     const int source = ppu_pixel_layer(p, l, x, ppu_screen_main, &main_colour);
@@ -171,17 +167,25 @@ void ppu_pixel(ppu* p, const ppu_pixel_line& l, int x) {
     if (!ppu_colour_main_kept(r.cgwsel, inside)) main_colour = 0;
     const int brightness = r.inidisp & 15;
     const bool math = source < 6 && ((r.cgadsub >> source) & 1) && ppu_colour_math_allowed(r.cgwsel, inside);
-    if (!math) {
-        *out = ppu_colour_math_pixel(main_colour, 0, false, false, brightness);
-        return;
-    }
+    if (!math) return ppu_colour_math_pixel(main_colour, 0, false, false, brightness);
     int sub_source = 5;
     uint16_t sub_colour = 0;
     if (r.cgwsel & 2) sub_source = ppu_pixel_layer(p, l, x, ppu_screen_sub, &sub_colour);
     const bool use_fixed = !(r.cgwsel & 2) || sub_source == 5;
     const bool halve = (r.cgadsub & 0x40) && !((r.cgwsel & 2) && sub_source == 5);
-    *out = ppu_colour_math_pixel(main_colour, use_fixed ? r.fixed_colour : sub_colour, r.cgadsub & 0x80, halve,
+    return ppu_colour_math_pixel(main_colour, use_fixed ? r.fixed_colour : sub_colour, r.cgadsub & 0x80, halve,
                                  brightness);
+}
+
+}  // namespace
+
+void ppu_pixel(ppu* p, const ppu_pixel_line& l, int x) {
+    uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(p->out_pixels) +
+                                                size_t(l.line - 1) * p->out_stride) +
+                    p->margin_width + x;
+    uint32_t pixel = pixel_colour(p, l, x);
+    if (p->pixel_filter != nullptr && !ppu_forced_blank(p)) pixel = p->pixel_filter(p->pixel_filter_user, x, l.line, pixel);
+    *out = pixel;
 }
 
 ppu_pixel_line ppu_pixel_line_setup(const ppu* p, int line) {

@@ -105,6 +105,8 @@ void ppu_compose_line(ppu* p, int line) {
         ppu_compose_span(&p->colours, math, p->cgram, p->main_buf + at, p->sub_buf + at, sub_drawn,
                          (spans.on_mask >> i) & 1, x1 - x0, out + x0);
     }
+    if (p->pixel_filter != nullptr)
+        for (int x = -left; x < 256 + right; x++) out[x] = p->pixel_filter(p->pixel_filter_user, x, line, out[x]);
 }
 
 void ppu_render_line(ppu* p, int line, bool render, bool capture) {
@@ -118,5 +120,7 @@ void ppu_render_line(ppu* p, int line, bool render, bool capture) {
     } else {
         ppu_render_line_per_pixel(p, line);
     }
-    if (capture && p->capture != nullptr && !ppu_log_suppressed) ppu_capture_frame_line(p->capture, p, line);
+    if (!capture || ppu_log_suppressed) return;
+    if (p->capture != nullptr) ppu_capture_frame_line(p->capture, p, line);
+    if (p->direct_capture != nullptr) ppu_capture_record_line(p->direct_capture, line - 1, p, line, 0, false);
 }

@@ -348,6 +348,34 @@ TEST(RenderSceneMosaic, SpanRendererLeftMarginTakesItsFirstPixel) {
     for (int x = 256; x < 320; x++) ASSERT_EQ(s.at(5, x), bgr_out(bgr(1, 0, 0))) << x;
 }
 
+TEST_P(RenderScene, LayerMaskHidesLayersOnBothScreens) {
+    render_scene s(0, GetParam());
+    priority_scene(s);
+    const uint8_t saved = ppu_layer_mask;
+    ppu_layer_mask = 0x10;  // sprites only
+    s.render(1);
+    ppu_layer_mask = saved;
+    EXPECT_EQ(s.at(1, 0), bgr_out(grey));
+    EXPECT_EQ(s.at(1, 16), bgr_out(blue));  // the sprite BG2 covered before
+    EXPECT_EQ(s.at(1, 40), bgr_out(blue));
+    EXPECT_EQ(s.at(1, 100), bgr_out(grey));
+}
+
+TEST_P(RenderScene, PixelFilterSeesEveryOutputPixel) {
+    render_scene s(8, GetParam());
+    priority_scene(s);
+    s.p->pixel_filter = [](void* user, int x, int line, uint32_t pixel) {
+        ++*static_cast<int*>(user);
+        return x == -8 && line == 2 ? 0x123456u : pixel;
+    };
+    int calls = 0;
+    s.p->pixel_filter_user = &calls;
+    s.render(2);
+    EXPECT_EQ(calls, 272);
+    EXPECT_EQ(s.at(2, -8), 0x123456u);
+    EXPECT_EQ(s.at(2, 32), bgr_out(red));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothRenderers, RenderScene, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "span" : "per_pixel"; });
 
