@@ -8,6 +8,7 @@
 
 #include "ppu/raster_log.h"
 #include "ppu_core_fixture.h"
+#include "runtime/bus.h"
 
 namespace {
 
@@ -242,6 +243,44 @@ TEST_F(raster_log_draw, raster_log_frame_start_step_runs_at_every_draw) {
         EXPECT_EQ(p->mosaic_start_line, 1);
         EXPECT_EQ(p->mosaic_table[6], 4);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(raster_log_draw, raster_log_mid_frame_colour_change_reaches_the_drawn_rows) {
+    ppu_log_frame_begin(p);
+    cpu_write(230, 0x2100, 0x0F);
+    cpu_write(230, 0x2121, 0);
+    cpu_write(230, 0x2122, 0x1F);  // red backdrop
+    cpu_write(230, 0x2122, 0x00);
+    for (int line = 0; line <= 224; line++) {
+        if (line != 100) continue;
+        cpu_write(line, 0x2121, 0);
+        cpu_write(line, 0x2122, 0x00);  // blue from display line 101
+        cpu_write(line, 0x2122, 0x7C);
+    }
+    ppu_log_vblank_flip();
+    draw_lines();
+    EXPECT_EQ(pixels[99 * 256 + 10], 0xFF0000u);
+    EXPECT_EQ(pixels[100 * 256 + 10], 0x0000FFu);
+    EXPECT_EQ(pixels[223 * 256 + 255], 0x0000FFu);
+    EXPECT_EQ(p->cgram[0], 0x7C00);  // live CGRAM holds the last write
+}
+
+TEST_F(raster_log_draw, raster_log_bus_writes_are_logged_on_the_beam_line) {
+    ppu_log_frame_begin(p);
+    sys->vpos = 77;
+    snes_write(sys, 0x002105, 0x03);  // through the system bus
+    snes_write(sys, 0x80210D, 0x08);
+    const ppu_raster_log& log = ppu_raster_logs[ppu_log_index];
+    ASSERT_EQ(log.count, 2u);
+    EXPECT_EQ(log.entries[0].address, 0x2105);
+    EXPECT_EQ(log.entries[0].line_key, ppu_raster_line_key(77));
+    EXPECT_EQ(log.entries[1].address, 0x210D);
+    EXPECT_EQ(p->regs.bgmode, 0x03);
+    EXPECT_EQ(snes_read(sys, 0x00213F) & 0x0F, 0x03);
 }
 
 }  // namespace
