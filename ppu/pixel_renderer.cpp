@@ -56,8 +56,8 @@ uint16_t direct_colour(uint32_t c) {
     return static_cast<uint16_t>(red | green << 5 | blue << 10);
 }
 
-// Colour index of a BG slot at screen x, or 0.
-uint32_t bg_slot_pixel(const ppu* p, int x, int line, int screen, int layer, int priority) {
+// Colour index of a BG layer at screen x, or 0; its tile's priority bit out.
+uint32_t bg_layer_pixel(const ppu* p, int x, int line, int screen, int layer, int* priority) {
     const int mode = ppu_bg_mode(p);
     const bool mosaic = ppu_mosaic_on(p, layer);
     const int n = ppu_mosaic_size(p) + 1;
@@ -74,15 +74,26 @@ uint32_t bg_slot_pixel(const ppu* p, int x, int line, int screen, int layer, int
     return ppu_bg_pixel(p, bx & 1023, by & 1023, layer, priority);
 }
 
+// A layer's pixel and window state, worked out once per x for both of its
+// priority slots.
+struct layer_at_x {
+    bool known;
+    bool hidden;  // masked by its window on this screen
+    int priority;
+    uint32_t value;
+};
+
 }  // namespace
 
-uint32_t ppu_bg_pixel(const ppu* p, int x, int y, int layer, int priority) {
+uint32_t ppu_bg_pixel(const ppu* p, int x, int y, int layer, int* priority) {
     const int index = mode_index(p);
     const int bpp = depths[index][layer];
+    *priority = 0;
     if (bpp == 0 || bpp == 7) return 0;
     const bool big = ppu_bg_big_tiles(p, layer);
     const ppu_bg_sample s = ppu_bg_sample_at(p, layer, bpp, x, y, big || hires_mode(p), big);
-    if (s.priority != priority || s.colour == 0) return 0;
+    *priority = s.priority;
+    if (s.colour == 0) return 0;
     const uint32_t palette = s.palette + (ppu_bg_mode(p) == 0 ? 8u * layer : 0u);
     const uint32_t scale = bpp == 2 ? 4 : bpp == 4 ? 16 : 256;
     return s.colour + palette * scale;
@@ -133,10 +144,24 @@ int ppu_pixel_layer(const ppu* p, const ppu_pixel_line& l, int x, int screen, ui
     const uint8_t layers = ppu_screen_layers(p, screen);
     const uint8_t windows = ppu_screen_windows(p, screen);
     const priority_table& table = priority_tables[index];
+    const bool mode7 = index == 7 || index == 9;
+    layer_at_x bg[4] = {};
     for (int i = 0; i < table.count; i++) {
         const priority_slot slot = table.slots[i];
         const uint8_t bit = static_cast<uint8_t>(1u << slot.layer);
         if (!(layers & bit)) continue;
+        if (slot.layer != obj && !mode7) {
+            layer_at_x& b = bg[slot.layer];
+            if (!b.known) {
+                b.known = true;
+                b.hidden = (windows & bit) && ppu_window_test(p, slot.layer, x);
+                if (!b.hidden) b.value = bg_layer_pixel(p, x, l.line, screen, slot.layer, &b.priority);
+            }
+            if (b.hidden || b.value == 0 || b.priority != slot.priority) continue;
+            const bool direct = (p->regs.cgwsel & 1) && depths[index][slot.layer] == 8;
+            *colour = direct ? direct_colour(b.value) : p->cgram[b.value & 255];
+            return slot.layer;
+        }
         if ((windows & bit) && ppu_window_test(p, slot.layer, x)) continue;
         if (slot.layer == obj) {
             const uint16_t key = p->obj_buf[x + ppu_line_buffer_origin];
@@ -145,8 +170,7 @@ int ppu_pixel_layer(const ppu* p, const ppu_pixel_line& l, int x, int screen, ui
             *colour = p->cgram[cgram_index];
             return cgram_index < 192 ? 6 : 4;
         }
-        const uint32_t c = (index == 7 || index == 9) ? ppu_mode7_pixel(p, l, x, slot.layer, slot.priority)
-                                                      : bg_slot_pixel(p, x, l.line, screen, slot.layer, slot.priority);
+        const uint32_t c = ppu_mode7_pixel(p, l, x, slot.layer, slot.priority);
         if (c == 0) continue;
         const bool direct = (p->regs.cgwsel & 1) && depths[index][slot.layer] == 8;
         *colour = direct ? direct_colour(c) : p->cgram[c & 255];

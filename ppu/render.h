@@ -105,8 +105,9 @@ void ppu_pixel(ppu* p, const ppu_pixel_line& l, int x);
 // 5 backdrop, 6 sprite palettes 0-3) and its BGR555 colour.
 int ppu_pixel_layer(const ppu* p, const ppu_pixel_line& l, int x, int screen, uint16_t* colour);
 // Colour index of layer at scrolled (x, y) with the palette bits above it
-// (x 4, 16 or 256 by the depth), or 0 when transparent or of the other priority.
-uint32_t ppu_bg_pixel(const ppu* p, int x, int y, int layer, int priority);
+// (x 4, 16 or 256 by the depth), or 0 when transparent; the tile's priority
+// bit goes to priority, and the walk keeps the pixel only in its own slot.
+uint32_t ppu_bg_pixel(const ppu* p, int x, int y, int layer, int* priority);
 // Offset-per-tile for Modes 2, 4 and 6: may replace bx and by of layer.
 void ppu_opt_adjust(const ppu* p, int layer, int* bx, int* by, int row);
 uint16_t ppu_opt_entry(const ppu* p, int x, int y);
