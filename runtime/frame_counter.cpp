@@ -1,5 +1,4 @@
-// Minimal form of the frame counter until the runtime start-up is built: the
-// counter itself, which the frame runner advances.
 #include "runtime/frame_counter.h"
 
+// Advanced by snes_run_frame, cleared by every console reset.
 uint32_t frame_counter = 0;
