@@ -68,6 +68,7 @@ void msu1_autodetect_pack() {
 
     std::vector<std::pair<std::string, int>> prefixes;  // in the order found
     for (fs::directory_iterator it(fs::path(dir.empty() ? "/" : dir), ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec)) continue;
         const std::string prefix = track_prefix(it->path().filename().string());
         if (prefix.empty()) continue;
         auto known = std::find_if(prefixes.begin(), prefixes.end(), [&](const auto& p) { return p.first == prefix; });

@@ -226,6 +226,7 @@ TEST_F(Msu1Pack, TheMixerOnlyUsesFramesReadAheadOnTheEmulationSide) {
 TEST_F(Msu1Pack, AutoDetectPicksTheMostCommonPrefix) {
     for (const char* name : {"a-1.pcm", "a-2.pcm", "b-1.pcm", "c.pcm", "-3.pcm", "d-x.pcm", "notes.txt"})
         write_bytes(dir + "/" + name, "xx");
+    for (const char* folder : {"z-1.pcm", "z-2.pcm", "z-3.pcm"}) fs::create_directory(dir + "/" + folder);
     start(dir + "/");
     EXPECT_STREQ(msu1.base_path, (dir + "/a").c_str());
     EXPECT_NE(init_output.find("[MSU-1] pack base auto-detected: " + dir + "/a (2 tracks)\n"), std::string::npos);
