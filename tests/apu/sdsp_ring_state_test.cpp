@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "persist/state_stream.h"
+#include "runtime/apu.h"
+#include "runtime/snes_system.h"
 #include "tests/apu/sdsp_test_support.h"
 
 namespace {
@@ -175,6 +177,34 @@ TEST(SdspState, DamagedChunkLoadsWithIndicesInRange) {
     EXPECT_LE(b.voice(1).pitch, 0x3FFF);
     EXPECT_LE(sdsp_ring_available(b.d()), sdsp_ring_frames);
     b.run(100);
+}
+
+}  // namespace
+
+namespace {
+
+// The system-wide write-position calls act on the system object's S-DSP.
+TEST(SdspRing, SystemWritePositionFollowsTheSystemsDsp) {
+    snes_system* saved = snes_sys;
+    snes_sys = nullptr;
+    EXPECT_EQ(audio_ring_write_pos_get(), 0u) << "no system object";
+    audio_ring_write_pos_set(7);
+
+    snes_apu* apu = apu_create();
+    ASSERT_NE(apu, nullptr);
+    apu_reset(apu);
+    auto sys = std::make_unique<snes_system>();
+    sys->apu = apu;
+    snes_sys = sys.get();
+    for (int k = 0; k < 12; ++k) sdsp_run_sample(apu->dsp);
+    sdsp_ring_consume(apu->dsp, 4);
+    EXPECT_EQ(audio_ring_write_pos_get(), 12u);
+    audio_ring_write_pos_set(9);
+    EXPECT_EQ(apu->dsp->ring_write, 9u);
+    audio_ring_write_pos_set(2);
+    EXPECT_EQ(apu->dsp->ring_write, 4u);
+    snes_sys = saved;
+    apu_free(apu);
 }
 
 }  // namespace
