@@ -244,7 +244,7 @@ void ppu_write(ppu* p, uint16_t index, uint8_t value) {
     index &= 0xFF;
     if (p == nullptr || index > last_write_index) return;
     const uint16_t address = uint16_t(0x2100 + index);
-    if (!ppu_log_suppressed && !is_data_port(index)) ppu_write_log_append(address, value);
+    if (!is_data_port(index)) ppu_write_log_append(address, value);
     if (snes_sys != nullptr && snes_sys->ppu == p) ppu_log_append(address, snes_sys->vpos, value);
     decode_write(p, index, value);
 }

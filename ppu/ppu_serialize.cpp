@@ -1,6 +1,7 @@
 // The "PPU0" save-state chunk: tag, length, the register block packed field by
 // field, then CGRAM, OAM and VRAM, all little-endian.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "persist/state_stream.h"
@@ -163,6 +164,9 @@ bool ppu_serialize(ppu* p, state_stream* s) {
     pack(p);
     state_transfer(s, chunk, chunk_size);
     if (!head_is_valid()) {
+        reader length{chunk + 4};
+        std::fprintf(stderr, "[ppu] state refused: picture unit chunk head %02X %02X %02X %02X, length %u (expected "
+                             "\"PPU0\", %u)\n", chunk[0], chunk[1], chunk[2], chunk[3], length.u32(), chunk_length);
         fail_stream(s);
         return false;
     }

@@ -2,6 +2,7 @@
 #include "ppu/write_log.h"
 
 #include "ppu/ppu_ports.h"
+#include "ppu/raster_log.h"
 #include "runtime/frame_counter.h"
 
 ppu_write_log_entry ppu_write_log[ppu_write_log_size];
@@ -34,6 +35,7 @@ bool belongs_to_frame(const ppu_write_log_entry& e, uint32_t frame, ppu_write_lo
 }  // namespace
 
 void ppu_write_log_append(uint16_t address, uint8_t value) {
+    if (ppu_log_suppressed) return;
     ppu_write_log_entry& e = ppu_write_log[ppu_write_log_count & ring_mask];
     e.frame = frame_counter;
     e.line = int16_t(ppu_render_line_frame == frame_counter ? ppu_render_line_no : 0);

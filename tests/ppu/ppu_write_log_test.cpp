@@ -99,6 +99,16 @@ TEST_F(ppu_write_log_test, ppu_write_log_ring_overwrites_the_oldest_and_reports_
     EXPECT_EQ(evicted, 0);  // the oldest retained entry is older than frame 2
 }
 
+TEST_F(ppu_write_log_test, ppu_write_log_stops_while_logging_is_suppressed) {
+    ppu_owner p;
+    ppu_log_suppressed = 1;
+    ppu_write(p.p, 0x00, 0x0F);
+    ppu_write_log_add(0x420C, 1);
+    ppu_log_suppressed = 0;
+    EXPECT_EQ(ppu_write_log_count, 0u);
+    EXPECT_EQ(p->regs.inidisp, 0x0F);  // the write itself still lands
+}
+
 TEST_F(ppu_write_log_test, ppu_write_log_vram_watch_marks_dirty_only_when_enabled) {
     vram_watch_state* watch = vram_watch_state_init();
     ASSERT_EQ(watch, vram_watch_state_init());
