@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -163,6 +164,23 @@ TEST(ppu_state, chunk_with_wrong_tag_or_length_is_refused) {
         EXPECT_TRUE(same_memories(target.p, untouched.p));
         EXPECT_EQ(target->vram_changes, 0u);
     }
+}
+
+TEST(ppu_state, chunk_refusal_fails_a_file_stream_too) {
+    ppu_owner source;
+    std::vector<uint8_t> b = save_chunk(source.p);
+    b[0] = 'Q';
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(b.data(), 1, b.size(), file), b.size());
+    std::rewind(file);
+    state_file_stream in = state_file_stream_make(file, false);
+    ppu_owner target;
+    target->vram[0] = 0x5555;
+    EXPECT_FALSE(ppu_serialize(target.p, &in.ops));
+    EXPECT_EQ(in.error, 1);
+    EXPECT_EQ(target->vram[0], 0x5555);
+    std::fclose(file);
 }
 
 TEST(ppu_state, short_chunk_leaves_the_ppu_as_it_was) {
