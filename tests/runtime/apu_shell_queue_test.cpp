@@ -184,7 +184,7 @@ TEST(ApuShellBatch, DspFrameEvery32CyclesAndTheFirstInstructionOnTheEighth) {
     apu_run_cycles(apu.get(), 7);
     EXPECT_EQ(apu->spc->pc, 0xFFC0) << "nothing fetched during the first seven cycles";
     apu_run_cycles(apu.get(), 1);
-    EXPECT_EQ(apu->spc->pc, 0xFFC1);
+    EXPECT_EQ(apu->spc->pc, 0xFFC2) << "the IPL ROM's first instruction (MOV X,#$EF) ran whole";
     apu_run_cycles(apu.get(), 32 * 10 - 8);
     EXPECT_EQ(apu->dsp->ring_write, 10u);
     apu_run_cycles(apu.get(), 1);
