@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 #include "runtime/snes_system.h"
@@ -30,6 +31,7 @@ TEST(FrameDriverTestRomsE2E, every_shared_rom_runs_300_frames) {
     snes_runner runner;
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
+        std::fprintf(stderr, "[e2e] %s\n", path.c_str());  // names the ROM if the process dies
         ASSERT_TRUE(runner.load_file(path)) << runner.error();
         runner.run_frames(300);
         EXPECT_EQ(runner.frames_run(), 300);
