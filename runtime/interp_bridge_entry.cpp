@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "diagnostics/coverage_capture.h"
+#include "diagnostics/write_log.h"
 #include "runtime/cpu_context.h"
 #include "runtime/frame_counter.h"
 #include "runtime/interp.h"
@@ -226,8 +227,13 @@ static int32_t fallback_run(snes_cpu_context* ctx, uint32_t target, uint32_t sit
     } else {
         tier2_record_site(site, target, bits, 0, -1);
     }
+    // A write capture scoped to one interpreted target, for tracing what it writes.
+    const interp_bridge_switches& sw = interp_switches();
+    const bool scoped = sw.has_wlog_target && target == sw.wlog_target;
+    if (scoped) wlog_func_begin("interp:scoped_target");
     uint32_t first = target;
     int32_t r = interp_bridge_enter(ctx, target, entry_s, &first, return_out, interp_mode_nested, 0);
+    if (scoped) wlog_func_end();
     const int outcome = (yield_pending || bridge_pending_yield) ? 3 : (r != 0 ? 1 : 0);
     tier2_record_outcome(site, goto_flag ? first : target, bits, goto_flag, outcome);
     return r;

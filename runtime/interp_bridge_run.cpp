@@ -14,6 +14,7 @@
 #include "runtime/cpu_context.h"
 #include "runtime/frame_counter.h"
 #include "runtime/frame_driver.h"
+#include "runtime/game_info.h"
 #include "runtime/interp.h"
 #include "runtime/interp_bridge.h"
 #include "runtime/interp_bridge_internal.h"
@@ -368,7 +369,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
                 }
                 if (second > last_checkpoint_second + 4) {
                     last_checkpoint_second = second;
-                    tier2_checkpoint("");
+                    tier2_checkpoint(game_name_or_unknown());
                 }
             }
         }
