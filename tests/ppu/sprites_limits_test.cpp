@@ -170,3 +170,37 @@ TEST(SpriteTracking, MotionCounterFollowsSmallMoves) {
 }
 
 }  // namespace
+
+namespace {
+
+// With OBJ interlace a 16-pixel sprite covers 8 rows and shows every second
+// row of its tiles, the odd ones in field 0.
+TEST(SpriteInterlace, HalfHeightAndRowsOfTheField) {
+    render_scene s(0);
+    ppu* p = s.p;
+    p->regs.obsel = 0x03;  // 8 / 16 at $6000
+    p->regs.tm = 0x10;
+    p->regs.setini = 0x02;
+    s.hide_sprites();
+    // Tile rows 0-7 of tile 0 and 16: sprite row k has colour k % 15 + 1.
+    for (int k = 0; k < 16; k++) {
+        const int tile = k < 8 ? 0 : 16, colour = k % 15 + 1;
+        for (int plane = 0; plane < 4; plane++)
+            if ((colour >> plane) & 1)
+                p->vram[0x6000 + tile * 16 + (k & 7) + (plane >> 1) * 8] |= static_cast<uint16_t>(0xFF << ((plane & 1) * 8));
+        p->cgram[128 + colour] = bgr(colour, 0, 0);
+    }
+    s.sprite(0, 0, 0, 0x0000, true);
+    for (int field : {0, 1}) {
+        p->field = static_cast<uint8_t>(field);
+        for (int line = 1; line <= 8; line++) {
+            s.render(line);
+            const int row = 2 * (line - 1) + (1 - field);
+            EXPECT_EQ(s.at(line, 0), bgr_out(bgr(row % 15 + 1, 0, 0))) << "field " << field << " line " << line;
+        }
+        s.render(9);
+        EXPECT_EQ(s.at(9, 0), 0u);
+    }
+}
+
+}  // namespace
