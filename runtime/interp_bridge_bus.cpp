@@ -74,6 +74,30 @@ static void switches_load() {
             switches.trap_yield_high = uint32_t(hi);
         }
     }
+    switches.ibr_frame = -1;
+    if (const char* v = platform_getenv("OSTREL_IBRWATCH"); v != nullptr) {
+        unsigned long lo = 0, hi = 0;
+        if (sscanf(v, "%lx-%lx", &lo, &hi) == 2) {
+            switches.has_ibr_watch = 1;
+            switches.ibr_low = uint32_t(lo);
+            switches.ibr_high = uint32_t(hi);
+        }
+        if (const char* f = platform_getenv("OSTREL_IBRWATCH_FRAME"); f != nullptr && f[0] != 0) {
+            switches.ibr_frame = int32_t(strtol(f, nullptr, 0));
+        }
+    }
+    if (const char* v = platform_getenv("OSTREL_CYC_WATCH"); v != nullptr) {
+        unsigned long lo = 0, hi = 0;
+        if (sscanf(v, "%lx-%lx", &lo, &hi) == 2) {
+            switches.has_cyc_watch = 1;
+            switches.cyc_low = uint32_t(lo);
+            switches.cyc_high = uint32_t(hi);
+        }
+    }
+    switches.c2_watch = env_set("OSTREL_C2WATCH");
+    switches.yield_stack_diag = env_set("OSTREL_YIELD_STACK_DIAG");
+    if (const char* v = platform_getenv("OSTREL_INTERP_PCTRACE"); v != nullptr) switches.pctrace = strtol(v, nullptr, 10);
+    if (switches.pctrace < 0) switches.pctrace = 0;
     switches_read = true;
 }
 

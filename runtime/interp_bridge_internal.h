@@ -24,6 +24,14 @@ struct interp_bridge_switches {
     uint32_t wlog_target;
     uint8_t has_trap_yield;   // OSTREL_TRAP_YIELD
     uint32_t trap_yield_low, trap_yield_high;
+    uint8_t has_ibr_watch;    // OSTREL_IBRWATCH (+ OSTREL_IBRWATCH_FRAME, -1 any)
+    uint32_t ibr_low, ibr_high;
+    int32_t ibr_frame;
+    uint8_t has_cyc_watch;    // OSTREL_CYC_WATCH
+    uint32_t cyc_low, cyc_high;
+    uint8_t c2_watch;         // OSTREL_C2WATCH
+    uint8_t yield_stack_diag; // OSTREL_YIELD_STACK_DIAG
+    long pctrace;             // OSTREL_INTERP_PCTRACE, 0 off
 };
 
 // The switches, read on first use.
@@ -67,3 +75,11 @@ int quiescent_test(quiescent_ring* ring, const interp_cpu* cpu, uint32_t i);
 // (resume_d9_irq / resume_d9_deadline) + 1 when the run must stop with the
 // CPU's PC as the stop address.
 int idle_loop_skip(snes_cpu_context* ctx, interp_cpu* cpu);
+
+// Per-step diagnostic prints of the run loop (interp_bridge_watch.cpp).
+// `history` is the run's trace ring of (address << 8 | opcode), `steps` the
+// number of steps recorded in it.
+void watch_before_step(snes_cpu_context* ctx, const interp_cpu* cpu, uint32_t pc24, uint8_t op, long step,
+                       const uint32_t* history, long steps);
+void watch_after_step(snes_cpu_context* ctx, const interp_cpu* cpu, uint32_t pc24, uint8_t op, long step, int cycles,
+                      uint64_t delta);

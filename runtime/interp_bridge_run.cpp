@@ -103,6 +103,7 @@ struct run_state {
     uint32_t trace_ring[256];
     long total_steps;
     uint8_t last_op;
+    bool ibr;  // this run is watched (OSTREL_IBRWATCH)
 };
 
 // Scheduler stop: resume record, resume address, registers back.
@@ -190,11 +191,19 @@ callout_next call_out(run_state* run, uint32_t call_pc, uint8_t op, uint32_t* pr
     const interp_bridge_switches& sw = interp_switches();
     interp_cpu_to_context(cpu, ctx);
     const uint32_t target = cpu_pc24(cpu);
-    if ((run->sched && sw.bounce_off) || interp_target_forced(target)) return callout_continue;
-    if (!compiled_entry_available(ctx, target)) {
+    bool interpret = (run->sched && sw.bounce_off) || interp_target_forced(target);
+    if (!interpret && !compiled_entry_available(ctx, target)) {
         coverage_note_site(call_pc, target, coverage_bits(cpu), 3);
+        interpret = true;
+    }
+    if (interpret) {
+        if (run->ibr) {
+            fprintf(stderr, "[ibr] call op=$%02X pc=$%06X -> $%06X (interp into target) sp=$%04X\n", op, call_pc,
+                    target, ctx->S);
+        }
         return callout_continue;
     }
+    const uint16_t sp_pre = ctx->S;
     if (apu_pending_cycles >= apu_flush_threshold()) interp_apu_catch_up(ctx);
 
     const int32_t saved_owner_frame = bounce_owner_frame;
@@ -217,6 +226,10 @@ callout_next call_out(run_state* run, uint32_t call_pc, uint8_t op, uint32_t* pr
 
     const uint32_t resume = (call_pc + compiled_entry_flags(target) + (op == 0x22 ? 4 : 3)) & 0xFFFFFF;
     *predicted = resume;
+    if (run->ibr) {
+        fprintf(stderr, "[ibr] call op=$%02X pc=$%06X -> $%06X sp_pre=$%04X aot_ret=%d sp_post=$%04X\n", op, call_pc,
+                target, sp_pre, r, ctx->S);
+    }
 
     if (!yield_pending) {
         if (r == 0 || (r == 1 && !interp_s_above_entry(ctx->S))) {
@@ -247,6 +260,14 @@ callout_next call_out(run_state* run, uint32_t call_pc, uint8_t op, uint32_t* pr
             return callout_return;
         }
         yield_pending = 0;
+        if (run->ibr) {
+            fprintf(stderr, "[ibr] yield-unwind -> $%06X sp=$%04X yield_pc=$%06X sched=%d depth=%d\n", yield_resume_pc,
+                    ctx->S, yield_resume_pc, interp_sched_depth, interp_activation_depth);
+        }
+        if (sw.yield_stack_diag && frame_counter > 5389) {
+            fprintf(stderr, "[yield_stack] frame=%d bounce=$%06X sp_pre=$%04X sp_unwind=$%04X resume=$%06X\n",
+                    int(frame_counter), target, sp_pre, ctx->S, yield_resume_pc);
+        }
         interp_resume_record_add(call_pc, yield_resume_pc, ctx->S, resume_yield_unwind, resume_unwind_consume);
         interp_cpu_from_context(cpu, ctx);
         cpu_set_pc24(cpu, yield_resume_pc);
@@ -298,6 +319,12 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
     cpu_set_pc24(cpu, run.entry_address);
 
     interp_edge_record(0, run.entry_address, edge_entry, 0, ctx->S);
+    run.ibr = sw.has_ibr_watch && run.entry_address >= sw.ibr_low && run.entry_address <= sw.ibr_high &&
+              (sw.ibr_frame < 0 || uint32_t(sw.ibr_frame) == frame_counter);
+    if (run.ibr) {
+        fprintf(stderr, "[ibr] ENTER frame=%d pc=$%06X s_exit=$%04X cpu->S=$%04X\n", int(frame_counter),
+                run.entry_address, entry_s, ctx->S);
+    }
     quiescent_ring ring;
     if (run.sched) quiescent_ring_clear(&ring);
     uint64_t write_snapshot = bridge_write_count;
@@ -338,10 +365,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
         previous_op = op;
         run.last_op = op;
         if (sw.trap_badpb) trap_bad_program_bank(&run, pc24, op);
-        if (sw.xce_trace && op == 0xFB) {
-            fprintf(stderr, "[xce] f=%d pc=$%06X e=%d->%d sp=$%04X\n", int(frame_counter), pc24, cpu->flag_e,
-                    cpu->flag_c, cpu->sp);
-        }
+        watch_before_step(ctx, cpu, pc24, op, run.total_steps, run.trace_ring, run.total_steps);
         const uint16_t d_before = cpu->dp;
         const uint16_t s_before = cpu->sp;
 
@@ -384,6 +408,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
             snes_catch_up(snes_sys, ctx->master_clock);
             cart_catch_up(snes_sys->cart, ctx->master_clock);
         }
+        watch_after_step(ctx, cpu, pc24, op, run.total_steps, cycles, delta);
         if (apu_share_counted()) {
             apu_pending_cycles += delta;
             if (apu_pending_cycles >= flush_threshold) interp_apu_catch_up(ctx);
@@ -415,6 +440,10 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
         if (op == 0x20 || op == 0x22 || op == 0xFC) {
             int32_t result = 0;
             if (call_out(&run, pc24, op, &predicted, &result) == callout_return) return result;
+        }
+        if ((op == 0x60 || op == 0x6B) && !run.sched && !rti_flag && run.ibr) {
+            fprintf(stderr, "[ibr] ret  op=$%02X pc=$%06X sp=$%04X (s_enter=$%04X exit=%d)\n", op, pc24,
+                    cpu->sp, entry_s, cpu->sp > entry_s ? 1 : 0);
         }
         if ((op == 0x60 || op == 0x6B) && !run.sched && !rti_flag && cpu->sp > entry_s) {
             if (return_out != nullptr) *return_out = cpu_pc24(cpu);

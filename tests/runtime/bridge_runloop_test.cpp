@@ -126,3 +126,29 @@ TEST(BridgeRunLoop, ApuFlushThresholdSwitch) {
     platform_setenv("OSTREL_LLE_APU_FLUSH_THRESH", nullptr);
     interp_switches_reload();
 }
+
+TEST_F(bridge_test, WatchedRunsPrintTheirEntryCallsAndReturns) {
+    platform_setenv("OSTREL_IBRWATCH", "8800-8803");
+    interp_switches_reload();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_stub(bridge_rom::stub_chain), interp_result_done);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    platform_setenv("OSTREL_IBRWATCH", nullptr);
+    interp_switches_reload();
+    EXPECT_NE(text.find("[ibr] ENTER frame=0 pc=$008800 s_exit=$01FD cpu->S=$01FD"), std::string::npos) << text;
+    EXPECT_NE(text.find("[ibr] call op=$20 pc=$008800 -> $008100 sp_pre=$01FB aot_ret=0 sp_post=$01FD"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[ibr] ret  op=$60 pc=$008803 sp=$01FF (s_enter=$01FD exit=1)"), std::string::npos) << text;
+    // The run of chain_b (entered by a fallback) is outside the range.
+    EXPECT_EQ(text.find("pc=$008200 s_exit"), std::string::npos) << text;
+}
+
+TEST_F(bridge_test, ProgramBankTrapEndsTheProcess) {
+    platform_setenv("OSTREL_TRAP_BADPB", "1");
+    interp_switches_reload();
+    EXPECT_EXIT(interp_bridge_enter(ctx, 0x408000, ctx->S, nullptr, nullptr, interp_mode_nested, 0),
+                ::testing::ExitedWithCode(43), "\\[trap-badpb\\] interp entered PB=\\$40 at pc=\\$408000");
+    platform_setenv("OSTREL_TRAP_BADPB", nullptr);
+    interp_switches_reload();
+}
