@@ -224,7 +224,9 @@ int32_t compiled_entry_call_value(snes_cpu_context* ctx, uint32_t target, uint8_
 }
 
 const char* compiled_entry_policy(uint32_t address, uint32_t variant_bits) {
-    if (binding.enabled == 0) return "rom_digest_mismatch";
+    // Bodies exist but may not run on this ROM; with no module nothing was
+    // compiled at all.
+    if (binding.enabled == 0) return binding.module != nullptr ? "rom_digest_mismatch" : "missing_entry";
     address &= 0xFFFFFF;
     const compiled_entry* entry = compiled_entry_find(address);
     if (entry == nullptr && has_mirror_twin(address)) entry = compiled_entry_find(address ^ 0x800000);

@@ -78,5 +78,6 @@ int32_t compiled_entry_call(snes_cpu_context* ctx, uint32_t target, uint16_t s_a
 // (3): runs a usable body with host_return_valid = value, else returns 0.
 int32_t compiled_entry_call_value(snes_cpu_context* ctx, uint32_t target, uint8_t value);
 
-// The coverage capture's reason text for a site that fell back.
+// The coverage capture's reason text for a site that fell back;
+// "rom_digest_mismatch" while a module's bodies are off for this ROM.
 const char* compiled_entry_policy(uint32_t address, uint32_t variant_bits);

@@ -52,11 +52,18 @@ TEST_F(recomp_chain_test, a_module_built_without_the_supported_digest_runs_nothi
                                      0x10000, {}, "", ""};
     testing::internal::CaptureStderr();
     EXPECT_EQ(compiled_entry_bind(&unnamed, digest), 0);
-    EXPECT_EQ(compiled_entry_bind(nullptr, digest), 0);
-    testing::internal::GetCapturedStderr();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[compiled-entry] module 'recomp_unnamed' was built without the supported ROM's SHA-256"),
+              std::string::npos)
+        << err;
     EXPECT_EQ(compiled_entry_enabled(), 0);
     EXPECT_EQ(compiled_entry_available(ctx, 0x008100), 0);
     EXPECT_STREQ(compiled_entry_policy(0x008100, 3), "rom_digest_mismatch");
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(compiled_entry_bind(nullptr, digest), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(compiled_entry_policy(0x008100, 3), "missing_entry");
 }
 
 TEST_F(recomp_chain_test, flags_and_coverage_reasons) {
