@@ -57,7 +57,8 @@ uint16_t direct_colour(uint32_t c) {
 }
 
 // Colour index of a BG layer at screen x, or 0; its tile's priority bit out.
-uint32_t bg_layer_pixel(const ppu* p, int x, int line, int screen, int layer, int* priority) {
+uint32_t bg_layer_pixel(const ppu* p, ppu_pixel_line& l, int x, int screen, int layer, int* priority) {
+    const int line = l.line;
     const int mode = ppu_bg_mode(p);
     const bool mosaic = ppu_mosaic_on(p, layer);
     const int n = ppu_mosaic_size(p) + 1;
@@ -71,7 +72,7 @@ uint32_t bg_layer_pixel(const ppu* p, int x, int line, int screen, int layer, in
     if (p->regs.setini & 1) row = (!(p->field & 1) && !mosaic) ? 2 * row + 1 : 2 * row;
     int by = row + p->regs.vofs[layer];
     if (mode == 2 || mode == 4 || mode == 6) ppu_opt_adjust(p, layer, &bx, &by, row);
-    return ppu_bg_pixel(p, bx & 1023, by & 1023, layer, priority);
+    return ppu_bg_pixel(p, bx & 1023, by & 1023, layer, priority, &l.rows[screen][layer]);
 }
 
 // A layer's pixel and window state, worked out once per x for both of its
@@ -85,13 +86,13 @@ struct layer_at_x {
 
 }  // namespace
 
-uint32_t ppu_bg_pixel(const ppu* p, int x, int y, int layer, int* priority) {
+uint32_t ppu_bg_pixel(const ppu* p, int x, int y, int layer, int* priority, ppu_bg_row* cache) {
     const int index = mode_index(p);
     const int bpp = depths[index][layer];
     *priority = 0;
     if (bpp == 0 || bpp == 7) return 0;
     const bool big = ppu_bg_big_tiles(p, layer);
-    const ppu_bg_sample s = ppu_bg_sample_at(p, layer, bpp, x, y, big || hires_mode(p), big);
+    const ppu_bg_sample s = ppu_bg_sample_cached(p, cache, layer, bpp, x, y, big || hires_mode(p), big);
     *priority = s.priority;
     if (s.colour == 0) return 0;
     const uint32_t palette = s.palette + (ppu_bg_mode(p) == 0 ? 8u * layer : 0u);
@@ -139,7 +140,7 @@ uint32_t ppu_mode7_pixel(const ppu* p, const ppu_pixel_line& l, int x, int layer
     return (c >> 7) == priority ? (c & 0x7F) : 0;
 }
 
-int ppu_pixel_layer(const ppu* p, const ppu_pixel_line& l, int x, int screen, uint16_t* colour) {
+int ppu_pixel_layer(const ppu* p, ppu_pixel_line& l, int x, int screen, uint16_t* colour) {
     const int index = mode_index(p);
     const uint8_t layers = ppu_screen_layers(p, screen);
     const uint8_t windows = ppu_screen_windows(p, screen);
@@ -155,7 +156,7 @@ int ppu_pixel_layer(const ppu* p, const ppu_pixel_line& l, int x, int screen, ui
             if (!b.known) {
                 b.known = true;
                 b.hidden = (windows & bit) && ppu_window_test(p, slot.layer, x);
-                if (!b.hidden) b.value = bg_layer_pixel(p, x, l.line, screen, slot.layer, &b.priority);
+                if (!b.hidden) b.value = bg_layer_pixel(p, l, x, screen, slot.layer, &b.priority);
             }
             if (b.hidden || b.value == 0 || b.priority != slot.priority) continue;
             const bool direct = (p->regs.cgwsel & 1) && depths[index][slot.layer] == 8;
@@ -182,7 +183,7 @@ int ppu_pixel_layer(const ppu* p, const ppu_pixel_line& l, int x, int screen, ui
 
 namespace {
 
-uint32_t pixel_colour(const ppu* p, const ppu_pixel_line& l, int x) {
+uint32_t pixel_colour(const ppu* p, ppu_pixel_line& l, int x) {
     if (ppu_forced_blank(p)) return 0;
     const ppu_regs& r = p->regs;
     uint16_t main_colour;
@@ -203,7 +204,7 @@ uint32_t pixel_colour(const ppu* p, const ppu_pixel_line& l, int x) {
 
 }  // namespace
 
-void ppu_pixel(ppu* p, const ppu_pixel_line& l, int x) {
+void ppu_pixel(ppu* p, ppu_pixel_line& l, int x) {
     uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(p->out_pixels) +
                                                 size_t(l.line - 1) * p->out_stride) +
                     p->margin_width + x;
@@ -216,6 +217,8 @@ ppu_pixel_line ppu_pixel_line_setup(const ppu* p, int line) {
     ppu_pixel_line l;
     l.line = line;
     l.mode7 = {0, 0};
+    for (auto& screen : l.rows)
+        for (ppu_bg_row& row : screen) row.key = -1;
     if (ppu_bg_mode(p) == 7) {
         int y = line;
         if (ppu_mosaic_on(p, 0)) y = line - (line - p->mosaic_start_line) % (ppu_mosaic_size(p) + 1);
@@ -225,6 +228,6 @@ ppu_pixel_line ppu_pixel_line_setup(const ppu* p, int line) {
 }
 
 void ppu_render_line_per_pixel(ppu* p, int line) {
-    const ppu_pixel_line l = ppu_pixel_line_setup(p, line);
+    ppu_pixel_line l = ppu_pixel_line_setup(p, line);
     for (int x = -p->margin_left; x < 256 + p->margin_right; x++) ppu_pixel(p, l, x);
 }

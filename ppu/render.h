@@ -63,6 +63,19 @@ struct ppu_bg_sample {
 };
 ppu_bg_sample ppu_bg_sample_at(const ppu* p, int layer, int bpp, int bx, int by, bool wide, bool tall);
 
+// The eight pixels of the tile row under an 8-pixel column of a layer, kept
+// while the renderer stays in that column and row.
+struct ppu_bg_row {
+    int32_t key;  // (bx >> 3) | by << 7; -1 empty
+    uint8_t pixels[8];  // by bx & 7, flips applied
+    uint8_t palette;
+    uint8_t priority;
+};
+// The sample at (bx, by) through the row cache; the cache must be cleared
+// (key -1) whenever the layer's registers, depth, tile size or VRAM change.
+ppu_bg_sample ppu_bg_sample_cached(const ppu* p, ppu_bg_row* cache, int layer, int bpp, int bx, int by, bool wide,
+                                   bool tall);
+
 // Fills buffer positions [from, to) (buffer indexes) with key.
 void ppu_fill_keys(uint16_t* buffer, int from, int to, uint16_t key);
 // The ppu_clear_line_buffer rule: the visible range of a line buffer,
@@ -92,22 +105,24 @@ void ppu_draw_screen(ppu* p, int line, int screen);
 void ppu_draw_bg_span(ppu* p, int line, int screen, int layer, int x0, int x1);
 
 // Per-pixel renderer (pixel_renderer.cpp).
-// What the per-pixel renderer works out once per line.
+// What the per-pixel renderer works out once per line, and the tile rows it
+// reads per screen and layer.
 struct ppu_pixel_line {
     int line;
     ppu_mode7_start mode7;  // Mode 7 line start (vertical mosaic and flip applied)
+    ppu_bg_row rows[2][4];
 };
 void ppu_render_line_per_pixel(ppu* p, int line);
 ppu_pixel_line ppu_pixel_line_setup(const ppu* p, int line);
 // Writes the output pixel of screen x.
-void ppu_pixel(ppu* p, const ppu_pixel_line& l, int x);
+void ppu_pixel(ppu* p, ppu_pixel_line& l, int x);
 // Front-most source at x on the screen (0-3 BG, 4 sprite palettes 4-7,
 // 5 backdrop, 6 sprite palettes 0-3) and its BGR555 colour.
-int ppu_pixel_layer(const ppu* p, const ppu_pixel_line& l, int x, int screen, uint16_t* colour);
+int ppu_pixel_layer(const ppu* p, ppu_pixel_line& l, int x, int screen, uint16_t* colour);
 // Colour index of layer at scrolled (x, y) with the palette bits above it
 // (x 4, 16 or 256 by the depth), or 0 when transparent; the tile's priority
 // bit goes to priority, and the walk keeps the pixel only in its own slot.
-uint32_t ppu_bg_pixel(const ppu* p, int x, int y, int layer, int* priority);
+uint32_t ppu_bg_pixel(const ppu* p, int x, int y, int layer, int* priority, ppu_bg_row* cache);
 // Offset-per-tile for Modes 2, 4 and 6: may replace bx and by of layer.
 void ppu_opt_adjust(const ppu* p, int layer, int* bx, int* by, int row);
 uint16_t ppu_opt_entry(const ppu* p, int x, int y);

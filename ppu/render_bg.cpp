@@ -196,6 +196,28 @@ ppu_bg_sample ppu_bg_sample_at(const ppu* p, int layer, int bpp, int bx, int by,
     return s;
 }
 
+ppu_bg_sample ppu_bg_sample_cached(const ppu* p, ppu_bg_row* cache, int layer, int bpp, int bx, int by, bool wide,
+                                   bool tall) {
+    const int32_t key = (bx >> 3) | by << 7;
+    if (cache->key != key) {
+        const uint16_t entry = ppu_bg_map_entry(p, layer, bx, by, wide, tall);
+        const int width_mask = wide ? 15 : 7, height_mask = tall ? 15 : 7;
+        const bool hflip = entry & 0x4000;
+        // The half of a wide tile and the fine row are the same for the
+        // whole 8-pixel column.
+        const int px = hflip ? width_mask - (bx & width_mask) : (bx & width_mask);
+        const int py = (entry & 0x8000) ? height_mask - (by & height_mask) : (by & height_mask);
+        const int tile = ((entry & 0x3FF) + (px >> 3) + (py >> 3) * 16) & 0x3FF;
+        uint8_t row[8];
+        decode_tile_row(ppu_vram_view(p), ppu_bg_char_row(p, layer, bpp, tile, py & 7), bpp, row);
+        for (int k = 0; k < 8; k++) cache->pixels[k] = row[hflip ? 7 - k : k];
+        cache->palette = (entry >> 10) & 7;
+        cache->priority = (entry >> 13) & 1;
+        cache->key = key;
+    }
+    return ppu_bg_sample{cache->pixels[bx & 7], cache->palette, cache->priority};
+}
+
 void ppu_draw_bg_span(ppu* p, int line, int screen, int layer, int x0, int x1) {
     const bg_layer_setup s = layer_setup(p, layer);
     if (s.bpp == 0) return;
