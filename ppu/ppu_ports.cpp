@@ -38,30 +38,20 @@ void oam_data_write(ppu* p, uint8_t value) {
     p->oam_phase ^= 1;
 }
 
+// Mirrors the write sequencing; a wrap of the high table leaves phase 0.
 uint8_t oam_data_read(ppu* p) {
     uint8_t value;
     if (p->oam_table == 0) {
         const uint16_t word = p->oam[p->oam_addr];
-        if (p->oam_phase == 0) {
-            value = uint8_t(word);
-        } else {
-            value = uint8_t(word >> 8);
-            p->oam_addr += 1;
-            if (p->oam_addr == 0) p->oam_table = 1;
-        }
-        p->oam_phase ^= 1;
+        value = p->oam_phase == 0 ? uint8_t(word) : uint8_t(word >> 8);
     } else {
         value = p->oam_high[(p->oam_addr & 15) * 2 + p->oam_phase];
-        if (p->oam_phase == 1) {
-            p->oam_addr += 1;
-            if (p->oam_addr == 0) {
-                p->oam_table = 0;
-                p->oam_phase = 0;
-                return value;
-            }
-        }
-        p->oam_phase ^= 1;
     }
+    if (p->oam_phase == 1) {
+        p->oam_addr += 1;
+        if (p->oam_addr == 0) p->oam_table ^= 1;
+    }
+    p->oam_phase ^= 1;
     return value;
 }
 
