@@ -18,9 +18,8 @@ uint16_t current_period(const sdsp_voice* v) {
     }
 }
 
-}  // namespace
-
-void sdsp_envelope_step(sdsp_voice* v) {
+// One step of release, GAIN or ADSR, with the mode switches after it.
+void envelope_step(sdsp_voice* v) {
     int32_t level = v->level;
     if (v->env_mode == sdsp_env_release) {
         level -= 8;
@@ -50,9 +49,11 @@ void sdsp_envelope_step(sdsp_voice* v) {
     }
 }
 
+}  // namespace
+
 void sdsp_envelope_tick(sdsp_voice* v) {
     if (v->env_mode == sdsp_env_release) {
-        sdsp_envelope_step(v);
+        envelope_step(v);
         return;
     }
     if (v->gain_in_use && v->direct_gain) {
@@ -64,6 +65,6 @@ void sdsp_envelope_tick(sdsp_voice* v) {
     v->rate_counter = uint16_t(v->rate_counter + 1);
     if (v->rate_counter >= period) {
         v->rate_counter = 0;
-        sdsp_envelope_step(v);
+        envelope_step(v);
     }
 }

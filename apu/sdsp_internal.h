@@ -13,8 +13,6 @@ inline uint16_t sdsp_ram_word(const sdsp* dsp, uint16_t address) {
 
 // Decodes the voice's next BRR block into its sample buffer.
 void sdsp_brr_decode_block(sdsp* dsp, int x);
-// One envelope step of a voice (release, GAIN or ADSR) with its mode switches.
-void sdsp_envelope_step(sdsp_voice* v);
 // Envelope timing of one frame: release every frame, direct gain, or the
 // period of the current rate.
 void sdsp_envelope_tick(sdsp_voice* v);
