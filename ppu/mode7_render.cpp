@@ -1,5 +1,9 @@
 #include "ppu/mode7_render.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "ppu/color_math.h"
 #include "ppu/render.h"
 
 namespace {
@@ -85,4 +89,86 @@ void ppu_draw_mode7(ppu* p, int line, int screen) {
             x += run;
         }
     });
+}
+
+namespace {
+
+bool hires_resample(const ppu* p) {
+    const ppu_regs& r = p->regs;
+    if (p->hires_output.scale <= 1 || (r.bgmode & 7) != 7) return false;
+    if ((r.inidisp & 0x80) || (r.setini & (0x40 | 0x08 | 0x01)) || (r.cgwsel & 1) || ppu_mosaic_on(p, 0)) return false;
+    if (p->pixel_filter != nullptr || p->ws_rules.active) return false;
+    for (const ppu_side_output& side : p->side_outputs)
+        if (side.pixels != nullptr) return false;
+    return true;
+}
+
+// Visible on the screen at x: enabled there and not hidden by its window.
+bool layer_visible(const ppu* p, int screen, int layer, const ppu_window_span_list& spans, int span) {
+    const uint8_t bit = static_cast<uint8_t>(1u << layer);
+    if (!(ppu_screen_layers(p, screen) & bit)) return false;
+    return !((ppu_screen_windows(p, screen) & bit) && ((spans.on_mask >> span) & 1));
+}
+
+}  // namespace
+
+void ppu_mode7_hires(ppu* p, int line) {
+    const ppu_hires_output& h = p->hires_output;
+    const uint32_t n = h.scale;
+    if (h.pixels == nullptr || n == 0 || line < 1 || uint32_t(line) * n > h.lines) return;
+    const int width = 256 + 2 * p->margin_width;
+    auto hires_row = [&](uint32_t i) {
+        return reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(h.pixels) + size_t((line - 1) * n + i) * h.stride);
+    };
+    if (p->out_pixels == nullptr || h.width != uint32_t(width) || h.stride < h.width * n * 4) {
+        for (uint32_t i = 0; i < n; i++) std::fill(hires_row(i), hires_row(i) + h.stride / 4, 0u);
+        return;
+    }
+    const uint32_t* native = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(p->out_pixels) +
+                                                               size_t(line - 1) * p->out_stride);
+    if (!hires_resample(p)) {
+        for (uint32_t i = 0; i < n; i++) {
+            uint32_t* row = hires_row(i);
+            for (int x = 0; x < width; x++) std::fill(row + x * n, row + (x + 1) * n, native[x]);
+        }
+        return;
+    }
+
+    const ppu_regs& r = p->regs;
+    ppu_mode7_params m;
+    ppu_mode7_affine(&m, r, r.m7sel, line);
+    const int left = p->margin_left, right = p->margin_right;
+    const ppu_window_span_list bg1 = ppu_window_spans(p, ppu_window_bg1, line, left, right);
+    const ppu_window_span_list obj = ppu_window_spans(p, ppu_window_obj, line, left, right);
+    const ppu_window_span_list colour = ppu_window_spans(p, ppu_window_colour, line, left, right);
+    const bool sub_used = (r.cgwsel & 0x30) != 0x30 && (r.cgwsel & 2) && (r.cgadsub & 0x3F);
+    const bool sub_drawn = sub_used && r.ts != 0;
+    const ppu_colour_math_regs math{r.cgwsel, r.cgadsub, r.fixed_colour};
+    const uint16_t* vram = ppu_vram_view(p);
+    int sb = 0, so = 0, sc = 0;  // current span of each list
+    for (int x = -left; x < 256 + right; x++) {
+        while (x >= bg1.bounds[sb + 1]) sb++;
+        while (x >= obj.bounds[so + 1]) so++;
+        while (x >= colour.bounds[sc + 1]) sc++;
+        const uint16_t sprite = p->obj_buf[x + ppu_line_buffer_origin];
+        const bool bg_main = layer_visible(p, ppu_screen_main, 0, bg1, sb);
+        const bool bg_sub = layer_visible(p, ppu_screen_sub, 0, bg1, sb);
+        const uint16_t obj_main = layer_visible(p, ppu_screen_main, 4, obj, so) ? sprite : ppu_backdrop_key;
+        const uint16_t obj_sub = layer_visible(p, ppu_screen_sub, 4, obj, so) ? sprite : ppu_backdrop_key;
+        for (uint32_t i = 0; i < n; i++) {
+            uint32_t* out = hires_row(i) + size_t(x + p->margin_width) * n;
+            for (uint32_t j = 0; j < n; j++) {
+                const double fx = x + double(j) / n, fy = double(i) / n;
+                const int32_t X = int32_t(std::floor((m.start_x + fx * m.step_x + fy * m.line_x) * 256));
+                const int32_t Y = int32_t(std::floor((m.start_y + fx * m.step_y + fy * m.line_y) * 256));
+                const uint8_t c = ppu_mode7_fetch(vram, r.m7sel, X, Y);
+                const uint16_t bg_key = c ? static_cast<uint16_t>(0x5000 + c) : ppu_backdrop_key;
+                const uint16_t main_key = std::max(bg_main ? bg_key : ppu_backdrop_key, obj_main);
+                const uint16_t sub_key =
+                    sub_drawn ? std::max(bg_sub ? bg_key : ppu_backdrop_key, obj_sub) : ppu_backdrop_key;
+                ppu_compose_span(&p->colours, math, p->cgram, &main_key, &sub_key, sub_drawn,
+                                 (colour.on_mask >> sc) & 1, 1, out + j);
+            }
+        }
+    }
 }

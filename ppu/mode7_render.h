@@ -33,3 +33,7 @@ void ppu_mode7_affine(ppu_mode7_params* out, const ppu_regs& r, uint8_t m7sel, i
 
 // Span renderer: BG1 of Mode 7 into a screen buffer (key $5000 + colour).
 void ppu_draw_mode7(ppu* p, int line, int screen);
+// The supersampled output of a rendered line, when one is bound: n rows of n
+// pixels per screen pixel, BG1 resampled between pixels where the line allows
+// it, else the native row repeated.
+void ppu_mode7_hires(ppu* p, int line);

@@ -6,6 +6,7 @@
 #include "platform/env.h"
 #include "ppu/color_math.h"
 #include "ppu/mode7_capture.h"
+#include "ppu/mode7_render.h"
 #include "ppu/raster_log.h"
 #include "ppu/render.h"
 #include "ppu/sprites.h"
@@ -120,6 +121,7 @@ void ppu_render_line(ppu* p, int line, bool render, bool capture) {
     } else {
         ppu_render_line_per_pixel(p, line);
     }
+    if (p->hires_output.pixels != nullptr) ppu_mode7_hires(p, line);
     if (!capture || ppu_log_suppressed) return;
     if (p->capture != nullptr) ppu_capture_frame_line(p->capture, p, line);
     if (p->direct_capture != nullptr) ppu_capture_record_line(p->direct_capture, line - 1, p, line, 0, false);

@@ -2,7 +2,9 @@
 // double-precision parameters against the integer line start.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "ppu/mode7_render.h"
 #include "tests/ppu/render_scene.h"
@@ -124,6 +126,66 @@ TEST(Mode7Affine, DoublePrecisionStartMatchesTheIntegerStart) {
         ASSERT_EQ(params.step_x, ((r.m7sel & 1) ? -r.m7a : r.m7a) / 256.0);
         ASSERT_EQ(params.line_y, ((r.m7sel & 2) ? -r.m7d : r.m7d) / 256.0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct hires_buffer {
+    std::vector<uint32_t> pixels;
+    uint32_t width, scale;
+    hires_buffer(render_scene& s, uint32_t scale_) : width(uint32_t(s.width)), scale(scale_) {
+        pixels.assign(size_t(width) * scale * 224 * scale, 0xDEADBEEF);
+        s.p->hires_output = ppu_hires_output{pixels.data(), width * scale * 4, width, 224 * scale, scale};
+    }
+    uint32_t at(int line, int i, int x, int j, int margin) const {
+        return pixels[size_t((line - 1) * scale + i) * width * scale + size_t(x + margin) * scale + j];
+    }
+};
+
+TEST(Mode7Hires, ZoomedPlaneIsResampledBetweenPixels) {
+    render_scene s(8, true);
+    mode7_scene(s);
+    s.p->regs.m7a = 128;  // two screen pixels per map pixel
+    s.p->regs.m7d = 128;
+    hires_buffer h(s, 2);
+    s.render(5);
+    for (int x = -8; x < 264; x++)
+        for (int i = 0; i < 2; i++)
+            for (int j = 0; j < 2; j++) {
+                const int mx = static_cast<int>(std::floor((x + j / 2.0) * 0.5));
+                const int my = static_cast<int>(std::floor((5 + i / 2.0) * 0.5));
+                ASSERT_EQ(h.at(5, i, x, j, 8), bgr_out(map_colour(mx, my))) << x << " " << i << " " << j;
+            }
+}
+
+TEST(Mode7Hires, IdentityAndUnsupportedLinesRepeatTheNativeRow) {
+    for (int variant = 0; variant < 3; variant++) {
+        render_scene s(0, true);
+        mode7_scene(s);
+        if (variant == 1) s.p->regs.setini = 0x40;  // EXTBG: native pixels only
+        if (variant == 2) s.p->regs.inidisp = 0x8F;
+        hires_buffer h(s, 3);
+        s.render(7);
+        for (int x = 0; x < 256; x++)
+            for (int i = 0; i < 3; i++)
+                for (int j = 0; j < 3; j++) ASSERT_EQ(h.at(7, i, x, j, 0), s.at(7, x)) << variant << " " << x;
+    }
+}
+
+TEST(Mode7Hires, MismatchedBufferIsClearedAndLinesPastItsEndAreLeftAlone) {
+    render_scene s(0, true);
+    mode7_scene(s);
+    hires_buffer h(s, 2);
+    s.p->hires_output.width = 300;  // not the native row's width
+    s.render(1);
+    EXPECT_EQ(h.at(1, 0, 0, 0, 0), 0u);
+    EXPECT_EQ(h.at(1, 1, 100, 1, 0), 0u);
+    s.p->hires_output.width = 256;
+    s.p->hires_output.lines = 20;  // room for ten lines
+    s.render(11);
+    EXPECT_EQ(h.at(11, 0, 0, 0, 0), 0xDEADBEEFu);
 }
 
 }  // namespace
