@@ -48,8 +48,9 @@ void recomp_stack_push_raw(const char* name);
 // One body: generated code calls pop1 on a normal exit and pop0 before a yield.
 void recomp_stack_pop1();
 void recomp_stack_pop0();
-// Frame entry step 7: the top frame's entry S (ignored while overflowed, when
-// the top recorded frame is a caller's).
+// Frame entry stores its entry S (the live S, or the one a tail marker handed
+// over) into the top frame; ignored while overflowed, when the top recorded
+// frame is a caller's.
 void recomp_stack_set_top_entry_s(uint16_t s);
 // Called once per body entry, right after the push; does nothing.
 void recomp_enter_hook(const char* name);
@@ -59,7 +60,8 @@ void recomp_stack_print();
 void recomp_stack_print_to(FILE* out);
 
 // Native levels to unwind for a guest return whose S lands on an older
-// marked frame's entry S; -1 when none matches (or the stack is overflowed).
+// marked frame's entry S; -1 when none matches, and while overflowed (the
+// unrecorded levels cannot be counted; the return is resolved otherwise).
 int32_t recomp_trap_ancestor(uint16_t s);
 // The same, matching the frame whose entry S + hrv equals S.
 int32_t recomp_frame_by_return_s(uint16_t s);
