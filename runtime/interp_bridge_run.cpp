@@ -336,7 +336,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
     uint32_t previous_pc = 0;
     uint8_t previous_op = 0;
     uint32_t i = 0;
-    uint64_t cost_samples = 0;
+    static uint64_t cost_samples = 0;  // across runs: the flush and checkpoint pace
     static uint64_t last_flush_second = 0;
     static uint64_t last_checkpoint_second = 0;
 
