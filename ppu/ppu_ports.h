@@ -39,5 +39,3 @@ void ppu_log_reset();
 void ppu_log_reg_write(uint16_t address, int line, uint8_t value);
 // PPU write log, for writes that do not pass through ppu_write.
 void ppu_write_log_add(uint16_t address, uint8_t value);
-// Widescreen margin shadow of a VRAM word change.
-void ws_margin_shadow_write(uint16_t word_address, uint16_t word);
