@@ -2,6 +2,7 @@
 // auto-joypad words, emulation-mode interrupt frames, and the resume point.
 #include <gtest/gtest.h>
 
+#include "runtime/bus.h"
 #include "runtime/cpu_context.h"
 #include "runtime/frame_driver.h"
 #include "runtime/joypad.h"
@@ -58,6 +59,31 @@ TEST(frame_driver, emulation_mode_interrupt_frames_balance_the_stack) {
     EXPECT_EQ(runner.wram_byte(0x000D), 0) << "a pushed P had the B bit set";
     EXPECT_EQ(runner.wram_byte(0x000E), 0) << "an interrupt went through a native vector";
     EXPECT_GT(runner.wram_word(0x0000), 100);
+}
+
+// Native mode: bank, PC high, PC low and P, with I set and D clear in the
+// handler; the handler's RTI pulls all four.
+TEST(frame_driver, native_interrupt_frame_carries_the_bank_and_returns_balanced) {
+    snes_runner runner;
+    ASSERT_TRUE(runner.load_file(test_rom_path("lorom", "frame_irq"))) << runner.error();
+    runner.run_frames(2);
+    snes_cpu_context* ctx = &main_cpu_context;
+    ctx->flag_e = 0;
+    ctx->flag_i = 0;
+    ctx->flag_d = 1;
+    ctx->S = 0x1F00;
+    frame_vector = 0x7E0123;
+    const uint16_t irq_vector = uint16_t(snes_read(runner.system(), 0xFFEE) | snes_read(runner.system(), 0xFFEF) << 8);
+    const uint16_t irqs = runner.wram_word(0x0002);
+    frame_driver_interrupt(irq_vector, ctx->master_clock + snes_frame_cycles);
+    EXPECT_EQ(runner.wram_word(0x0002), irqs + 1) << "the handler ran";
+    EXPECT_EQ(wram[0x1F00], 0x7E);
+    EXPECT_EQ(wram[0x1EFF], 0x01);
+    EXPECT_EQ(wram[0x1EFE], 0x23);
+    EXPECT_EQ(wram[0x1EFD] & 0x0C, 0x08) << "pushed P keeps the main line's I clear and D set";
+    EXPECT_EQ(ctx->S, 0x1F00);
+    EXPECT_EQ(ctx->flag_d, 1) << "RTI restores the main line's flags";
+    EXPECT_EQ(ctx->flag_i, 0);
 }
 
 TEST(frame_driver, frames_end_at_the_start_of_vblank) {
