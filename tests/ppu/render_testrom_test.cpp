@@ -1,14 +1,8 @@
 // Hardware test ROMs whose screens have a PNG beside them, run through the
 // headless runner and drawn by both renderers; every pixel must match after
 // the reduction to 5 bits per channel.
-//
-// The PNGs expand 5-bit levels with rounding (level 30 is stored as 248),
-// so ">> 3" reads some of them one level high; each channel is reduced to
-// its nearest 5-bit level instead, and the ">> 3" count is only reported.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
-#include <cmath>
 #include <string>
 
 #include "tests/support/screen_compare.h"
@@ -40,29 +34,9 @@ TEST_P(TestRomScreenE2E, MatchesItsPng) {
     ppu_set_output(p, p->out_pixels, p->out_stride, c.span ? ppu_output_span_renderer : 0);
     runner.run_frames(90);
     const std::string tag = std::string(c.rom.name) + (c.span ? "_span" : "_per_pixel");
-    const screen_compare_result shifted = screen_compare_png(
-        runner.frame(), runner_frame_width, runner_frame_height, runner_frame_width, shared_testrom_path(base + ".png"), tag);
-
-    int w = 0, h = 0, channels = 0;
-    uint8_t* expected = stbi_load(shared_testrom_path(base + ".png").c_str(), &w, &h, &channels, 3);
-    ASSERT_NE(expected, nullptr);
-    ASSERT_EQ(w, runner_frame_width);
-    ASSERT_EQ(h, runner_frame_height);
-    auto level = [](int v) { return static_cast<int>(std::lround(v * 31.0 / 255.0)); };
-    int differ = 0, first = -1;
-    for (int i = 0; i < w * h; i++) {
-        const uint32_t px = runner.frame()[i];
-        const int actual[3] = {int(px >> 16) & 255, int(px >> 8) & 255, int(px) & 255};
-        for (int k = 0; k < 3; k++)
-            if (level(actual[k]) != level(expected[i * 3 + k])) {
-                if (first < 0) first = i;
-                differ++;
-                break;
-            }
-    }
-    stbi_image_free(expected);
-    EXPECT_EQ(differ, 0) << "first at x " << first % 256 << " y " << first / 256 << "; >> 3 comparison: "
-                         << shifted.mismatched << " pixels (" << shifted.diff_path << ")";
+    const screen_compare_result r = screen_compare_png(runner.frame(), runner_frame_width, runner_frame_height,
+                                                       runner_frame_width, shared_testrom_path(base + ".png"), tag);
+    EXPECT_TRUE(r.ok) << r.message;
 }
 
 // RedSpaceHDMA, RedSpaceIndirectHDMA and RedSpace9BitHDMA are left out: their

@@ -20,6 +20,12 @@ bool screen_write_png(const std::string& path, const uint32_t* pixels, int width
     return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
 }
 
+// The expected screens expand 5-bit levels with rounding (level 30 is stored
+// as 248), so a plain ">> 3" reads some levels one step high. Each channel is
+// taken back to its nearest 5-bit level instead; both expansions of a level
+// land on the same one.
+static int level5(int v) { return (v * 31 + 127) / 255; }
+
 screen_compare_result screen_compare_png(const uint32_t* pixels, int width, int height, int pitch,
                                          const std::string& png_path, const std::string& name) {
     screen_compare_result r;
@@ -40,8 +46,8 @@ screen_compare_result screen_compare_png(const uint32_t* pixels, int width, int 
         for (int x = 0; x < width; ++x) {
             uint32_t p = pixels[size_t(y) * pitch + x];
             const uint8_t* e = &expected[(size_t(y) * width + x) * 3];
-            bool same = ((p >> 16) & 0xFF) >> 3 == e[0] >> 3 && ((p >> 8) & 0xFF) >> 3 == e[1] >> 3 &&
-                        (p & 0xFF) >> 3 == e[2] >> 3;
+            bool same = level5((p >> 16) & 0xFF) == level5(e[0]) && level5((p >> 8) & 0xFF) == level5(e[1]) &&
+                        level5(p & 0xFF) == level5(e[2]);
             if (!same) ++r.mismatched;
             // Matching pixels dimmed, mismatches in full red.
             diff[size_t(y) * width + x] = same ? ((p >> 2) & 0x3F3F3F) : 0xFF0000;

@@ -1,5 +1,6 @@
 // Compares a rendered frame with an expected screen (PNG), channel by channel
-// after reducing each to the console's 5 bits (>> 3).
+// after reducing each to the console's 5 bits (the nearest 5-bit level, which
+// also undoes a rounding expansion).
 #pragma once
 #include <cstdint>
 #include <string>
