@@ -127,3 +127,44 @@ TEST_F(bridge_test, WatchdogStyleLongJumpLeavesStateThatTheResetClears) {
     EXPECT_EQ(w(0x101), 0xA1);
     EXPECT_EQ(recomp_stack.depth, 0);
 }
+
+TEST_F(bridge_test, IrqRaisedDeepInsideANestedRunUnwindsToTheScheduler) {
+    // scheduler stub -> body chain_a -> interpreted chain_b (fallback) ->
+    // body chain_c, which finds an IRQ pending at its entry.
+    static const compiled_entry table[] = {
+        {0x008100, {}, {nullptr, nullptr, nullptr, bridge_bodies::bank_00_8100_M1X1}, 0, {}},
+        {0x008300,
+         {},
+         {nullptr, nullptr, nullptr,
+          [](snes_cpu_context* c) -> int32_t {
+              snes_sys->irq_flag = 1;
+              return bridge_bodies::bank_00_8300_M1X1(c);
+          }},
+         0,
+         {}},
+    };
+    compiled_entry_override_set(table, 2, nullptr, 0);
+    ctx->flag_i = 0;
+    cpu_context_pack_p(ctx);
+    push_outer_return();
+    interp_set_deadline(ctx->master_clock + 10000000);
+    EXPECT_EQ(interp_run_sched(ctx, bridge_rom::stub_chain), interp_result_done);
+    sys->irq_flag = 0;
+    EXPECT_EQ(interp_resume_pc(), bridge_rom::chain_c);
+    EXPECT_EQ(ctx->S, 0x01FD - 6);  // three return addresses on the guest stack
+    EXPECT_EQ(w(0x103), 0);         // chain_c did not run yet
+    EXPECT_EQ(recomp_stack.depth, 0);
+    EXPECT_EQ(interp_activation_depth, 0);
+    EXPECT_EQ(yield_pending, 0u);
+    EXPECT_EQ(resume_ring[(resume_ring_count - 1) % resume_ring_size].reason, resume_deadline_unwind);
+
+    // The next pass resumes interpreted at chain_c and returns through the
+    // real return addresses: every routine finishes.
+    EXPECT_EQ(interp_run_sched(ctx, interp_resume_pc()), interp_result_done);
+    interp_set_deadline(0);
+    EXPECT_EQ(w(0x103), 0xC1);
+    EXPECT_EQ(w(0x102), 0xB1);
+    EXPECT_EQ(w(0x101), 0xA1);
+    EXPECT_EQ(abandon_audit.total_hits, 0u);
+    EXPECT_EQ(recomp_faults.bail_returns, 0u);
+}
