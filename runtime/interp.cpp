@@ -16,6 +16,8 @@ constexpr int brk_report_limit = 8;
 int brk_reports = 0;
 }  // namespace
 
+void interp_brk_report_count_reset() { brk_reports = 0; }
+
 // Data-sheet cycles for 8-bit registers, a page-aligned direct page, no page
 // crossing and no taken branch.
 const uint32_t interp_cycle_table[256] = {

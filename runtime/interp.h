@@ -61,6 +61,9 @@ int interp_cpu_step(interp_cpu* cpu);
 void interp_cpu_serialize(interp_cpu* cpu, state_stream* s);
 // Ignored when cpu is null.
 void interp_cpu_set_report_brk(interp_cpu* cpu, int on);
+// The BRK report prints its first eight lines per process; tests that check
+// the cap start the count again.
+void interp_brk_report_count_reset();
 
 // Process-wide: instructions and cycles run by all interpreter instances.
 uint64_t interp_insn_count();

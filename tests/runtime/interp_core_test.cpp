@@ -329,6 +329,7 @@ TEST_F(InterpCore, BrkFrameDependsOnTheMode) {
 }
 
 TEST_F(InterpCore, BrkReportsTheFirstEightOnly) {
+    interp_brk_report_count_reset();  // other tests in this process may have reported already
     cpu->report_brk = 1;
     put16(0xFFE6, 0x8000);  // BRK jumps back to itself
     code({0x00, 0x00});
