@@ -71,6 +71,8 @@ void begin_coverage_session(const snes_cart* cart) {
 
     const program_module* module = program_module_active();
     if (module == nullptr) module = program_module_lookup("main");
+    // Compiled bodies only ever run against the dump they were made from.
+    compiled_entry_bind(module, digest);
     const char* type_name = cart_type_name(cart->type);
     if (module != nullptr) {
         tier2_begin_session(rom_hex, module->module_id, module->program_digest, type_name);
