@@ -13,7 +13,7 @@ uint8_t launcher_request;
 uint8_t pause_flag;
 uint8_t turbo_held;
 uint8_t host_fullscreen_on;
-int32_t mix_gain = 128;
+std::atomic<int32_t> mix_gain{128};
 
 namespace {
 

@@ -1,6 +1,7 @@
 // Host commands: what a key, a pad chord, a test script or an overlay can
 // trigger, one number each (0 = unbound).
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "host/host_config.h"
@@ -66,8 +67,8 @@ extern uint8_t pause_flag;
 extern uint8_t turbo_held;
 // The window's fullscreen bit, as the start-up created the window.
 extern uint8_t host_fullscreen_on;
-// Audio mix gain 0..128 from [Sound] Volume.
-extern int32_t mix_gain;
+// Audio mix gain 0..128 from [Sound] Volume; the audio thread reads it.
+extern std::atomic<int32_t> mix_gain;
 
 // Dispatches a command on key/button down (down = 1) or up (down = 0).
 void host_command(uint32_t id, uint8_t down);

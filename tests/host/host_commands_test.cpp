@@ -171,14 +171,14 @@ TEST_F(HostCommands, VolumeStepsClampAndSetTheGain) {
         calls.clear();
         press(c.id);
         EXPECT_EQ(g_config.volume, c.volume);
-        EXPECT_EQ(mix_gain, c.gain);
+        EXPECT_EQ(mix_gain.load(), c.gain);
         EXPECT_EQ(config_dirty, 1);
         EXPECT_EQ(calls, std::vector<std::string>{"volume " + std::to_string(c.volume)});
     }
     g_config.volume = 250;
     apply_volume();
     EXPECT_EQ(g_config.volume, 100u);
-    EXPECT_EQ(mix_gain, 128);
+    EXPECT_EQ(mix_gain.load(), 128);
 }
 
 TEST_F(HostCommands, VSyncFrameBlendAndRunAhead) {

@@ -209,7 +209,7 @@ TEST_F(LauncherBridge, ApplyRewritesConfigIni) {
     settings.volume = 150;
     apply();
     EXPECT_EQ(g_config.volume, 100u) << "clamped";
-    EXPECT_EQ(mix_gain, 128);
+    EXPECT_EQ(mix_gain.load(), 128);
     config_set_defaults();
     testing::internal::CaptureStderr();
     config_load(config_path.c_str());
@@ -219,7 +219,7 @@ TEST_F(LauncherBridge, ApplyRewritesConfigIni) {
     describe();
     settings.volume = 50;
     apply();
-    EXPECT_EQ(mix_gain, 64) << "(50 x 128 + 50) / 100";
+    EXPECT_EQ(mix_gain.load(), 64) << "(50 x 128 + 50) / 100";
 }
 
 TEST_F(LauncherBridge, PlayerSourcesFollowThePlayerCount) {
