@@ -1,48 +1,148 @@
-// Minimal form of the SA-1 entry points until the SA-1 is built: the chip
-// answers with the open bus, maps nothing and runs no code.
+// SA-1 lifetime, run loop and H/V timer.
 #include "coprocessors/sa1.h"
 
 #include <cstdlib>
+#include <cstring>
 
-#include "persist/state_stream.h"
+#include "coprocessors/coprocessor_irq.h"
+
+namespace {
+
+void sa1_power_on(sa1* c) {
+    std::memset(&c->regs, 0, sizeof c->regs);
+    std::memset(c->iram, 0, sizeof c->iram);
+    c->clock = 0;
+    c->insn_count = 0;
+    c->timer_h = 0;
+    c->timer_v = 0;
+    c->cc2_row = 0;
+    c->cc1_active = 0;
+    c->wait_cycles = 0;
+    c->scpu_bus_addr = 0;
+    c->last_bus = 0xFF;
+    c->vector_select = 0;
+    c->nmi_line = 0;
+    c->regs.ccnt_reset = 1;
+    for (int i = 0; i < 4; ++i) c->regs.mmc_block[i] = uint8_t(i);
+    c->regs.bwpa = 15;
+    c->regs.vbd_length = 16;
+    interp_cpu_reset(c->cpu);
+    interp_cpu_set_report_brk(c->cpu, 0);
+}
+
+// Master cycles of one timer line and the line count, per mode.
+inline uint32_t timer_line_length(const sa1* c) { return c->regs.tmc_linear ? 2048 : 1364; }
+inline uint32_t timer_line_count(const sa1* c) { return c->regs.tmc_linear ? 512 : 262; }
+
+}  // namespace
 
 sa1* sa1_create(const uint8_t* rom, uint32_t rom_size, uint8_t* bwram, uint32_t bwram_size) {
-    sa1* chip = static_cast<sa1*>(std::calloc(1, sizeof(sa1)));
-    if (chip == nullptr) return nullptr;
-    chip->rom = rom;
-    chip->rom_size = rom_size;
-    chip->bwram = bwram;
-    chip->bwram_size = bwram_size;
-    return chip;
+    sa1* c = static_cast<sa1*>(std::calloc(1, sizeof(sa1)));
+    if (c == nullptr) return nullptr;
+    c->cpu = interp_cpu_create(c, sa1_cpu_read, sa1_cpu_write);
+    if (c->cpu == nullptr) {
+        std::free(c);
+        return nullptr;
+    }
+    interp_cpu_set_report_brk(c->cpu, 0);
+    c->rom = rom;
+    c->rom_size = rom_size;
+    c->bwram = bwram;
+    c->bwram_size = bwram != nullptr ? bwram_size : 0;
+    sa1_power_on(c);
+    return c;
 }
 
-void sa1_free(sa1* chip) { std::free(chip); }
-
-void sa1_reset(sa1* chip) {
-    if (chip == nullptr) return;
-    chip->last_clock = 0;
-    chip->scpu_bus_addr = 0;
+void sa1_free(sa1* c) {
+    if (c == nullptr) return;
+    interp_cpu_destroy(c->cpu);
+    std::free(c);
 }
 
-void sa1_sync_clock(sa1* chip, uint64_t clock) {
-    if (chip != nullptr) chip->last_clock = clock;
+void sa1_reset(sa1* c) {
+    if (c != nullptr) sa1_power_on(c);
 }
 
-void sa1_set_scpu_bus_addr(sa1* chip, uint32_t address) {
-    if (chip != nullptr) chip->scpu_bus_addr = address & 0xFFFFFF;
+void sa1_sync_clock(sa1* c, uint64_t clock) {
+    if (c != nullptr) c->clock = clock;
 }
 
-void sa1_run(sa1* chip, uint64_t target) {
-    if (chip != nullptr && target > chip->last_clock) chip->last_clock = target;
+void sa1_set_scpu_bus_addr(sa1* c, uint32_t address) {
+    if (c != nullptr) c->scpu_bus_addr = address & 0xFFFFFF;
 }
 
-uint8_t sa1_scpu_read(sa1* chip, uint8_t bank, uint16_t address, uint8_t open_bus) { return open_bus; }
+bool sa1_irq_to_scpu_pending(const sa1* c) {
+    if (c == nullptr) return false;
+    return (c->regs.sie_irq && c->regs.irq_to_scpu) || (c->regs.sie_cc_irq && c->regs.cc_irq_to_scpu);
+}
 
-void sa1_scpu_write(sa1* chip, uint8_t bank, uint16_t address, uint8_t value) {}
+// Advances in runs up to the next line end, checking each run for the one H
+// position that can match in it, so long stretches (a held SA-1 over a whole
+// frame) cost one pass per line.
+void sa1_timer_advance(sa1* c, uint64_t n) {
+    const sa1_regs& r = c->regs;
+    const uint32_t line_length = timer_line_length(c);
+    const uint32_t line_count = timer_line_count(c);
+    const uint32_t h_target = uint32_t(r.hcnt) * 4;
+    while (n > 0) {
+        uint32_t h = c->timer_h;
+        uint64_t step = line_length - h;
+        if (step > n) step = n;
+        n -= step;
+        bool wraps = h + step == line_length;
+        uint16_t next_v = c->timer_v;
+        if (wraps) next_v = uint16_t((c->timer_v + 1) % line_count);
+        // Positions visited: h+1 .. h+step, the last one being 0 of the next
+        // line when the run wraps.
+        bool match = false;
+        if (r.tmc_h_enable) {
+            if (h_target == 0) {
+                match = wraps && (!r.tmc_v_enable || next_v == r.vcnt);
+            } else if (h_target > h && h_target <= h + step && h_target < line_length) {
+                match = !r.tmc_v_enable || c->timer_v == r.vcnt;
+            }
+        } else if (r.tmc_v_enable) {
+            match = wraps && next_v == r.vcnt;
+        }
+        if (match) c->regs.timer_irq = 1;
+        c->timer_h = wraps ? 0 : uint32_t(h + step);
+        c->timer_v = next_v;
+    }
+}
 
-uint8_t* sa1_map_ptr(sa1* chip, uint8_t bank, uint16_t address) { return nullptr; }
-
-void sa1_serialize(sa1* chip, state_stream* stream) {
-    if (chip == nullptr || stream == nullptr) return;
-    state_transfer(stream, chip->chunk, sizeof chip->chunk);
+void sa1_run(sa1* c, uint64_t target) {
+    if (c == nullptr) return;
+    interp_cpu* cpu = c->cpu;
+    sa1_regs& r = c->regs;
+    while (c->clock < target) {
+        if (r.ccnt_reset || r.ccnt_wait) {
+            // A held or paused SA-1 only lets time pass: take the whole debt
+            // at once, in whole SA-1 cycles.
+            uint64_t owed = (target - c->clock + 1) & ~uint64_t(1);
+            c->clock += owed;
+            sa1_timer_advance(c, owed);
+            break;
+        }
+        uint8_t nmi = r.cie_nmi && r.nmi_from_scpu;
+        if (nmi && !c->nmi_line) cpu->nmi_pending = 1;
+        c->nmi_line = nmi;
+        // The IRQ line is a level: it drops once the handler clears its flag,
+        // so the return from the handler does not take it again.
+        bool irq = (r.cie_irq && r.irq_from_scpu) || (r.cie_timer && r.timer_irq) || (r.cie_dma && r.dma_irq);
+        cpu->irq_pending = irq;
+        if (cpu->nmi_pending)
+            c->vector_select = 1;
+        else if (irq && !cpu->flag_i)
+            c->vector_select = 2;
+        else
+            c->vector_select = 0;
+        c->wait_cycles = 0;
+        int cycles = interp_cpu_step(cpu);
+        if (cycles < 1) cycles = 1;
+        uint64_t spent = 2 * (uint64_t(cycles) + c->wait_cycles);
+        c->clock += spent;
+        sa1_timer_advance(c, spent);
+        c->insn_count += 1;
+        c->vector_select = 0;
+    }
 }

@@ -1,0 +1,198 @@
+// SA-1 memory maps of both CPUs, the ROM memory controller and BW-RAM write
+// protection.
+#include "coprocessors/sa1.h"
+
+namespace {
+
+inline bool system_bank(uint8_t bank) { return (bank & 0x40) == 0; }
+
+inline uint32_t wrap(uint32_t offset, uint32_t size) {
+    return (size & (size - 1)) == 0 ? offset & (size - 1) : offset % size;
+}
+
+inline uint8_t bwram_read(const sa1* c, uint32_t offset) {
+    if (c->bwram == nullptr || c->bwram_size == 0) return c->last_bus;
+    return c->bwram[wrap(offset, c->bwram_size)];
+}
+
+// Address counts as ROM for the bus-collision wait rule.
+inline bool rom_address(uint32_t address) {
+    return (address & 0x408000) == 0x008000 || (address >> 16) >= 0xC0;
+}
+
+uint8_t sa1_status_read(sa1* c, uint16_t address) {
+    sa1_regs& r = c->regs;
+    switch (address) {
+    case 0x2301:
+        return uint8_t(r.irq_from_scpu << 7 | r.timer_irq << 6 | r.dma_irq << 5 | r.nmi_from_scpu << 4 | r.ccnt_msg);
+    case 0x2302:
+        r.hcr = uint16_t(c->timer_h / 4);
+        r.vcr = c->timer_v;
+        return uint8_t(r.hcr);
+    case 0x2303: return uint8_t(r.hcr >> 8);
+    case 0x2304: return uint8_t(r.vcr);
+    case 0x2305: return uint8_t(r.vcr >> 8);
+    case 0x2306: case 0x2307: case 0x2308: case 0x2309: case 0x230A:
+        return uint8_t(r.mr >> (8 * (address - 0x2306)));
+    case 0x230B: return r.overflow ? 0x80 : 0;
+    case 0x230C: return uint8_t(sa1_vbr_port(c));
+    case 0x230D: return sa1_vbr_fetch(c);
+    default: return 0xFF;
+    }
+}
+
+}  // namespace
+
+int64_t sa1_rom_offset(const sa1* c, uint8_t bank, uint16_t address) {
+    if (c->rom == nullptr || c->rom_size == 0) return -1;
+    uint32_t offset;
+    if (bank >= 0xC0) {
+        uint32_t block = (bank >> 4) & 3;
+        offset = (uint32_t(c->regs.mmc_block[block]) << 20 & 0x7FFFFF) | ((uint32_t(bank) << 16 | address) & 0xFFFFF);
+    } else if (system_bank(bank) && address >= 0x8000) {
+        uint32_t lorom = ((uint32_t(bank & 0x80) | uint32_t(bank & 0x7F) * 2) << 14) | (address & 0x7FFF);
+        uint32_t block = (lorom >> 20) & 3;
+        offset = c->regs.mmc_switch[block]
+                     ? (uint32_t(c->regs.mmc_block[block]) << 20 & 0x7FFFFF) | (lorom & 0xFFFFF)
+                     : lorom;
+    } else {
+        return -1;
+    }
+    return wrap(offset, c->rom_size);
+}
+
+uint8_t sa1_rom_read(sa1* c, uint8_t bank, uint16_t address, uint8_t open_bus) {
+    if ((bank & 0x7F) == 0) {
+        if ((address | 1) == 0xFFEB && c->regs.scnt_nmi_vector) return uint8_t(c->regs.snv >> (8 * (address & 1)));
+        if ((address | 1) == 0xFFEF && c->regs.scnt_irq_vector) return uint8_t(c->regs.siv >> (8 * (address & 1)));
+    }
+    int64_t offset = sa1_rom_offset(c, bank, address);
+    return offset < 0 ? open_bus : c->rom[offset];
+}
+
+const uint8_t* sa1_rom_ptr(sa1* c, uint8_t bank, uint16_t address) {
+    if ((bank & 0x7F) == 0) {
+        if ((address | 1) == 0xFFEB && c->regs.scnt_nmi_vector) return nullptr;
+        if ((address | 1) == 0xFFEF && c->regs.scnt_irq_vector) return nullptr;
+    }
+    int64_t offset = sa1_rom_offset(c, bank, address);
+    return offset < 0 ? nullptr : c->rom + offset;
+}
+
+void sa1_bwram_write(sa1* c, uint32_t offset, uint8_t value) {
+    if (c->bwram == nullptr || c->bwram_size == 0) return;
+    const sa1_regs& r = c->regs;
+    if (!r.sbwe && !r.cbwe && (offset & 0x3FFFF) < (256u << r.bwpa)) return;
+    c->bwram[wrap(offset, c->bwram_size)] = value;
+}
+
+uint8_t sa1_scpu_read(sa1* c, uint8_t bank, uint16_t address, uint8_t open_bus) {
+    if (c == nullptr) return open_bus;
+    uint8_t value;
+    if (system_bank(bank) && address >= 0x2200 && address < 0x2400) {
+        const sa1_regs& r = c->regs;
+        value = address == 0x2300 ? uint8_t(r.irq_to_scpu << 7 | r.scnt_irq_vector << 6 | r.cc_irq_to_scpu << 5 |
+                                            r.scnt_nmi_vector << 4 | r.scnt_msg)
+                                  : open_bus;
+    } else if (system_bank(bank) && address >= 0x3000 && address < 0x3800) {
+        value = c->iram[address & 0x7FF];
+    } else if ((system_bank(bank) && address >= 0x6000 && address < 0x8000) || (bank >= 0x40 && bank < 0x50)) {
+        uint32_t offset = bank >= 0x40 ? (uint32_t(bank & 0x0F) << 16 | address)
+                                       : (uint32_t(c->regs.bmaps) << 13 | (address & 0x1FFF));
+        if (c->cc1_active)
+            value = sa1_cc1_read(c, c->bwram_size ? wrap(offset, c->bwram_size) : offset);
+        else
+            value = c->bwram != nullptr && c->bwram_size ? c->bwram[wrap(offset, c->bwram_size)] : open_bus;
+    } else {
+        value = sa1_rom_read(c, bank, address, open_bus);
+    }
+    c->last_bus = value;
+    return value;
+}
+
+void sa1_scpu_write(sa1* c, uint8_t bank, uint16_t address, uint8_t value) {
+    if (c == nullptr) return;
+    c->last_bus = value;
+    if (system_bank(bank) && address >= 0x2200 && address < 0x2400) {
+        sa1_scpu_reg_write(c, address, value);
+    } else if (system_bank(bank) && address >= 0x3000 && address < 0x3800) {
+        if (c->regs.siwp >> ((address >> 8) & 7) & 1) c->iram[address & 0x7FF] = value;
+    } else if (system_bank(bank) && address >= 0x6000 && address < 0x8000) {
+        sa1_bwram_write(c, uint32_t(c->regs.bmaps) << 13 | (address & 0x1FFF), value);
+    } else if (bank >= 0x40 && bank < 0x50) {
+        sa1_bwram_write(c, uint32_t(bank & 0x0F) << 16 | address, value);
+    }
+}
+
+uint8_t* sa1_map_ptr(sa1* c, uint8_t bank, uint16_t address) {
+    if (c == nullptr) return nullptr;
+    if (system_bank(bank) && address >= 0x3000 && address < 0x3800) return c->iram + (address & 0x7FF);
+    bool window = system_bank(bank) && address >= 0x6000 && address < 0x8000;
+    if (window || (bank >= 0x40 && bank < 0x50)) {
+        if (c->bwram == nullptr || c->bwram_size == 0) return nullptr;
+        uint32_t offset = window ? ((uint32_t(c->regs.bmaps) << 13 | (address & 0x1FFF)) & 0x1FFFFF)
+                                 : (uint32_t(bank & 0x0F) << 16 | address);
+        return c->bwram + wrap(offset, c->bwram_size);
+    }
+    return const_cast<uint8_t*>(sa1_rom_ptr(c, bank, address));
+}
+
+uint8_t sa1_cpu_read(void* user, uint32_t address) {
+    sa1* c = static_cast<sa1*>(user);
+    address &= 0xFFFFFF;
+    uint8_t bank = uint8_t(address >> 16);
+    uint16_t offset = uint16_t(address);
+    uint8_t value;
+    if (bank == 0 && c->vector_select != 0 &&
+        ((offset | 1) == 0xFFEB || (offset | 1) == 0xFFEF || (offset | 1) == 0xFFFB || (offset | 1) == 0xFFFF)) {
+        uint16_t vector = c->vector_select == 1 ? c->regs.cnv : c->regs.civ;
+        value = uint8_t(vector >> (8 * (offset & 1)));
+    } else if (system_bank(bank) && offset >= 0x2200 && offset < 0x2400) {
+        value = sa1_status_read(c, offset);
+    } else if (system_bank(bank) && (offset < 0x0800 || (offset >= 0x3000 && offset < 0x3800))) {
+        value = c->iram[offset & 0x7FF];
+    } else if (system_bank(bank) && offset >= 0x6000 && offset < 0x8000) {
+        c->wait_cycles += 1;
+        uint32_t index = (uint32_t(c->regs.bmap_block) << 13) + (offset & 0x1FFF);
+        value = c->regs.bmap_bitmap ? sa1_bitmap_read(c, index) : bwram_read(c, index);
+    } else if (bank >= 0x40 && bank < 0x60) {
+        c->wait_cycles += 1;
+        value = bwram_read(c, uint32_t(bank - 0x40) << 16 | offset);
+    } else if (bank >= 0x60 && bank < 0x70) {
+        c->wait_cycles += 1;
+        value = sa1_bitmap_read(c, uint32_t(bank - 0x60) << 16 | offset);
+    } else {
+        if (rom_address(c->scpu_bus_addr)) c->wait_cycles += 1;
+        value = sa1_rom_read(c, bank, offset, c->last_bus);
+    }
+    c->last_bus = value;
+    return value;
+}
+
+void sa1_cpu_write(void* user, uint32_t address, uint8_t value) {
+    sa1* c = static_cast<sa1*>(user);
+    address &= 0xFFFFFF;
+    uint8_t bank = uint8_t(address >> 16);
+    uint16_t offset = uint16_t(address);
+    c->last_bus = value;
+    if (system_bank(bank) && offset >= 0x2200 && offset < 0x2400) {
+        sa1_reg_write(c, offset, value);
+    } else if (system_bank(bank) && (offset < 0x0800 || (offset >= 0x3000 && offset < 0x3800))) {
+        if (c->regs.ciwp >> ((offset >> 8) & 7) & 1) c->iram[offset & 0x7FF] = value;
+    } else if (system_bank(bank) && offset >= 0x6000 && offset < 0x8000) {
+        c->wait_cycles += 1;
+        uint32_t index = (uint32_t(c->regs.bmap_block) << 13) + (offset & 0x1FFF);
+        if (c->regs.bmap_bitmap)
+            sa1_bitmap_write(c, index, value);
+        else
+            sa1_bwram_write(c, index, value);
+    } else if (bank >= 0x40 && bank < 0x60) {
+        c->wait_cycles += 1;
+        sa1_bwram_write(c, uint32_t(bank - 0x40) << 16 | offset, value);
+    } else if (bank >= 0x60 && bank < 0x70) {
+        c->wait_cycles += 1;
+        sa1_bitmap_write(c, uint32_t(bank - 0x60) << 16 | offset, value);
+    } else if (rom_address(address) && rom_address(c->scpu_bus_addr)) {
+        c->wait_cycles += 1;
+    }
+}
