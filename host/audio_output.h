@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "apu/audio_pull.h"  // audio_output_rate: the rate the resampler produces for
+
 constexpr uint32_t audio_prime_frames = 2136;     // resampler's target fill
 constexpr uint32_t audio_queue_limit = 4096;      // back-pressure threshold
 constexpr uint32_t audio_stall_wait_ms = 250;
@@ -20,7 +22,8 @@ int audio_output_close();
 int audio_output_set_paused(int paused);
 // True while a device is open.
 int audio_output_active();
-int audio_output_rate();       // obtained rate, 0 without a device
+// The device's obtained rate; 0 without a device (audio off or none found).
+int audio_device_rate();
 int audio_frames_per_block();
 
 // The SDL callback: fills `length` bytes of s16 stereo.
