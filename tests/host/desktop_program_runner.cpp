@@ -1,0 +1,70 @@
+#include "tests/host/desktop_program_runner.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/env.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "tests/support/test_paths.h"
+
+std::string desktop_program_path() {
+    std::filesystem::path dir = platform_exe_dir();
+    for (int up = 0; up < 4 && !dir.empty(); up++) {
+        const std::filesystem::path candidate = dir / "mossel3";
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error)) return candidate.string();
+        dir = dir.parent_path();
+    }
+    return "";
+}
+
+program_result desktop_program_run(const std::vector<std::string>& args,
+                                   const std::vector<std::pair<std::string, std::string>>& env) {
+    program_result result;
+    std::vector<std::pair<std::string, std::string>> saved;
+    std::vector<bool> had;
+    for (const auto& [name, value] : env) {
+        const char* old = platform_getenv(name.c_str());
+        had.push_back(old != nullptr);
+        saved.emplace_back(name, old != nullptr ? old : "");
+        platform_setenv(name.c_str(), value.c_str());
+    }
+    // The child inherits standard error: send it to a file for the test to read.
+    const std::string err_path = test_temp_dir("desktop_stderr") + "/stderr.txt";
+    std::fflush(stderr);
+    const int kept = dup(2);
+    const int file = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(file, 2);
+    close(file);
+    std::vector<std::string> argv = {desktop_program_path()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    result.exit_code = platform_run_capture(argv, &result.out);
+    dup2(kept, 2);
+    close(kept);
+    read_file_bytes(err_path, &result.err);
+    for (size_t i = 0; i < saved.size(); i++)
+        platform_setenv(saved[i].first.c_str(), had[i] ? saved[i].second.c_str() : nullptr);
+    return result;
+}
+
+bool ppm_read(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels) {
+    std::string bytes;
+    if (!read_file_bytes(path, &bytes)) return false;
+    int maxval = 0;
+    int consumed = 0;
+    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", width, height, &maxval, &consumed) != 3 || maxval != 255)
+        return false;
+    const size_t start = size_t(consumed) + 1;
+    const size_t count = size_t(*width) * size_t(*height);
+    if (bytes.size() < start + count * 3) return false;
+    pixels->resize(count);
+    for (size_t i = 0; i < count; i++) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + start + i * 3);
+        (*pixels)[i] = uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+    return true;
+}
