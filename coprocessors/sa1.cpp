@@ -28,6 +28,7 @@ void sa1_power_on(sa1* c) {
     c->regs.vbd_length = 16;
     interp_cpu_reset(c->cpu);
     interp_cpu_set_report_brk(c->cpu, 0);
+    c->last_bus = 0xFF;  // the reset vector fetch passed through the bus
 }
 
 // Master cycles of one timer line and the line count, per mode.
@@ -84,6 +85,14 @@ void sa1_timer_advance(sa1* c, uint64_t n) {
     const uint32_t line_length = timer_line_length(c);
     const uint32_t line_count = timer_line_count(c);
     const uint32_t h_target = uint32_t(r.hcnt) * 4;
+    // Whole frames bring the counters back where they were: after the first
+    // one has shown every match, the rest need no visit.
+    const uint64_t frame = uint64_t(line_length) * line_count;
+    if (n > 2 * frame) {
+        uint64_t rest = n % frame;
+        sa1_timer_advance(c, frame);
+        n = rest;
+    }
     while (n > 0) {
         uint32_t h = c->timer_h;
         uint64_t step = line_length - h;

@@ -32,11 +32,12 @@ TEST(Sa1Cpu, IrqFromScpuUsesCivAndIsTakenOncePerRequest) {
     cart.scpu(0x2208, 0x81);
     cart.start(2000);
     EXPECT_EQ(cart.chip->iram[0x30], 0);
+    const uint16_t sp = cart.chip->cpu->sp;
     cart.scpu(0x2200, 0x80);
     cart.run(2000);
     EXPECT_EQ(cart.chip->iram[0x30], 1);
     EXPECT_GT(cart.chip->iram[0x21], 10);
-    EXPECT_EQ(cart.chip->cpu->sp & 0xFF, 0xFF) << "the handler returned";
+    EXPECT_EQ(cart.chip->cpu->sp, sp) << "the handler returned";
     cart.scpu(0x2200, 0x80);
     cart.run(2000);
     EXPECT_EQ(cart.chip->iram[0x30], 2);
@@ -81,8 +82,8 @@ TEST(Sa1Cpu, BwramAccessCostsAWaitCycle) {
     // LDA $400000 eight hundred times costs 1 extra cycle each: compare clocks
     // of a BW-RAM loop and an I-RAM loop of the same instruction count.
     sa1_fake_cart fast;
-    program(cart, {0xAF, 0x00, 0x00, 0x40, 0x80, 0xFB});  // loop: LDA $400000; BRA loop
-    program(fast, {0xAF, 0x00, 0x00, 0x00, 0x80, 0xFB});  // loop: LDA $000000; BRA loop
+    program(cart, {0xAF, 0x00, 0x00, 0x40, 0x80, 0xFA});  // loop: LDA $400000; BRA loop
+    program(fast, {0xAF, 0x00, 0x00, 0x00, 0x80, 0xFA});  // loop: LDA $000000; BRA loop
     cart.start(20000);
     fast.start(20000);
     EXPECT_LT(cart.chip->insn_count, fast.chip->insn_count);

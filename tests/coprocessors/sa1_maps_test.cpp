@@ -106,7 +106,7 @@ TEST(Sa1Maps, StatusRegistersPerSide) {
     EXPECT_EQ(sa1_cpu_read(cart.chip, 0x002300), 0xFF);
     cart.scpu(0x2200, 0x27);  // held, message 7
     EXPECT_EQ(sa1_cpu_read(cart.chip, 0x002301), 0x07);
-    sa1_reg_write(cart.chip, 0x2209, 0xD3);  // IRQ to S-CPU, IRQ vector switch, message 3
+    sa1_reg_write(cart.chip, 0x2209, 0xC3);  // IRQ to S-CPU, IRQ vector switch, message 3
     EXPECT_EQ(cart.scpu_read(0x2300), 0xC3);
     EXPECT_FALSE(sa1_irq_to_scpu_pending(cart.chip)) << "SIE is clear";
     cart.scpu(0x2201, 0x80);

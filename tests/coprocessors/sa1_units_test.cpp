@@ -154,9 +154,8 @@ TEST(Sa1Dma, SourcesDestinationsAndCost) {
 TEST(Sa1Dma, ZeroCountCopies65536Bytes) {
     sa1_fake_cart cart(0x20000);
     cart.scpu(0x2226, 0x80);
-    dma(cart.chip, 0x84, 0x008000, 0x000000, 0);
+    dma(cart.chip, 0x84, 0xC00000, 0x000000, 0);
     EXPECT_EQ(cart.chip->regs.dda, 0x010000u);
-    // LoROM $00:8000-$01:FFFF: offsets 0-$FFFF.
     EXPECT_EQ(cart.bwram[0xFFFF], fake_rom_byte(0xFFFF));
     EXPECT_EQ(cart.bwram[0x10000], 0);
 }

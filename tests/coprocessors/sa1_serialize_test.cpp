@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "persist/state_stream.h"
+#include "tests/coprocessors/sa1_fake_rom.h"
+
+namespace {
+
+std::vector<uint8_t> save(sa1* chip) {
+    std::vector<uint8_t> bytes(sa1_chunk_size + 16);
+    state_buffer_stream s = state_buffer_stream_make(bytes.data(), bytes.size(), 0, true);
+    sa1_serialize(chip, &s.ops);
+    EXPECT_EQ(s.error, 0);
+    bytes.resize(s.position);
+    return bytes;
+}
+
+void load(sa1* chip, std::vector<uint8_t>& bytes) {
+    state_buffer_stream s = state_buffer_stream_make(bytes.data(), bytes.size(), 0, false);
+    sa1_serialize(chip, &s.ops);
+    EXPECT_EQ(s.error, 0);
+}
+
+// A busy SA-1: each pass multiplies, accumulates, reads the bit stream,
+// copies ROM to BW-RAM by DMA and stores a running counter.
+void busy_program(sa1_fake_cart& cart) {
+    cart.code(0, {
+                     0xA9, 0xFF, 0x8D, 0x2A, 0x22,  // LDA #$FF; STA $222A
+                     0xA9, 0x80, 0x8D, 0x27, 0x22,  // LDA #$80; STA $2227 (CBWE)
+                     0xA9, 0x81, 0x8D, 0x10, 0x22,  // TMC: linear, H match
+                     0xA9, 0x84, 0x8D, 0x30, 0x22,  // DCNT: DMA on, ROM -> BW-RAM
+                     0xA9, 0x83, 0x8D, 0x58, 0x22,  // VBD: auto, 3 bits
+                     // loop ($8019):
+                     0xEE, 0x00, 0x00,              // INC $0000
+                     0xAD, 0x00, 0x00,              // LDA $0000
+                     0x8D, 0x51, 0x22,              // STA $2251
+                     0x8D, 0x53, 0x22,              // STA $2253
+                     0x9C, 0x54, 0x22,              // STZ $2254 (multiply)
+                     0xAD, 0x0D, 0x23,              // LDA $230D (bit stream)
+                     0x8D, 0x01, 0x00,              // STA $0001
+                     0xA9, 0x10, 0x8D, 0x38, 0x22,  // DTC = 16
+                     0x9C, 0x37, 0x22,              // STZ $2237 (DDA bank: runs DMA)
+                     0x80, 0xE1,                    // BRA loop
+                 });
+}
+
+TEST(Sa1Serialize, ChunkIs2238Bytes) {
+    sa1_fake_cart cart;
+    EXPECT_EQ(save(cart.chip).size(), sa1_chunk_size);
+}
+
+TEST(Sa1Serialize, SaveMidRunAndLoadGivesIdenticalResults) {
+    sa1_fake_cart a, b;
+    busy_program(a);
+    busy_program(b);
+    a.start(123457);
+    std::vector<uint8_t> chunk = save(a.chip);
+    std::vector<uint8_t> bwram = a.bwram;
+    a.run(500000);
+    std::vector<uint8_t> after_a = save(a.chip);
+
+    b.bwram = bwram;
+    load(b.chip, chunk);
+    b.run(500000);
+    EXPECT_EQ(save(b.chip), after_a);
+    EXPECT_EQ(b.bwram, a.bwram);
+    EXPECT_GT(a.chip->insn_count, 10000u);
+}
+
+TEST(Sa1Serialize, NullArgumentsDoNothing) {
+    sa1_fake_cart cart;
+    sa1_serialize(nullptr, nullptr);
+    sa1_serialize(cart.chip, nullptr);
+}
+
+}  // namespace
