@@ -89,6 +89,21 @@ void cx4_set_register(cx4* chip, uint32_t code, uint32_t value) {
     }
 }
 
+uint32_t cx4_program_address(const cx4* chip) {
+    return (uint32_t(chip->regs.pb) * 512 + chip->ctl.program_base) & mask24;
+}
+
+void cx4_fill_page(cx4* chip, uint32_t page, uint32_t address) {
+    chip->ctl.page_address[page] = address;
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t at = (address + 2 * i) & mask24;
+        cx4_step_cycles(chip, cx4_wait(chip, at));
+        uint8_t low = cx4_bus_read(chip, at);
+        uint8_t high = cx4_bus_read(chip, (at + 1) & mask24);
+        chip->cache[page][i] = uint16_t(low | high << 8);
+    }
+}
+
 void cx4_advance_pc(cx4* chip) {
     chip->regs.pc++;
     if (chip->regs.pc != 0) return;
@@ -96,9 +111,12 @@ void cx4_advance_pc(cx4* chip) {
         cx4_halt(chip);
         return;
     }
+    // The program continues in page 1 itself; the general load would pick the
+    // page other than the current one and so refill page 0 and never halt.
     chip->ctl.cache_page = 1;
     chip->regs.pb = chip->regs.p;
-    if (!cx4_load_cache(chip)) cx4_halt(chip);
+    uint32_t address = cx4_program_address(chip);
+    if (chip->ctl.page_address[1] != address) cx4_fill_page(chip, 1, address);
 }
 
 void cx4_jump(cx4* chip, uint16_t word) {
@@ -281,7 +299,7 @@ void cx4_halt(cx4* chip) {
 bool cx4_load_cache(cx4* chip) {
     cx4_control& ctl = chip->ctl;
     ctl.cache_pending = 0;
-    uint32_t address = (uint32_t(chip->regs.pb) * 512 + ctl.program_base) & mask24;
+    uint32_t address = cx4_program_address(chip);
     uint32_t current = ctl.cache_page & 1;
     if (ctl.page_address[current] == address) return true;
     if (ctl.page_address[current ^ 1] == address) {
@@ -291,14 +309,7 @@ bool cx4_load_cache(cx4* chip) {
     uint32_t page = ctl.page_lock[current ^ 1] != 0 ? current : current ^ 1;
     if (ctl.page_lock[page] != 0) return false;
     ctl.cache_page = uint8_t(page);
-    ctl.page_address[page] = address;
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t at = (address + 2 * i) & mask24;
-        cx4_step_cycles(chip, cx4_wait(chip, at));
-        uint8_t low = cx4_bus_read(chip, at);
-        uint8_t high = cx4_bus_read(chip, (at + 1) & mask24);
-        chip->cache[page][i] = uint16_t(low | high << 8);
-    }
+    cx4_fill_page(chip, page, address);
     return true;
 }
 
@@ -362,7 +373,7 @@ void cx4_execute(cx4* chip, uint16_t word) {
         break;
     }
     case 0x59:
-        r.a = sign_extend24(r.a & 0xFF) & mask24;
+        r.a = (r.a & 0x80) != 0 ? (r.a & 0xFF) | 0xFFFF00 : r.a & 0xFF;
         cx4_set_nz(chip);
         break;
     case 0x5A:
