@@ -1,0 +1,48 @@
+// The sound test ROMs through the whole program: under SDL's disk audio
+// driver the file they leave behind must hold sound, not silence.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "tests/host/desktop_program_runner.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+class AudioOutputDiskE2E : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AudioOutputDiskE2E, SoundRomWritesNonSilentAudio) {
+    REQUIRE_SHARED_TESTROMS();
+    if (desktop_program_path().empty()) GTEST_SKIP() << "mossel3 is not built";
+    const std::string rom = shared_testrom_path(std::string("audio/") + GetParam());
+    const std::string dir = test_temp_dir("audio_disk_e2e");
+    const std::string ini = dir + "/t.ini";
+    const std::string raw = dir + "/sound.raw";
+    FILE* config = std::fopen(ini.c_str(), "w");
+    ASSERT_NE(config, nullptr);
+    std::fclose(config);
+    const program_result result = desktop_program_run(
+        {"--config", ini, "--no-launcher", rom},
+        {{"SDL_VIDEODRIVER", "dummy"},
+         {"SDL_AUDIODRIVER", "disk"},
+         {"SDL_DISKAUDIOFILE", raw},
+         {"OSTREL_RUN_FRAMES", "240"}});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    std::string bytes;
+    ASSERT_TRUE(read_file_bytes(raw, &bytes));
+    ASSERT_GE(bytes.size(), 4u * 32040);  // at least a second of stereo s16
+    int loud = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        int16_t sample;
+        std::memcpy(&sample, bytes.data() + i, 2);
+        loud += sample > 256 || sample < -256;
+    }
+    EXPECT_GT(loud, 1000) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundRoms, AudioOutputDiskE2E,
+                         ::testing::Values("Twinkle.sfc", "PlayBRRSample.sfc", "PlayNoise.sfc"));
+
+}  // namespace
