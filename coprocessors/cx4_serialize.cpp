@@ -22,4 +22,5 @@ void cx4_serialize(cx4* chip, state_stream* stream) {
     // A damaged chunk must not owe endless cycles or break the clock arithmetic.
     chip->clock_remainder %= 21477272;
     if (chip->cycle_budget > cx4_max_saved_budget) chip->cycle_budget = cx4_max_saved_budget;
+    if (chip->cycle_budget < -cx4_max_saved_budget) chip->cycle_budget = -cx4_max_saved_budget;
 }

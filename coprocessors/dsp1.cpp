@@ -64,5 +64,6 @@ void dsp1_serialize(dsp1* chip, state_stream* stream) {
     chip->dp &= 0xFF;
     chip->sp &= 15;
     chip->clock_remainder %= 21477272;
-    if (chip->cycle_budget > int64_t(dsp1_max_saved_budget)) chip->cycle_budget = dsp1_max_saved_budget;
+    if (chip->cycle_budget > dsp1_max_saved_budget) chip->cycle_budget = dsp1_max_saved_budget;
+    if (chip->cycle_budget < 0) chip->cycle_budget = 0;  // the chip never runs ahead of its budget
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "coprocessors/dsp1_internal.h"
 #include "platform/env.h"
@@ -21,8 +22,8 @@ std::string dsp1_shown_path(const std::string& path) {
 int dsp1_try_firmware(dsp1* chip, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) return 0;
-    static uint8_t image[dsp1_firmware_size];
-    size_t got = std::fread(image, 1, sizeof image, file);
+    std::vector<uint8_t> image(dsp1_firmware_size);
+    size_t got = std::fread(image.data(), 1, image.size(), file);
     uint8_t extra = 0;
     bool more = std::fread(&extra, 1, 1, file) == 1;
     std::fclose(file);
@@ -31,7 +32,7 @@ int dsp1_try_firmware(dsp1* chip, const std::string& path) {
                      unsigned(got + (more ? 1 : 0)));
         return 0;
     }
-    int reversed = dsp1_decode_firmware(chip, image);
+    int reversed = dsp1_decode_firmware(chip, image.data());
     std::fprintf(stderr, "[dsp1] loaded %s (%s firmware byte order)\n", dsp1_shown_path(path).c_str(),
                  reversed != 0 ? "reversed" : "little-endian");
     return 1;
