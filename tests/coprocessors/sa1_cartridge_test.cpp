@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "coprocessors/sa1.h"
 #include "runtime/cart.h"
+#include "runtime/snes_init.h"
 #include "runtime/snes_system.h"
 #include "tests/support/snes_runner.h"
 
@@ -71,6 +73,7 @@ TEST(Sa1CartridgeE2E, SaveMidRunAndLoadGivesIdenticalResults) {
     ASSERT_TRUE(runner.load_file(test_rom_path("sa1", "results"))) << runner.error();
     runner.set_drawing(false);
     runner.run_frames(1);
+    ASSERT_NE(runner.wram_byte(0x10), 0xA5) << "the save must fall in the middle of the run";
     runner_snapshot snap = runner.snapshot();
     runner.run_frames(5);
     uint64_t hash = runner.machine_hash();
@@ -80,6 +83,21 @@ TEST(Sa1CartridgeE2E, SaveMidRunAndLoadGivesIdenticalResults) {
     EXPECT_EQ(runner.machine_hash(), hash);
     EXPECT_EQ(runner.save_body(), body);
     EXPECT_EQ(runner.wram_byte(0x10), 0xA5);
+}
+
+TEST(Sa1CartridgeE2E, ConsoleResetReturnsAtOnceAndRunsAgain) {
+    snes_runner runner;
+    ASSERT_TRUE(runner.load_file(test_rom_path("sa1", "results"))) << runner.error();
+    runner.set_drawing(false);
+    runner.run_frames(8);
+    ASSERT_EQ(runner.wram_byte(0x10), 0xA5);
+    snes_reset(snes_reset_keep_sram);
+    const sa1* chip = runner.system()->cart->sa1;
+    EXPECT_EQ(chip->regs.ccnt_reset, 1);
+    EXPECT_GT(chip->clock, 8u * 300000u) << "the SA-1 clock follows the master clock through a reset";
+    runner.run_frames(8);
+    EXPECT_EQ(runner.wram_byte(0x2FF), 0x5A);
+    EXPECT_EQ(runner.system()->cart->sa1->regs.ccnt_reset, 0) << "released again by the main CPU";
 }
 
 }  // namespace

@@ -233,6 +233,17 @@ sa1_reset:
     bne @brf
     stz $2230
 
+    ; About two frames of work before the answer, so that a save taken
+    ; after the first frame lands in the middle of the SA-1's run.
+    ldy #0
+@outer:
+    ldx #0
+@inner:
+    dex
+    bne @inner
+    dey
+    bne @outer
+
     lda #$8F
     sta $2209                          ; IRQ to the S-CPU, message $F
 @wait_nmi:
