@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "coprocessors/coprocessor_irq.h"
 #include "coprocessors/superfx.h"
 #include "coprocessors/superfx_memory.h"
 
@@ -142,3 +143,5 @@ uint8_t superfx_rom_read(superfx* c, uint32_t offset) {
     if ((c->sfr & superfx_sfr_go) && (c->scmr & 0x10)) return rom_owned_pattern[offset & 15];
     return superfx_rom_byte(c, offset);
 }
+
+uint8_t superfx_irq_line(const superfx* c) { return c != nullptr ? c->irq_line : 0; }

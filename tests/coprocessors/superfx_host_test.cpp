@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "coprocessors/coprocessor_irq.h"
 #include "coprocessors/superfx.h"
 #include "persist/state_stream.h"
 #include "tests/coprocessors/superfx_test_support.h"
@@ -150,6 +151,21 @@ TEST(SuperfxHost, SyncClockOwesNothingFromBeforeIt) {
     EXPECT_FALSE(g.flag(superfx_sfr_go));
     superfx_run(g.chip, 9000006);
     EXPECT_EQ(g.chip->debt, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SuperfxHost, IrqLineIsWhatTheFrameDriverSees) {
+    gsu_bench g;
+    g.load(0x8000, {gsu_op::stop, gsu_op::nop});
+    EXPECT_EQ(superfx_irq_line(nullptr), 0);
+    g.start(0x8000);
+    g.run();
+    EXPECT_EQ(superfx_irq_line(g.chip), 1);
+    superfx_read(g.chip, 0x3031);
+    EXPECT_EQ(superfx_irq_line(g.chip), 0);
 }
 
 }  // namespace
