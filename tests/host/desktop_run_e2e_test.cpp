@@ -20,6 +20,9 @@
 namespace {
 
 constexpr int settle_frames = 120;
+// The sound CPU tests show one table per instruction form, about a second
+// each, and end on the expected one.
+constexpr int spc700_settle_frames = 1800;
 
 std::map<std::string, std::string> known_mismatches() {
     std::map<std::string, std::string> list;
@@ -66,12 +69,13 @@ TEST(DesktopRunE2E, every_shared_rom_matches_its_screen_or_is_listed) {
         png.replace_extension(".png");
         const bool has_png = std::filesystem::exists(png);
         const std::string shot = dir + "/" + rom.stem().string() + ".ppm";
+        const int frames = rom.parent_path().filename() == "spc700" ? spc700_settle_frames : settle_frames;
         std::filesystem::remove(shot);
         const program_result run = desktop_program_run(
             {"--config", config, "--no-launcher", rom.string()},
             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"},
-             {"OSTREL_RUN_FRAMES", std::to_string(settle_frames)}, {"OSTREL_SCREENSHOT", shot},
-             {"OSTREL_SCREENSHOT_FRAME", std::to_string(settle_frames)}});
+             {"OSTREL_RUN_FRAMES", std::to_string(frames)}, {"OSTREL_SCREENSHOT", shot},
+             {"OSTREL_SCREENSHOT_FRAME", std::to_string(frames)}});
         const bool run_ok = run.exit_code == 0 && run.err.find("RUN_FRAMES reached") != std::string::npos;
         EXPECT_TRUE(run_ok) << name << " exit " << run.exit_code << "\n" << run.err;
         int width = 0;
