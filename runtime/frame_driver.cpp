@@ -166,13 +166,15 @@ void frame_driver_render_lines() {
     snes_set_hdma_inline(sys, false);
     ppu_render_begin(sys->ppu);
     hdma_frame_init(sys->dma);
-    hdma_apply_current(sys->dma);
+    // HDMA writes in the H-blank of line n - 1, after that line's CPU writes,
+    // and line n is drawn with them; so line 0's transfer is the first entry's
+    // first line and an entry of k lines covers exactly k display lines.
     for (int line = 1; line <= ppu_visible_lines; line++) {
         ppu_replay_to_line(sys->ppu, line - 1);
         uint8_t hdmaen = 0;
         if (ppu_take_hdmaen(&hdmaen)) dma_start(sys->dma, hdmaen, true);
-        ppu_run_line(sys->ppu, line);
         hdma_run_line(sys->dma);
+        ppu_run_line(sys->ppu, line);
     }
     ppu_render_end(sys->ppu);
 }

@@ -39,22 +39,21 @@ TEST_P(TestRomScreenE2E, MatchesItsPng) {
     EXPECT_TRUE(r.ok) << r.message;
 }
 
-// RedSpaceHDMA, RedSpaceIndirectHDMA and RedSpace9BitHDMA are left out: their
-// colour steps land one line later than in the PNGs, which is HDMA line
-// timing in the frame's draw loop rather than the renderers, and the 9-bit
-// one also holds 8-bit levels the brightness table cannot produce. CPUPHL
-// is left out too: several of its result lines read differently, which is
-// the push and pull instructions, not the picture.
+// RedSpace9BitHDMA is left out: its lines change where the PNG's do, but
+// it sets a 5-bit red and a 4-bit brightness on every line, and the PNG holds
+// 8-bit levels near red x (brightness + 1) / 16 (232 for red 30 at brightness
+// 14) where the colour tables scale by brightness / 15; on 75 rows the two land
+// on neighbouring 5-bit levels.
 const screen_case screens[] = {
     {"ppu", "8x8BG1Map2BPP32x328PAL"}, {"ppu", "8x8BG2Map2BPP32x328PAL"}, {"ppu", "8x8BG3Map2BPP32x328PAL"},
     {"ppu", "8x8BG4Map2BPP32x328PAL"}, {"ppu", "8x8BGMap4BPP32x328PAL"},  {"ppu", "8x8BGMapTileFlip"},
-    {"ppu", "HelloWorld"},
+    {"ppu", "HelloWorld"}, {"ppu", "RedSpaceHDMA"}, {"ppu", "RedSpaceIndirectHDMA"},
     {"bank", "BANKHiROMFastROM"}, {"bank", "BANKHiROMSlowROM"}, {"bank", "BANKLoROMFastROM"},
     {"bank", "BANKLoROMSlowROM"}, {"bank", "BANKWRAM"},
     {"cpu", "CPUADC"}, {"cpu", "CPUAND"}, {"cpu", "CPUASL"}, {"cpu", "CPUBIT"}, {"cpu", "CPUBRA"},
     {"cpu", "CPUCMP"}, {"cpu", "CPUDEC"}, {"cpu", "CPUEOR"}, {"cpu", "CPUINC"}, {"cpu", "CPUJMP"},
     {"cpu", "CPULDR"}, {"cpu", "CPULSR"}, {"cpu", "CPUMOV"}, {"cpu", "CPUMSC"}, {"cpu", "CPUORA"},
-    {"cpu", "CPUPSR"}, {"cpu", "CPURET"}, {"cpu", "CPUROL"}, {"cpu", "CPUROR"},
+    {"cpu", "CPUPHL"}, {"cpu", "CPUPSR"}, {"cpu", "CPURET"}, {"cpu", "CPUROL"}, {"cpu", "CPUROR"},
     {"cpu", "CPUSBC"}, {"cpu", "CPUSTR"}, {"cpu", "CPUTRN"},
 };
 
