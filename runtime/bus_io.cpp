@@ -96,6 +96,8 @@ uint8_t io_dispatch_read(uint16_t address, uint8_t open_bus) {
     if (in_range(address, 0x2140, 0x217F)) return snes_read(sys, address);
     if (address == 0x2180) return snes_read_bbus(sys, 0x80);
     if (address == 0x4016 || address == 0x4017) return snes_read_io(sys, address);
+    // RDNMI drives only bits 7 and 3-0; bits 6-4 keep the last byte on the bus.
+    if (address == 0x4210) return uint8_t((snes_read_io_fwd(address) & 0x8F) | (open_bus & 0x70));
     if (in_range(address, 0x4200, 0x421F)) return snes_read_io_fwd(address);
     if (in_range(address, 0x4300, 0x437F)) return dma_reg_read(sys->dma, address);
     if (sdd1_window(cart, address)) {
