@@ -27,6 +27,7 @@
 #include "host/host_config.h"
 #include "host/host_fatal.h"
 #include "host/host_lock.h"
+#include "host/key_pad_bindings.h"
 #include "host/keybinds.h"
 #include "host/launcher_bridge.h"
 #include "host/launcher_records.h"
@@ -35,11 +36,13 @@
 #include "host/rom_identity.h"
 #include "host/rom_select.h"
 #include "host/sdl_renderer.h"
+#include "host/startup_hooks.h"
 #include "host/test_script.h"
 #include "launcher/core/codegen_setup.h"
 #include "launcher/shell/launcher_window.h"
 #include "mods/mod_runtime.h"
 #include "persist/sram_file.h"
+#include "persist/state_slot.h"
 #include "platform/env.h"
 #include "runtime/apu.h"
 #include "runtime/snes_init.h"
@@ -100,6 +103,32 @@ void sram_save_at_exit() {
     if (!sram_saved_at_shutdown) sram_save();
 }
 bool sram_loaded = false;
+
+// KEYMAP_DUMP: which of the probed keys reaches each host command.
+void keymap_dump() {
+    static const struct {
+        const char* name;
+        uint32_t command;
+    } commands[] = {{"VolumeUp", host_command_volume_up},     {"VolumeDown", host_command_volume_down},
+                    {"SaveStateMenu", host_command_save_state_menu}, {"Rewind", host_command_rewind},
+                    {"Screenshot", host_command_screenshot},  {"DisplayPerf", host_command_display_perf},
+                    {"Pause", host_command_pause},            {"Reset", host_command_reset},
+                    {"OpenLauncher", host_command_open_launcher}};
+    static const SDL_Keycode keys[] = {SDLK_KP_PLUS, SDLK_KP_MINUS, SDLK_F11, SDLK_F12, SDLK_f, SDLK_p,
+                                       SDLK_EQUALS,  SDLK_MINUS,    SDLK_F7,  SDLK_F8,  SDLK_r, SDLK_l};
+    static const struct {
+        uint16_t mod;
+        const char* text;
+    } mods[] = {{0, ""}, {KMOD_LSHIFT, "Shift+"}, {KMOD_LCTRL, "Ctrl+"}};
+    for (const auto& c : commands) {
+        std::string found;
+        for (SDL_Keycode key : keys)
+            for (const auto& m : mods)
+                if (key_binding_lookup(key, m.mod) == c.command) found = std::string(m.text) + SDL_GetKeyName(key);
+        std::fprintf(stderr, "[keymap] %s = %s\n", c.name,
+                     found.empty() ? "(unbound among the probed keys)" : found.c_str());
+    }
+}
 
 void launcher_close_if_asked(launcher_config* config, const launcher_settings* settings,
                              int action) {
@@ -269,6 +298,7 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     config_rewind_offered_set(descriptor->rewind_offered);
     if (descriptor->after_config_hook != nullptr) descriptor->after_config_hook();
     apply_volume();
+    if (host_getenv("KEYMAP_DUMP") != nullptr) keymap_dump();
 
     if (config_volume_keys_migrated()) {
         breadcrumb_log("config: VolumeUp/VolumeDown moved from Shift+= / Shift+- to Keypad + / "
@@ -406,6 +436,9 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     present_set_window(h.window);
     if (!present_backend_init(h.window)) return 1;
 
+    host_fullscreen_on = (h.window_flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    startup_install_command_hooks();
+
     if (!host_lock_create()) host_fatal("No mutex");
 
     if (descriptor->spc_player_factory != nullptr) {
@@ -431,6 +464,7 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     main_loop_selftest_pad_attach();
     gamepads_enumerate();
 
+    if (g_config.autosave && state_slot_io(0, 0)) after_load_resync();
     if (o.resume_state != nullptr) {
         // Save states arrive with the save-data subsystem; the file is kept.
         breadcrumb_log("resume state %s: %s", "FAILED to load (kept)", o.resume_state);

@@ -294,6 +294,7 @@ int shutdown_and_exit(loop_state& s, double start_time) {
     breadcrumb_log("frame service: implementation=%s seconds=%.9f fps=%.3f", "HLE", seconds,
                    seconds > 0 ? s.frames_done / seconds : 0.0);
 
+    if (g_config.autosave) state_slot_io(1, 0);
     if (config_dirty) WriteConfigFile(desktop_host.config_path);
     desktop_sram_save();
     if (frameblend != nullptr) frameblend_free(frameblend);

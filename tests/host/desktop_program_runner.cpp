@@ -1,11 +1,13 @@
 #include "tests/host/desktop_program_runner.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -22,8 +24,10 @@ std::string desktop_program_path() {
     return "";
 }
 
-program_result desktop_program_run(const std::vector<std::string>& args,
-                                   const std::vector<std::pair<std::string, std::string>>& env) {
+namespace {
+
+program_result run_child(const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env, int quit_after_ms) {
     program_result result;
     std::vector<std::pair<std::string, std::string>> saved;
     std::vector<bool> had;
@@ -42,13 +46,35 @@ program_result desktop_program_run(const std::vector<std::string>& args,
     close(file);
     std::vector<std::string> argv = {desktop_program_path()};
     argv.insert(argv.end(), args.begin(), args.end());
-    result.exit_code = platform_run_capture(argv, &result.out);
+    if (quit_after_ms < 0) {
+        result.exit_code = platform_run_capture(argv, &result.out);
+    } else {
+        const int pid = platform_spawn(argv);
+        if (pid > 0) {
+            platform_sleep_ms(uint32_t(quit_after_ms));
+            kill(pid, SIGTERM);
+            result.exit_code = platform_wait(pid);
+        }
+    }
     dup2(kept, 2);
     close(kept);
     read_file_bytes(err_path, &result.err);
     for (size_t i = 0; i < saved.size(); i++)
         platform_setenv(saved[i].first.c_str(), had[i] ? saved[i].second.c_str() : nullptr);
     return result;
+}
+
+}  // namespace
+
+program_result desktop_program_run(const std::vector<std::string>& args,
+                                   const std::vector<std::pair<std::string, std::string>>& env) {
+    return run_child(args, env, -1);
+}
+
+program_result desktop_program_run_then_quit(const std::vector<std::string>& args,
+                                             const std::vector<std::pair<std::string, std::string>>& env,
+                                             int wait_ms) {
+    return run_child(args, env, wait_ms);
 }
 
 bool ppm_read(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels) {

@@ -71,3 +71,13 @@ TEST_F(DesktopScriptE2E, pad_selftest_without_the_views_fails_with_one) {
     EXPECT_NE(r.err.find("[overlay_selftest_pad] FAIL"), std::string::npos) << r.err;
     EXPECT_EQ(r.exit_code, 1) << "a failed self-test must not report success";
 }
+
+TEST_F(DesktopScriptE2E, paused_start_runs_no_frame_until_quit) {
+    const std::string config = test_temp_dir("desktop_paused") + "/t.ini";
+    std::ofstream(config) << "[Sound]\nEnableAudio = 0\n";
+    const program_result r = desktop_program_run_then_quit(
+        {"--config", config, "--paused", shared_testrom_path("ppu/HelloWorld.sfc")},
+        {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, 1500);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("exit: SDL_QUIT event after 0 frames"), std::string::npos) << r.err;
+}
