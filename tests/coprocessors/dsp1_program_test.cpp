@@ -26,17 +26,19 @@ enum { dst_a = 1, dst_b = 2, dst_tr = 3, dst_dp = 4, dst_dr = 6, dst_sr = 7, dst
 enum { fn_sub = 4, fn_add = 5, fn_shl = 12, fn_shr = 11 };
 constexpr uint32_t jump_always = 0x100, jump_call = 0x140, jump_rqm_set = 0x0BE;
 
-// A little-endian image holding the program; the loader's first-word rule
-// needs nothing special for it.
-dsp1* chip_with_program(const std::vector<uint32_t>& program) {
+// An image holding the program in either byte order; the loader tells the
+// orders apart by the first word, so programs that care begin with 0x97C000
+// (a jump on RQM set, which falls through at reset).
+constexpr uint32_t first_word = 0x97C000;
+dsp1* chip_with_program(const std::vector<uint32_t>& program, bool reversed = false) {
     std::vector<uint8_t> image(dsp1_firmware_size, 0);
     for (size_t i = 0; i < program.size(); ++i) {
-        image[3 * i] = uint8_t(program[i]);
+        image[3 * i + (reversed ? 2 : 0)] = uint8_t(program[i]);
         image[3 * i + 1] = uint8_t(program[i] >> 8);
-        image[3 * i + 2] = uint8_t(program[i] >> 16);
+        image[3 * i + (reversed ? 0 : 2)] = uint8_t(program[i] >> 16);
     }
     dsp1* chip = dsp1_create();
-    dsp1_decode_firmware(chip, image.data());
+    EXPECT_EQ(dsp1_decode_firmware(chip, image.data()), reversed ? 1 : 0);
     return chip;
 }
 
@@ -47,32 +49,37 @@ struct DspRunner {
 };
 
 TEST(Dsp1Ports, TwoWordsInOneSumOutFollowingTheHandshake) {
-    // Waits for two 16-bit parameters, returns their sum, loops.
-    dsp1* chip = chip_with_program({
-        op(0, 0, 0, src_dr_request, 0), jp(jump_rqm_set, 1), op(0, 0, 0, src_dr, dst_a),
-        op(0, 0, 0, src_dr_request, 0), jp(jump_rqm_set, 4), op(1, fn_add, 0, src_dr, 0),
-        op(0, 0, 0, src_a, dst_dr), jp(jump_rqm_set, 7), jp(jump_always, 0),
-    });
-    DspRunner runner{chip};
-    EXPECT_EQ(dsp1_read(chip, 1), 0x00);  // nothing requested before it runs
-    runner.run();
-    EXPECT_EQ(dsp1_read(chip, 1), 0x80);
-    dsp1_write(chip, 0, 0x34);
-    EXPECT_EQ(dsp1_read(chip, 1), 0x90) << "the low byte leaves RQM set and shows DRS";
-    dsp1_write(chip, 0, 0x12);
-    EXPECT_EQ(dsp1_read(chip, 1), 0x00);
-    runner.run();
-    dsp1_write(chip, 0, 0xCC);
-    dsp1_write(chip, 0, 0x0A);
-    runner.run();
-    EXPECT_EQ(dsp1_read(chip, 1), 0x80);
-    EXPECT_EQ(dsp1_read(chip, 0), 0x00);
-    EXPECT_EQ(dsp1_read(chip, 1) & 0x80, 0x80) << "only the second byte clears RQM";
-    EXPECT_EQ(dsp1_read(chip, 0), 0x1D);  // 0x1234 + 0x0ACC
-    EXPECT_EQ(dsp1_read(chip, 1), 0x00);
-    runner.run();
-    EXPECT_EQ(dsp1_read(chip, 1), 0x80) << "back to waiting for the next parameter";
-    dsp1_free(chip);
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed image" : "little-endian image");
+        // Waits for two 16-bit parameters, returns their sum, loops.
+        dsp1* chip = chip_with_program(
+            {
+                first_word, op(0, 0, 0, src_dr_request, 0), jp(jump_rqm_set, 2), op(0, 0, 0, src_dr, dst_a),
+                op(0, 0, 0, src_dr_request, 0), jp(jump_rqm_set, 5), op(1, fn_add, 0, src_dr, 0),
+                op(0, 0, 0, src_a, dst_dr), jp(jump_rqm_set, 8), jp(jump_always, 1),
+            },
+            reversed);
+        DspRunner runner{chip};
+        EXPECT_EQ(dsp1_read(chip, 1), 0x00);  // nothing requested before it runs
+        runner.run();
+        EXPECT_EQ(dsp1_read(chip, 1), 0x80);
+        dsp1_write(chip, 0, 0x34);
+        EXPECT_EQ(dsp1_read(chip, 1), 0x90) << "the low byte leaves RQM set and shows DRS";
+        dsp1_write(chip, 0, 0x12);
+        EXPECT_EQ(dsp1_read(chip, 1), 0x00);
+        runner.run();
+        dsp1_write(chip, 0, 0xCC);
+        dsp1_write(chip, 0, 0x0A);
+        runner.run();
+        EXPECT_EQ(dsp1_read(chip, 1), 0x80);
+        EXPECT_EQ(dsp1_read(chip, 0), 0x00);
+        EXPECT_EQ(dsp1_read(chip, 1) & 0x80, 0x80) << "only the second byte clears RQM";
+        EXPECT_EQ(dsp1_read(chip, 0), 0x1D);  // 0x1234 + 0x0ACC
+        EXPECT_EQ(dsp1_read(chip, 1), 0x00);
+        runner.run();
+        EXPECT_EQ(dsp1_read(chip, 1), 0x80) << "back to waiting for the next parameter";
+        dsp1_free(chip);
+    }
 }
 
 TEST(Dsp1Ports, StatusWritesAreIgnoredAndEightBitReadsClearRequest) {
