@@ -224,11 +224,12 @@ TEST(CartMap, WramBanksAndMissingCartHaveNoPointer) {
 }
 
 TEST(CartMap, Sa1ReadsGoToTheChipWithOpenBusFF) {
-    // Without its own maps the chip answers every read with the open bus it is given.
     cart_ptr cart = make_cart(cart_type_sa1, 1 * MiB, 8 * KiB);
     ASSERT_NE(cart->sa1, nullptr);
-    EXPECT_EQ(cart_read(cart.get(), 0x00, 0x8000), 0xFF);
-    EXPECT_EQ(cart_read(cart.get(), 0x40, 0x0000), 0xFF);
+    cart->sram[0] = 0x3C;
+    EXPECT_EQ(cart_read(cart.get(), 0x00, 0x8000), cart->rom[0]);
+    EXPECT_EQ(cart_read(cart.get(), 0x40, 0x0000), 0x3C);
+    EXPECT_EQ(cart_read(cart.get(), 0x00, 0x2301), 0xFF) << "an S-CPU read of an SA-1-side register is open bus";
 }
 
 TEST(CartLoad, CreatesExactlyTheTypesCoprocessor) {
@@ -302,7 +303,7 @@ TEST(CartClock, Sa1CatchUpPassesTheBusAddressFirst) {
     cart_set_bus_addr(cart.get(), 0x12, 0x3456);
     cart_catch_up(cart.get(), 5000);
     EXPECT_EQ(cart->sa1->scpu_bus_addr, 0x123456u);
-    EXPECT_EQ(cart->sa1->last_clock, 5000u);
+    EXPECT_EQ(cart->sa1->clock, 5000u);
 }
 
 TEST(CartClock, ResetBringsTheChipClockToTheCurrentClock) {
@@ -319,7 +320,7 @@ TEST(CartClock, ResetBringsTheChipClockToTheCurrentClock) {
         uint64_t chip_clock = cart->superfx   ? cart->superfx->last_clock
                               : cart->cx4     ? cart->cx4->last_clock
                               : cart->dsp1    ? cart->dsp1->last_clock
-                                              : cart->sa1->last_clock;
+                                              : cart->sa1->clock;
         EXPECT_EQ(chip_clock, 9500000u) << int(type);
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "coprocessors/sa1.h"
 #include "cart_test_image.h"
 #include "runtime/cart.h"
 #include "runtime/cart_load.h"
@@ -130,7 +131,12 @@ TEST(CartCorrupt, RandomBytesAreRefusedOrMappedInBounds) {
                 cart_read(cart.get(), uint8_t(bank), uint16_t(address));
                 uint8_t* p = cart_map_ptr(cart.get(), uint8_t(bank), uint16_t(address));
                 if (p != nullptr) {
-                    EXPECT_TRUE(p >= cart->rom && p < cart->rom + cart->rom_size);
+                    // The SA-1 also maps its I-RAM and the battery RAM.
+                    bool in_rom = p >= cart->rom && p < cart->rom + cart->rom_size;
+                    bool in_sram = cart->sram != nullptr && p >= cart->sram && p < cart->sram + cart->sram_size;
+                    bool in_iram = cart->sa1 != nullptr && p >= cart->sa1->iram &&
+                                   p < cart->sa1->iram + sizeof cart->sa1->iram;
+                    EXPECT_TRUE(in_rom || in_sram || in_iram);
                 }
             }
         }
