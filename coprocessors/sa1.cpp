@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "coprocessors/coprocessor_irq.h"
+#include "diagnostics/coverage_capture.h"
 
 namespace {
 
@@ -146,8 +147,12 @@ void sa1_run(sa1* c, uint64_t target) {
         else
             c->vector_select = 0;
         c->wait_cycles = 0;
+        uint32_t pc = uint32_t(cpu->pb) << 16 | cpu->pc;
+        uint8_t variant = uint8_t(cpu->flag_m << 1 | cpu->flag_x);
+        uint8_t e = cpu->flag_e;
         int cycles = interp_cpu_step(cpu);
         if (cycles < 1) cycles = 1;
+        if (tier2_enabled) tier2_cost_sample_proc(1, pc, variant, e, uint32_t(cycles));
         uint64_t spent = 2 * (uint64_t(cycles) + c->wait_cycles);
         c->clock += spent;
         sa1_timer_advance(c, spent);

@@ -12,3 +12,4 @@ void tier2_ram_routine_note(uint32_t, uint32_t, uint8_t) {}
 void tier2_journal_append(int) {}
 void tier2_journal_flush() {}
 void tier2_cost_sample(uint32_t, uint8_t, uint8_t, uint32_t) {}
+void tier2_cost_sample_proc(uint8_t, uint32_t, uint8_t, uint8_t, uint32_t) {}

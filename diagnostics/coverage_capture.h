@@ -19,3 +19,5 @@ void tier2_ram_routine_note(uint32_t target, uint32_t site, uint8_t bits);
 void tier2_journal_append(int row);
 void tier2_journal_flush();
 void tier2_cost_sample(uint32_t address, uint8_t variant, uint8_t e, uint32_t cycles);
+// The same for another processor (1: the SA-1).
+void tier2_cost_sample_proc(uint8_t processor, uint32_t address, uint8_t variant, uint8_t e, uint32_t cycles);
