@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "diagnostics/crash_report.h"
 #include "host/audio_output.h"
@@ -41,8 +42,70 @@ uint8_t pacer_resync_requested = 0;
 uint8_t guest_frozen = 0;
 uint32_t held_button_latch = 0;
 uint32_t host_frame_index = 0;
+profile_stage host_profile_stages[profile_stage_count];
+uint8_t host_profile_active = 0;
 
 namespace {
+
+const char* const profile_stage_names[profile_stage_count] = {
+    "guest", "raster-capture", "surface-acquire", "compose", "upload-present",
+    "state-trace", "game-hook", "event-pump", "deadline-wait"};
+
+// FRAME_TIMING: one row per presentation while the profile window is open.
+constexpr size_t frame_timing_capacity = 36000;
+struct frame_timing_record {
+    uint32_t frame;
+    double present_seconds;
+    double guest_periods;
+    double stage_seconds[profile_stage_count];
+};
+std::vector<frame_timing_record> frame_timing_rows;
+const char* frame_timing_path = nullptr;
+double profile_totals_at_last_row[profile_stage_count];
+double profile_start_time = 0;
+uint32_t profile_start_frame = 1;
+bool profile_requested = false;
+
+// Times one stage from construction to destruction.
+struct stage_timer {
+    int stage;
+    double start = host_now_seconds();
+    explicit stage_timer(int which) : stage(which) {}
+    ~stage_timer() { host_profile_sample(stage, host_now_seconds() - start); }
+};
+
+void frame_timing_row(uint32_t frame) {
+    if (frame_timing_path == nullptr || !host_profile_active || frame_timing_rows.size() >= frame_timing_capacity)
+        return;
+    frame_timing_record row{};
+    row.frame = frame;
+    row.present_seconds = host_now_seconds() - profile_start_time;
+    row.guest_periods = apu_clock_ratio();
+    for (int i = 0; i < profile_stage_count; i++) {
+        row.stage_seconds[i] = host_profile_stages[i].total_seconds - profile_totals_at_last_row[i];
+        profile_totals_at_last_row[i] = host_profile_stages[i].total_seconds;
+    }
+    frame_timing_rows.push_back(row);
+}
+
+void frame_timing_write() {
+    if (frame_timing_path == nullptr) return;
+    std::FILE* file = std::fopen(frame_timing_path, "w");
+    if (file == nullptr) {
+        breadcrumb_log("could not write frame timing file: %s", frame_timing_path);
+    } else {
+        std::fprintf(file, "frame,present_seconds,guest_periods,guest_ms,raster_ms,acquire_ms,compose_ms,"
+                           "present_ms,trace_ms,hook_ms,events_ms,wait_ms\n");
+        for (const frame_timing_record& row : frame_timing_rows) {
+            std::fprintf(file, "%u,%.9f,%.6f", row.frame, row.present_seconds, row.guest_periods);
+            for (double seconds : row.stage_seconds) std::fprintf(file, ",%.6f", seconds * 1000.0);
+            std::fprintf(file, "\n");
+        }
+        std::fclose(file);
+    }
+    frame_timing_rows.clear();
+    frame_timing_rows.shrink_to_fit();
+}
 
 pad_gesture rewind_gesture{};
 pad_gesture launcher_gesture{};
@@ -181,6 +244,7 @@ void present_now(loop_state& s, double alpha) {
     present_frame();
     s.presentations += 1;
     pacer_advance_present(&s.pacer, t);
+    frame_timing_row(s.frames_done);
 }
 
 void write_state_trace(loop_state& s) {
@@ -248,21 +312,32 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
     if (host_pad_slots[0].instance >= 0 || g_config.source[0] == 1) input |= 1u << 30;
     if (host_pad_slots[1].instance >= 0 || g_config.source[1] == 1) input |= 1u << 31;
     input |= script.players << 30;
-    snes_run_frame(input);
-    script_apply_forcepokes();
+    {
+        stage_timer guest(profile_guest);
+        snes_run_frame(input);
+        script_apply_forcepokes();
+    }
 
     s.frames_done += 1;
     host_frames_done = s.frames_done;
-    if (d->post_frame_hook != nullptr)
+    if (d->post_frame_hook != nullptr) {
+        stage_timer hook(profile_game_hook);
         d->post_frame_hook(s.frames_done, host_now_seconds() - step_start, host_now_seconds() - step_start,
                            uint32_t(audio_output_rate()));
+    }
     if (s.frames_done == 1) breadcrumb_log("first frame simulated");
     if (s.frames_done % 3600 == 0) breadcrumb_log("heartbeat: frame=%u", s.frames_done);
 
     const bool render_skip = turbo_held && s.frames_done % 16 != 0;
-    if (!render_skip) run_frame_hooks(s.frames_done);
+    if (!render_skip) {
+        stage_timer raster(profile_raster_capture);
+        run_frame_hooks(s.frames_done);
+    }
     host_thread_state().frame_carries_audio = 0;
-    write_state_trace(s);
+    {
+        stage_timer trace(profile_state_trace);
+        write_state_trace(s);
+    }
 
     const double now = host_now_seconds();
     if (pacing) {
@@ -288,12 +363,25 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
 int shutdown_and_exit(loop_state& s, double start_time) {
     if (s.trace != nullptr) std::fclose(s.trace);
     const double seconds = host_now_seconds() - start_time;
+    frame_timing_write();
     breadcrumb_log("exit: %s after %u frames", s.reason, s.frames_done);
     breadcrumb_log("video totals: simulations=%u presentations=%llu seconds=%.3f", s.frames_done,
                    s.presentations, seconds);
     breadcrumb_log("frame service: implementation=%s seconds=%.9f fps=%.3f", "HLE", seconds,
                    seconds > 0 ? s.frames_done / seconds : 0.0);
 
+    if (host_profile_active) {
+        breadcrumb_log("video profile window: first=%u last=%u seconds=%.6f presentations=%u", profile_start_frame,
+                       s.frames_done, host_now_seconds() - profile_start_time,
+                       host_profile_stages[profile_upload_present].count);
+        for (int i = 0; i < profile_stage_count; i++) {
+            const profile_stage& p = host_profile_stages[i];
+            breadcrumb_log("video profile: stage=%s count=%u total_ms=%.3f mean_ms=%.3f max_ms=%.3f max_frame=%u",
+                           profile_stage_names[i], p.count, p.total_seconds * 1000.0,
+                           p.count != 0 ? p.total_seconds * 1000.0 / p.count : 0.0, p.longest_seconds * 1000.0,
+                           p.longest_frame);
+        }
+    }
     if (g_config.autosave) state_slot_io(1, 0);
     if (config_dirty) WriteConfigFile(desktop_host.config_path);
     desktop_sram_save();
@@ -324,6 +412,17 @@ int shutdown_and_exit(loop_state& s, double start_time) {
 }
 
 }  // namespace
+
+void host_profile_sample(int stage, double seconds) {
+    if (!host_profile_active || stage < 0 || stage >= profile_stage_count) return;
+    profile_stage& p = host_profile_stages[stage];
+    p.total_seconds += seconds;
+    p.count += 1;
+    if (seconds > p.longest_seconds) {
+        p.longest_seconds = seconds;
+        p.longest_frame = host_frame_index;
+    }
+}
 
 void after_load_resync() {
     const game_descriptor* d = desktop_host.descriptor;
@@ -373,6 +472,11 @@ int main_loop_run() {
     s.run_frames_limit = uint32_t(switch_number("RUN_FRAMES", 0) > 0 ? switch_number("RUN_FRAMES", 0) : 0);
     if (const char* trace_path = host_getenv("STATE_TRACE")) s.trace = std::fopen(trace_path, "w");
     s.trace_start = uint32_t(switch_number("STATE_TRACE_START_FRAME", 1));
+    frame_timing_path = host_getenv("FRAME_TIMING");
+    if (frame_timing_path != nullptr) frame_timing_rows.reserve(frame_timing_capacity);
+    const long profile_frame = switch_number("HOST_PROFILE_START_FRAME", 1);
+    profile_start_frame = uint32_t(profile_frame < 1 ? 1 : profile_frame);
+    profile_requested = frame_timing_path != nullptr || switch_number("HOST_PROFILE", 0) != 0;
     volume_demo_frame = switch_number("VOLUME_DEMO", -1);
     launcher_selftest_frame = switch_number("INGAME_LAUNCHER_SELFTEST", -1);
 
@@ -391,7 +495,14 @@ int main_loop_run() {
             audio_ring_reset();
             s.load_count = state_load_count();
         }
-        pump_events(s);
+        if (profile_requested && !host_profile_active && host_frame_index >= profile_start_frame) {
+            host_profile_active = 1;
+            profile_start_time = host_now_seconds();
+        }
+        {
+            stage_timer events(profile_event_pump);
+            pump_events(s);
+        }
         if (!s.running) break;
 
         if (host_frame_index != s.last_hook_frame) {
@@ -433,6 +544,7 @@ int main_loop_run() {
                 present_now(s, s.present_hz == simulation_hz ? 1.0 : pacer_present_alpha(&s.pacer, now));
                 target = pacer_next_deadline(&s.pacer);
             }
+            stage_timer wait(profile_deadline_wait);
             pacer_wait_until(pacer_host_clock(), target);
             continue;
         }

@@ -19,6 +19,33 @@ extern uint32_t held_button_latch;
 // The frame being run (frames done + 1).
 extern uint32_t host_frame_index;
 
+// Profile stages, in this order: guest, raster-capture, surface-acquire,
+// compose, upload-present, state-trace, game-hook, event-pump, deadline-wait.
+enum host_profile_stage_id {
+    profile_guest = 0,
+    profile_raster_capture,
+    profile_surface_acquire,
+    profile_compose,
+    profile_upload_present,
+    profile_state_trace,
+    profile_game_hook,
+    profile_event_pump,
+    profile_deadline_wait,
+    profile_stage_count,
+};
+struct profile_stage {
+    double total_seconds;
+    double longest_seconds;
+    uint32_t count;
+    uint32_t longest_frame;
+};
+extern profile_stage host_profile_stages[profile_stage_count];
+// Samples count only while the profile window is open (OSTREL_HOST_PROFILE,
+// or OSTREL_FRAME_TIMING from OSTREL_HOST_PROFILE_START_FRAME on).
+extern uint8_t host_profile_active;
+// Adds one sample; presentation samples its own three stages through this.
+void host_profile_sample(int stage, double seconds);
+
 // After every state load: the descriptor's resync hook, frame blending
 // restarted, and the pacer re-anchored.
 void after_load_resync();
