@@ -68,6 +68,27 @@ TEST(Sa1Serialize, SaveMidRunAndLoadGivesIdenticalResults) {
     EXPECT_GT(a.chip->insn_count, 10000u);
 }
 
+TEST(Sa1Serialize, DamagedChunkLoadsIntoRangeAndRuns) {
+    sa1_fake_cart cart;
+    std::vector<uint8_t> junk(sa1_chunk_size, 0xFF);
+    load(cart.chip, junk);
+    EXPECT_LE(cart.chip->regs.cdma_depth, 2);
+    EXPECT_LE(cart.chip->regs.cdma_chars, 5);
+    EXPECT_LE(cart.chip->regs.bwpa, 15);
+    EXPECT_LE(cart.chip->regs.vbr_bit, 7);
+    EXPECT_LT(cart.chip->timer_h, 2048u);
+    // Every unit still works from the loaded values.
+    cart.chip->cpu->stopped = 0;
+    cart.chip->regs.ccnt_reset = 0;
+    cart.chip->regs.ccnt_wait = 0;
+    cart.run(5000);
+    sa1_cpu_read(cart.chip, 0x230D);
+    sa1_cc1_read(cart.chip, 0);
+    sa1_cc2_row(cart.chip);
+    sa1_bwram_write(cart.chip, 0x100, 1);
+    sa1_timer_advance(cart.chip, 100000);
+}
+
 TEST(Sa1Serialize, NullArgumentsDoNothing) {
     sa1_fake_cart cart;
     sa1_serialize(nullptr, nullptr);
