@@ -11,6 +11,7 @@
 #include "host/host_config.h"
 #include "host/host_fatal.h"
 #include "host/sdl_renderer.h"
+#include "persist/hud.h"
 #include "ppu/ppu.h"
 #include "runtime/frame_counter.h"
 #include "runtime/hash.h"
@@ -227,9 +228,24 @@ void present_frame() {
         last_presented_width = raster_width;
         last_presented_height = raster_height;
     }
+    compose_overlays(target, target_pitch, raster_width, raster_height, 2);
     take_screenshots(target, target_pitch);
     if (staged) copy_rows(pixels, pitch, target, target_pitch, raster_width, raster_height);
     if (host_present_ops.end_frame) host_present_ops.end_frame();
+}
+
+void compose_overlays(uint32_t* pixels, int pitch, int width, int height, int divisor) {
+    if (divisor < 1) divisor = 1;
+    const uint32_t* image;
+    int w, h;
+    if (hud_toast_image(&image, &w, &h) && w > 0 && h > 0)
+        overlay_blit_alpha(pixels, pitch, width, height, image, w, h, 4 / divisor, 4 / divisor,
+                           w / divisor, h / divisor);
+    if (hud_volume_image(&image, &w, &h) && w > 0 && h > 0)
+        overlay_blit_alpha(pixels, pitch, width, height, image, w, h,
+                           width - 4 / divisor - w / divisor, (height - h / divisor) / 2,
+                           w / divisor, h / divisor);
+    hud_mark_clean();
 }
 
 int thumbnail_frame_source(uint32_t* pixels, uint64_t capacity, int* width, int* height) {

@@ -56,6 +56,9 @@ void present_set_window(SDL_Window* window);
 void update_raster_geometry();
 // Presents one frame through host_present_ops.
 void present_frame();
+// Draws the HUD images into a frame; divisor 2 halves them (present_frame),
+// 1 keeps full size (overlays on frames 512 pixels and wider).
+void compose_overlays(uint32_t* pixels, int pitch, int width, int height, int divisor);
 // Changes the window scale by step (+1 bigger, -1 smaller).
 void window_scale_step(int step);
 // Has the descriptor's rasterizer draw the current frame; 0 without one.

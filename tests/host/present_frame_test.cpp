@@ -12,6 +12,7 @@
 #include "host/frame_blend.h"
 #include "host/host_config.h"
 #include "host/sdl_renderer.h"
+#include "persist/hud.h"
 #include "src/gen/game_descriptor.h"
 #include "tests/support/test_paths.h"
 
@@ -238,6 +239,28 @@ TEST(WritePpm, UnwritablePathAndBadSizeFailCleanly) {
     std::string text;
     ASSERT_TRUE(read_file_bytes(path, &text));
     EXPECT_EQ(text, std::string("P6\n2 2\n255\n\xFF\x80\x40", 14) + std::string(9, '\0'));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OverlayBlit, ScalesClipsAndBlends) {
+    // 2 x 1 source: opaque red, half-transparent white; drawn 4 x 2 at x = 2
+    // into a 5-pixel-wide frame, so the last column is clipped.
+    const uint32_t src[2] = {0xFFFF0000u, 0x80FFFFFFu};
+    std::vector<uint32_t> frame(5 * 3, 0x00000000u);
+    overlay_blit_alpha(frame.data(), 5 * 4, 5, 3, src, 2, 1, 2, 1, 4, 2);
+    const uint32_t blended = 0xFF000000u | (0x80u * 0x010101u);  // 255 x 128 / 255 per channel
+    const uint32_t expected_row[5] = {0, 0, 0xFFFF0000u, 0xFFFF0000u, blended};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(frame[x], 0u) << "row 0 untouched";
+        EXPECT_EQ(frame[5 + x], expected_row[x]) << x;
+        EXPECT_EQ(frame[10 + x], expected_row[x]) << x;
+    }
+    const uint32_t clear[1] = {0x00FFFFFFu};
+    overlay_blit_alpha(frame.data(), 20, 5, 3, clear, 1, 1, 0, 0, 5, 3);
+    EXPECT_EQ(frame[5 + 2], 0xFFFF0000u) << "alpha 0 draws nothing";
 }
 
 }  // namespace
