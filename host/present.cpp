@@ -10,6 +10,7 @@
 #include "host/frame_blend.h"
 #include "host/host_config.h"
 #include "host/host_fatal.h"
+#include "host/main_loop.h"
 #include "host/sdl_renderer.h"
 #include "persist/hud.h"
 #include "ppu/ppu.h"
@@ -17,6 +18,7 @@
 #include "runtime/hash.h"
 #include "runtime/snes_system.h"
 #include "src/gen/game_descriptor.h"
+#include "platform/clock.h"
 
 present_ops host_present_ops;
 uint32_t host_frame_buffer[host_frame_buffer_width * host_frame_buffer_height];
@@ -131,6 +133,14 @@ void copy_rows(uint32_t* dst, int dst_pitch, const uint32_t* src, int src_pitch,
                     (const uint8_t*)src + (int64_t)y * src_pitch, (size_t)width * 4);
 }
 
+// Seconds since `start` when the profile is open, and the new start.
+double profile_lap(uint64_t* start) {
+    const uint64_t now = platform_perf_counter();
+    const double seconds = double(now - *start) / double(platform_perf_frequency());
+    *start = now;
+    return seconds;
+}
+
 void output_size(int* width, int* height) {
     *width = 0;
     *height = 0;
@@ -190,11 +200,14 @@ void update_raster_geometry() {
 }
 
 void present_frame() {
+    const bool profiling = host_profile_active;
+    uint64_t lap = profiling ? platform_perf_counter() : 0;
     update_raster_geometry();
     uint32_t* pixels = nullptr;
     int pitch = 0;
     if (host_present_ops.begin_frame)
         host_present_ops.begin_frame(raster_width, raster_height, &pixels, &pitch);
+    if (profiling) host_profile_sample(profile_surface_acquire, profile_lap(&lap));
     if (!pixels) {
         if (host_present_ops.end_frame) host_present_ops.end_frame();
         return;
@@ -231,7 +244,9 @@ void present_frame() {
     compose_overlays(target, target_pitch, raster_width, raster_height, 2);
     take_screenshots(target, target_pitch);
     if (staged) copy_rows(pixels, pitch, target, target_pitch, raster_width, raster_height);
+    if (profiling) host_profile_sample(profile_compose, profile_lap(&lap));
     if (host_present_ops.end_frame) host_present_ops.end_frame();
+    if (profiling) host_profile_sample(profile_upload_present, profile_lap(&lap));
 }
 
 void compose_overlays(uint32_t* pixels, int pitch, int width, int height, int divisor) {
