@@ -169,3 +169,27 @@ TEST_F(SdlBackend, RasterChangeRecreatesTheTexture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SdlBackend, WindowScaleStepsStayWithinOneAndTheLargest) {
+    update_raster_geometry();
+    window_scale = 1;
+    window_scale_step(-1);
+    EXPECT_EQ(window_scale, 1);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 320) << "256 pixels shown 5:4 wide";
+    EXPECT_EQ(h, 240);
+    for (int i = 0; i < 20; ++i) window_scale_step(+1);
+    const int largest = window_scale;
+    EXPECT_GE(largest, 1);
+    EXPECT_LE(largest, 10);
+    window_scale_step(+1);
+    EXPECT_EQ(window_scale, largest);
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 320 * largest);
+    EXPECT_EQ(h, 240 * largest);
+}
+
+}  // namespace
