@@ -342,15 +342,15 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     expected_rom_digests expected{};
     rom_expected_hash_parse(descriptor->expected_sha256, descriptor->expected_crc32, &expected);
 
+    // The default ROM: beside the executable, else in the working directory.
     char default_candidate[1024] = "";
     if (o.rom == nullptr && text_set(descriptor->default_rom)) {
-        if (exe_dir_join(descriptor->default_rom, default_candidate, sizeof default_candidate) &&
-            file_opens(default_candidate)) {
-        } else if (file_opens(descriptor->default_rom)) {
+        const bool beside = exe_dir_join(descriptor->default_rom, default_candidate, sizeof default_candidate) &&
+                            file_opens(default_candidate);
+        if (!beside && file_opens(descriptor->default_rom))
             std::snprintf(default_candidate, sizeof default_candidate, "%s", descriptor->default_rom);
-        } else {
+        else if (!beside)
             default_candidate[0] = '\0';
-        }
     }
 
     const int chosen = desktop_choose_rom(default_candidate[0] != '\0' ? default_candidate : nullptr);
