@@ -43,6 +43,21 @@ TEST(Sa1Cpu, IrqFromScpuUsesCivAndIsTakenOncePerRequest) {
     EXPECT_EQ(cart.chip->iram[0x30], 2);
 }
 
+TEST(Sa1Cpu, MaskedIrqLeavesTheBrkVectorAlone) {
+    sa1_fake_cart cart;
+    // SEI; LDA #$80; STA $220A; BRK; (signature byte)
+    program(cart, {0x78, 0xA9, 0x80, 0x8D, 0x0A, 0x22, 0x00, 0x00});
+    cart.code(0x100, {0xEE, 0x50, 0x00, 0x80, 0xFE});  // CIV handler: INC $0050; BRA *
+    cart.code(0x300, {0xEE, 0x51, 0x00, 0x80, 0xFE});  // BRK handler: INC $0051; BRA *
+    cart.code(0x7FFE, {0x00, 0x83});                   // emulation IRQ/BRK vector in ROM
+    cart.scpu(0x2207, 0x00);
+    cart.scpu(0x2208, 0x81);
+    cart.scpu(0x2200, 0xA0);  // IRQ flag raised while held
+    cart.start(2000);
+    EXPECT_EQ(cart.chip->iram[0x51], 1) << "BRK took its own vector";
+    EXPECT_EQ(cart.chip->iram[0x50], 0);
+}
+
 TEST(Sa1Cpu, NmiIsRaisedOnTheRiseOnly) {
     sa1_fake_cart cart;
     // Main: LDA #$10; STA $220A (NMI enable); loop: INC $0021; BRA loop
