@@ -46,3 +46,29 @@ INSTANTIATE_TEST_SUITE_P(SoundRoms, AudioOutputDiskE2E,
                          ::testing::Values("Twinkle.sfc", "PlayBRRSample.sfc", "PlayNoise.sfc"));
 
 }  // namespace
+
+namespace {
+
+TEST(AudioOutputNoDeviceE2E, ProgramRunsSilentAndSaysSoOnce) {
+    REQUIRE_SHARED_TESTROMS();
+    if (desktop_program_path().empty()) GTEST_SKIP() << "mossel3 is not built";
+    const std::string dir = test_temp_dir("audio_no_device");
+    const std::string ini = dir + "/t.ini";
+    FILE* config = std::fopen(ini.c_str(), "w");
+    ASSERT_NE(config, nullptr);
+    std::fclose(config);
+    const program_result result = desktop_program_run(
+        {"--config", ini, "--no-launcher", shared_testrom_path("audio/Twinkle.sfc")},
+        {{"SDL_VIDEODRIVER", "dummy"},
+         {"SDL_AUDIODRIVER", "disk"},
+         {"SDL_DISKAUDIOFILE", dir + "/missing-folder/sound.raw"},
+         {"OSTREL_RUN_FRAMES", "10"}});
+    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    const std::string all = result.out + result.err;
+    const size_t first = all.find("Failed to open audio device");
+    ASSERT_NE(first, std::string::npos) << all;
+    EXPECT_EQ(all.find("Failed to open audio device", first + 1), std::string::npos);
+    EXPECT_NE(all.find("RUN_FRAMES reached"), std::string::npos);
+}
+
+}  // namespace
