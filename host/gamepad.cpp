@@ -52,21 +52,16 @@ void slot_free(host_pad_slot* slot) {
     slot->player = (uint8_t)player;
 }
 
+// Commands 1-24 set player 1 and 2 bits, 81-152 the word of players 3-8.
 void set_word_bit(uint32_t id, bool down) {
-    int bit;
-    uint16_t* word16 = nullptr;
-    if (id >= 1 && id <= 24) {
-        bit = controls_bits[(id - 1) % 12] + (id > 12 ? 12 : 0);
-        if (down) {
-            host_padbutton_word |= 1u << bit;
-        } else {
-            host_padbutton_word &= ~(1u << bit);
-        }
+    if (id <= 24) {
+        const uint32_t bit = 1u << (controls_bits[(id - 1) % 12] + (id > 12 ? 12 : 0));
+        host_padbutton_word = down ? (host_padbutton_word | bit) : (host_padbutton_word & ~bit);
         return;
     }
-    bit = controls_bits[(id - 81) % 12];
-    word16 = &host_padbutton_pad_words[2 + (id - 81) / 12];
-    *word16 = (uint16_t)(down ? (*word16 | (1u << bit)) : (*word16 & ~(1u << bit)));
+    const uint32_t bit = 1u << controls_bits[(id - 81) % 12];
+    uint16_t& word = host_padbutton_pad_words[2 + (id - 81) / 12];
+    word = (uint16_t)(down ? (word | bit) : (word & ~bit));
 }
 
 void close_gamepad(int32_t instance) {
