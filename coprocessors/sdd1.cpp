@@ -12,13 +12,13 @@ namespace {
 
 // Tracing on standard error, each kind with its own cap.
 bool debug_enabled() {
-    static const bool on = host_getenv("OSTREL_SDD1_DEBUG") != nullptr;
+    static const bool on = host_getenv("SDD1_DEBUG") != nullptr;
     return on;
 }
 
 bool mmc_map_enabled() {
     static const bool on = [] {
-        const char* v = host_getenv("OSTREL_MMC_MAP");
+        const char* v = host_getenv("MMC_MAP");
         return v != nullptr && v[0] != '\0' && v[0] != '0';
     }();
     return on;

@@ -54,7 +54,7 @@ uint8_t sdd1_dma_read_byte(sdd1* chip, int channel) {
         ch->position = 0;
         ch->decompressed = 1;
         ch->current = sdd1_decompress(chip, ch->current, size, buffer);
-        static const bool debug = host_getenv("OSTREL_SDD1_DEBUG") != nullptr;
+        static const bool debug = host_getenv("SDD1_DEBUG") != nullptr;
         if (debug && trace_dma_decompressions < 10) {
             trace_dma_decompressions++;
             std::fprintf(stderr, "[SDD1_DECOMP] ch%d src=%06X size=%u decomp=%u first16: ", channel, ch->source,
