@@ -39,11 +39,11 @@ TEST_P(TestRomScreenE2E, MatchesItsPng) {
     EXPECT_TRUE(r.ok) << r.message;
 }
 
-// RedSpace9BitHDMA is left out: its lines change where the PNG's do, but
-// it sets a 5-bit red and a 4-bit brightness on every line, and the PNG holds
-// 8-bit levels near red x (brightness + 1) / 16 (232 for red 30 at brightness
-// 14) where the colour tables scale by brightness / 15; on 75 rows the two land
-// on neighbouring 5-bit levels.
+// RedSpace9BitHDMA is left out: its lines change where the PNG's do, but it
+// sets a 5-bit red and a 4-bit brightness on every line, and the PNG holds
+// 8-bit levels of another brightness curve (232 for red 30 at brightness 14,
+// 3 at brightness 0) where the colour tables scale by brightness / 15; on 75
+// rows the two land on neighbouring 5-bit levels.
 const screen_case screens[] = {
     {"ppu", "8x8BG1Map2BPP32x328PAL"}, {"ppu", "8x8BG2Map2BPP32x328PAL"}, {"ppu", "8x8BG3Map2BPP32x328PAL"},
     {"ppu", "8x8BG4Map2BPP32x328PAL"}, {"ppu", "8x8BGMap4BPP32x328PAL"},  {"ppu", "8x8BGMapTileFlip"},
