@@ -165,6 +165,21 @@ TEST_F(PresentFrame, RasterizerHookReplacesTheCopy) {
     EXPECT_EQ(surface_at(100, 100), 0x123456u);
 }
 
+TEST_F(PresentFrame, ThumbnailComesOnlyFromTheDescriptorRasterizer) {
+    std::vector<uint32_t> thumb(256 * 224);
+    int w = 0, h = 0;
+    EXPECT_EQ(thumbnail_frame_source(thumb.data(), thumb.size(), &w, &h), 0);
+    descriptor.rasterizer_hook = [](uint32_t* pixels, int, const uint32_t*, int, int, double alpha) {
+        pixels[0] = alpha == 1.0 ? 0xABCDEFu : 0u;
+        return 1;
+    };
+    EXPECT_EQ(thumbnail_frame_source(thumb.data(), thumb.size() - 1, &w, &h), 0) << "too small";
+    ASSERT_EQ(thumbnail_frame_source(thumb.data(), thumb.size(), &w, &h), 1);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 224);
+    EXPECT_EQ(thumb[0], 0xABCDEFu);
+}
+
 TEST_F(PresentFrame, BlendedFrameIsKeptAndPresented) {
     g_config.frame_blend = 1;
     frame_blend_apply();
