@@ -4,12 +4,24 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "tests/host/desktop_program_runner.h"
 #include "tests/support/test_paths.h"
 
 namespace {
+
+// Runs the program from a scratch folder, so the files it leaves beside
+// itself (saves/) stay out of the source tree.
+program_result run_in(const std::string& dir, const std::vector<std::string>& args,
+                      const std::vector<std::pair<std::string, std::string>>& env) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    program_result result = desktop_program_run(args, env);
+    std::filesystem::current_path(before);
+    return result;
+}
 
 class AudioOutputDiskE2E : public ::testing::TestWithParam<const char*> {};
 
@@ -23,7 +35,8 @@ TEST_P(AudioOutputDiskE2E, SoundRomWritesNonSilentAudio) {
     FILE* config = std::fopen(ini.c_str(), "w");
     ASSERT_NE(config, nullptr);
     std::fclose(config);
-    const program_result result = desktop_program_run(
+    const program_result result = run_in(
+        dir,
         {"--config", ini, "--no-launcher", rom},
         {{"SDL_VIDEODRIVER", "dummy"},
          {"SDL_AUDIODRIVER", "disk"},
@@ -57,7 +70,8 @@ TEST(AudioOutputNoDeviceE2E, ProgramRunsSilentAndSaysSoOnce) {
     FILE* config = std::fopen(ini.c_str(), "w");
     ASSERT_NE(config, nullptr);
     std::fclose(config);
-    const program_result result = desktop_program_run(
+    const program_result result = run_in(
+        dir,
         {"--config", ini, "--no-launcher", shared_testrom_path("audio/Twinkle.sfc")},
         {{"SDL_VIDEODRIVER", "dummy"},
          {"SDL_AUDIODRIVER", "disk"},
