@@ -58,6 +58,7 @@ void superfx_sync_clock(superfx* c, uint64_t clock) {
 }
 
 uint8_t superfx_read(superfx* c, uint16_t address) {
+    if (c == nullptr) return 0;
     uint32_t a = address & 0x3FF;
     if (a < 0x20) {
         uint16_t value = c->r[(a >> 1) & 15].value;
@@ -83,6 +84,7 @@ uint8_t superfx_read(superfx* c, uint16_t address) {
 }
 
 void superfx_write(superfx* c, uint16_t address, uint8_t value) {
+    if (c == nullptr) return;
     uint32_t a = address & 0x3FF;
     if (a < 0x20) {
         superfx_reg* reg = &c->r[(a >> 1) & 15];
