@@ -212,10 +212,21 @@ void sdd1_serialize(sdd1* chip, state_stream* stream) {
     state_transfer(stream, &chip->pending, 1);
     state_transfer(stream, chip->bank, 4);
     for (sdd1_channel& ch : chip->channel) {
+        const sdd1_channel before = ch;
         state_transfer(stream, &ch.armed, 1);
         state_transfer(stream, &ch.source, 4);
         state_transfer(stream, &ch.current, 4);
         state_transfer(stream, &ch.remaining, 4);
         state_transfer(stream, &ch.decompressed, 1);
+        // A loaded channel that differs must not serve another transfer's
+        // output: its buffer goes, and a decompressed channel then reads 0.
+        bool same = before.armed == ch.armed && before.source == ch.source && before.current == ch.current &&
+                    before.remaining == ch.remaining && before.decompressed == ch.decompressed;
+        if (!same) {
+            std::free(ch.buffer);
+            ch.buffer = nullptr;
+            ch.buffer_size = 0;
+            ch.position = 0;
+        }
     }
 }

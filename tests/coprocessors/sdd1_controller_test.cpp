@@ -229,3 +229,33 @@ TEST(Sdd1Serialize, ChunkIs118BytesAndRoundTrips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sdd1Serialize, ALoadedChannelNeverServesAnotherTransfersBuffer) {
+    sdd1_rig a;
+    std::vector<uint8_t> data = structured_bytes(32, 3);
+    a.place(0, sdd1_test_encode(data, 0x00));
+    a.enable(1);
+    sdd1_channel_arm(a.chip, 1, 0xC00000, 32);
+    sdd1_dma_read_byte(a.chip, 1);  // decompressed, 31 left
+    std::vector<uint8_t> saved(sdd1_chunk_size);
+    state_buffer_stream out = state_buffer_stream_make(saved.data(), saved.size(), 0, true);
+    sdd1_serialize(a.chip, &out.ops);
+    EXPECT_NE(a.chip->channel[1].buffer, nullptr) << "saving keeps the buffer";
+    EXPECT_EQ(sdd1_dma_read_byte(a.chip, 1), data[1]);
+
+    sdd1_rig b;
+    b.place(0, sdd1_test_encode(std::vector<uint8_t>(32, 0x77), 0x00));
+    b.enable(1);
+    sdd1_channel_arm(b.chip, 1, 0xC00000, 32);
+    sdd1_dma_read_byte(b.chip, 1);
+    sdd1_dma_read_byte(b.chip, 1);  // a different position and count
+    state_buffer_stream in = state_buffer_stream_make(saved.data(), saved.size(), 0, false);
+    sdd1_serialize(b.chip, &in.ops);
+    EXPECT_EQ(b.chip->channel[1].buffer, nullptr);
+    EXPECT_EQ(b.chip->channel[1].remaining, 31u);
+    EXPECT_EQ(sdd1_dma_read_byte(b.chip, 1), 0);
+}
+
+}  // namespace
