@@ -404,11 +404,8 @@ void superfx_execute(superfx* c, uint8_t op) {
 
 namespace {
 
+// One step of a running GSU (a stopped one is drained by the caller).
 inline void step(superfx* c) {
-    if ((c->sfr & superfx_sfr_go) == 0) {
-        superfx_consume(c, 6);
-        return;
-    }
     uint8_t op = c->pipeline;
     c->pipeline = fetch(c);
     c->r[15].written = 0;
@@ -433,18 +430,21 @@ void superfx_run(superfx* c, uint64_t target) {
         return;
     }
     c->debt += int64_t(target - previous);
-    if (c->debt < 6) return;
-    if ((c->sfr & superfx_sfr_go) == 0) {
-        // A stopped GSU only drains its debt six cycles at a time, with any
-        // buffered load or write finishing on the way.
-        int64_t steps = c->debt / 6;
-        if (steps > int64_t(superfx_max_steps_per_run)) steps = superfx_max_steps_per_run;
-        uint32_t cycles = uint32_t(steps * 6);
-        if (c->rom_buffer_cycles != 0 || c->ram_buffer_cycles != 0)
-            superfx_consume(c, cycles);
-        else
-            c->debt -= cycles;
-        return;
+    uint32_t steps = 0;
+    while (c->debt >= 6 && steps < superfx_max_steps_per_run) {
+        if ((c->sfr & superfx_sfr_go) == 0) {
+            // A stopped GSU only drains its debt six cycles a step, with any
+            // buffered load or write finishing on the way: done in one go.
+            int64_t idle = c->debt / 6;
+            if (idle > int64_t(superfx_max_steps_per_run - steps)) idle = superfx_max_steps_per_run - steps;
+            uint32_t cycles = uint32_t(idle * 6);
+            if (c->rom_buffer_cycles != 0 || c->ram_buffer_cycles != 0)
+                superfx_consume(c, cycles);
+            else
+                c->debt -= cycles;
+            return;
+        }
+        step(c);
+        steps++;
     }
-    for (uint32_t steps = 0; c->debt >= 6 && steps < superfx_max_steps_per_run; steps++) step(c);
 }
