@@ -34,6 +34,7 @@ cart_ptr make_cart(uint8_t type, uint32_t rom_size, uint32_t sram_size) {
     for (uint32_t i = 0; i < rom_size; ++i) rom[i] = rom_pattern(i);
     cart_ptr cart(cart_create(nullptr));
     EXPECT_EQ(cart_load(cart.get(), type, rom.data(), rom_size, sram_size), 1);
+    cart_reset(cart.get());  // chips take their power-on registers from the reset, as before the first frame
     return cart;
 }
 
@@ -146,11 +147,11 @@ const board boards[] = {
       {0xC1, 0x0000, target::rom, 0x010000},
       {0x00, 0x5000, target::none, 0}}},
     {"sdd1 with 8 KiB SRAM", cart_type_sdd1, 4 * MiB, 8 * KiB,
-     {{0x00, 0x4800, target::chip, 0},
-      {0x80, 0x4807, target::chip, 0},
-      {0x00, 0x4808, target::none, 0},
-      {0xC0, 0x8000, target::chip, 0},
-      {0xFF, 0xFFFF, target::chip, 0},
+     // The register window is the chip's own (its tests cover it); with the
+     // bank registers at their reset values 0-3, $C0-$FF is ROM in 1 MiB blocks.
+     {{0x00, 0x4808, target::none, 0},
+      {0xC0, 0x8000, target::rom, 0x008000},
+      {0xFF, 0xFFFF, target::rom, 0x3FFFFF},
       {0x00, 0x8000, target::rom, 0x000000},
       {0x40, 0x0000, target::rom, 0x200000},
       {0xBF, 0xFFFF, target::rom, 0x1FFFFF},
