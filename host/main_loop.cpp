@@ -501,7 +501,11 @@ int main_loop_run() {
         }
         {
             stage_timer events(profile_event_pump);
+            // Stall guard: event handling that blocks (a window drag, a modal
+            // dialog) must not leave the pacer trying to catch up afterwards.
+            const double before_events = host_now_seconds();
             pump_events(s);
+            if (host_now_seconds() - before_events > 0.05) pacer_resync_requested = 1;
         }
         if (!s.running) break;
 

@@ -457,7 +457,9 @@ TEST(SystemProfile, ConsoleTable) {
         EXPECT_STREQ(config.console_name, c.name) << c.id;
         EXPECT_STREQ(config.theme_key, c.theme) << c.id;
         EXPECT_STREQ(config.media_word, c.media) << c.id;
-        if (c.flag_offset) EXPECT_EQ(launcher_config_get_i32(&config, c.flag_offset), c.flag_value) << c.id;
+        if (c.flag_offset) {
+            EXPECT_EQ(launcher_config_get_i32(&config, c.flag_offset), c.flag_value) << c.id;
+        }
     }
     EXPECT_EQ(system_profile_apply("snes", nullptr), 0);
 

@@ -148,7 +148,9 @@ TEST(StateStream, TransferTable) {
         std::memcpy(before, t.backing, capacity);
         state_transfer(t.stream, object, 1);
         EXPECT_EQ(t.error(), 1);
-        if (!t.is_file()) EXPECT_EQ(t.buffer_stream.position, start);
+        if (!t.is_file()) {
+            EXPECT_EQ(t.buffer_stream.position, start);
+        }
         EXPECT_EQ(object[0], 0xEE);
         EXPECT_EQ(std::memcmp(before, t.backing, capacity), 0);
     }

@@ -166,7 +166,9 @@ TEST_P(RenderScene, SpriteRightOfTheScreenStaysInTheRightMargin) {
             EXPECT_EQ(s.at(1, 308), 0u);
         }
         for (int x = -margin; x < 256 + margin; x++)
-            if (!(margin == 64 && x >= 300 && x < 308)) ASSERT_EQ(s.at(1, x), 0u) << x;
+            if (!(margin == 64 && x >= 300 && x < 308)) {
+                ASSERT_EQ(s.at(1, x), 0u) << x;
+            }
     }
 }
 
