@@ -6,6 +6,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
 shift || true
 jobs=$(nproc 2>/dev/null || echo 2)
+# Let ccache share results between checkouts in different folders (CI builds
+# a fresh clone elsewhere).
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "$@"
 elif [ $# -gt 0 ]; then
