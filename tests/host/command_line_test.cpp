@@ -9,16 +9,10 @@
 #include "host/exe_dir.h"
 #include "host/relaunch.h"
 #include "platform/paths.h"
+#include "tests/host/golden.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-std::string golden(const char* name) {
-    std::string text;
-    read_file_bytes((std::filesystem::path(__FILE__).parent_path() / "golden" / name).string(),
-                    &text);
-    return text;
-}
 
 std::string absolute(const char* path) {
     char buffer[1024];
@@ -233,19 +227,12 @@ struct cwd_guard {
     ~cwd_guard() { std::filesystem::current_path(saved); }
 };
 
-void write_text(const std::filesystem::path& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
 TEST(ExeDir, AnchorProbesWithoutTouchingExistingFiles) {
     cwd_guard guard;
     std::filesystem::path dir = test_temp_dir("anchor");
     // A user's file and a link under the old fixed probe name stay as they are.
-    write_text(dir / ".ostrel_write_probe", "keep me");
-    write_text(dir / "target.txt", "link target");
+    write_test_file(dir / ".ostrel_write_probe", "keep me");
+    write_test_file(dir / "target.txt", "link target");
     std::filesystem::create_symlink(dir / "target.txt", dir / ".ostrel_write_probe_link");
     std::string dir_text = dir.string() + "/";
     testing::internal::CaptureStderr();
@@ -283,7 +270,7 @@ TEST(ExeDir, ConfigSearchFindsTheNearestParent) {
     cwd_guard guard;
     std::filesystem::path top = std::filesystem::canonical(test_temp_dir("search"));
     std::filesystem::create_directories(top / "a/b/c/d");
-    write_text(top / "a/config.ini", "");
+    write_test_file(top / "a/config.ini", "");
     struct search_case {
         const char* start;
         int moved;

@@ -11,17 +11,12 @@
 #include "host/config_read.h"
 #include "host/key_pad_bindings.h"
 #include "src/gen/game_descriptor.h"
+#include "tests/host/golden.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string golden(const char* name) {
-    std::string text;
-    read_file_bytes((fs::path(__FILE__).parent_path() / "golden" / name).string(), &text);
-    return text;
-}
 
 TEST(ConfigDefaultText, BuiltInTextIsByteExact) {
     std::string text = default_config_text(nullptr);

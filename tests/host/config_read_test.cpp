@@ -18,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_text(const fs::path& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
 // Each test runs in a fresh folder (config.local.ini is looked up there) with
 // the descriptor values a two-player game without extras gives.
 class ConfigRead : public testing::Test {
@@ -50,7 +43,7 @@ protected:
 
     // Loads the text as config.ini; returns what went to standard error.
     std::string load(const std::string& text) {
-        write_text(dir / "config.ini", text);
+        write_test_file(dir / "config.ini", text);
         testing::internal::CaptureStderr();
         config_load(nullptr);
         return testing::internal::GetCapturedStderr();
@@ -182,7 +175,7 @@ TEST_F(ConfigRead, ReadFileKeepsEveryByte) {
     std::string bytes(10000, 'a');
     bytes[5] = 0;
     bytes[9999] = '\n';
-    write_text(dir / "big.bin", bytes);
+    write_test_file(dir / "big.bin", bytes);
     size_t length = 0;
     char* text = read_file_or_die((dir / "big.bin").c_str(), &length);
     ASSERT_NE(text, nullptr);
@@ -194,7 +187,7 @@ TEST_F(ConfigRead, ReadFileKeepsEveryByte) {
 }
 
 TEST_F(ConfigRead, LocalFileOverridesTheMainFile) {
-    write_text(dir / "config.local.ini", "[Sound]\nVolume = 20\n");
+    write_test_file(dir / "config.local.ini", "[Sound]\nVolume = 20\n");
     load("[Sound]\nVolume = 70\nAudioFreq = 44100\n");
     EXPECT_EQ(g_config.volume, 20u);
     EXPECT_EQ(g_config.audio_freq, 44100);
@@ -203,7 +196,7 @@ TEST_F(ConfigRead, LocalFileOverridesTheMainFile) {
 TEST_F(ConfigRead, IncludesStopAtDepthTen) {
     // f0 includes f1 ... each sets Depth to its own number.
     for (int i = 0; i < 13; i++) {
-        write_text(dir / ("f" + std::to_string(i) + ".ini"),
+        write_test_file(dir / ("f" + std::to_string(i) + ".ini"),
                    "[Rewind]\nDepth = " + std::to_string(i) + "\n!include \"f" +
                        std::to_string(i + 1) + ".ini\"\nInterval = " + std::to_string(i) + "\n");
     }
@@ -218,7 +211,7 @@ TEST_F(ConfigRead, IncludesStopAtDepthTen) {
 }
 
 TEST_F(ConfigRead, IncludedFileStartsWithoutSection) {
-    write_text(dir / "inc.ini", "Volume = 10\n[Sound]\nAudioFreq = 22050\n");
+    write_test_file(dir / "inc.ini", "Volume = 10\n[Sound]\nAudioFreq = 22050\n");
     std::string err = load("[Sound]\n!include inc.ini\nVolume = 30\n!Include inc.ini\n");
     EXPECT_EQ(err, "inc.ini:1: Expecting [section]\nconfig.ini:4: Expecting 'key=value'\n");
     EXPECT_EQ(g_config.audio_freq, 22050);
@@ -226,9 +219,9 @@ TEST_F(ConfigRead, IncludedFileStartsWithoutSection) {
 }
 
 TEST_F(ConfigRead, IncludeCyclesAreRefused) {
-    write_text(dir / "self.ini", "[Sound]\nVolume = 11\n!include self.ini\n");
-    write_text(dir / "a.ini", "!include b.ini\n[Sound]\nAudioFreq = 11025\n");
-    write_text(dir / "b.ini", "!include ./a.ini\n[Sound]\nVolume = 12\n");
+    write_test_file(dir / "self.ini", "[Sound]\nVolume = 11\n!include self.ini\n");
+    write_test_file(dir / "a.ini", "!include b.ini\n[Sound]\nAudioFreq = 11025\n");
+    write_test_file(dir / "b.ini", "!include ./a.ini\n[Sound]\nVolume = 12\n");
     testing::internal::CaptureStderr();
     config_load((dir / "self.ini").c_str());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -316,7 +309,7 @@ TEST_F(ConfigRead, KeyMapRowsDuplicatesAndMigrations) {
 
 TEST_F(ConfigRead, KeyBindingsReloadOnlyTheKeyMap) {
     load("[KeyMap]\nPause = q\n[Sound]\nVolume = 50\n");
-    write_text(dir / "config.ini", "[KeyMap]\nPause = e\n[Sound]\nVolume = 10\n");
+    write_test_file(dir / "config.ini", "[KeyMap]\nPause = e\n[Sound]\nVolume = 10\n");
     key_bindings_load(nullptr);
     expect_keys({{SDLK_e, 0, 67}, {SDLK_q, 0, 0}, {SDLK_F1, 0, 25}});
     EXPECT_EQ(g_config.volume, 50u);
@@ -374,7 +367,7 @@ TEST_F(ConfigRead, PadBindingsReloadSkipsTheLauncherOwnedKeys) {
     EXPECT_EQ(g_config.enable_gamepad[0], 0);
     g_config.enable_gamepad[0] = 1;
     g_config.gamepad_deadzone = 3277;
-    write_text(dir / "config.ini",
+    write_test_file(dir / "config.ini",
                "[GamepadMap]\nEnableGamepad1 = false\nGamepadDeadzone = 1000\nReset = Guide\n");
     pad_bindings_load(nullptr);
     EXPECT_EQ(g_config.enable_gamepad[0], 1);

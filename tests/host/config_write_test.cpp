@@ -9,30 +9,12 @@
 
 #include "host/config_read.h"
 #include "platform/file_replace.h"
+#include "tests/host/golden.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string golden(const char* name) {
-    std::string text;
-    read_file_bytes((fs::path(__FILE__).parent_path() / "golden" / name).string(), &text);
-    return text;
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
-std::string read_text(const fs::path& path) {
-    std::string text;
-    read_file_bytes(path.string(), &text);
-    return text;
-}
 
 class ConfigWrite : public testing::Test {
 protected:
@@ -57,7 +39,7 @@ protected:
         config_dirty = 0;
     }
     void load(const std::string& text) {
-        write_text(dir / "config.ini", text);
+        write_test_file(dir / "config.ini", text);
         testing::internal::CaptureStderr();
         config_load(nullptr);
         testing::internal::GetCapturedStderr();
@@ -149,7 +131,7 @@ TEST_F(ConfigWrite, MigrationsAreWrittenBack) {
     ASSERT_TRUE(config_volume_keys_migrated());
     ASSERT_TRUE(config_deadzone_migrated());
     ASSERT_EQ(WriteConfigFile(nullptr), 1);
-    std::string text = read_text(dir / "config.ini");
+    std::string text = read_test_file(dir / "config.ini");
     const std::string start =
         "[KeyMap]\nVolumeUp = Keypad +\nVolumeDown = Keypad -\nPause = p\n"
         "[GamepadMap]\nGamepadDeadzone = 3277\nEnableGamepad1 = true\n";
@@ -229,13 +211,13 @@ TEST_F(ConfigWrite, InterruptedWriteLeavesTheOldOrTheNewFile) {
     for (int step = platform_replace_step_create_temp; step <= platform_replace_step_sync_folder;
          step++) {
         SCOPED_TRACE("failing step " + std::to_string(step));
-        write_text(dir / "config.ini", old_text);
+        write_test_file(dir / "config.ini", old_text);
         platform_replace_file_fail_at(step);
         testing::internal::CaptureStderr();
         int ok = WriteConfigFile(nullptr);
         std::string err = testing::internal::GetCapturedStderr();
         platform_replace_file_fail_at(platform_replace_step_none);
-        std::string now = read_text(dir / "config.ini");
+        std::string now = read_test_file(dir / "config.ini");
         EXPECT_TRUE(now == old_text || now == new_text) << now;
         if (ok) {
             EXPECT_EQ(now, new_text);
@@ -255,7 +237,7 @@ TEST_F(ConfigWrite, InterruptedWriteLeavesTheOldOrTheNewFile) {
         EXPECT_EQ(files, 1);
     }
     ASSERT_EQ(WriteConfigFile(nullptr), 1);
-    EXPECT_EQ(read_text(dir / "config.ini"), new_text);
+    EXPECT_EQ(read_test_file(dir / "config.ini"), new_text);
 }
 
 TEST_F(ConfigWrite, UnwritableFolderIsReported) {

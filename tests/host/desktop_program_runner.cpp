@@ -46,6 +46,11 @@ program_result run_child(const std::vector<std::string>& args,
     close(file);
     std::vector<std::string> argv = {desktop_program_path()};
     argv.insert(argv.end(), args.begin(), args.end());
+    // The program writes saves/ into its working directory: keep that out of
+    // the source tree unless the test chose a scratch folder itself.
+    const std::filesystem::path kept_cwd = std::filesystem::current_path();
+    const std::string output = std::filesystem::weakly_canonical(test_output_dir()).string();
+    if (kept_cwd.string().rfind(output, 0) != 0) std::filesystem::current_path(test_temp_dir("desktop_cwd"));
     if (quit_after_ms < 0) {
         result.exit_code = platform_run_capture(argv, &result.out);
     } else {
@@ -56,6 +61,7 @@ program_result run_child(const std::vector<std::string>& args,
             result.exit_code = platform_wait(pid);
         }
     }
+    std::filesystem::current_path(kept_cwd);
     dup2(kept, 2);
     close(kept);
     read_file_bytes(err_path, &result.err);

@@ -11,30 +11,12 @@
 
 #include "platform/file_replace.h"
 #include "platform/paths.h"
+#include "tests/host/golden.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string golden(const char* name) {
-    std::string text;
-    read_file_bytes((fs::path(__FILE__).parent_path() / "golden" / name).string(), &text);
-    return text;
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
-std::string read_text(const fs::path& path) {
-    std::string text;
-    read_file_bytes(path.string(), &text);
-    return text;
-}
 
 // Bits a player's word shows with exactly these scancodes held.
 uint16_t bits_with(int player, std::vector<int> held) {
@@ -92,7 +74,7 @@ TEST_F(Keybinds, MissingFileIsWrittenWithTheDefaults) {
     const fs::path file = dir / "keybinds.ini";
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Wrote " + file.string() + "\n");
     EXPECT_EQ(keybinds_file_path(), file.string());
-    EXPECT_EQ(read_text(file), golden("keybinds_default.ini"));
+    EXPECT_EQ(read_test_file(file), golden("keybinds_default.ini"));
     struct bit_case {
         int player;
         std::vector<int> held;
@@ -112,7 +94,7 @@ TEST_F(Keybinds, MissingFileIsWrittenWithTheDefaults) {
 }
 
 TEST_F(Keybinds, FileOverridesAndKeepsPresentPlayers) {
-    write_text(dir / "keybinds.ini",
+    write_test_file(dir / "keybinds.ini",
                "# comment\n; other comment\n[player1]\n  A = None\r\nUP=W\nstart = enter\n"
                "bogus = Q\n\n[player9]\nb = K\n[player3]\nb = K\nleft = no such key\n"
                "[player4]\n[Player2]\nselect = Tab\n");
@@ -133,7 +115,7 @@ TEST_F(Keybinds, FileOverridesAndKeepsPresentPlayers) {
     testing::internal::CaptureStdout();
     ASSERT_EQ(keybinds_write(out.c_str()), 1);
     testing::internal::GetCapturedStdout();
-    std::string text = read_text(out);
+    std::string text = read_test_file(out);
     EXPECT_NE(text.find("[player1]\na       = None\n"), std::string::npos);
     EXPECT_NE(text.find("up      = W\n"), std::string::npos);
     EXPECT_NE(text.find("[player3]\na       = None\nb       = K\n"), std::string::npos);
@@ -156,14 +138,14 @@ TEST_F(Keybinds, PathComesFromTheGivenFolderOrFallsBack) {
 TEST_F(Keybinds, FailedWriteIsReportedAndKeepsTheOldFile) {
     init();
     const fs::path file = dir / "keybinds.ini";
-    write_text(file, "[player1]\na = Q\n");
+    write_test_file(file, "[player1]\na = Q\n");
     platform_replace_file_fail_at(platform_replace_step_write);
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     EXPECT_EQ(keybinds_write(file.c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[Keybinds] Could not write " + file.string(), 0), 0u);
-    EXPECT_EQ(read_text(file), "[player1]\na = Q\n");
+    EXPECT_EQ(read_test_file(file), "[player1]\na = Q\n");
 }
 
 }  // namespace

@@ -42,12 +42,6 @@ void mem_size(int* w, int* h) {
     *h = 480;
 }
 
-std::string read_text(const std::string& path) {
-    std::string text;
-    read_file_bytes(path, &text);
-    return text;
-}
-
 int count_lines(const std::string& text) {
     int n = 0;
     for (char c : text) n += c == '\n';
@@ -206,10 +200,10 @@ TEST_F(PresentFrame, OneShotScreenshotFiresOnceAtItsFrame) {
         host_frames_done = f;
         present_frame();
     }
-    EXPECT_TRUE(read_text(path).empty()) << "not before frame 3";
+    EXPECT_TRUE(read_test_file(path).empty()) << "not before frame 3";
     host_frames_done = 3;
     present_frame();
-    const std::string first = read_text(path);
+    const std::string first = read_test_file(path);
     ASSERT_EQ(first.size(), std::string("P6\n256 224\n255\n").size() + 256 * 224 * 3);
     EXPECT_EQ(first.substr(0, 15), "P6\n256 224\n255\n");
     // Pixel (1, 2) = 0x002001 -> R 0x00, G 0x20, B 0x01.
@@ -220,7 +214,7 @@ TEST_F(PresentFrame, OneShotScreenshotFiresOnceAtItsFrame) {
     std::remove(path.c_str());
     host_frames_done = 4;
     present_frame();
-    EXPECT_TRUE(read_text(path).empty()) << "the one-shot fires once";
+    EXPECT_TRUE(read_test_file(path).empty()) << "the one-shot fires once";
 }
 
 TEST_F(PresentFrame, PresentLogCoversTheRangeAndDirectoryGetsEveryNth) {
@@ -234,15 +228,15 @@ TEST_F(PresentFrame, PresentLogCoversTheRangeAndDirectoryGetsEveryNth) {
         host_frames_done = f;
         present_frame();
     }
-    const std::string log = read_text(dir + "/presents.csv");
+    const std::string log = read_test_file(dir + "/presents.csv");
     EXPECT_EQ(count_lines(log), 4) << log;
     EXPECT_EQ(log.substr(0, 31), "present,frame,alpha,crc32,luma\n");
     EXPECT_NE(log.find("\n0,10,"), std::string::npos);
     EXPECT_NE(log.find("\n2,12,"), std::string::npos);
     EXPECT_NE(log.find(",0.000\n"), std::string::npos) << "black frame has luma 0";
     for (const char* name : {"/present_000000.ppm", "/present_000001.ppm", "/present_000002.ppm"})
-        EXPECT_FALSE(read_text(dir + name).empty()) << name;
-    EXPECT_TRUE(read_text(dir + "/present_000003.ppm").empty());
+        EXPECT_FALSE(read_test_file(dir + name).empty()) << name;
+    EXPECT_TRUE(read_test_file(dir + "/present_000003.ppm").empty());
 }
 
 TEST(WritePpm, UnwritablePathAndBadSizeFailCleanly) {

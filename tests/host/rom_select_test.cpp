@@ -25,19 +25,6 @@ std::string sha256_hex(const std::string& bytes) {
     return s;
 }
 
-void write_file(const std::string& path, const std::string& bytes) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-std::string read_text(const std::string& path) {
-    std::string out;
-    read_file_bytes(path, &out);
-    return out;
-}
-
 // What the fake dialog hands out, one per opening; then it is cancelled.
 std::vector<std::string> dialog_answers;
 int dialog_opened = 0;
@@ -64,8 +51,8 @@ protected:
         good = dir + "/good.sfc";
         wrong = dir + "/wrong.sfc";
         gone = dir + "/deleted.sfc";
-        write_file(good, kGoodBytes);
-        write_file(wrong, "another dump");
+        write_test_file(good, kGoodBytes);
+        write_test_file(wrong, "another dump");
         expected = sha256_hex(kGoodBytes);
         wrong_sha = sha256_hex("another dump");
         rows = {{"Mossel (USA)", expected.c_str(), nullptr, nullptr, nullptr},
@@ -100,7 +87,7 @@ TEST_F(RomSelect, GoodCandidateFromTheCommandLineIsRemembered) {
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::string(out), good);
     EXPECT_EQ(printed, "[Launcher] ROM: " + good + "\n");
-    EXPECT_EQ(read_text(romcfg), good + "\n");
+    EXPECT_EQ(read_test_file(romcfg), good + "\n");
     EXPECT_EQ(dialog_opened, 0);
 }
 
@@ -125,7 +112,7 @@ TEST_F(RomSelect, RelativeCandidateBecomesAbsolute) {
 }
 
 TEST_F(RomSelect, RomCfgNamingADeletedFileOpensTheDialogWithoutAMessage) {
-    write_file(romcfg, gone + "\n");
+    write_test_file(romcfg, gone + "\n");
     dialog_answers = {good};
     testing::internal::CaptureStderr();
     EXPECT_EQ(select({"prog"}), 1);
@@ -133,11 +120,11 @@ TEST_F(RomSelect, RomCfgNamingADeletedFileOpensTheDialogWithoutAMessage) {
     EXPECT_TRUE(warnings.empty());
     EXPECT_EQ(dialog_opened, 1);
     EXPECT_EQ(std::string(out), good);
-    EXPECT_EQ(read_text(romcfg), good + "\n");
+    EXPECT_EQ(read_test_file(romcfg), good + "\n");
 }
 
 TEST_F(RomSelect, RomCfgNamingAWrongDumpShowsTheBoxThenTheDialog) {
-    write_file(romcfg, wrong + "\r\n");
+    write_test_file(romcfg, wrong + "\r\n");
     dialog_answers = {wrong, good};
     testing::internal::CaptureStderr();
     EXPECT_EQ(select({"prog"}), 1);
@@ -154,7 +141,7 @@ TEST_F(RomSelect, RomCfgNamingAWrongDumpShowsTheBoxThenTheDialog) {
 
 TEST_F(RomSelect, EmptyFileGetsItsBoxButAMissingOneDoesNot) {
     std::string empty_rom = dir + "/empty.sfc";
-    write_file(empty_rom, "");
+    write_test_file(empty_rom, "");
     dialog_answers = {empty_rom, gone};
     testing::internal::CaptureStderr();
     EXPECT_EQ(select({"prog"}), 0);
@@ -175,9 +162,9 @@ TEST_F(RomSelect, CancelledDialogEndsWithNothingSelected) {
 
 TEST_F(RomSelect, CaptionsByStatus) {
     std::string zip = dir + "/set.zip";
-    write_file(zip, std::string("PK\x03\x04", 4) + "rest");
+    write_test_file(zip, std::string("PK\x03\x04", 4) + "rest");
     std::string unknown = dir + "/unknown.sfc";
-    write_file(unknown, "not listed anywhere");
+    write_test_file(unknown, "not listed anywhere");
     struct caption_case {
         std::string path;
         const char* caption;
@@ -207,7 +194,7 @@ TEST_F(RomSelect, NamelessGameIsCalledThisGame) {
 }
 
 TEST_F(RomSelect, WithoutVerificationEverythingIsAcceptedUnread) {
-    write_file(romcfg, gone + "\n");
+    write_test_file(romcfg, gone + "\n");
     info.expected_sha256 = nullptr;
     EXPECT_EQ(select({"prog"}), 1);
     EXPECT_EQ(std::string(out), gone);
@@ -238,12 +225,12 @@ TEST_F(RomSelect, RomCfgReadAndWrite) {
         {"/a/very/long/path/name.sfc\n", 1, "/a/very/long/pa"},  // cut at size - 1
     };
     for (const auto& c : cases) {
-        write_file(romcfg, c.content);
+        write_test_file(romcfg, c.content);
         EXPECT_EQ(romcfg_read(buffer, sizeof buffer), c.result) << c.content;
         EXPECT_STREQ(buffer, c.text);
     }
     EXPECT_EQ(romcfg_write("/roms/new.sfc"), 1);
-    EXPECT_EQ(read_text(romcfg), "/roms/new.sfc\n");
+    EXPECT_EQ(read_test_file(romcfg), "/roms/new.sfc\n");
 }
 
 TEST(RomExpectedHash, ParseTable) {

@@ -1,5 +1,7 @@
 #include "tests/support/test_paths.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -45,4 +47,16 @@ bool read_file_bytes(const std::string& path, std::string* out) {
     ss << in.rdbuf();
     *out = ss.str();
     return true;
+}
+
+void write_test_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) ADD_FAILURE() << "cannot write test file " << path;
+}
+
+std::string read_test_file(const std::string& path) {
+    std::string bytes;
+    read_file_bytes(path, &bytes);
+    return bytes;
 }

@@ -12,6 +12,10 @@ std::string test_output_dir();
 // A fresh empty folder under the output folder, unique per call.
 std::string test_temp_dir(const std::string& tag);
 bool read_file_bytes(const std::string& path, std::string* out);
+// Writes a test's input file; a failure fails the running test.
+void write_test_file(const std::string& path, const std::string& bytes);
+// A file's bytes, or "" when it cannot be read.
+std::string read_test_file(const std::string& path);
 
 // In a test body: skip with a clear message when ../shared/testroms is absent.
 #define REQUIRE_SHARED_TESTROMS()                                                   \
