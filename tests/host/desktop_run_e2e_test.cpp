@@ -27,7 +27,7 @@ constexpr int spc700_settle_frames = 1800;
 std::map<std::string, std::string> known_mismatches() {
     std::map<std::string, std::string> list;
     // The list sits beside this file.
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "desktop_screen_mismatches.txt");
+    std::ifstream in(test_source_path("host/desktop_screen_mismatches.txt"));
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;

@@ -134,7 +134,9 @@ TEST_F(joypad_test, seat_tables_of_every_multitap_choice) {
                 const uint16_t expected = seat < 0 ? 0 : joypad_word_to_reg(uint16_t(B | 1 << (seat + 1)));
                 const bool any_tap = c.tap1 || c.tap2;
                 const uint16_t address = uint16_t(0x4218 + 2 * (line * 2 + port));
-                if (any_tap) EXPECT_EQ(reg_word(address), expected) << "port " << port << " line " << line;
+                if (any_tap) {
+                    EXPECT_EQ(reg_word(address), expected) << "port " << port << " line " << line;
+                }
             }
         }
     }

@@ -14,6 +14,10 @@ std::string test_rom_path(const std::string& kind, const std::string& name) {
     return std::string(MOSSEL_TEST_ROM_DIR) + "/" + kind + "/" + name + ".sfc";
 }
 
+std::string test_source_path(const std::string& relative) {
+    return std::string(MOSSEL_TEST_SOURCE_DIR) + "/" + relative;
+}
+
 bool shared_testroms_present() {
     std::error_code ec;
     return fs::is_directory(MOSSEL_SHARED_TESTROMS_DIR, ec);

@@ -7,6 +7,8 @@ std::string test_rom_path(const std::string& kind, const std::string& name);
 // ../shared/testroms/<relative>; "" when the shared folder is absent.
 std::string shared_testrom_path(const std::string& relative);
 bool shared_testroms_present();
+// A file kept beside the tests' sources: tests/<relative>.
+std::string test_source_path(const std::string& relative);
 // A folder for files tests write (diff images, temporary files); created on use.
 std::string test_output_dir();
 // A fresh empty folder under the output folder, unique per call.
