@@ -41,22 +41,6 @@ void disable(const char* reason) {
     snprintf(binding.reason, sizeof binding.reason, "%s", reason);
 }
 
-const compiled_entry* find_in(const compiled_entry* table, uint32_t count, uint32_t address) {
-    uint32_t lower = 0;
-    uint32_t upper = count;
-    while (lower < upper) {
-        const uint32_t middle = lower + (upper - lower) / 2;
-        const uint32_t pc = table[middle].pc24;
-        if (pc == address) return &table[middle];
-        if (pc < address) {
-            lower = middle + 1;
-        } else {
-            upper = middle;
-        }
-    }
-    return nullptr;
-}
-
 // The twin of a ROM address in bank ^ $80 when both map the same ROM byte.
 bool has_mirror_twin(uint32_t address) { return rom_mirror_equal(address); }
 
@@ -158,7 +142,7 @@ const ram_guard_record* compiled_entry_active_guards(uint32_t* count) {
 const compiled_entry* compiled_entry_find(uint32_t address) {
     uint32_t count = 0;
     const compiled_entry* table = compiled_entry_active_table(&count);
-    return table != nullptr ? find_in(table, count, address & 0xFFFFFF) : nullptr;
+    return table != nullptr ? find_by_pc24(table, count, address & 0xFFFFFF) : nullptr;
 }
 
 compiled_body_fn compiled_entry_body(snes_cpu_context* ctx, uint32_t address) {

@@ -31,6 +31,25 @@ struct ram_guard_record {
 };
 static_assert(sizeof(ram_guard_record) == 12);
 
+// Binary search of a table sorted by its 24-bit pc24 field (compiled entries,
+// RAM guards); null when the address has no record.
+template <typename Record>
+const Record* find_by_pc24(const Record* table, uint32_t count, uint32_t address) {
+    uint32_t lower = 0;
+    uint32_t upper = count;
+    while (lower < upper) {
+        const uint32_t middle = lower + (upper - lower) / 2;
+        const uint32_t pc = table[middle].pc24;
+        if (pc == address) return &table[middle];
+        if (pc < address) {
+            lower = middle + 1;
+        } else {
+            upper = middle;
+        }
+    }
+    return nullptr;
+}
+
 // Dispatch counters raised by compiled_entry_call and compiled_entry_call_value.
 extern uint64_t compiled_dispatch_count;
 extern uint64_t interpreted_dispatch_count;

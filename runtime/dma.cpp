@@ -294,22 +294,13 @@ bool dma_step(dma_controller* dma) {
 
 void hdma_frame_init(dma_controller* dma) {
     if (dma == nullptr) return;
-    snes_system* sys = dma->system;
     for (int n = 0; n < 8; n++) {
         dma_channel& ch = dma->channels[n];
         if (!ch.hdma_enabled) continue;
         dma->hdma_init_pending &= uint8_t(~(1 << n));
-        ch.ntrl = snes_read(sys, a_address(ch.a1b, ch.a1t));
-        ch.a2a = uint16_t(ch.a1t + 1);
-        ch.hdma_terminated = ch.ntrl == 0;
-        if (ch.indirect && ch.ntrl != 0) {
-            uint8_t low = snes_read(sys, a_address(ch.a1b, ch.a2a));
-            uint8_t high = snes_read(sys, a_address(ch.a1b, uint16_t(ch.a2a + 1)));
-            ch.das = uint16_t(low | high << 8);
-            ch.a2a = uint16_t(ch.a2a + 2);
-        }
+        ch.a2a = ch.a1t;  // the table starts over at its first entry
+        hdma_load_entry(dma, ch);
         ch.unit_index = 0;
-        ch.hdma_do_transfer = !ch.hdma_terminated;
     }
 }
 

@@ -24,20 +24,7 @@ const ram_guard_record* ram_guard_find(uint32_t address) {
     uint32_t count = 0;
     const ram_guard_record* table = compiled_entry_active_guards(&count);
     if (table == nullptr) return nullptr;
-    address &= 0xFFFFFF;
-    uint32_t lower = 0;
-    uint32_t upper = count;
-    while (lower < upper) {
-        const uint32_t middle = lower + (upper - lower) / 2;
-        const uint32_t pc = table[middle].pc24;
-        if (pc == address) return &table[middle];
-        if (pc < address) {
-            lower = middle + 1;
-        } else {
-            upper = middle;
-        }
-    }
-    return nullptr;
+    return find_by_pc24(table, count, address & 0xFFFFFF);
 }
 
 int ram_guard_check(snes_cpu_context* ctx, uint32_t address) {
