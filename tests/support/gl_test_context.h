@@ -1,0 +1,62 @@
+// A hidden OpenGL window and context for tests that draw. Tests run with the
+// dummy video driver; GL tests switch to the offscreen one (real GL through
+// EGL, no X server), or to MOSSEL_GL_TEST_VIDEODRIVER when set (x11 under
+// xvfb-run). Without GL the test is skipped with the reason.
+#pragma once
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "host/gl_api.h"
+
+struct gl_test_context {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string failure;
+
+    // Opens a width x height window with a core context of at least major.minor.
+    bool open(int width = 256, int height = 224, int major = 3, int minor = 3) {
+        const char* driver = std::getenv("MOSSEL_GL_TEST_VIDEODRIVER");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video driver");
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+        window = SDL_CreateWindow("gl test", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return fail("no GL window");
+        context = SDL_GL_CreateContext(window);
+        if (!context) return fail("no GL context");
+        const char* missing = nullptr;
+        if (!gl_api_load(reinterpret_cast<gl_lookup_fn>(SDL_GL_GetProcAddress), &missing))
+            return fail(std::string("missing ") + (missing ? missing : "?"));
+        return true;
+    }
+
+    void close() {
+        gl_api_unload();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        context = nullptr;
+        window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    ~gl_test_context() { close(); }
+
+private:
+    bool fail(const std::string& what) {
+        failure = what + ": " + SDL_GetError();
+        return false;
+    }
+};
+
+// Opens `ctx` or skips the test with the reason.
+#define REQUIRE_GL_CONTEXT(ctx, ...)                                               \
+    do {                                                                           \
+        if (!(ctx).open(__VA_ARGS__))                                              \
+            GTEST_SKIP() << "OpenGL is not available here (" << (ctx).failure << ")"; \
+    } while (0)
