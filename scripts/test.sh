@@ -25,6 +25,7 @@ for program in "$root"/build-sanitize/tests/test_*; do
   name=$(basename "$program")
   ( cd "$root/build-sanitize/tests" &&
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      LSAN_OPTIONS=suppressions="$root/tests/support/lsan.supp" \
       "$program" --gtest_filter='-*E2E*' --gtest_brief=1 > "$logs/$name.log" 2>&1 ) &
   pids+=($!)
   names+=("$name")

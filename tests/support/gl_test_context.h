@@ -4,9 +4,12 @@
 // xvfb-run). Without GL the test is skipped with the reason.
 #pragma once
 #include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "host/gl_api.h"
@@ -30,6 +33,7 @@ struct gl_test_context {
         if (!window) return fail("no GL window");
         context = SDL_GL_CreateContext(window);
         if (!context) return fail("no GL context");
+        pin_driver_libraries();
         const char* missing = nullptr;
         if (!gl_api_load(reinterpret_cast<gl_lookup_fn>(SDL_GL_GetProcAddress), &missing))
             return fail(std::string("missing ") + (missing ? missing : "?"));
@@ -48,6 +52,22 @@ struct gl_test_context {
     ~gl_test_context() { close(); }
 
 private:
+    // The GL driver allocates for the life of the process and is unloaded
+    // when SDL lets go of it; kept mapped, the leak checker can name it and
+    // tests/support/lsan.supp leaves it out of our reports.
+    static void pin_driver_libraries() {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                const char* name = info->dlpi_name;
+                if (name && (std::strstr(name, "_dri") || std::strstr(name, "mesa") ||
+                             std::strstr(name, "LLVM") || std::strstr(name, "glapi") ||
+                             std::strstr(name, "libEGL") || std::strstr(name, "libGLX")))
+                    dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
+    }
+
     bool fail(const std::string& what) {
         failure = what + ": " + SDL_GetError();
         return false;
