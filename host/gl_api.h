@@ -45,11 +45,13 @@
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)              \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)          \
     X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                        \
     X(PFNGLGENBUFFERSPROC, GenBuffers)                                  \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                            \
     X(PFNGLISBUFFERPROC, IsBuffer)                                      \
     X(PFNGLBINDBUFFERPROC, BindBuffer)                                  \
     X(PFNGLBUFFERDATAPROC, BufferData)                                  \
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                            \
     X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                        \
     X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)                  \
     X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                        \
@@ -80,6 +82,7 @@
     X(PFNGLUNIFORM2UIPROC, Uniform2ui)                                  \
     X(PFNGLUNIFORM1FPROC, Uniform1f)                                    \
     X(PFNGLUNIFORM2FPROC, Uniform2f)                                    \
+    X(PFNGLUNIFORM3FPROC, Uniform3f)                                    \
     X(PFNGLUNIFORM4FPROC, Uniform4f)                                    \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                      \
     X(PFNGLGENQUERIESPROC, GenQueries)                                  \

@@ -1,0 +1,35 @@
+// The OpenGL presentation backend: uploads the host frame into a texture and
+// draws it into an aspect-correct viewport, through a shader preset when one
+// is configured, or presents the high-resolution Mode 7 picture instead.
+#pragma once
+#include <cstdint>
+
+#include "host/present.h"
+
+struct SDL_Window;
+struct ppu_capture_set;
+struct game_viewport_rect;
+
+using gl_viewport_hook_fn = void (*)(int width, int height, int output_width, int output_height,
+                                     game_viewport_rect* viewport);
+
+struct gl_viewport {
+    int x, y, w, h;
+};
+
+// Asks SDL for a 3.3 core context and fills `table` with the six operations.
+void gl_install_ops(present_ops* table);
+void gl_set_swap_interval(int interval);
+void gl_set_viewport_hook(gl_viewport_hook_fn hook);
+// The high-resolution hand-off of the frame being presented; cleared by
+// begin_frame.
+void gl_set_hd_capture(const ppu_capture_set* set, const uint32_t* overlay, int overlay_pitch);
+void gl_request_screenshot();
+
+// Destination of a sw x sh frame in a dw x dh drawable (aspect index 0 4:3,
+// 1 square pixels, 2 square frame).
+gl_viewport compute_viewport(int sw, int sh, int dw, int dh, int aspect, uint8_t ignore_aspect,
+                             uint8_t integer_scale);
+// Writes the back buffer (width x height) to a new screenshots/ BMP and
+// starts the flash.
+void screenshot_bmp(int width, int height);
