@@ -205,6 +205,20 @@ int desktop_choose_rom(const char* default_candidate) {
     return -1;
 }
 
+// The main window at the size the start-up settled; the backend choice may
+// ask for it a second time, without OpenGL.
+int main_window_width, main_window_height;
+SDL_Window* create_main_window(uint32_t flags) {
+    SDL_Window* window = SDL_CreateWindow(desktop_host.window_title, SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, main_window_width,
+                                          main_window_height, flags);
+    if (window == nullptr) return nullptr;
+    window_hit_test_install(window);
+    breadcrumb_log("window created: %dx%d flags=0x%x", main_window_width, main_window_height, flags);
+    present_set_window(window);
+    return window;
+}
+
 }  // namespace
 
 int desktop_descriptor_valid(const game_descriptor* descriptor) {
@@ -424,17 +438,10 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     if (h.mods_ready) snes_mod_runtime_activate_plugins_c();
     frame_blend_apply();
 
-    h.window = SDL_CreateWindow(h.window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                height, h.window_flags);
-    if (h.window == nullptr) {
-        breadcrumb_log("SDL_CreateWindow FAILED: %s", SDL_GetError());
-        std::printf("Failed to create window: %s\n", SDL_GetError());
-        return 1;
-    }
-    window_hit_test_install(h.window);
-    breadcrumb_log("window created: %dx%d flags=0x%x", width, height, h.window_flags);
-    present_set_window(h.window);
-    if (!present_backend_init(h.window)) return 1;
+    main_window_width = width;
+    main_window_height = height;
+    h.window = present_backend_open(&h.window_flags, create_main_window);
+    if (h.window == nullptr) return 1;
 
     host_fullscreen_on = (h.window_flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     startup_install_command_hooks();

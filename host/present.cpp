@@ -8,11 +8,13 @@
 
 #include "diagnostics/crash_report.h"
 #include "host/frame_blend.h"
+#include "host/gl_backend.h"
 #include "host/host_config.h"
 #include "host/host_fatal.h"
 #include "host/main_loop.h"
 #include "host/sdl_renderer.h"
 #include "persist/hud.h"
+#include "ppu/mode7_capture.h"
 #include "ppu/ppu.h"
 #include "runtime/frame_counter.h"
 #include "runtime/hash.h"
@@ -35,12 +37,17 @@ int32_t last_good_output_width, last_good_output_height;
 uint32_t host_frames_done;
 uint32_t last_presented_frame[1024 * 240];
 int32_t last_presented_width, last_presented_height;
+ppu_capture* hd_capture;
+uint8_t hd_capture_valid;
+uint32_t* hd_capture_pixels;
+uint64_t hd_capture_capacity;
 
 namespace {
 
 const game_descriptor* descriptor;
 SDL_Window* window;
 uint32_t present_staging[1024 * 240];
+const ppu_capture_set* hd_capture_set;  // the set hd_capture_pixels came from
 
 struct screenshot_switches {
     bool read;
@@ -141,6 +148,50 @@ double profile_lap(uint64_t* start) {
     return seconds;
 }
 
+// The frame's Mode 7 capture for the GPU renderer: the descriptor's own
+// source, else the picture unit's (not when the descriptor drew the frame).
+// Its overlay rows go to hd_capture_pixels; any mismatch means no hand-off.
+void take_hd_capture() {
+    hd_capture_valid = 0;
+    hd_capture_set = nullptr;
+    if (!g_config.mode7_enabled || g_config.frame_blend) return;
+    const ppu_capture_set* set = nullptr;
+    if (descriptor && descriptor->hd_capture_hook) {
+        set = descriptor->hd_capture_hook();
+    } else if (!descriptor_rasterized) {
+        set = ppu_capture_completed(hd_capture);
+    }
+    ppu_capture_export info{};
+    if (!set || !ppu_capture_describe(set, &info) || info.width != (uint32_t)raster_width ||
+        info.line_count != (uint32_t)raster_height || info.width > ppu_capture_max_width)
+        return;
+    const uint64_t need = (uint64_t)info.width * info.line_count;
+    if (need > hd_capture_capacity) {
+        void* grown = std::realloc(hd_capture_pixels, need * 4);
+        if (!grown) return;
+        hd_capture_pixels = (uint32_t*)grown;
+        hd_capture_capacity = need;
+    }
+    for (uint32_t i = 0; i < info.line_count; ++i)
+        std::memcpy(hd_capture_pixels + (uint64_t)i * info.width,
+                    info.lines[i].pixels + ppu_capture_max_width, (size_t)info.width * 4);
+    hd_capture_valid = 1;
+    hd_capture_set = set;
+}
+
+// Attaches the capture object while the OpenGL output re-renders Mode 7
+// from the picture unit's own capture, and detaches it otherwise.
+void attach_hd_capture(ppu* unit) {
+    const bool wanted = g_config.mode7_enabled && g_config.output_method == 2 &&
+                        !(descriptor && descriptor->hd_capture_hook);
+    if (wanted) {
+        if (!hd_capture) hd_capture = ppu_capture_create();
+        if (hd_capture) ppu_capture_attach(hd_capture, unit, (uint32_t)raster_height);
+    } else if (hd_capture) {
+        ppu_capture_attach(hd_capture, nullptr, 0);
+    }
+}
+
 void output_size(int* width, int* height) {
     *width = 0;
     *height = 0;
@@ -196,6 +247,7 @@ void update_raster_geometry() {
         uint32_t flags = ppu_output_flags | (ws_margin ? ppu_output_span_renderer : 0);
         ppu_set_output(unit, host_frame_buffer, host_frame_buffer_stride_bytes, flags);
         ppu_set_widescreen(unit, (uint16_t)(ws_margin > 0 ? ws_margin : 0));
+        attach_hd_capture(unit);
     }
 }
 
@@ -241,7 +293,11 @@ void present_frame() {
         last_presented_width = raster_width;
         last_presented_height = raster_height;
     }
+    take_hd_capture();
     compose_overlays(target, target_pitch, raster_width, raster_height, 2);
+    if (g_config.output_method == 2 && hd_capture_valid)
+        gl_set_hd_capture(hd_capture_set, hd_capture_pixels, raster_width * 4);
+    hd_capture_valid = 0;
     take_screenshots(target, target_pitch);
     if (staged) copy_rows(pixels, pitch, target, target_pitch, raster_width, raster_height);
     if (profiling) host_profile_sample(profile_compose, profile_lap(&lap));
@@ -253,14 +309,46 @@ void compose_overlays(uint32_t* pixels, int pitch, int width, int height, int di
     if (divisor < 1) divisor = 1;
     const uint32_t* image;
     int w, h;
-    if (hud_toast_image(&image, &w, &h) && w > 0 && h > 0)
-        overlay_blit_alpha(pixels, pitch, width, height, image, w, h, 4 / divisor, 4 / divisor,
-                           w / divisor, h / divisor);
-    if (hud_volume_image(&image, &w, &h) && w > 0 && h > 0)
-        overlay_blit_alpha(pixels, pitch, width, height, image, w, h,
-                           width - 4 / divisor - w / divisor, (height - h / divisor) / 2,
-                           w / divisor, h / divisor);
+    if (hud_toast_image(&image, &w, &h) && w > 0 && h > 0) {
+        const int x = 4 / divisor, y = 4 / divisor;
+        overlay_blit_alpha(pixels, pitch, width, height, image, w, h, x, y, w / divisor,
+                           h / divisor);
+        if (hd_capture_valid)
+            hd_capture_draw_image(image, w, h, x, y, w / divisor, h / divisor, width, height);
+    }
+    if (hud_volume_image(&image, &w, &h) && w > 0 && h > 0) {
+        const int x = width - 4 / divisor - w / divisor, y = (height - h / divisor) / 2;
+        overlay_blit_alpha(pixels, pitch, width, height, image, w, h, x, y, w / divisor,
+                           h / divisor);
+        if (hd_capture_valid)
+            hd_capture_draw_image(image, w, h, x, y, w / divisor, h / divisor, width, height);
+    }
     hud_mark_clean();
+}
+
+void hd_capture_draw_image(const uint32_t* image, int w, int h, int x, int y, int dw, int dh,
+                           int width, int height) {
+    if (!hd_capture_pixels || !image || w < 1 || h < 1 || dw < 1 || dh < 1) return;
+    if ((uint64_t)raster_width * height > hd_capture_capacity || width > raster_width) return;
+    for (int r = 0; r < dh; ++r) {
+        const int row = y + r;
+        if (row < 0 || row >= height) continue;
+        const uint32_t* source = image + (int64_t)(r * h / dh) * w;
+        uint32_t* dest = hd_capture_pixels + (int64_t)row * raster_width;
+        for (int c = 0; c < dw; ++c) {
+            const int column = x + c;
+            if (column < 0 || column >= width) continue;
+            const uint32_t s = source[c * w / dw];
+            const uint32_t d = dest[column];
+            const uint32_t a = s >> 24;
+            uint32_t out = (a + (d >> 24) * (255 - a) / 255) << 24;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t sc = (s >> shift) & 0xFF, dc = (d >> shift) & 0xFF;
+                out |= ((sc * a + dc * (255 - a)) / 255) << shift;
+            }
+            dest[column] = out;
+        }
+    }
 }
 
 int thumbnail_frame_source(uint32_t* pixels, uint64_t capacity, int* width, int* height) {

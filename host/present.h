@@ -6,6 +6,7 @@
 
 struct SDL_Window;
 struct game_descriptor;
+struct ppu_capture;
 
 // The six backend operations, in this order.
 struct present_ops {
@@ -46,6 +47,16 @@ extern uint32_t host_frames_done;
 extern uint32_t last_presented_frame[1024 * 240];
 extern int32_t last_presented_width, last_presented_height;
 
+// The high-resolution Mode 7 hand-off (OpenGL output with Mode7Enabled): the
+// capture object attached to the picture unit, and the overlay picture of the
+// frame being presented (premultiplied ARGB, stride raster_width pixels,
+// grown and never shrunk) with its capacity in pixels. hd_capture_valid is
+// set from the capture until the frame is handed to the backend.
+extern ppu_capture* hd_capture;
+extern uint8_t hd_capture_valid;
+extern uint32_t* hd_capture_pixels;
+extern uint64_t hd_capture_capacity;
+
 // What presentation needs from the start-up: the descriptor (may be null)
 // and the window (may be null in tests).
 void present_set_descriptor(const game_descriptor* descriptor);
@@ -59,6 +70,10 @@ void present_frame();
 // Draws the HUD images into a frame; divisor 2 halves them (present_frame),
 // 1 keeps full size (overlays on frames 512 pixels and wider).
 void compose_overlays(uint32_t* pixels, int pitch, int width, int height, int divisor);
+// Draws a w x h ARGB image scaled to (x, y, dw, dh) into hd_capture_pixels,
+// clipped to width x height: nearest sampling, source over destination.
+void hd_capture_draw_image(const uint32_t* image, int w, int h, int x, int y, int dw, int dh,
+                           int width, int height);
 // Changes the window scale by step (+1 bigger, -1 smaller).
 void window_scale_step(int step);
 // Has the descriptor's rasterizer draw the current frame; 0 without one.

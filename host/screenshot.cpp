@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "host/gl_backend.h"
 #include "host/host_config.h"
 #include "platform/clock.h"
 
@@ -57,7 +58,7 @@ int screenshot_request() {
     have_last_request = true;
     last_request_ticks = now;
     if (g_config.output_method == 2) {
-        screenshot_pending = 1;
+        gl_request_screenshot();
     } else {
         std::fprintf(stderr, "Screenshots require OutputMethod = OpenGL in config.ini (shaders "
                              "share the same limitation).\n");

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// Set by an accepted request with OutputMethod OpenGL; the backend clears it
-// when it has written the file.
+// Set by an accepted request with OutputMethod OpenGL (through
+// gl_request_screenshot); the backend clears it when it takes the shot.
 extern uint8_t screenshot_pending;
 
 // The Screenshot command. Requests less than 0.5 s after the last accepted

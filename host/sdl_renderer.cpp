@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "diagnostics/crash_report.h"
+#include "host/gl_backend.h"
 #include "host/host_config.h"
 #include "host/host_fatal.h"
 #include "host/renderer_choice.h"
@@ -163,17 +164,31 @@ int host_swap_interval() {
 
 uint32_t present_backend_select() {
     renderer_request_apply(renderer_config_index());
-    if (g_config.output_method == 2) {
-        // No OpenGL backend in this build: the SDL renderer takes over.
-        breadcrumb_log("desktop GL unavailable; native SDL presentation");
-        g_config.output_method = 0;
+    if (g_config.output_method != 2) {
+        host_present_ops = sdl_present_ops;
+        return 0;
     }
-    host_present_ops = sdl_present_ops;
-    return 0;
+    gl_install_ops(&host_present_ops);
+    gl_set_swap_interval(host_swap_interval());
+    gl_set_viewport_hook(descriptor_for_rate ? descriptor_for_rate->viewport_hook : nullptr);
+    return SDL_WINDOW_OPENGL;
 }
 
+namespace {
+
+void use_sdl_backend() {
+    host_present_ops = sdl_present_ops;
+    g_config.output_method = 0;
+}
+
+bool init_backend(SDL_Window* window) {
+    return host_present_ops.init && host_present_ops.init(window);
+}
+
+}  // namespace
+
 int present_backend_init(SDL_Window* window) {
-    if (!host_present_ops.init || !host_present_ops.init(window)) {
+    if (!init_backend(window)) {
         breadcrumb_log("renderer init FAILED (output_method=%d)", g_config.output_method);
         return 0;
     }
@@ -182,6 +197,33 @@ int present_backend_init(SDL_Window* window) {
                    : g_config.output_method == 1 ? "sdl-software"
                                                  : "sdl");
     return 1;
+}
+
+SDL_Window* present_backend_open(uint32_t* flags, present_window_fn create) {
+    SDL_Window* window = create(*flags);
+    if (*flags & SDL_WINDOW_OPENGL) {
+        if (window && init_backend(window)) {
+            breadcrumb_log("renderer initialized: opengl");
+            return window;
+        }
+        if (window) {
+            breadcrumb_log("desktop GL unavailable; native SDL presentation");
+            SDL_DestroyWindow(window);
+        } else {
+            breadcrumb_log("OpenGL window refused (%s); native SDL presentation", SDL_GetError());
+        }
+        *flags &= ~(uint32_t)SDL_WINDOW_OPENGL;
+        use_sdl_backend();
+        window = create(*flags);
+    }
+    if (!window) {
+        breadcrumb_log("SDL_CreateWindow FAILED: %s", SDL_GetError());
+        std::printf("Failed to create window: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    if (present_backend_init(window)) return window;
+    SDL_DestroyWindow(window);
+    return nullptr;
 }
 
 present_rect sdl_destination_rect(int width, int height, int ow, int oh, uint8_t ignore_aspect,

@@ -21,13 +21,22 @@ int host_swap_interval();
 double descriptor_present_rate(double display_refresh_hz);
 
 // Applies [Graphics] Renderer / OutputMethod before the window exists and
-// installs the backend table. An OpenGL request falls back to the SDL
-// renderer (OutputMethod 0) until the OpenGL backend exists. Returns the
-// SDL window flags to add.
+// installs the backend table: OpenGL (with the swap interval and the
+// descriptor's viewport hook) for OutputMethod 2, else the SDL renderer.
+// Returns the SDL window flags to add.
 uint32_t present_backend_select();
 // Inits the installed backend; logs "renderer initialized: ..." and returns
-// 1, or logs the failure and returns 0 (the caller exits with code 1).
+// 1, or logs the failure and returns 0.
 int present_backend_init(SDL_Window* window);
+// Makes a window with the given flags; null (SDL's error set) on failure.
+using present_window_fn = SDL_Window* (*)(uint32_t flags);
+// Creates the window through `create` and inits the installed backend. An
+// OpenGL window that cannot be made, or an OpenGL backend that fails to
+// start, falls back to a window without OpenGL on the SDL renderer
+// (OutputMethod 0); `flags` follows. Logs "renderer initialized: ..." and
+// returns the window, or reports the failure and returns null (the caller
+// exits with code 1).
+SDL_Window* present_backend_open(uint32_t* flags, present_window_fn create);
 
 // Destination rectangle of a width x height frame in an ow x oh output,
 // with the aspect and snapping rules ([Graphics] IgnoreAspectRatio,

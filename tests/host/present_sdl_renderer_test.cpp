@@ -114,12 +114,48 @@ protected:
     }
 };
 
-TEST_F(SdlBackend, OpenGlRequestFallsBackToTheSdlRenderer) {
+SDL_Window* plain_window(uint32_t) { return SDL_CreateWindow("test", 0, 0, 320, 240, 0); }
+SDL_Window* window_as_asked(uint32_t flags) {
+    return SDL_CreateWindow("test", 0, 0, 320, 240, flags);
+}
+
+TEST_F(SdlBackend, OpenGlRequestInstallsTheOpenGlTableAndAsksForAnOpenGlWindow) {
     std::snprintf(g_config.renderer, sizeof g_config.renderer, "opengl");
-    present_backend_select();
+    EXPECT_EQ(present_backend_select(), (uint32_t)SDL_WINDOW_OPENGL);
+    EXPECT_EQ(g_config.output_method, 2);
+    EXPECT_NE(host_present_ops.init, sdl_present_ops.init);
+    ASSERT_NE(host_present_ops.init, nullptr);
+}
+
+TEST_F(SdlBackend, NoOpenGlWindowFallsBackToTheSdlRenderer) {
+    // The dummy video driver has no OpenGL: the window is made again without it.
+    std::snprintf(g_config.renderer, sizeof g_config.renderer, "opengl");
+    uint32_t flags = present_backend_select();
+    SDL_Window* opened = present_backend_open(&flags, window_as_asked);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(flags & SDL_WINDOW_OPENGL, 0u);
     EXPECT_EQ(g_config.output_method, 0);
     EXPECT_EQ(host_present_ops.init, sdl_present_ops.init);
-    ASSERT_EQ(present_backend_init(window), 1);
+    host_present_ops.destroy();
+    SDL_DestroyWindow(opened);
+}
+
+TEST_F(SdlBackend, OpenGlThatFailsToStartFallsBackToTheSdlRenderer) {
+    // A window made without OpenGL although it was asked for: the OpenGL
+    // backend cannot start on it, so the window is made again for SDL.
+    std::snprintf(g_config.renderer, sizeof g_config.renderer, "opengl");
+    uint32_t flags = present_backend_select();
+    testing::internal::CaptureStderr();
+    SDL_Window* opened = present_backend_open(&flags, plain_window);
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(log.find("desktop GL unavailable; native SDL presentation"), std::string::npos) << log;
+    EXPECT_NE(log.find("renderer initialized: sdl"), std::string::npos) << log;
+    EXPECT_EQ(flags & SDL_WINDOW_OPENGL, 0u);
+    EXPECT_EQ(g_config.output_method, 0);
+    EXPECT_EQ(host_present_ops.init, sdl_present_ops.init);
+    host_present_ops.destroy();
+    SDL_DestroyWindow(opened);
 }
 
 TEST_F(SdlBackend, PresentsAFrameAndWritesTheScreenshot) {

@@ -1,0 +1,134 @@
+#include "host/gl_programs.h"
+
+#include <cstdio>
+
+#include "host/gl_api.h"
+
+namespace {
+
+const float quad_vertices[20] = {
+    -1.0f, 1.0f,  0.0f, 0.0f, 0.0f,  //
+    -1.0f, -1.0f, 0.0f, 0.0f, 1.0f,  //
+    1.0f,  1.0f,  0.0f, 1.0f, 0.0f,  //
+    1.0f,  -1.0f, 0.0f, 1.0f, 1.0f,
+};
+static_assert(sizeof quad_vertices == 80);
+constexpr int vertex_stride = 20;
+
+const char* const vertex_source =
+    "#version 330 core\n"
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 1) in vec2 aTexCoord;\n"
+    "out vec2 TexCoord;\n"
+    "void main() {\n"
+    "    gl_Position = vec4(aPos, 1.0);\n"
+    "    TexCoord = aTexCoord;\n"
+    "}\n";
+
+const char* const blit_fragment_source =
+    "#version 330 core\n"
+    "in vec2 TexCoord;\n"
+    "out vec4 FragColor;\n"
+    "uniform sampler2D texture1;\n"
+    "void main() {\n"
+    "    FragColor = texture(texture1, TexCoord);\n"
+    "}\n";
+
+const char* const colour_fragment_source =
+    "#version 330 core\n"
+    "out vec4 FragColor;\n"
+    "uniform vec4 color;\n"
+    "void main() {\n"
+    "    FragColor = color;\n"
+    "}\n";
+
+void print_log(const char* log) { std::printf("%s\n", log); }
+
+GLuint compile(GLenum kind, const char* source) {
+    const GLuint shader = gl.CreateShader(kind);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint ok = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[513] = "";
+        gl.GetShaderInfoLog(shader, 512, nullptr, log);
+        print_log(log);
+        gl.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link(const char* fragment_source) {
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertex_source);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragment_source);
+    GLuint program = 0;
+    if (vertex && fragment) {
+        program = gl.CreateProgram();
+        gl.AttachShader(program, vertex);
+        gl.AttachShader(program, fragment);
+        gl.LinkProgram(program);
+        GLint ok = GL_FALSE;
+        gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[513] = "";
+            gl.GetProgramInfoLog(program, 512, nullptr, log);
+            print_log(log);
+            gl.DeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vertex) gl.DeleteShader(vertex);
+    if (fragment) gl.DeleteShader(fragment);
+    return program;
+}
+
+}  // namespace
+
+void gl_quad_create(gl_quad* quad) {
+    gl.GenVertexArrays(1, &quad->vertex_array);
+    gl.GenBuffers(1, &quad->vertex_buffer);
+    gl.BindVertexArray(quad->vertex_array);
+    gl.BindBuffer(GL_ARRAY_BUFFER, quad->vertex_buffer);
+    gl.BufferData(GL_ARRAY_BUFFER, sizeof quad_vertices, quad_vertices, GL_STATIC_DRAW);
+    gl_quad_bind(quad);
+}
+
+void gl_quad_bind(const gl_quad* quad) {
+    gl.BindVertexArray(quad->vertex_array);
+    gl.BindBuffer(GL_ARRAY_BUFFER, quad->vertex_buffer);
+    gl.VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, vertex_stride, (const void*)0);
+    gl.EnableVertexAttribArray(0);
+    gl.VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, vertex_stride, (const void*)12);
+    gl.EnableVertexAttribArray(1);
+}
+
+void gl_quad_draw(const gl_quad* quad) {
+    gl_quad_bind(quad);
+    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void gl_quad_free(gl_quad* quad) {
+    if (quad->vertex_array) gl.DeleteVertexArrays(1, &quad->vertex_array);
+    if (quad->vertex_buffer) gl.DeleteBuffers(1, &quad->vertex_buffer);
+    *quad = gl_quad{};
+}
+
+void gl_programs_create(gl_programs* programs) {
+    programs->blit = link(blit_fragment_source);
+    programs->colour = link(colour_fragment_source);
+    programs->colour_location = -1;
+    if (programs->blit) {
+        gl.UseProgram(programs->blit);
+        gl.Uniform1i(gl.GetUniformLocation(programs->blit, "texture1"), 0);
+    }
+    if (programs->colour) programs->colour_location = gl.GetUniformLocation(programs->colour, "color");
+    gl.UseProgram(0);
+}
+
+void gl_programs_free(gl_programs* programs) {
+    if (programs->blit) gl.DeleteProgram(programs->blit);
+    if (programs->colour) gl.DeleteProgram(programs->colour);
+    *programs = gl_programs{};
+}
