@@ -5,9 +5,11 @@
 #include <SDL.h>
 
 #include "host/desktop_main.h"
+#include "host/gl_backend.h"
 #include "host/host_commands.h"
 #include "host/main_loop.h"
 #include "host/present.h"
+#include "host/screenshot.h"
 #include "host/sdl_renderer.h"
 #include "persist/state_slot.h"
 
@@ -32,8 +34,12 @@ void hook_set_new_renderer(int on) {
 }
 
 void hook_apply_swap_interval() {
-    if (host_present_ops.reconfigure != nullptr) host_present_ops.reconfigure(host_swap_interval());
+    const int interval = host_swap_interval();
+    gl_set_swap_interval(interval);
+    if (host_present_ops.reconfigure != nullptr) host_present_ops.reconfigure(interval);
 }
+
+void hook_screenshot_request() { screenshot_request(); }
 
 }  // namespace
 
@@ -46,5 +52,6 @@ void startup_install_command_hooks() {
     hooks.window_scale_step = window_scale_step;
     hooks.set_new_renderer = hook_set_new_renderer;
     hooks.apply_swap_interval = hook_apply_swap_interval;
+    hooks.screenshot_request = hook_screenshot_request;
     host_command_set_hooks(hooks);
 }
