@@ -48,7 +48,7 @@ struct shader_pass {
     bool mipmap_input = false;
     bool float_framebuffer = false;
     bool srgb_framebuffer = false;
-    int32_t frame_count_mod = 0;      // 0 = none
+    int32_t frame_count_mod = 0;      // 0 (or less) = none
 
     shader_uniform_set input;
     int mvp_matrix = -1;

@@ -104,7 +104,7 @@ void draw_pass(shader_preset* preset, int i) {
     if (pass.output_size >= 0) gl.Uniform2f(pass.output_size, pass.width, pass.height);
     if (pass.frame_count >= 0) {
         uint32_t count = preset->frame_count;
-        if (pass.frame_count_mod) count %= (uint32_t)pass.frame_count_mod;
+        if (pass.frame_count_mod > 0) count %= (uint32_t)pass.frame_count_mod;
         gl.Uniform1i(pass.frame_count, (GLint)count);
     }
     if (pass.frame_direction >= 0) gl.Uniform1i(pass.frame_direction, 1);

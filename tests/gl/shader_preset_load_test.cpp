@@ -3,7 +3,13 @@
 #include <stb_image_write.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "host/exe_dir.h"
 #include "host/host_config.h"
 #include "tests/gl/shader_preset_fixture.h"
 #include "tests/support/gl_test_context.h"
@@ -167,6 +173,87 @@ TEST(ShaderPresetLoad, LookupTexturesAreLoadedAndSampled) {
         shader_preset_free(preset);
         gl.DeleteTextures(1, &texture);
     }
+}
+
+void append_chunk(std::string* png, const char* type, const std::string& data) {
+    auto be32 = [&](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png->push_back((char)(v >> shift));
+    };
+    be32((uint32_t)data.size());
+    std::string body = std::string(type, 4) + data;
+    png->append(body);
+    be32((uint32_t)crc32(0, (const Bytef*)body.data(), (uInt)body.size()));
+}
+
+// A 2 x 1 RGB image with 16 bits per channel.
+std::string png_16_bit(const uint16_t (&samples)[6]) {
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    std::string header("\0\0\0\x02\0\0\0\x01\x10\x02\0\0\0", 13);
+    append_chunk(&png, "IHDR", header);
+    std::string row(1, '\0');
+    for (uint16_t sample : samples) row += std::string{(char)(sample >> 8), (char)sample};
+    uLongf size = compressBound((uLong)row.size());
+    std::string packed(size, '\0');
+    compress((Bytef*)packed.data(), &size, (const Bytef*)row.data(), (uLong)row.size());
+    packed.resize(size);
+    append_chunk(&png, "IDAT", packed);
+    append_chunk(&png, "IEND", "");
+    return png;
+}
+
+TEST(ShaderPresetLoad, SixteenBitLookupTexturesAreReducedToEightBits) {
+    gl_test_context ctx;
+    REQUIRE_GL_CONTEXT(ctx, 64, 64, 3, 3);
+    std::string dir = test_temp_dir("preset_load");
+    write_test_file(dir + "/lut.glsl", preset_shader("uniform sampler2D table;", "FragColor = texture(table, vTex);"));
+    write_test_file(dir + "/deep.png", png_16_bit({0xABCD, 0x1234, 0xFF00, 0x0000, 0x8080, 0x7FFF}));
+    write_test_file(dir + "/p.glslp", "shaders = 1\nshader0 = lut.glsl\ntextures = table\ntable = deep.png\n");
+    std::string errors;
+    shader_preset* preset = load_preset(dir + "/p.glslp", &errors);
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(errors, "");
+    test_target target(2, 1);
+    uint32_t texture = upload_picture(pattern_picture(2, 1, 0));
+    gl_source source{texture, 2, 1};
+    shader_preset_render(preset, &source, 0, 0, 2, 1);
+    test_picture shown = target.read();
+    EXPECT_EQ(shown.at(0, 0), 0xFFFF12ABu);
+    EXPECT_EQ(shown.at(1, 0), 0xFF7F8000u);
+    shader_preset_free(preset);
+    gl.DeleteTextures(1, &texture);
+}
+
+// A pass that wants six frames back keeps them even when a later pass
+// only asks for one.
+TEST(ShaderPresetLoad, HistoryDepthServesTheDeepestPass) {
+    gl_test_context ctx;
+    REQUIRE_GL_CONTEXT(ctx, 64, 64, 3, 3);
+    std::string dir = test_temp_dir("preset_load");
+    write_test_file(dir + "/deep.glsl", preset_shader("uniform sampler2D Prev6Texture;",
+                                                      "FragColor = texture(Prev6Texture, vTex);"));
+    write_test_file(dir + "/near.glsl", preset_shader("uniform sampler2D PrevTexture;",
+                                                      "FragColor = texture(PrevTexture, vTex);"));
+    write_test_file(dir + "/p.glslp", "shaders = 2\nshader0 = deep.glsl\nshader1 = near.glsl\n");
+    shader_preset* preset = load_preset(dir + "/p.glslp");
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->history_depth, 7);
+    int made = 0;
+    for (const shader_history_slot& slot : preset->history) made += gl.IsTexture(slot.texture) ? 1 : 0;
+    EXPECT_EQ(made, 7);
+    EXPECT_EQ(preset->history[0].texture, 0u);
+    shader_preset_free(preset);
+}
+
+TEST(ShaderPresetLoad, BundledShadersAreLookedForBesideTheExecutable) {
+    char exe_dir[1024];
+    exe_dir_path(exe_dir, sizeof exe_dir);
+    std::string name = "assets/shaders/preset_test_" + std::to_string(::getpid()) + ".glsl";
+    EXPECT_EQ(shader_resolve_path(name.c_str()), name);
+    std::filesystem::create_directories(std::string(exe_dir) + "assets/shaders");
+    write_test_file(exe_dir + name, "x");
+    EXPECT_EQ(shader_resolve_path(name.c_str()), exe_dir + name);
+    std::remove((exe_dir + name).c_str());
+    EXPECT_EQ(shader_resolve_path("shaders/other.glsl"), "shaders/other.glsl");
 }
 
 TEST(ShaderPresetLoad, UnreadableLookupTextureStaysEmpty) {
