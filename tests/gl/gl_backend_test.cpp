@@ -16,6 +16,7 @@
 #include "host/host_config.h"
 #include "host/screenshot.h"
 #include "platform/clock.h"
+#include "ppu/mode7_capture.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_paths.h"
 
@@ -122,7 +123,10 @@ protected:
         g_config = saved;
     }
 
-    void present(int width, int height, int seed) {
+    // One frame of the pattern; with a capture set, handed over as
+    // present_frame does between begin and end.
+    void present(int width, int height, int seed, const ppu_capture_set* hd_set = nullptr,
+                 const uint32_t* overlay = nullptr) {
         uint32_t* pixels = nullptr;
         int pitch = 0;
         ops.begin_frame(width, height, &pixels, &pitch);
@@ -130,6 +134,7 @@ protected:
         ASSERT_EQ(pitch, width * 4);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) pixels[y * width + x] = pattern(x, y, seed);
+        if (hd_set) gl_set_hd_capture(hd_set, overlay, width * 4);
         ops.end_frame();
     }
     void expect_frame_shown(int seed) {
@@ -296,27 +301,86 @@ TEST_F(GlBackend, ThePresetFollowsTheShaderSetting) {
     expect_frame_shown(3);
 }
 
+// A 256 x 224 capture whose lines are all plain copies: the Mode 7 renderer
+// shows the native frame (the backend's CPU frame) at every scale.
+struct native_capture {
+    ppu_capture_set* set = ppu_capture_set_create(256, 224);
+    std::vector<uint32_t> overlay = std::vector<uint32_t>(256 * 224, 0);
+    native_capture() {
+        std::vector<uint8_t> room(sizeof(ppu_capture_line), 0);
+        auto* line = reinterpret_cast<ppu_capture_line*>(room.data());
+        line->state = ppu_capture_native;
+        line->right = 256;
+        for (uint32_t y = 0; y < 224; ++y) ppu_capture_set_put_line(set, y, line);
+        ppu_capture_set_complete(set);
+    }
+    ~native_capture() { ppu_capture_set_free(set); }
+};
+
+TEST_F(GlBackend, AHandedCaptureIsPresentedThroughTheMode7Renderer) {
+    native_capture capture;
+    g_config.mode7_enabled = 1;
+    g_config.mode7_scale = 2;
+    present(256, 224, 6);
+    const GLint frame_texture = bound_texture;
+    present(256, 224, 7, capture.set, capture.overlay.data());
+    EXPECT_NE(bound_texture, frame_texture) << "the renderer's target is the source";
+    EXPECT_EQ(bound_texture_width, 256) << "visible samples: the target is the viewport";
+    EXPECT_EQ(bound_texture_height, 224);
+    expect_frame_shown(7);  // copied lines show the backend's frame at every scale
+
+    // With linear filtering the whole scaled picture is drawn, then filtered.
+    g_config.linear_filtering = 1;
+    present(256, 224, 7, capture.set, capture.overlay.data());
+    EXPECT_EQ(bound_texture_width, 512);
+    EXPECT_EQ(bound_texture_height, 448);
+    g_config.linear_filtering = 0;
+
+    // Without Mode7Enabled the hand-off is ignored and the frame texture shows.
+    g_config.mode7_enabled = 0;
+    present(256, 224, 8, capture.set, capture.overlay.data());
+    EXPECT_EQ(bound_texture, frame_texture);
+    expect_frame_shown(8);
+}
+
 int live_textures() {
     int live = 0;
-    for (GLuint name = 1; name < 4096; ++name) live += gl.IsTexture(name) == GL_TRUE;
+    for (GLuint name = 1; name < 4096; ++name) {
+        live += gl.IsTexture(name) == GL_TRUE;
+    }
     return live;
 }
 
 TEST_F(GlBackend, AThousandFramesLeaveNoTextureBehind) {
     const std::string path = std::filesystem::absolute("red.glsl").string();
-    for (const char* shader : {(const char*)nullptr, path.c_str()}) {
+    native_capture capture;
+    g_config.mode7_enabled = 1;
+    g_config.mode7_scale = 1;
+    struct run {
+        const char* what;
+        const char* shader;
+        bool mode7;
+    } runs[] = {{"plain quad", nullptr, false},
+                {"with a preset", path.c_str(), false},
+                {"Mode 7 renderer every other frame", nullptr, true}};
+    for (const auto& r : runs) {
         write_test_file(path, red_pass);
-        config_set_shader(shader);
+        config_set_shader(r.shader);
         ops.reconfigure(0);
-        present(256, 224, 0);
+        present(256, 224, 0, r.mode7 ? capture.set : nullptr);
         const int before = live_textures();
         for (int frame = 0; frame < 1000; ++frame) {
-            const int size = (frame / 100) % 2;  // the size changes every hundred frames
-            present(size ? 128 : 256, size ? 112 : 224, frame);
+            if (r.mode7) {
+                g_config.mode7_scale = 1 + (uint32_t)(frame / 100) % 2;
+                present(256, 224, frame, frame % 2 ? capture.set : nullptr);
+            } else {
+                const int size = (frame / 100) % 2;  // the size changes every hundred frames
+                present(size ? 128 : 256, size ? 112 : 224, frame);
+            }
             if (frame % 250 == 0) gl_request_screenshot();
             fake_ticks += ticks_per_second / 60;
         }
-        EXPECT_EQ(live_textures(), before) << (shader ? "with a preset" : "plain quad");
+        EXPECT_EQ(live_textures(), before) << r.what;
     }
 }
 
