@@ -2,7 +2,8 @@
 // frame at scale 8 against scale 1 (glFinish inside the loop, so the GPU's
 // work is counted; wall time), and the bytes uploaded per frame when the
 // scene's VRAM stays the same or changes every frame, with the layer-cache
-// hit ratio. Runs on SDL's offscreen video driver (no X server needed).
+// hit ratio. Runs on SDL's offscreen video driver (no X server needed), or on
+// MOSSEL_GL_TEST_VIDEODRIVER when set, as the GL tests do.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -31,7 +32,8 @@ struct gl_bench_context {
     hd_gpu* renderer = nullptr;
 
     gl_bench_context() {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        const char* driver = std::getenv("MOSSEL_GL_TEST_VIDEODRIVER");
+        setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
         for (int version : {40, 33}) {
             SDL_GL_ResetAttributes();
