@@ -441,6 +441,21 @@ TEST_F(HdGpu, RestoresTheOpenGlStateItChanges) {
     gl.DeleteTextures(2, texture);
 }
 
+TEST_F(HdGpu, ReportsTheGpuTimesOfAnEarlierDraw) {
+    if (gl.QueryCounter == nullptr || gl.GetQueryObjectui64v == nullptr) GTEST_SKIP() << "no timestamp queries";
+    const set_ptr set = make_set({.width = 64, .lines = 32});
+    ASSERT_TRUE(set);
+    hd_gpu_result result{};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_TRUE(draw(set.get(), 4, &result));
+        gl.Finish();
+    }
+    const hd_gpu_stats* stats = hd_gpu_last_stats(renderer);
+    EXPECT_EQ(stats->frame_stamp, 3u);
+    EXPECT_EQ(stats->timed_frame, 2u) << "the newest finished draw before the last one";
+    EXPECT_GT(stats->draw_ns, 0u);
+}
+
 TEST_F(HdGpu, FreeLeavesNoTextureAlive) {
     const set_ptr set = make_set({.width = 32, .lines = 8, .state = ppu_capture_mode7_hd});
     ASSERT_TRUE(set);
