@@ -273,7 +273,7 @@ GLuint compile(GLenum kind, const char* prefix, const char* body) {
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == GL_TRUE) return shader;
     char log[log_limit + 1] = {};
-    gl.GetShaderInfoLog(shader, log_limit, nullptr, log);
+    gl.GetShaderInfoLog(shader, log_limit + 1, nullptr, log);
     std::fprintf(stderr, "SNES HD GPU shader: %s\n", log);
     gl.DeleteShader(shader);
     return 0;
@@ -291,7 +291,7 @@ GLuint link(GLuint vertex, const char* prefix, const char* body) {
         gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
         if (ok != GL_TRUE) {
             char log[log_limit + 1] = {};
-            gl.GetProgramInfoLog(program, log_limit, nullptr, log);
+            gl.GetProgramInfoLog(program, log_limit + 1, nullptr, log);
             std::fprintf(stderr, "SNES HD GPU shader: %s\n", log);
             gl.DeleteProgram(program);
             program = 0;
