@@ -201,6 +201,7 @@ TEST_F(HdGpu, RefusesWhatItCannotDraw) {
     const set_ptr set = make_set({.width = 16, .lines = 4});
     hd_gpu_result result{};
     EXPECT_FALSE(hd_gpu_draw(nullptr, set.get(), 2, 0, 0, false, budget, nullptr, 0, nullptr, 0, &result));
+    EXPECT_FALSE(draw(nullptr, 2, &result)) << "no capture set";
     EXPECT_TRUE(draw(set.get(), 2, &result)) << "the renderer still draws after refusals";
 }
 
