@@ -136,6 +136,8 @@ const uint32_t* row_at(const uint32_t* pixels, int pitch, uint32_t row) {
 
 bool whole(double v) { return v == std::floor(v); }
 
+// Bit 0: the coordinate plane serves the line (its column steps are small
+// enough for the integer interpolation); bit 1: that interpolation is exact.
 uint32_t affine_flags(const ppu_capture_line& line, uint32_t scale) {
     const double* d = line.hd;
     if (!(std::fabs(d[6]) + std::fabs(d[2]) < 65536.0 && std::fabs(d[7]) + std::fabs(d[3]) < 65536.0)) return 0;
@@ -145,7 +147,8 @@ uint32_t affine_flags(const ppu_capture_line& line, uint32_t scale) {
     return power_of_two(scale) ? 3 : 1;
 }
 
-void fill_metadata(const hd_gpu* r, const ppu_capture_line& line, uint32_t scale, int32_t* m) {
+void fill_metadata(const hd_gpu* r, const ppu_capture_export& capture, const ppu_capture_line& line, uint32_t scale,
+                   int32_t* m) {
     const bool mode7 = line.state != ppu_capture_native;
     m[0] = line.state;
     m[1] = mode7 ? r->snapshot_layer[line.vram_snapshot] : 0;
@@ -163,10 +166,16 @@ void fill_metadata(const hd_gpu* r, const ppu_capture_line& line, uint32_t scale
     m[13] = line.fixed_colour & 0x7FFF;
     m[14] = line.cgwsel;
     m[15] = line.cgadsub;
-    m[16] = 0;  // tilemap slot + 1, width, height: filled by the caller
-
+    m[16] = 0;
     m[17] = 0;
     m[18] = 0;
+    if (line.extra_tilemap != 0) {
+        const auto* t = static_cast<const hd_gpu_tilemap*>(capture.extras[line.extra_tilemap - 1]);
+        m[16] = r->extra_slot[line.extra_tilemap - 1] + 1;
+        m[17] = int32_t(t->width);
+        m[18] = int32_t(t->height);
+    }
+    // Without the coordinate program the plane is never drawn, so no line may read it.
     m[19] = line.state == ppu_capture_mode7_hd && r->programs.coordinates ? int32_t(affine_flags(line, scale)) : 0;
     m[20] = line.extra_x;
     m[21] = line.extra_y;
@@ -256,14 +265,7 @@ void hd_gpu_fill_staging(hd_gpu* r, const ppu_capture_export& capture, uint32_t 
             object[x * 4 + 2] = line.coverage[x];
             object[x * 4 + 3] = line.reserved[x];
         }
-        int32_t* m = st.metadata + size_t(y) * 4 * hd_gpu_metadata_texels;
-        fill_metadata(r, line, scale, m);
-        if (line.extra_tilemap != 0) {
-            const auto* t = static_cast<const hd_gpu_tilemap*>(capture.extras[line.extra_tilemap - 1]);
-            m[16] = r->extra_slot[line.extra_tilemap - 1] + 1;
-            m[17] = int32_t(t->width);
-            m[18] = int32_t(t->height);
-        }
+        fill_metadata(r, capture, line, scale, st.metadata + size_t(y) * 4 * hd_gpu_metadata_texels);
         std::memcpy(st.affine + size_t(y) * 4 * hd_gpu_affine_texels, line.hd, sizeof line.hd);
     }
 }
