@@ -400,6 +400,12 @@ TEST_F(HdGpu, RestoresTheOpenGlStateItChanges) {
     gl.PixelStorei(GL_UNPACK_ALIGNMENT, 8);
     gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 77);
 
+    // Both creation and drawing put everything back.
+    hd_gpu_free(renderer);
+    ::testing::internal::CaptureStderr();
+    renderer = hd_gpu_create();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(renderer, nullptr);
     hd_gpu_result result{};
     ASSERT_TRUE(draw(set.get(), 2, &result));
 
