@@ -228,20 +228,8 @@ SDL_Window* present_backend_open(uint32_t* flags, present_window_fn create) {
 
 present_rect sdl_destination_rect(int width, int height, int ow, int oh, uint8_t ignore_aspect,
                                   uint8_t display_aspect) {
-    present_rect dest{0, 0, SDL_max(ow, 1), SDL_max(oh, 1)};
-    if (ignore_aspect || width < 1 || height < 1 || ow < 1 || oh < 1) return dest;
-    static const int numerator[3] = {7, 1, 7};
-    static const int denominator[3] = {6, 1, 8};
-    const int d = display_aspect > 2 ? 0 : display_aspect;
-    const double m = (double)width * numerator[d] / denominator[d];
-    const double s = SDL_min((double)ow / m, (double)oh / height);
-    int dw = (int)(s * m + 0.5);
-    int dh = (int)(s * height + 0.5);
-    const int snap_w = (ow + width - 1) / width;
-    const int snap_h = (oh + height - 1) / height;
-    if (ow - dw > 0 && ow - dw <= snap_w) dw = ow;
-    if (oh - dh > 0 && oh - dh <= snap_h) dh = oh;
-    return present_rect{(ow - dw) / 2, (oh - dh) / 2, dw, dh};
+    const gl_viewport v = compute_viewport(width, height, ow, oh, display_aspect, ignore_aspect, 0);
+    return present_rect{v.x, v.y, v.w, v.h};
 }
 
 int window_hit_test_at(int w, int h, int x, int y, bool fullscreen, bool ctrl_held) {

@@ -11,6 +11,7 @@
 #include "host/present.h"
 #include "ppu/mode7_capture.h"
 #include "src/gen/game_descriptor.h"
+#include "tests/support/snes_runner.h"
 
 namespace {
 
@@ -143,6 +144,45 @@ TEST_F(PresentHdCapture, HudImagesAreBlendedIntoTheOverlayScaledAndClipped) {
     hd_capture_pixels[0] = 0;
     hd_capture_draw_image(image + 2, 1, 1, 0, 0, 1, 1, 256, 224);
     EXPECT_EQ(hd_capture_pixels[0], 0x80808080u);
+}
+
+// The picture unit records its Mode 7 lines only while the OpenGL output
+// re-renders them from its own capture.
+TEST(PresentHdCaptureAttach, TheCaptureFollowsTheOutputAndTheDescriptor) {
+    snes_runner runner;
+    ASSERT_TRUE(runner.load_file(test_rom_path("lorom", "smoke"))) << runner.error();
+    ppu* unit = runner.system()->ppu;
+    const host_config saved = g_config;
+    game_descriptor with_hook{};
+    with_hook.hd_capture_hook = descriptor_capture;
+    struct attach_case {
+        const char* why;
+        uint8_t mode7, output_method;
+        const game_descriptor* descriptor;
+        bool attached;
+    } cases[] = {
+        {"OpenGL with Mode 7 re-rendering", 1, 2, nullptr, true},
+        {"SDL renderer", 1, 0, nullptr, false},
+        {"OpenGL again", 1, 2, nullptr, true},
+        {"Mode 7 re-rendering off", 0, 2, nullptr, false},
+        {"the descriptor has its own capture", 1, 2, &with_hook, false},
+    };
+    for (const auto& c : cases) {
+        g_config.mode7_enabled = c.mode7;
+        g_config.output_method = c.output_method;
+        present_set_descriptor(c.descriptor);
+        update_raster_geometry();
+        if (c.attached) {
+            ASSERT_NE(hd_capture, nullptr) << c.why;
+            EXPECT_EQ(unit->capture, hd_capture) << c.why;
+            EXPECT_EQ(hd_capture->line_count, (uint32_t)raster_height) << c.why;
+        } else {
+            EXPECT_EQ(unit->capture, nullptr) << c.why;
+        }
+    }
+    present_set_descriptor(nullptr);
+    g_config = saved;
+    update_raster_geometry();
 }
 
 }  // namespace
