@@ -53,8 +53,8 @@ public:
     fixture_builder(uint32_t seed, uint32_t width, uint32_t lines, int first_x)
         : rng_(seed), fixture_(new hd_fixture), record_(new ppu_capture_line), width_(width), first_x_(first_x) {
         fixture_->set = ppu_capture_set_create(width, lines);
-        const std::vector<uint16_t> vram = random_vram(rng_);
-        snapshot_ = ppu_capture_intern_vram(fixture_->set, vram.data());
+        vram_ = random_vram(rng_);
+        snapshot_ = ppu_capture_intern_vram(fixture_->set, vram_.data());
         for (uint16_t& c : cgram_) c = uint16_t(pick(rng_, 0x8000));
     }
 
@@ -62,6 +62,13 @@ public:
     ppu_capture_line& record() { return *record_; }
     hd_fixture& fixture() { return *fixture_; }
     uint32_t width() const { return width_; }
+
+    // Rewrites `words` random VRAM words (map and graphics) and makes the
+    // result the snapshot of the lines that follow: VRAM written mid-frame.
+    void change_vram(uint32_t words) {
+        for (uint32_t i = 0; i < words; i++) vram_[pick(rng_, 16384)] = uint16_t(rng_());
+        snapshot_ = ppu_capture_intern_vram(fixture_->set, vram_.data());
+    }
 
     // Starts a record: native pixels of a recognisable pattern, full bounds,
     // Mode 7 on the main screen, no sprites, brightness 15.
@@ -114,7 +121,7 @@ public:
         r.cgwsel = c.cgwsel;
         r.cgadsub = c.cgadsub;
         r.fixed_colour = uint16_t(pick(rng_, 0x8000));
-        r.brightness = uint8_t(line % 16 == 7 ? (line / 16) % 16 : 15);
+        r.brightness = uint8_t(line % 8 == 7 ? (line / 8) % 16 : 15);
         if (line % 7 == 0) r.left = int16_t(r.left + 6);
         if (line % 13 == 0) r.right = int16_t(r.right - 10);
     }
@@ -156,6 +163,7 @@ private:
     std::unique_ptr<ppu_capture_line> record_;
     uint32_t width_;
     int first_x_;
+    std::vector<uint16_t> vram_;
     int snapshot_ = -1;
     uint16_t cgram_[256];
 };
@@ -263,6 +271,7 @@ hd_fixture_ptr hd_fixture_rotated_scene(uint32_t seed) {
     fixture_builder b(seed, width, lines, -int(margin));
     const std::vector<sprite_rect> sprites = scene_sprites(256);
     for (uint32_t line = 0; line < lines; line++) {
+        if (line == 60 || line == 130) b.change_vram(4000);
         ppu_capture_line& r = b.begin_line(line, line % 11 == 5 ? ppu_capture_native : ppu_capture_mode7);
         b.decorate(line, sprites);
         const uint32_t band = line / 75;
@@ -287,6 +296,7 @@ hd_fixture_ptr hd_fixture_extra_tilemaps(uint32_t seed) {
     const uint16_t small = b.add_tilemap(0x0123456789ABCDEFull, 64, 64);
     const std::vector<sprite_rect> sprites = scene_sprites(256);
     for (uint32_t line = 0; line < lines; line++) {
+        if (line == 40) b.change_vram(2000);
         const uint8_t state = line % 2 == 0 ? ppu_capture_mode7 : ppu_capture_mode7_hd;
         ppu_capture_line& r = b.begin_line(line, state);
         b.decorate(line, sprites);

@@ -32,7 +32,8 @@ using hd_fixture_ptr = std::unique_ptr<hd_fixture>;
 // wrap, transparent and tile-0 outside modes, negative steps and offsets far
 // off the map, sprites above and below the plane with their window bits,
 // colour windows clipping and preventing, add/subtract/half colour math with
-// the fixed colour and the sub screen, brightness 0-15, narrowed bounds.
+// the fixed colour and the sub screen, brightness 0-15, narrowed bounds, and
+// VRAM rewritten twice during the frame (three snapshots).
 hd_fixture_ptr hd_fixture_rotated_scene(uint32_t seed);
 
 // 256 x 96 lines mostly in state 3 with whole-number doubles (per-line step
@@ -44,7 +45,7 @@ hd_fixture_ptr hd_fixture_whole_doubles(uint32_t seed);
 hd_fixture_ptr hd_fixture_fractional_doubles(uint32_t seed);
 
 // 256 x 64 lines reading two extra tilemaps (positive and negative offsets),
-// in states 2 and 3, beside lines that read the VRAM map.
+// in states 2 and 3, beside lines that read the VRAM map; two snapshots.
 hd_fixture_ptr hd_fixture_extra_tilemaps(uint32_t seed);
 
 // 256 x 64 lines with overlay pixels in the lines' second pixel areas and
