@@ -326,7 +326,8 @@ hd_fixture_ptr hd_fixture_frame_and_overlay(uint32_t seed) {
     f->overlay_pitch = int(overlay_row * 4);
     for (uint32_t y = 0; y < lines; y++) {
         for (uint32_t x = 0; x < width; x++) {
-            f->frame[y * frame_row + x] = ~f->set->lines[y].pixels[x] & 0xFFFFFF;
+            // The backend's frame may carry an alpha byte; the native plane ignores it.
+            f->frame[y * frame_row + x] = (~f->set->lines[y].pixels[x] & 0xFFFFFF) | (y % 2 ? 0xFF000000u : 0);
             const uint32_t a = (x + y * 3) & 255;
             f->overlay[y * overlay_row + x] = (y % 4 == 0) ? 0 : a << 24 | (a / 3) << 16 | (a / 4) << 8 | (a / 5);
         }
