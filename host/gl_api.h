@@ -73,6 +73,7 @@
     X(PFNGLLINKPROGRAMPROC, LinkProgram)                                \
     X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                              \
     X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)                    \
+    X(PFNGLGETACTIVEUNIFORMPROC, GetActiveUniform)                      \
     X(PFNGLUSEPROGRAMPROC, UseProgram)                                  \
     X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                  \
     X(PFNGLGETATTRIBLOCATIONPROC, GetAttribLocation)                    \

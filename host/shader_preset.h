@@ -55,6 +55,9 @@ struct shader_pass {
     int output_size = -1;
     int frame_count = -1;
     int frame_direction = -1;
+    // Shaders declare these as int, uint or float; set with the matching call.
+    uint32_t frame_count_type = GL_INT;
+    uint32_t frame_direction_type = GL_INT;
     int lut_tex_coord = -1;
     int vertex_coord = -1;
     shader_uniform_set orig;

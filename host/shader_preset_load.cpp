@@ -98,6 +98,21 @@ shader_uniform_set find_set(uint32_t program, const std::string& prefix) {
     return set;
 }
 
+// The declared type of a uniform of the program; GL_INT when it has none.
+uint32_t uniform_type(uint32_t program, const char* name) {
+    GLint count = 0;
+    gl.GetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; i++) {
+        char found[64];
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        gl.GetActiveUniform(program, (GLuint)i, sizeof found, &length, &size, &type, found);
+        if (!std::strcmp(found, name)) return type;
+    }
+    return GL_INT;
+}
+
 void find_locations(shader_preset* preset, int index) {
     shader_pass& pass = preset->passes[(size_t)index];
     uint32_t program = pass.program;
@@ -106,6 +121,8 @@ void find_locations(shader_preset* preset, int index) {
     pass.output_size = gl.GetUniformLocation(program, "OutputSize");
     pass.frame_count = gl.GetUniformLocation(program, "FrameCount");
     pass.frame_direction = gl.GetUniformLocation(program, "FrameDirection");
+    if (pass.frame_count >= 0) pass.frame_count_type = uniform_type(program, "FrameCount");
+    if (pass.frame_direction >= 0) pass.frame_direction_type = uniform_type(program, "FrameDirection");
     pass.lut_tex_coord = gl.GetAttribLocation(program, "LUTTexCoord");
     pass.vertex_coord = gl.GetAttribLocation(program, "VertexCoord");
     pass.orig = find_set(program, "Orig");

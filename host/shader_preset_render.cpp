@@ -38,6 +38,15 @@ void bind_set(const shader_preset* preset, pass_binding* binding, const shader_u
     enable_coordinates(binding, set.tex_coord, coordinates);
 }
 
+void set_scalar(int location, uint32_t type, int32_t value) {
+    if (type == GL_FLOAT)
+        gl.Uniform1f(location, (float)value);
+    else if (type == GL_UNSIGNED_INT)
+        gl.Uniform1ui(location, (GLuint)value);
+    else
+        gl.Uniform1i(location, value);
+}
+
 uint16_t output_extent(uint8_t type, float scale, int previous, int viewport, bool last, int max_size) {
     double extent;
     if (type == SHADER_SCALE_SOURCE)
@@ -105,9 +114,9 @@ void draw_pass(shader_preset* preset, int i) {
     if (pass.frame_count >= 0) {
         uint32_t count = preset->frame_count;
         if (pass.frame_count_mod > 0) count %= (uint32_t)pass.frame_count_mod;
-        gl.Uniform1i(pass.frame_count, (GLint)count);
+        set_scalar(pass.frame_count, pass.frame_count_type, (int32_t)count);
     }
-    if (pass.frame_direction >= 0) gl.Uniform1i(pass.frame_direction, 1);
+    if (pass.frame_direction >= 0) set_scalar(pass.frame_direction, pass.frame_direction_type, 1);
     enable_coordinates(&binding, pass.lut_tex_coord, coordinates);
     enable_coordinates(&binding, pass.vertex_coord, coordinate_set_a);
     bind_set(preset, &binding, pass.orig, source.texture, source.width, source.height, coordinates);

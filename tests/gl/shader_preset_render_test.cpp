@@ -150,28 +150,34 @@ TEST(ShaderPresetRender, LaterPassesSeeEarlierOutputsAndTheOriginal) {
     gl.DeleteTextures(1, &texture);
 }
 
+// Preset shaders declare the counters as int, uint or float.
 TEST(ShaderPresetRender, FrameCountHonoursItsModulus) {
     gl_test_context ctx;
     REQUIRE_GL_CONTEXT(ctx, 64, 64, 3, 3);
     std::string dir = test_temp_dir("preset_render");
-    write_test_file(dir + "/count.glsl", preset_shader("uniform int FrameCount;\nuniform int FrameDirection;",
-                                                       "FragColor = vec4(float(FrameCount) / 255.0, "
-                                                       "float(FrameDirection) / 255.0, 0.0, 1.0);"));
-    shader_preset* preset = load_text_preset(dir, "shaders = 1\nshader0 = count.glsl\nframe_count_mod0 = 3\n");
-    ASSERT_NE(preset, nullptr);
     uint32_t texture = upload_picture(pattern_picture(2, 2, 0));
-    test_target target(2, 2);
-    gl_source source{texture, 2, 2};
-    const uint32_t expected[] = {0, 1, 2, 0, 1, 2, 0};
-    for (uint32_t frame = 0; frame < 7; frame++) {
-        shader_preset_render(preset, &source, 0, 0, 2, 2);
-        uint32_t pixel = target.read().at(0, 0);
-        EXPECT_EQ(pixel & 0xFF, expected[frame]) << frame;
-        EXPECT_EQ(pixel >> 8 & 0xFF, 1u);
+    for (const char* type : {"int", "uint", "float"}) {
+        SCOPED_TRACE(type);
+        std::string t = type;
+        write_test_file(dir + "/count.glsl",
+                        preset_shader("uniform " + t + " FrameCount;\nuniform " + t + " FrameDirection;",
+                                      "FragColor = vec4(float(FrameCount) / 255.0, "
+                                      "float(FrameDirection) / 255.0, 0.0, 1.0);"));
+        shader_preset* preset = load_text_preset(dir, "shaders = 1\nshader0 = count.glsl\nframe_count_mod0 = 3\n");
+        ASSERT_NE(preset, nullptr);
+        test_target target(2, 2);
+        gl_source source{texture, 2, 2};
+        const uint32_t expected[] = {0, 1, 2, 0, 1, 2, 0};
+        for (uint32_t frame = 0; frame < 7; frame++) {
+            shader_preset_render(preset, &source, 0, 0, 2, 2);
+            uint32_t pixel = target.read().at(0, 0);
+            EXPECT_EQ(pixel & 0xFF, expected[frame]) << frame;
+            EXPECT_EQ(pixel >> 8 & 0xFF, 1u);
+        }
+        EXPECT_EQ(preset->frame_count, 7u);
+        EXPECT_EQ(gl.GetError(), (GLenum)GL_NO_ERROR);
+        shader_preset_free(preset);
     }
-    EXPECT_EQ(preset->frame_count, 7u);
-    EXPECT_EQ(gl.GetError(), (GLenum)GL_NO_ERROR);
-    shader_preset_free(preset);
     gl.DeleteTextures(1, &texture);
 }
 
