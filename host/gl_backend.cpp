@@ -253,9 +253,13 @@ void gl_end_frame() {
     SDL_GL_SwapWindow(backend.window);
 }
 
-void gl_reconfigure(int) {
+// Every caller passes host_swap_interval() after the settings changed (the
+// VSync command, the in-game launcher): take it, or a VSync change made in
+// the launcher would wait for a restart.
+void gl_reconfigure(int interval) {
     if (!backend.context) return;
     SDL_GL_MakeCurrent(backend.window, backend.context);
+    gl_set_swap_interval(interval);
     apply_swap_interval();
     sync_preset();
 }

@@ -110,6 +110,7 @@ protected:
         cwd = std::filesystem::current_path();
         std::filesystem::current_path(test_temp_dir("gl_backend"));
         gl_set_before_swap_hook(read_back);
+        gl_set_swap_interval(0);
         gl_install_ops(&ops);
         ASSERT_TRUE(ops.init(ctx.window));
         started = true;
