@@ -176,48 +176,41 @@ void BM_HdGpuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HdGpuFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Upload bytes per frame when the same scene is drawn again and again: after
-// the first frame its VRAM layer is found in the cache and only the per-line
-// planes travel.
-void BM_HdGpuStaticSceneUploads(benchmark::State& state) {
+// 600 frames of the scene at scale 4 on a renderer of its own (a cold layer
+// cache), the VRAM snapshot changed before each frame when `change_vram`.
+void run_uploads(benchmark::State& state, bool change_vram) {
     gl_bench_context& ctx = bench_context();
     const capture_ptr scene = rotation_scene(0.6);
     if (!ready(state, ctx, scene)) return;
-    hd_gpu_result result{};
-    stat_totals totals;
-    for (auto _ : state) {
-        if (!hd_gpu_draw(ctx.renderer, scene.get(), 4, 256, 224, false, kBudget, nullptr, 0, nullptr, 0, &result)) {
-            state.SkipWithError("the renderer refused the frame");
-            return;
-        }
-        gl.Finish();
-        totals.add(*hd_gpu_last_stats(ctx.renderer));
-    }
-    totals.report(state);
-}
-BENCHMARK(BM_HdGpuStaticSceneUploads)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same scene whose VRAM snapshot changes every frame (one byte and its
-// key): every frame uploads a new 64 KiB layer. The contrast for the above.
-void BM_HdGpuChangingVramUploads(benchmark::State& state) {
-    gl_bench_context& ctx = bench_context();
-    const capture_ptr scene = rotation_scene(0.6);
-    if (!ready(state, ctx, scene)) return;
+    hd_gpu* renderer = hd_gpu_create();
     ppu_vram_snapshot* snapshot = scene->snapshots[0];
     hd_gpu_result result{};
     stat_totals totals;
     for (auto _ : state) {
-        snapshot->vram[65535]++;
-        snapshot->hash++;
-        if (!hd_gpu_draw(ctx.renderer, scene.get(), 4, 256, 224, false, kBudget, nullptr, 0, nullptr, 0, &result)) {
+        if (change_vram) {
+            snapshot->vram[65535]++;
+            snapshot->hash++;
+        }
+        if (!hd_gpu_draw(renderer, scene.get(), 4, 256, 224, false, kBudget, nullptr, 0, nullptr, 0, &result)) {
             state.SkipWithError("the renderer refused the frame");
-            return;
+            break;
         }
         gl.Finish();
-        totals.add(*hd_gpu_last_stats(ctx.renderer));
+        totals.add(*hd_gpu_last_stats(renderer));
     }
     totals.report(state);
+    hd_gpu_free(renderer);
 }
+
+// Upload bytes per frame when the same scene is drawn again and again: the
+// first frame uploads its VRAM layer, later ones find it in the cache and
+// only the per-line planes travel.
+void BM_HdGpuStaticSceneUploads(benchmark::State& state) { run_uploads(state, false); }
+BENCHMARK(BM_HdGpuStaticSceneUploads)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same scene whose VRAM snapshot changes every frame (one byte and its
+// key): every frame uploads a new 64 KiB layer. The contrast for the above.
+void BM_HdGpuChangingVramUploads(benchmark::State& state) { run_uploads(state, true); }
 BENCHMARK(BM_HdGpuChangingVramUploads)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
