@@ -21,10 +21,16 @@ struct gl_test_context {
 
     // Opens a width x height window with a core context of at least major.minor.
     bool open(int width = 256, int height = 224, int major = 3, int minor = 3) {
-        const char* driver = std::getenv("MOSSEL_GL_TEST_VIDEODRIVER");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        setenv("SDL_VIDEODRIVER", driver && *driver ? driver : "offscreen", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video driver");
+        const char* wanted = std::getenv("MOSSEL_GL_TEST_VIDEODRIVER");
+        if (!wanted || !*wanted) wanted = "offscreen";
+        // Video stays up between tests: starting it again and again makes
+        // the X driver fail now and then.
+        const char* current = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (!current || std::strcmp(current, wanted) != 0) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            setenv("SDL_VIDEODRIVER", wanted, 1);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no video driver");
+        }
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
@@ -46,7 +52,6 @@ struct gl_test_context {
         if (window) SDL_DestroyWindow(window);
         context = nullptr;
         window = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
     ~gl_test_context() { close(); }
