@@ -25,11 +25,19 @@ void enable_coordinates(pass_binding* binding, int attribute, uintptr_t offset) 
     if (binding->enabled_count < 64) binding->enabled_attributes[binding->enabled_count++] = attribute;
 }
 
+// Binds a set's texture on the next free unit; a nonzero filter and wrap
+// mode are applied to the texture there.
 void bind_set(const shader_preset* preset, pass_binding* binding, const shader_uniform_set& set, uint32_t texture,
-              int width, int height, uintptr_t coordinates) {
+              int width, int height, uintptr_t coordinates, GLint filter = 0, GLint wrap_mode = 0) {
     if (set.texture >= 0 && binding->next_unit < preset->max_texture_units) {
         gl.ActiveTexture(GL_TEXTURE0 + (GLenum)binding->next_unit);
         gl.BindTexture(GL_TEXTURE_2D, texture);
+        if (filter) {
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap_mode);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap_mode);
+        }
         gl.Uniform1i(set.texture, binding->next_unit);
         binding->next_unit++;
     }
@@ -124,12 +132,8 @@ void draw_pass(shader_preset* preset, int i) {
         const shader_history_slot& slot = preset->history[(preset->frame_count - 1 - (uint32_t)k) % SHADER_HISTORY_SLOTS];
         if (!slot.width) continue;
         // Earlier frames are filtered like the picture this pass reads.
-        gl.BindTexture(GL_TEXTURE_2D, slot.texture);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (GLint)pass.wrap_mode);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (GLint)pass.wrap_mode);
-        bind_set(preset, &binding, pass.prev[k], slot.texture, slot.width, slot.height, coordinates);
+        bind_set(preset, &binding, pass.prev[k], slot.texture, slot.width, slot.height, coordinates, filter,
+                 (GLint)pass.wrap_mode);
     }
     for (size_t l = 0; l < preset->luts.size(); l++) {
         if (pass.lut[l] < 0 || binding.next_unit >= preset->max_texture_units) continue;

@@ -194,8 +194,11 @@ TEST(ShaderPresetRender, PrevShowsEarlierFrames) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.set);
         std::string name = c.set;
-        write_test_file(dir + "/prev.glsl", preset_shader("uniform sampler2D " + name + "Texture;",
-                                                          "FragColor = texture(" + name + "Texture, vTex);"));
+        // Red from this frame, green and blue from the earlier one.
+        write_test_file(dir + "/prev.glsl",
+                        preset_shader("uniform sampler2D " + name + "Texture;",
+                                      "FragColor = vec4(texture(Texture, vTex).r, texture(" + name +
+                                          "Texture, vTex).gb, 1.0);"));
         shader_preset* preset = load_text_preset(dir, "shaders = 1\nshader0 = prev.glsl\n");
         ASSERT_NE(preset, nullptr);
         EXPECT_EQ(preset->history_depth, c.frames_back);
@@ -208,7 +211,9 @@ TEST(ShaderPresetRender, PrevShowsEarlierFrames) {
             gl_source source{texture, 24, 16};
             shader_preset_render(preset, &source, 0, 0, 24, 16);
             if (frame < c.frames_back) continue;
-            EXPECT_TRUE(target.read().rgba == frames[(size_t)(frame - c.frames_back)].rgba) << "frame " << frame;
+            test_picture expected = frames[(size_t)(frame - c.frames_back)];
+            for (size_t i = 0; i < expected.rgba.size(); i += 4) expected.rgba[i] = frames.back().rgba[i];
+            EXPECT_TRUE(target.read().rgba == expected.rgba) << "frame " << frame;
         }
         EXPECT_EQ(gl.GetError(), (GLenum)GL_NO_ERROR);
         shader_preset_free(preset);
