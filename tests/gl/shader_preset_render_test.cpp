@@ -2,6 +2,8 @@
 // filtering, and no objects left behind over many frames.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "host/host_config.h"
 #include "tests/gl/shader_preset_fixture.h"
 #include "tests/support/gl_test_context.h"
@@ -112,6 +114,33 @@ TEST(ShaderPresetRender, PassSizesFollowTheirScaleTypes) {
             test_picture intermediate = read_texture(preset->passes[1].texture);
             EXPECT_TRUE(intermediate.rgba == nearest_upscale(picture, 2).rgba);
         }
+        shader_preset_free(preset);
+    }
+    gl.DeleteTextures(1, &texture);
+}
+
+TEST(ShaderPresetRender, FloatAndSrgbIntermediatesKeepThePicture) {
+    gl_test_context ctx;
+    REQUIRE_GL_CONTEXT(ctx, 64, 64, 3, 3);
+    std::string dir = test_temp_dir("preset_render");
+    write_test_file(dir + "/pass.glsl", pass_through_shader());
+    test_picture picture = pattern_picture(40, 30, 7);
+    uint32_t texture = upload_picture(picture);
+    for (const char* key : {"float_framebuffer0 = true\n", "srgb_framebuffer0 = true\n"}) {
+        SCOPED_TRACE(key);
+        shader_preset* preset =
+            load_text_preset(dir, std::string("shaders = 2\nshader0 = pass.glsl\nshader1 = pass.glsl\n") + key);
+        ASSERT_NE(preset, nullptr);
+        test_target target(40, 30);
+        gl_source source{texture, 40, 30};
+        shader_preset_render(preset, &source, 0, 0, 40, 30);
+        EXPECT_EQ(gl.GetError(), (GLenum)GL_NO_ERROR);
+        EXPECT_EQ(gl.IsEnabled(GL_FRAMEBUFFER_SRGB), GL_FALSE);
+        test_picture shown = target.read();
+        int worst = 0;
+        for (size_t i = 0; i < shown.rgba.size(); i++)
+            worst = std::max(worst, std::abs((int)shown.rgba[i] - (int)picture.rgba[i]));
+        EXPECT_LE(worst, 2);
         shader_preset_free(preset);
     }
     gl.DeleteTextures(1, &texture);
