@@ -19,7 +19,12 @@ struct gl_viewport {
 
 // Asks SDL for a 3.3 core context and fills `table` with the six operations.
 void gl_install_ops(present_ops* table);
+// The swap interval init and reconfigure apply (0 off, 1 vsync, -1 adaptive,
+// which becomes 1 when refused); until one is given, 1 (0 with [General]
+// DisableFrameDelay).
 void gl_set_swap_interval(int interval);
+// The descriptor's viewport hook (may be null); its rectangle counts y from
+// the top, like the SDL backend's.
 void gl_set_viewport_hook(gl_viewport_hook_fn hook);
 // The high-resolution hand-off of the frame being presented; cleared by
 // begin_frame.
