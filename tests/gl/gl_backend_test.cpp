@@ -17,6 +17,7 @@
 #include "host/screenshot.h"
 #include "platform/clock.h"
 #include "ppu/mode7_capture.h"
+#include "src/gen/game_descriptor.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_paths.h"
 
@@ -127,14 +128,15 @@ protected:
     // One frame of the pattern; with a capture set, handed over as
     // present_frame does between begin and end.
     void present(int width, int height, int seed, const ppu_capture_set* hd_set = nullptr,
-                 const uint32_t* overlay = nullptr) {
+                 const uint32_t* overlay = nullptr, int block = 1) {
         uint32_t* pixels = nullptr;
         int pitch = 0;
         ops.begin_frame(width, height, &pixels, &pitch);
         ASSERT_NE(pixels, nullptr);
         ASSERT_EQ(pitch, width * 4);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) pixels[y * width + x] = pattern(x, y, seed);
+            for (int x = 0; x < width; ++x)
+                pixels[y * width + x] = pattern(x / block * block, y / block * block, seed);
         if (hd_set) gl_set_hd_capture(hd_set, overlay, width * 4);
         ops.end_frame();
     }
@@ -191,6 +193,25 @@ TEST_F(GlBackend, TheDisplayAspectLeavesBarsAboveAndBelow) {
     EXPECT_EQ(shown(128, 10), 0u) << "bars above and below";
     EXPECT_EQ(shown(128, 213), 0u);
     EXPECT_NE(shown(128, 112), 0u);
+}
+
+void top_left_quarter(int width, int height, int output_width, int output_height,
+                      game_viewport_rect* viewport) {
+    EXPECT_EQ(width, 256);
+    EXPECT_EQ(height, 224);
+    EXPECT_EQ(output_width, 256);
+    EXPECT_EQ(output_height, 224);
+    *viewport = game_viewport_rect{0, 0, 128, 112};
+}
+
+TEST_F(GlBackend, TheViewportHookPlacesThePictureCountingFromTheTop) {
+    gl_set_viewport_hook(top_left_quarter);
+    present(256, 224, 5, nullptr, nullptr, 2);  // 2 x 2 blocks: halving keeps each
+    gl_set_viewport_hook(nullptr);
+    EXPECT_EQ(shown(0, 0), pattern(0, 0, 5));
+    EXPECT_EQ(shown(127, 111), pattern(254, 222, 5));
+    EXPECT_EQ(shown(10, 200), 0u);
+    EXPECT_EQ(shown(200, 10), 0u);
 }
 
 TEST_F(GlBackend, AScreenshotWritesTheBackBufferAndFlashes) {
