@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/gl_api.h"
+#include "host/gl_shader.h"
 
 namespace {
 
@@ -42,45 +43,23 @@ const char* const colour_fragment_source =
     "    FragColor = color;\n"
     "}\n";
 
-void print_log(const char* log) { std::printf("%s\n", log); }
-
-GLuint compile(GLenum kind, const char* source) {
-    const GLuint shader = gl.CreateShader(kind);
-    gl.ShaderSource(shader, 1, &source, nullptr);
-    gl.CompileShader(shader);
-    GLint ok = GL_FALSE;
-    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[513] = "";
-        gl.GetShaderInfoLog(shader, 512, nullptr, log);
-        print_log(log);
-        gl.DeleteShader(shader);
+// The driver's log (at most 512 characters) on standard output; the
+// program is then left out and presentation goes on without it.
+GLuint link(const char* fragment_source) {
+    char log[513];
+    const GLuint vertex = gl_compile_stage(GL_VERTEX_SHADER, &vertex_source, 1, log, sizeof log);
+    if (!vertex) {
+        std::printf("%s\n", log);
         return 0;
     }
-    return shader;
-}
-
-GLuint link(const char* fragment_source) {
-    const GLuint vertex = compile(GL_VERTEX_SHADER, vertex_source);
-    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragment_source);
     GLuint program = 0;
-    if (vertex && fragment) {
-        program = gl.CreateProgram();
-        gl.AttachShader(program, vertex);
-        gl.AttachShader(program, fragment);
-        gl.LinkProgram(program);
-        GLint ok = GL_FALSE;
-        gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[513] = "";
-            gl.GetProgramInfoLog(program, 512, nullptr, log);
-            print_log(log);
-            gl.DeleteProgram(program);
-            program = 0;
-        }
+    const GLuint fragment = gl_compile_stage(GL_FRAGMENT_SHADER, &fragment_source, 1, log, sizeof log);
+    if (fragment) {
+        program = gl_link_stages(vertex, fragment, log, sizeof log);
+        gl.DeleteShader(fragment);
     }
-    if (vertex) gl.DeleteShader(vertex);
-    if (fragment) gl.DeleteShader(fragment);
+    if (!program) std::printf("%s\n", log);
+    gl.DeleteShader(vertex);
     return program;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/gl_api.h"
+#include "host/gl_shader.h"
 #include "host/hd_gpu_internal.h"
 
 namespace {
@@ -264,39 +265,19 @@ void main() {
 constexpr int log_limit = 2048;
 
 GLuint compile(GLenum kind, const char* prefix, const char* body) {
-    const GLuint shader = gl.CreateShader(kind);
-    if (shader == 0) return 0;
     const char* parts[2] = {prefix, body};
-    gl.ShaderSource(shader, 2, parts, nullptr);
-    gl.CompileShader(shader);
-    GLint ok = GL_FALSE;
-    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
-    char log[log_limit + 1] = {};
-    gl.GetShaderInfoLog(shader, log_limit + 1, nullptr, log);
-    std::fprintf(stderr, "SNES HD GPU shader: %s\n", log);
-    gl.DeleteShader(shader);
-    return 0;
+    char log[log_limit + 1];
+    const GLuint shader = gl_compile_stage(kind, parts, 2, log, sizeof log);
+    if (shader == 0) std::fprintf(stderr, "SNES HD GPU shader: %s\n", log);
+    return shader;
 }
 
 GLuint link(GLuint vertex, const char* prefix, const char* body) {
     const GLuint fragment = compile(GL_FRAGMENT_SHADER, prefix, body);
     if (fragment == 0) return 0;
-    GLuint program = gl.CreateProgram();
-    if (program != 0) {
-        gl.AttachShader(program, vertex);
-        gl.AttachShader(program, fragment);
-        gl.LinkProgram(program);
-        GLint ok = GL_FALSE;
-        gl.GetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok != GL_TRUE) {
-            char log[log_limit + 1] = {};
-            gl.GetProgramInfoLog(program, log_limit + 1, nullptr, log);
-            std::fprintf(stderr, "SNES HD GPU shader: %s\n", log);
-            gl.DeleteProgram(program);
-            program = 0;
-        }
-    }
+    char log[log_limit + 1];
+    const GLuint program = gl_link_stages(vertex, fragment, log, sizeof log);
+    if (program == 0) std::fprintf(stderr, "SNES HD GPU shader: %s\n", log);
     gl.DeleteShader(fragment);  // a linked program keeps what it needs
     return program;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/config_text.h"
+#include "host/gl_shader.h"
 #include "host/gl_api.h"
 #include "host/shader_preset.h"
 
@@ -37,26 +38,20 @@ std::string stage_source(const std::string& source, const char* defines) {
     return std::string("#version 330\n") + defines + source;
 }
 
+// Driver logs are shown up to 256 characters: warnings ("While") are
+// printed and ignored, errors ("Error") fail the load.
+constexpr int driver_log_size = 257;
+
 uint32_t compile_stage(const std::string& source, GLenum type, const char* path) {
     bool vertex = type == GL_VERTEX_SHADER;
     std::string text = stage_source(source, vertex ? "#define VERTEX\n#define PARAMETER_UNIFORM\n"
                                                    : "#define FRAGMENT\n#define PARAMETER_UNIFORM\n");
-    uint32_t shader = gl.CreateShader(type);
     const char* pointer = text.c_str();
-    gl.ShaderSource(shader, 1, &pointer, nullptr);
-    gl.CompileShader(shader);
-    GLint compiled = 0;
-    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    char log[256] = {};
-    GLsizei length = 0;
-    gl.GetShaderInfoLog(shader, sizeof log, &length, log);
-    if (!compiled || length > 0)
-        std::fprintf(stderr, "%s compiling %s shader in file '%s':\n%s\n", compiled ? "While" : "Error",
+    char log[driver_log_size];
+    uint32_t shader = gl_compile_stage(type, &pointer, 1, log, sizeof log);
+    if (!shader || log[0])
+        std::fprintf(stderr, "%s compiling %s shader in file '%s':\n%s\n", shader ? "While" : "Error",
                      vertex ? "vertex" : "fragment", path, log);
-    if (!compiled) {
-        gl.DeleteShader(shader);
-        return 0;
-    }
     return shader;
 }
 
@@ -68,24 +63,13 @@ uint32_t build_program(const std::string& source, const char* path) {
         gl.DeleteShader(vertex);
         return 0;
     }
-    uint32_t program = gl.CreateProgram();
-    gl.AttachShader(program, vertex);
-    gl.AttachShader(program, fragment);
-    gl.LinkProgram(program);
+    char log[driver_log_size];
+    uint32_t program = gl_link_stages(vertex, fragment, log, sizeof log);
     // The program keeps what it needs; the shaders go with it.
     gl.DeleteShader(vertex);
     gl.DeleteShader(fragment);
-    GLint linked = 0;
-    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
-    char log[256] = {};
-    GLsizei length = 0;
-    gl.GetProgramInfoLog(program, sizeof log, &length, log);
-    if (!linked || length > 0)
-        std::fprintf(stderr, "%s linking shader in file '%s':\n%s\n", linked ? "While" : "Error", path, log);
-    if (!linked) {
-        gl.DeleteProgram(program);
-        return 0;
-    }
+    if (!program || log[0])
+        std::fprintf(stderr, "%s linking shader in file '%s':\n%s\n", program ? "While" : "Error", path, log);
     return program;
 }
 
