@@ -1,9 +1,10 @@
-// The GPU Mode 7 renderer on the picture unit's own capture of a running
-// cartridge (tests/roms/lorom/mode7_rotate.s: a rotating, zoomed, wrapping
+// The GPU Mode 7 renderer on the picture unit's own capture of running
+// cartridges (tests/roms/lorom/mode7_scene.inc: a rotating, zoomed, wrapping
 // Mode 7 plane, two sprites above it and colour math inside a colour-window
-// band). The capture and the native frame of the same frame go through
-// hd_gpu_draw at scales 1-4; the target must reproduce the native frame on
-// the native grid and match the CPU reference everywhere.
+// band; mode7_floor also gives every line its own matrix through HDMA). The
+// capture and the native frame of the same frame go through hd_gpu_draw at
+// scales 1-4; the target must reproduce the native frame on the native grid
+// and match the CPU reference everywhere.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -47,9 +48,9 @@ struct machine_frame {
     std::string failure;
 };
 
-std::unique_ptr<machine_frame> run_cartridge(int frames) {
+std::unique_ptr<machine_frame> run_cartridge(const std::string& rom, int frames) {
     auto m = std::make_unique<machine_frame>();
-    if (!m->runner.load_file(test_rom_path("lorom", "mode7_rotate"))) {
+    if (!m->runner.load_file(test_rom_path("lorom", rom))) {
         m->failure = m->runner.error();
         return m;
     }
@@ -159,15 +160,26 @@ texel_disagreement native_texel_disagreement(const ppu_capture_set& set) {
     return out;
 }
 
-// Frames run before the capture is taken: three different angles of the
-// rotation (the NMI steps it once per frame through 64 steps).
-const int frame_counts[] = {24, 37, 53};
+// A cartridge and the frames run before the capture is taken; the NMI steps
+// the rotation once per frame through 64 steps.
+struct machine_case {
+    const char* rom;
+    int frames;
+    bool matrix_per_line;
+};
 
-class HdGpuMachine : public ::testing::TestWithParam<int> {
+const machine_case machine_cases[] = {
+    {"mode7_rotate", 24, false}, {"mode7_rotate", 37, false}, {"mode7_rotate", 53, false},
+    {"mode7_floor", 29, true},   {"mode7_floor", 46, true},
+};
+
+void PrintTo(const machine_case& c, std::ostream* out) { *out << c.rom << " after frame " << c.frames; }
+
+class HdGpuMachine : public ::testing::TestWithParam<machine_case> {
 protected:
     void SetUp() override {
         REQUIRE_GL_CONTEXT(ctx, 256, 224, 4, 0);
-        frame = run_cartridge(GetParam());
+        frame = run_cartridge(GetParam().rom, GetParam().frames);
         ASSERT_TRUE(frame->failure.empty()) << frame->failure;
         renderer = hd_gpu_create();
         ASSERT_NE(renderer, nullptr);
@@ -189,7 +201,8 @@ protected:
     }
 
     std::string name(const char* what, uint32_t scale) const {
-        return std::string(what) + "_frame" + std::to_string(GetParam()) + "_scale" + std::to_string(scale);
+        return std::string(what) + "_" + GetParam().rom + "_frame" + std::to_string(GetParam().frames) + "_scale" +
+               std::to_string(scale);
     }
 
     gl_test_context ctx;
@@ -203,7 +216,7 @@ TEST_P(HdGpuMachine, TheCaptureIsTheNativeFrameWithTheRotatedPlane) {
     ASSERT_EQ(set.line_count, uint32_t(frame_lines));
     EXPECT_EQ(set.snapshot_count, 1u);  // VRAM does not change while the picture is on
     bool rotated = false;
-    int sprite_pixels = 0, colour_window_pixels = 0;
+    int sprite_pixels = 0, colour_window_pixels = 0, matrix_changes = 0;
     for (int y = 0; y < frame_lines; y++) {
         const ppu_capture_line& line = set.lines[y];
         ASSERT_EQ(line.state, ppu_capture_mode7) << "line " << y;
@@ -211,12 +224,14 @@ TEST_P(HdGpuMachine, TheCaptureIsTheNativeFrameWithTheRotatedPlane) {
         EXPECT_EQ(std::memcmp(line.pixels, &frame->native[size_t(y) * frame_width], frame_width * 4), 0)
             << "the captured pixels of line " << y << " are not the native frame's";
         rotated = rotated || (line.m7[3] != 0 && line.m7[4] != 0);
+        if (y > 0) matrix_changes += line.m7[2] != set.lines[y - 1].m7[2] || line.m7[5] != set.lines[y - 1].m7[5];
         for (int x = 0; x < frame_width; x++) {
             sprite_pixels += (line.obj_keys[x] & 0xFF) != 0;
             colour_window_pixels += (line.coverage[x] & ppu_cover_colour_window) != 0;
         }
     }
     EXPECT_TRUE(rotated) << "the cartridge's matrix did not rotate the plane";
+    EXPECT_EQ(matrix_changes, GetParam().matrix_per_line ? frame_lines - 1 : 0);
     // Two 8x8 sprites, each a frame and a square with 20 transparent pixels
     // between them, and the colour window's band x 64-127 on every line.
     EXPECT_EQ(sprite_pixels, 2 * (64 - 20));
@@ -335,9 +350,9 @@ TEST_P(HdGpuMachine, MatchesTheCpuReferencePixelForPixel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, HdGpuMachine, ::testing::ValuesIn(frame_counts),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return "AfterFrame" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(Cartridges, HdGpuMachine, ::testing::ValuesIn(machine_cases),
+                         [](const ::testing::TestParamInfo<machine_case>& info) {
+                             return std::string(info.param.rom) + "_AfterFrame" + std::to_string(info.param.frames);
                          });
 
 }  // namespace
