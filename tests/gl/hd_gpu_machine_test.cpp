@@ -66,24 +66,8 @@ std::unique_ptr<machine_frame> run_cartridge(const std::string& rom, int frames)
     return m;
 }
 
-uint32_t as_texel(uint32_t pixel) {
-    return ((pixel >> 16) & 255) | (pixel & 0xFF00) | ((pixel & 255) << 16) | 0xFF000000u;
-}
-
 uint32_t as_pixel(uint32_t texel) {
     return ((texel & 255) << 16) | (texel & 0xFF00) | ((texel >> 16) & 255);
-}
-
-// RGBA8 texels as R | G << 8 | B << 16 | A << 24, row 0 first (native line 0).
-std::vector<uint32_t> read_texture(uint32_t texture, uint32_t width, uint32_t height) {
-    std::vector<uint32_t> texels(size_t(width) * height);
-    GLint previous = 0;
-    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    gl.BindTexture(GL_TEXTURE_2D, GLuint(previous));
-    return texels;
 }
 
 void write_texels(const std::string& path, const std::vector<uint32_t>& texels, uint32_t width, uint32_t height) {
@@ -197,7 +181,7 @@ protected:
                          nullptr, 0, result))
             return {};
         if (hd_gpu_failed(renderer)) return {};
-        return read_texture(result->texture, result->width, result->height);
+        return gl_test_read_texture(result->texture, result->width, result->height);
     }
 
     std::string name(const char* what, uint32_t scale) const {
@@ -250,7 +234,7 @@ TEST_P(HdGpuMachine, ScaleOneIsTheNativeFrame) {
     std::ostringstream first;
     for (int y = 0; y < frame_lines; y++) {
         for (int x = 0; x < frame_width; x++) {
-            const uint32_t want = as_texel(frame->native[size_t(y) * frame_width + x]);
+            const uint32_t want = gl_test_texel_of(frame->native[size_t(y) * frame_width + x]);
             const uint32_t got = target[size_t(y) * frame_width + x];
             if (got != want && differing++ < 5)
                 first << " (" << x << "," << y << ") " << std::hex << got << " want " << want << std::dec;
@@ -283,7 +267,7 @@ TEST_P(HdGpuMachine, TheNativeGridOfEveryScaleIsTheNativeFrame) {
         for (int y = 0; y < frame_lines; y++) {
             for (int x = 0; x < frame_width; x++) {
                 const size_t native_at = size_t(y) * frame_width + x;
-                const uint32_t want = as_texel(frame->native[native_at]);
+                const uint32_t want = gl_test_texel_of(frame->native[native_at]);
                 const uint32_t got = target[size_t(y) * scale * result.width + size_t(x) * scale];
                 if (got == want) continue;
                 // Scale 1 copies the native plane, so nothing is excused there.

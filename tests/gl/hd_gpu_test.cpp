@@ -73,22 +73,6 @@ set_ptr make_set(const set_options& o) {
     return set;
 }
 
-// RGBA8 texels of a texture as R | G << 8 | B << 16 | A << 24.
-std::vector<uint32_t> read_texture(uint32_t texture, uint32_t width, uint32_t height) {
-    std::vector<uint32_t> texels(size_t(width) * height);
-    GLint previous = 0;
-    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    gl.BindTexture(GL_TEXTURE_2D, texture);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    gl.BindTexture(GL_TEXTURE_2D, GLuint(previous));
-    return texels;
-}
-
-uint32_t as_texel(uint32_t pixel) {
-    return ((pixel >> 16) & 255) | (pixel & 0xFF00) | ((pixel & 255) << 16) | 0xFF000000u;
-}
-
 constexpr uint64_t budget = 134217728;
 
 class HdGpu : public ::testing::Test {
@@ -122,10 +106,10 @@ TEST_F(HdGpu, ScaleOneReturnsEveryNativePixelUnchanged) {
     ASSERT_TRUE(draw(set.get(), 1, &result));
     ASSERT_EQ(result.width, 256u);
     ASSERT_EQ(result.height, 224u);
-    const std::vector<uint32_t> texels = read_texture(result.texture, 256, 224);
+    const std::vector<uint32_t> texels = gl_test_read_texture(result.texture, 256, 224);
     for (uint32_t y = 0; y < 224; y++) {
         for (uint32_t x = 0; x < 256; x++)
-            ASSERT_EQ(texels[y * 256 + x], as_texel(set->lines[y].pixels[x])) << x << "," << y;
+            ASSERT_EQ(texels[y * 256 + x], gl_test_texel_of(set->lines[y].pixels[x])) << x << "," << y;
     }
 }
 
@@ -137,9 +121,9 @@ TEST_F(HdGpu, TheFramePixelsReplaceTheCapturedOnesAsTheNativePlane) {
     for (size_t i = 0; i < frame.size(); i++) frame[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
     hd_gpu_result result{};
     ASSERT_TRUE(hd_gpu_draw(renderer, set.get(), 1, 0, 0, false, budget, frame.data(), pitch, nullptr, 0, &result));
-    const std::vector<uint32_t> texels = read_texture(result.texture, 300, 10);
+    const std::vector<uint32_t> texels = gl_test_read_texture(result.texture, 300, 10);
     for (uint32_t y = 0; y < 10; y++) {
-        for (uint32_t x = 0; x < 300; x++) ASSERT_EQ(texels[y * 300 + x], as_texel(frame[y * 320 + x]));
+        for (uint32_t x = 0; x < 300; x++) ASSERT_EQ(texels[y * 300 + x], gl_test_texel_of(frame[y * 320 + x]));
     }
 }
 
@@ -151,9 +135,9 @@ TEST_F(HdGpu, CopyLinesStayNativeAndPixelsOutsideTheBoundsAreBlack) {
     hd_gpu_result result{};
     ASSERT_TRUE(draw(set.get(), 3, &result));
     ASSERT_EQ(result.width, 48u);
-    const std::vector<uint32_t> texels = read_texture(result.texture, 48, 12);
+    const std::vector<uint32_t> texels = gl_test_read_texture(result.texture, 48, 12);
     for (uint32_t y = 3; y < 6; y++) {
-        for (uint32_t x = 0; x < 48; x++) ASSERT_EQ(texels[y * 48 + x], as_texel(set->lines[1].pixels[x / 3]));
+        for (uint32_t x = 0; x < 48; x++) ASSERT_EQ(texels[y * 48 + x], gl_test_texel_of(set->lines[1].pixels[x / 3]));
     }
     for (uint32_t y = 6; y < 9; y++) {
         for (uint32_t x = 24; x < 48; x++) ASSERT_EQ(texels[y * 48 + x], 0xFF000000u) << x << "," << y;

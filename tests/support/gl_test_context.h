@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/gl_api.h"
 
@@ -85,3 +86,21 @@ private:
         if (!(ctx).open(__VA_ARGS__))                                              \
             GTEST_SKIP() << "OpenGL is not available here (" << (ctx).failure << ")"; \
     } while (0)
+
+// The RGBA8 texels of a texture as R | G << 8 | B << 16 | A << 24, row 0
+// first (the order the texture stores them).
+inline std::vector<uint32_t> gl_test_read_texture(uint32_t texture, uint32_t width, uint32_t height) {
+    std::vector<uint32_t> texels(size_t(width) * height);
+    GLint previous = 0;
+    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    gl.BindTexture(GL_TEXTURE_2D, texture);
+    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl.GetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    gl.BindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return texels;
+}
+
+// A picture pixel 0x00RRGGBB as the opaque texel the read-back gives.
+inline uint32_t gl_test_texel_of(uint32_t pixel) {
+    return ((pixel >> 16) & 255) | (pixel & 0xFF00) | ((pixel & 255) << 16) | 0xFF000000u;
+}
