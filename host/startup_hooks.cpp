@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include "host/desktop_main.h"
-#include "host/gl_backend.h"
 #include "host/host_commands.h"
 #include "host/main_loop.h"
 #include "host/present.h"
@@ -34,9 +33,7 @@ void hook_set_new_renderer(int on) {
 }
 
 void hook_apply_swap_interval() {
-    const int interval = host_swap_interval();
-    gl_set_swap_interval(interval);
-    if (host_present_ops.reconfigure != nullptr) host_present_ops.reconfigure(interval);
+    if (host_present_ops.reconfigure != nullptr) host_present_ops.reconfigure(host_swap_interval());
 }
 
 void hook_screenshot_request() { screenshot_request(); }
