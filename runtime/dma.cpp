@@ -326,16 +326,6 @@ void hdma_run_line(dma_controller* dma) {
     }
 }
 
-void hdma_apply_current(dma_controller* dma) {
-    if (dma == nullptr) return;
-    for (dma_channel& ch : dma->channels) {
-        if (!ch.hdma_enabled || ch.hdma_terminated || !ch.hdma_do_transfer) continue;
-        const dma_channel saved = ch;
-        hdma_write_unit(dma, ch);
-        ch = saved;
-    }
-}
-
 uint8_t hdma_init_pending_get(const dma_controller* dma) { return dma != nullptr ? dma->hdma_init_pending : 0; }
 
 void hdma_init_pending_set(dma_controller* dma, uint8_t mask) {

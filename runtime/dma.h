@@ -64,8 +64,6 @@ void dma_start(dma_controller* dma, uint8_t value, bool hdma);
 bool dma_step(dma_controller* dma);
 void hdma_frame_init(dma_controller* dma);
 void hdma_run_line(dma_controller* dma);
-// Writes each live channel's current unit without moving its state.
-void hdma_apply_current(dma_controller* dma);
 uint8_t hdma_init_pending_get(const dma_controller* dma);
 void hdma_init_pending_set(dma_controller* dma, uint8_t mask);
 void dma_serialize(dma_controller* dma, state_stream* s);

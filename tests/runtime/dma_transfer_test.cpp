@@ -202,19 +202,6 @@ TEST_F(hdma_test, channel_enabled_mid_frame_loads_its_table_on_the_next_line) {
     EXPECT_EQ(hdma_init_pending_get(sys->dma), 0x08);
 }
 
-TEST_F(hdma_test, apply_current_writes_the_unit_and_keeps_every_channel_byte) {
-    put_wram(0x1000, {0x83, 0x71, 0x72, 0x73, 0x00});
-    set_channel(0, 0x00, 0x80, 0x7E1000, 0);
-    enable(0x01);
-    hdma_frame_init(sys->dma);
-    dma_channel before[8];
-    std::memcpy(before, sys->dma->channels, sizeof before);
-    hdma_apply_current(sys->dma);
-    EXPECT_EQ(std::memcmp(before, sys->dma->channels, sizeof before), 0);
-    EXPECT_EQ(wram[0x6000], 0x71);
-    EXPECT_EQ(written(), 1u);
-}
-
 TEST_F(hdma_test, inline_hdma_runs_at_the_hdma_point_of_visible_lines) {
     put_wram(0x1000, {0xFF, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07});
     set_channel(0, 0x00, 0x80, 0x7E1000, 0);
