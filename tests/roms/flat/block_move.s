@@ -13,15 +13,7 @@
 
 .segment "CODE"
 main:
-    .a8
-    .i8
-    clc
-    xce
-    rep #$30
-    .a16
-    .i16
-    ldx #$1FFF
-    txs
+    NATIVE_START
     lda #on_irq
     sta VEC_IRQ_N
     sta VEC_IRQ_E

@@ -72,15 +72,7 @@ S_BEFORE = $00050A      ; S before the event (word)
 
 .segment "CODE"
 main:
-    .a8
-    .i8
-    clc
-    xce
-    rep #$30
-    .a16
-    .i16
-    ldx #$1FFF
-    txs
+    NATIVE_START
     lda #on_irq_n
     sta VEC_IRQ_N
     lda #on_nmi_n

@@ -5,15 +5,7 @@
 
 .segment "CODE"
 main:
-    .a8
-    .i8
-    clc
-    xce
-    rep #$30
-    .a16
-    .i16
-    ldx #$1FFF
-    txs
+    NATIVE_START
 
     ; accumulator operations through every addressing mode
     SUITE_SETUP
