@@ -12,6 +12,7 @@
 #include "host/key_pad_bindings.h"
 #include "src/gen/game_descriptor.h"
 #include "tests/host/golden.h"
+#include "tests/host/config_folder_fixture.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -46,25 +47,9 @@ TEST(ConfigDefaultText, DescriptorTextWins) {
     EXPECT_EQ(default_config_text(&d), "[Sound]\nVolume = 5\n");
 }
 
-class DefaultConfigFile : public testing::Test {
+class DefaultConfigFile : public config_folder_test {
 protected:
-    fs::path saved = fs::current_path();
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::canonical(test_temp_dir("default_config"));
-        fs::current_path(dir);
-        config_set_player_count(2);
-        config_offer_launcher_key(0);
-    }
-    void TearDown() override {
-        fs::current_path(saved);
-        config_set_player_count(2);
-        config_use_alternative_keys(0);
-        config_offer_launcher_key(0);
-        config_rewind_offered_set(0);
-        config_set_defaults();
-        config_dirty = 0;
-    }
+    void SetUp() override { enter_folder("default_config"); }
 };
 
 TEST_F(DefaultConfigFile, GeneratedOnceAndReadsBackCleanly) {

@@ -12,33 +12,18 @@
 
 #include "host/config_text.h"
 #include "host/key_pad_bindings.h"
+#include "tests/host/config_folder_fixture.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Each test runs in a fresh folder (config.local.ini is looked up there) with
-// the descriptor values a two-player game without extras gives.
-class ConfigRead : public testing::Test {
+class ConfigRead : public config_folder_test {
 protected:
-    fs::path saved = fs::current_path();
-    fs::path dir;
     void SetUp() override {
-        dir = fs::canonical(test_temp_dir("config_read"));
-        fs::current_path(dir);
-        config_set_player_count(2);
+        enter_folder("config_read");
         config_use_alternative_keys(0);
-        config_offer_launcher_key(0);
-    }
-    void TearDown() override {
-        fs::current_path(saved);
-        config_set_player_count(2);
-        config_use_alternative_keys(0);
-        config_offer_launcher_key(0);
-        config_rewind_offered_set(0);
-        config_set_defaults();
-        config_dirty = 0;
     }
 
     // Loads the text as config.ini; returns what went to standard error.

@@ -9,6 +9,7 @@
 
 #include "host/config_read.h"
 #include "platform/file_replace.h"
+#include "tests/host/config_folder_fixture.h"
 #include "tests/host/golden.h"
 #include "tests/support/test_paths.h"
 
@@ -16,27 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ConfigWrite : public testing::Test {
+class ConfigWrite : public config_folder_test {
 protected:
-    fs::path saved = fs::current_path();
-    fs::path dir;
     void SetUp() override {
-        dir = fs::canonical(test_temp_dir("config_write"));
-        fs::current_path(dir);
-        config_set_player_count(2);
+        enter_folder("config_write");
         config_use_alternative_keys(0);
         config_rewind_offered_set(1);
         load("");
     }
     void TearDown() override {
         platform_replace_file_fail_at(platform_replace_step_none);
-        fs::current_path(saved);
-        config_set_player_count(2);
-        config_use_alternative_keys(0);
-        config_offer_launcher_key(0);
-        config_rewind_offered_set(0);
-        config_set_defaults();
-        config_dirty = 0;
+        config_folder_test::TearDown();
     }
     void load(const std::string& text) {
         write_test_file(dir / "config.ini", text);
