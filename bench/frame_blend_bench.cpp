@@ -1,7 +1,7 @@
 // Frame blending over a widescreen-sized frame: the vector row kernels against
 // the scalar ones. Read the ratio from the scalar/vector time pairs, or from
 // the "vector_speedup" counter of the Ratio benchmarks.
-#include "host/frame_blend.h"
+#include "host/video/frame_blend.h"
 
 #include <benchmark/benchmark.h>
 

@@ -15,8 +15,8 @@
 #include <random>
 #include <vector>
 
-#include "host/gl_api.h"
-#include "host/hd_gpu.h"
+#include "host/video/gl_api.h"
+#include "host/mode7_hd/hd_gpu.h"
 #include "ppu/mode7_capture.h"
 
 namespace {

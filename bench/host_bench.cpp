@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "apu/sdsp.h"
-#include "host/audio_output.h"
-#include "host/gamepad.h"
-#include "host/host_config.h"
+#include "host/audio/audio_output.h"
+#include "host/input/gamepad.h"
+#include "host/config/host_config.h"
 #include "host/host_lock.h"
-#include "host/present.h"
-#include "host/sdl_renderer.h"
+#include "host/video/present.h"
+#include "host/video/sdl_renderer.h"
 #include "runtime/apu.h"
 #include "runtime/snes_system.h"
 

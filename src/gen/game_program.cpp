@@ -2,7 +2,7 @@
 #include "src/gen/game_program.h"
 
 #include "host/host_lock.h"
-#include "host/launcher_records.h"
+#include "host/rom/launcher_records.h"
 #include "runtime/apu.h"
 #include "runtime/frame_driver.h"
 #include "runtime/program_module.h"

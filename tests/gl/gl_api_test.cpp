@@ -1,4 +1,4 @@
-#include "host/gl_api.h"
+#include "host/video/gl_api.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the presented picture (read back before the swap), texture redefinition,
 // screenshots with their flash, shader preset synchronisation and texture
 // lifetimes over many frames.
-#include "host/gl_backend.h"
+#include "host/video/gl_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/gl_api.h"
-#include "host/host_config.h"
-#include "host/screenshot.h"
+#include "host/video/gl_api.h"
+#include "host/config/host_config.h"
+#include "host/video/screenshot.h"
 #include "platform/clock.h"
 #include "ppu/mode7_capture.h"
 #include "src/gen/game_descriptor.h"

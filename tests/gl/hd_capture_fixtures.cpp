@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "host/hd_gpu.h"
+#include "host/mode7_hd/hd_gpu.h"
 #include "ppu/mode7_capture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/gl_api.h"
-#include "host/hd_gpu.h"
+#include "host/video/gl_api.h"
+#include "host/mode7_hd/hd_gpu.h"
 #include "ppu/mode7_capture.h"
 #include "tests/gl/hd_capture_fixtures.h"
 #include "tests/gl/hd_reference.h"

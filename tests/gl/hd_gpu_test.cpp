@@ -2,7 +2,7 @@
 // native output at scale 1, refusals, target sizing under limits and budget,
 // the layer cache, the fallback on OpenGL errors, state restoring and
 // clean-up. Pixel comparisons against the CPU reference live elsewhere.
-#include "host/hd_gpu.h"
+#include "host/mode7_hd/hd_gpu.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gl_api.h"
+#include "host/video/gl_api.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "host/hd_gpu.h"
+#include "host/mode7_hd/hd_gpu.h"
 #include "ppu/mode7_capture.h"
 
 namespace {

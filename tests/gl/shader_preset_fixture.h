@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/gl_api.h"
-#include "host/shader_preset.h"
+#include "host/video/gl_api.h"
+#include "host/shaders/shader_preset.h"
 #include "tests/support/test_paths.h"
 
 // A preset shader: `fragment_body` is the body of main() that sets FragColor

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "host/exe_dir.h"
-#include "host/host_config.h"
+#include "host/app/exe_dir.h"
+#include "host/config/host_config.h"
 #include "tests/gl/shader_preset_fixture.h"
 #include "tests/support/gl_test_context.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/shader_preset.h"
+#include "host/shaders/shader_preset.h"
 #include "tests/support/test_paths.h"
 
 namespace {

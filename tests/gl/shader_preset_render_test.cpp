@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "host/host_config.h"
+#include "host/config/host_config.h"
 #include "tests/gl/shader_preset_fixture.h"
 #include "tests/support/gl_test_context.h"
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/shader_preset.h"
+#include "host/shaders/shader_preset.h"
 #include "tests/support/test_paths.h"
 
 namespace {

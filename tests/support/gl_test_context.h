@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/gl_api.h"
+#include "host/video/gl_api.h"
 
 struct gl_test_context {
     SDL_Window* window = nullptr;

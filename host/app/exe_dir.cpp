@@ -1,0 +1,165 @@
+#include "host/app/exe_dir.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "platform/paths.h"
+
+namespace {
+
+// A folder text that stands for "wherever we are": ".", "./" or ".\".
+bool is_dot_dir(const char* dir) {
+    return dir[0] == '.' && (dir[1] == 0 || ((dir[1] == '/' || dir[1] == '\\') && dir[2] == 0));
+}
+
+const char* last_separator(const char* text) {
+    const char* slash = std::strrchr(text, '/');
+    const char* backslash = std::strrchr(text, '\\');
+    return slash > backslash ? slash : backslash;
+}
+
+bool copy_fits(const std::string& text, char* buffer, size_t size) {
+    if (text.size() >= size) return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
+}
+
+// Creates a fresh file of a unique name in dir, exclusively so that no file
+// or link of the user is ever opened, then removes it.
+bool write_probe(const std::string& dir) {
+    std::random_device seed;
+    std::mt19937_64 random(((uint64_t)seed() << 32) ^ seed());
+    for (int attempt = 0; attempt < 8; attempt++) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".ostrel_write_probe.%016llx",
+                      (unsigned long long)random());
+        std::string path = dir + name;
+        if (path.size() >= 1024) return false;
+        std::FILE* f = std::fopen(path.c_str(), "wbx");
+        if (f) {
+            std::fclose(f);
+            std::remove(path.c_str());
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+int module_path(char* buffer, size_t size) {
+    std::string path = platform_exe_path();
+    if (path.empty()) return 0;
+    return copy_fits(path, buffer, size) ? 1 : 0;
+}
+
+void exe_dir_path(char* buffer, size_t size) {
+    char path[1024];
+    const char* cut = nullptr;
+    if (module_path(path, sizeof path)) cut = last_separator(path);
+    if (!cut) {
+        std::snprintf(buffer, size, "./");
+        return;
+    }
+    path[cut - path + 1] = 0;
+    std::snprintf(buffer, size, "%s", path);
+}
+
+int exe_dir_join(const char* name, char* buffer, size_t size) {
+    if (!name || !buffer || !size) return 0;
+    char dir[1024];
+    exe_dir_path(dir, sizeof dir);
+    if (is_dot_dir(dir)) return 0;
+    return copy_fits(std::string(dir) + name, buffer, size) ? 1 : 0;
+}
+
+int exe_name_stem(char* buffer, size_t size) {
+    char path[1024];
+    if (!module_path(path, sizeof path)) return 0;
+    const char* cut = last_separator(path);
+    std::string name = cut ? cut + 1 : path;
+    if (name.size() >= 4 && !strcasecmp(name.c_str() + name.size() - 4, ".exe"))
+        name.resize(name.size() - 4);
+    if (name.empty()) return 0;
+    return copy_fits(name, buffer, size) ? 1 : 0;
+}
+
+int path_absolute(const char* path, char* buffer, size_t size) {
+    if (!path || !path[0]) return 0;
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) return 0;
+    std::string text = full.lexically_normal().string();
+    if (text.size() >= 1024) return 0;
+    return copy_fits(text, buffer, size) ? 1 : 0;
+}
+
+int text_appendf(char* buffer, size_t capacity, const char* format, ...) {
+    size_t length = std::strlen(buffer);
+    if (length + 1 >= capacity) return (int)length;
+    va_list args;
+    va_start(args, format);
+    int written = std::vsnprintf(buffer + length, capacity - length, format, args);
+    va_end(args);
+    return written;
+}
+
+int launcher_anchor_dir(const char* dir) {
+    if (!dir || is_dot_dir(dir)) return 0;
+    if (!write_probe(dir)) {
+        std::fprintf(stderr,
+                     "[Launcher] Executable directory '%s' is not writable; config and saves "
+                     "stay in the current directory.\n",
+                     dir);
+        return 0;
+    }
+    std::error_code ec;
+    std::filesystem::current_path(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "[Launcher] Could not change directory to '%s'.\n", dir);
+        return 0;
+    }
+    std::fprintf(stderr, "[Launcher] Config/saves anchored to '%s'.\n", dir);
+    return 1;
+}
+
+int launcher_anchor_exe_dir() {
+    char dir[1024];
+    exe_dir_path(dir, sizeof dir);
+    return launcher_anchor_dir(dir);
+}
+
+int config_search_parents() {
+    std::error_code ec;
+    std::string current = std::filesystem::current_path(ec).string();
+    if (ec || current.empty() || current.size() > 4063) return 0;
+    std::string dir = current;
+    for (int level = 0; level < 3; level++) {
+        std::string candidate = dir + "/config.ini";
+        if (std::FILE* f = std::fopen(candidate.c_str(), "rb")) {
+            std::fclose(f);
+            if (level == 0) return 0;
+            std::printf("Found config.ini in %s\n", dir.c_str());
+            std::filesystem::current_path(dir, ec);
+            return ec ? 0 : 1;
+        }
+        size_t cut = dir.find_last_of("/\\");
+        if (cut == std::string::npos) return 0;
+        // Cutting "/a" leaves "", whose candidate is the root's "/config.ini".
+        dir.resize(cut);
+    }
+    return 0;
+}
+
+int anchor_working_directory() {
+    int anchored = launcher_anchor_exe_dir();
+    if (!anchored) config_search_parents();
+    return anchored;
+}

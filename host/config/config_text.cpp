@@ -1,0 +1,161 @@
+#include "host/config/config_text.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "host/host_fatal.h"
+
+namespace {
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+char* skip_blanks(char* p) {
+    while (is_blank(*p)) p++;
+    return p;
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; }
+}  // namespace
+
+char* read_file_or_die(const char* path, size_t* length) {
+    // A folder opens on some systems but is no file to read.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return nullptr;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return nullptr;
+    size_t size = 0, capacity = 4096;
+    char* text = (char*)std::malloc(capacity);
+    if (!text) {
+        std::fclose(f);
+        host_fatal("malloc failed");
+    }
+    for (;;) {
+        if (capacity - size < 2) {
+            capacity *= 2;
+            char* grown = (char*)std::realloc(text, capacity);
+            if (!grown) {
+                std::fclose(f);
+                std::free(text);
+                host_fatal("malloc failed");
+            }
+            text = grown;
+        }
+        size_t n = std::fread(text + size, 1, capacity - size - 1, f);
+        size += n;
+        if (n == 0) break;
+    }
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        std::free(text);
+        host_fatal("fread failed");
+    }
+    text[size] = 0;
+    if (length) *length = size;
+    return text;
+}
+
+char* text_next_line(char** cursor) {
+    char* line = *cursor;
+    if (!line || !*line) return nullptr;
+    char* end = std::strchr(line, '\n');
+    if (end) {
+        *end = 0;
+        *cursor = end + 1;
+    } else {
+        *cursor = line + std::strlen(line);
+    }
+    if (char* comment = std::strchr(line, '#')) *comment = 0;
+    size_t n = std::strlen(line);
+    while (n && (is_blank(line[n - 1]) || line[n - 1] == '\r')) line[--n] = 0;
+    return skip_blanks(line);
+}
+
+char* text_split_key_value(char* line) {
+    char* equals = std::strchr(line, '=');
+    if (!equals) return nullptr;
+    char* key_end = equals;
+    while (key_end > line && is_blank(key_end[-1])) key_end--;
+    *key_end = 0;
+    return skip_blanks(equals + 1);
+}
+
+char* text_next_field(char** cursor, char delimiter) {
+    char* field = *cursor;
+    if (!field) return nullptr;
+    field = skip_blanks(field);
+    char* end = std::strchr(field, delimiter);
+    if (end) {
+        *end = 0;
+        *cursor = end + 1;
+    } else {
+        *cursor = nullptr;
+    }
+    return field;
+}
+
+char* text_next_token(char** cursor) {
+    char* p = skip_blanks(*cursor);
+    if (!*p) {
+        *cursor = p;
+        return nullptr;
+    }
+    char* token;
+    if (*p == '"') {
+        token = ++p;
+        while (*p && *p != '"') p++;
+    } else {
+        token = p;
+        while (*p && !is_blank(*p)) p++;
+    }
+    if (*p) *p++ = 0;
+    *cursor = skip_blanks(p);
+    return token;
+}
+
+int text_parse_bool(const char* text, uint8_t* value) {
+    static const char* const names[] = {"0", "1", "false", "true", "no", "yes", "off", "on"};
+    for (int i = 0; i < 8; i++) {
+        if (text_ieq(text, names[i])) {
+            *value = (uint8_t)(i & 1);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int text_parse_vsync(const char* text, uint8_t* value) {
+    if (text_ieq(text, "adaptive") || !std::strcmp(text, "2")) {
+        *value = 2;
+        return 1;
+    }
+    return text_parse_bool(text, value);
+}
+
+int text_ieq(const char* a, const char* b) {
+    while (*a && ascii_lower(*a) == ascii_lower(*b)) a++, b++;
+    return *a == 0 && *b == 0;
+}
+
+const char* text_iprefix(const char* text, const char* prefix) {
+    while (*prefix) {
+        if (ascii_lower(*text) != ascii_lower(*prefix)) return nullptr;
+        text++, prefix++;
+    }
+    return text;
+}
+
+const char* text_prefix(const char* text, const char* prefix) {
+    size_t n = std::strlen(prefix);
+    return std::strncmp(text, prefix, n) ? nullptr : text + n;
+}
+
+std::string path_replace_filename(const char* path, const char* name) {
+    const char* slash = std::strrchr(path, '/');
+    const char* backslash = std::strrchr(path, '\\');
+    const char* cut = slash > backslash ? slash : backslash;
+    std::string result = cut ? std::string(path, (size_t)(cut - path + 1)) : std::string();
+    return result + name;
+}

@@ -1,0 +1,217 @@
+#include "host/config/config_write.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "host/config/config_read.h"
+#include "host/config/config_text.h"
+#include "host/host_fatal.h"
+#include "platform/file_replace.h"
+
+namespace {
+
+struct kvs_row {
+    const char* section;
+    const char* key;
+    char value[600];
+    int written;
+};
+
+constexpr int kvs_row_count = 40;
+
+kvs_row& kvs_row_find(std::vector<kvs_row>& rows, const char* section, const char* key) {
+    for (kvs_row& row : rows)
+        if (text_ieq(row.section, section) && text_ieq(row.key, key)) return row;
+    host_fatal("WriteConfigFile: no kvs row for the requested key");
+}
+
+__attribute__((format(printf, 4, 5))) void kvs_row_setf(std::vector<kvs_row>& rows,
+                                                        const char* section, const char* key,
+                                                        const char* format, ...) {
+    kvs_row& row = kvs_row_find(rows, section, key);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(row.value, sizeof row.value, format, args);
+    va_end(args);
+}
+
+void kvs_row_emit(std::string& out, const kvs_row& row) {
+    out += row.key;
+    out += " = ";
+    out += row.value;
+    out += '\n';
+}
+
+const char* const display_aspect_names[] = {"4:3", "8:7", "1:1"};
+
+std::vector<kvs_row> build_rows() {
+    static const char* const layout[kvs_row_count][2] = {
+        {"Graphics", "Mode7Enabled"},   {"Graphics", "Mode7Scale"},
+        {"Graphics", "WindowScale"},    {"Graphics", "Fullscreen"},
+        {"Graphics", "DisplayAspect"},  {"Graphics", "OutputMethod"},
+        {"Graphics", "LinearFiltering"}, {"Graphics", "Shader"},
+        {"Graphics", "Widescreen"},     {"Sound", "EnableAudio"},
+        {"Sound", "AudioFreq"},         {"GamepadMap", "EnableGamepad1"},
+        {"GamepadMap", "EnableGamepad2"}, {"General", "SkipLauncher"},
+        {"GamepadMap", "GamepadDeadzone"}, {"Netplay", "PlayerName"},
+        {"Graphics", "FrameBlend"},     {"Graphics", "VSync"},
+        {"Graphics", "Renderer"},       {"General", "RunAhead"},
+        {"Sound", "Volume"},            {"Controller", "SourceP1"},
+        {"Controller", "SourceP2"},     {"GamepadMap", "EnableGamepad3"},
+        {"Controller", "SourceP3"},     {"GamepadMap", "EnableGamepad4"},
+        {"Controller", "SourceP4"},     {"GamepadMap", "EnableGamepad5"},
+        {"Controller", "SourceP5"},     {"GamepadMap", "EnableGamepad6"},
+        {"Controller", "SourceP6"},     {"GamepadMap", "EnableGamepad7"},
+        {"Controller", "SourceP7"},     {"GamepadMap", "EnableGamepad8"},
+        {"Controller", "SourceP8"},     {"Rewind", "Enabled"},
+        {"Rewind", "Depth"},            {"Rewind", "Interval"},
+        {"KeyMap", "VolumeUp"},         {"KeyMap", "VolumeDown"},
+    };
+    std::vector<kvs_row> rows(kvs_row_count);
+    for (int i = 0; i < kvs_row_count; i++) {
+        rows[i].section = layout[i][0];
+        rows[i].key = layout[i][1];
+    }
+    const host_config& c = g_config;
+    kvs_row_setf(rows, "Graphics", "Mode7Enabled", "%d", c.mode7_enabled);
+    kvs_row_setf(rows, "Graphics", "Mode7Scale", "%u", c.mode7_scale);
+    kvs_row_setf(rows, "Graphics", "WindowScale", "%d", c.window_scale ? c.window_scale : 3);
+    kvs_row_setf(rows, "Graphics", "Fullscreen", "%d", c.fullscreen);
+    kvs_row_setf(rows, "Graphics", "DisplayAspect", "%s",
+                 display_aspect_names[c.display_aspect <= 2 ? c.display_aspect : 0]);
+    kvs_row_setf(rows, "Graphics", "OutputMethod", "%s",
+                 c.output_method == 2 ? "OpenGL" : c.output_method == 1 ? "SDL-Software" : "SDL");
+    kvs_row_setf(rows, "Graphics", "LinearFiltering", "%d", c.linear_filtering ? 1 : 0);
+    kvs_row_setf(rows, "Graphics", "Shader", "%s", c.shader ? c.shader : "");
+    kvs_row_setf(rows, "Graphics", "Widescreen", "%d", c.widescreen ? 1 : 0);
+    kvs_row_setf(rows, "Sound", "EnableAudio", "%d", c.enable_audio ? 1 : 0);
+    kvs_row_setf(rows, "Sound", "AudioFreq", "%d", c.audio_freq);
+    kvs_row_setf(rows, "General", "SkipLauncher", "%d", c.skip_launcher ? 1 : 0);
+    kvs_row_setf(rows, "GamepadMap", "GamepadDeadzone", "%d", c.gamepad_deadzone);
+    kvs_row_setf(rows, "Netplay", "PlayerName", "%s", c.player_name);
+    kvs_row_setf(rows, "Graphics", "FrameBlend", "%d", c.frame_blend ? 1 : 0);
+    kvs_row_setf(rows, "Graphics", "VSync", "%s",
+                 c.vsync == 2 ? "adaptive" : c.vsync == 1 ? "1" : "0");
+    kvs_row_setf(rows, "Graphics", "Renderer", "%s", c.renderer[0] ? c.renderer : "auto");
+    kvs_row_setf(rows, "General", "RunAhead", "%d", c.run_ahead);
+    kvs_row_setf(rows, "Sound", "Volume", "%d", (int)c.volume);
+    for (int p = 0; p < host_max_players; p++) {
+        char key[32];
+        std::snprintf(key, sizeof key, "EnableGamepad%d", p + 1);
+        kvs_row_setf(rows, "GamepadMap", key, "%s", c.enable_gamepad[p] ? "true" : "false");
+        std::snprintf(key, sizeof key, "SourceP%d", p + 1);
+        kvs_row_setf(rows, "Controller", key, "%d", c.source[p]);
+    }
+    kvs_row_setf(rows, "Rewind", "Enabled", "%d", c.rewind_enabled ? 1 : 0);
+    kvs_row_setf(rows, "Rewind", "Depth", "%d", c.rewind_depth);
+    kvs_row_setf(rows, "Rewind", "Interval", "%d", c.rewind_interval);
+    kvs_row_setf(rows, "KeyMap", "VolumeUp", "%s", "Keypad +");
+    kvs_row_setf(rows, "KeyMap", "VolumeDown", "%s", "Keypad -");
+
+    // Rows already "written" keep whatever the file has and add nothing.
+    for (int p = config_player_count(); p < host_max_players; p++)
+        rows[23 + 2 * (p - 2)].written = rows[24 + 2 * (p - 2)].written = 1;
+    if (!config_rewind_offered()) rows[35].written = rows[36].written = rows[37].written = 1;
+    if (!config_volume_keys_migrated()) rows[38].written = rows[39].written = 1;
+    return rows;
+}
+
+// The line's key is this one: after leading blanks, the key (any case), then
+// optional blanks and "=".
+bool line_has_key(const std::string& line, const char* key) {
+    const char* p = line.c_str();
+    while (*p == ' ' || *p == '\t') p++;
+    p = text_iprefix(p, key);
+    if (!p) return false;
+    while (*p == ' ' || *p == '\t') p++;
+    return *p == '=';
+}
+
+void emit_unwritten(std::string& out, std::vector<kvs_row>& rows, const std::string& section) {
+    for (kvs_row& row : rows) {
+        if (!row.written && text_ieq(row.section, section.c_str())) {
+            kvs_row_emit(out, row);
+            row.written = 1;
+        }
+    }
+}
+
+}  // namespace
+
+std::string config_write_text(const std::string& existing) {
+    std::vector<kvs_row> rows = build_rows();
+    std::string out;
+    std::string section;
+    size_t pos = 0;
+    while (pos < existing.size()) {
+        size_t end = existing.find('\n', pos);
+        if (end == std::string::npos) end = existing.size();
+        std::string line = existing.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+
+        size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '[') {
+            emit_unwritten(out, rows, section);
+            size_t close = line.find(']', first + 1);
+            section = line.substr(first + 1, close == std::string::npos ? std::string::npos
+                                                                         : close - first - 1);
+            if (section.size() > 63) section.resize(63);
+        } else if (!section.empty()) {
+            kvs_row* match = nullptr;
+            for (kvs_row& row : rows) {
+                if (!row.written && text_ieq(row.section, section.c_str()) &&
+                    line_has_key(line, row.key)) {
+                    match = &row;
+                    break;
+                }
+            }
+            if (match) {
+                kvs_row_emit(out, *match);
+                match->written = 1;
+                continue;
+            }
+            // The MSU-1 settings left this program; their lines go with them.
+            if (text_ieq(section.c_str(), "Sound") &&
+                (line_has_key(line, "Msu1Enabled") || line_has_key(line, "Msu1Dir")))
+                continue;
+        }
+        out += line;
+        out += '\n';
+    }
+    emit_unwritten(out, rows, section);
+    for (kvs_row& row : rows) {
+        if (row.written) continue;
+        out += "\n[";
+        out += row.section;
+        out += "]\n";
+        emit_unwritten(out, rows, row.section);
+    }
+    return out;
+}
+
+int WriteConfigFile(const char* path) {
+    if (!path) path = "config.ini";
+    std::string existing;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) existing.append(chunk, n);
+        bool failed = std::ferror(f) != 0;
+        std::fclose(f);
+        // Rewriting from a partial read would drop the user's other lines.
+        if (failed) {
+            std::fprintf(stderr, "Warning: Unable to read config file %s\n", path);
+            std::fprintf(stderr, "Warning: unable to write config file %s\n", path);
+            return 0;
+        }
+    }
+    const std::string text = config_write_text(existing);
+    if (!platform_replace_file(path, text.data(), text.size(), false)) {
+        std::fprintf(stderr, "Warning: unable to write config file %s\n", path);
+        return 0;
+    }
+    return 1;
+}

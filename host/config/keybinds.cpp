@@ -1,0 +1,194 @@
+#include "host/config/keybinds.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/config/config_text.h"
+#include "host/input/sdl_key_names.h"
+#include "platform/file_replace.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int player_count = 8;
+constexpr int button_count = 12;
+
+// File order of the keys, and the SNES bit each one sets.
+const char* const button_keys[button_count] = {"a",     "b",      "x",  "y",    "l",    "r",
+                                               "start", "select", "up", "down", "left", "right"};
+const int button_bits[button_count] = {8, 0, 9, 1, 10, 11, 3, 2, 4, 5, 6, 7};
+const char* const default_names[button_count] = {"X",      "Z",           "S",  "A",
+                                                 "C",      "V",           "Return", "Right Shift",
+                                                 "Up",     "Down",        "Left",   "Right"};
+
+int scancodes[player_count][button_count];
+bool present[player_count];  // players 3-8 that have a section in the file
+std::string file_path = "keybinds.ini";
+
+const char file_header[] =
+    "# SNES Controller Keybinds\n"
+    "# Edit values to customize. Restart the game to apply.\n"
+    "# Use SDL key names. Common: A B C ... Z, 0-9, F1-F12, Up Down Left Right,\n"
+    "# Return, Tab, Space, Left Shift, Right Shift, Left Ctrl, Right Ctrl,\n"
+    "# Backspace, Escape, Backslash. Use \"None\" to leave a button unbound.\n"
+    "#\n"
+    "# Both players default to the same keys. Only a player whose Input\n"
+    "# source is Keyboard reads them, so this is not a conflict unless you\n"
+    "# put BOTH players on the keyboard -- rebind one if you do.\n"
+    "\n";
+
+struct key_alias {
+    const char* alias;
+    const char* name;
+};
+const key_alias key_aliases[] = {
+    {"enter", "Return"},       {"return", "Return"},     {"tab", "Tab"},
+    {"space", "Space"},        {"lshift", "Left Shift"}, {"rshift", "Right Shift"},
+    {"lctrl", "Left Ctrl"},    {"rctrl", "Right Ctrl"},  {"backslash", "\\"},
+    {"escape", "Escape"},      {"esc", "Escape"},        {"backspace", "Backspace"},
+};
+
+bool any_bound(int player) {
+    for (int b = 0; b < button_count; b++)
+        if (scancodes[player][b]) return true;
+    return false;
+}
+
+void append_player(std::string& out, int player) {
+    char line[128];
+    std::snprintf(line, sizeof line, "[player%d]\n", player + 1);
+    out += line;
+    for (int b = 0; b < button_count; b++) {
+        std::string name = sdl_scancode_name(scancodes[player][b]);
+        std::snprintf(line, sizeof line, "%-7s = %s\n", button_keys[b],
+                      name.empty() ? "None" : name.c_str());
+        out += line;
+    }
+    out += '\n';
+}
+
+}  // namespace
+
+void text_trim(char* text) {
+    char* start = text;
+    while (*start && std::isspace((unsigned char)*start)) start++;
+    size_t n = std::strlen(start);
+    while (n && std::isspace((unsigned char)start[n - 1])) n--;
+    std::memmove(text, start, n);
+    text[n] = 0;
+}
+
+int key_name_parse(const char* text) {
+    if (!text || !text[0] || std::strlen(text) > 31) return 0;
+    if (int scancode = sdl_scancode_from_name(text)) return scancode;
+    for (const key_alias& a : key_aliases)
+        if (text_ieq(text, a.alias)) return sdl_scancode_from_name(a.name);
+    return 0;
+}
+
+void keybinds_defaults() {
+    for (int p = 0; p < player_count; p++) {
+        present[p] = false;
+        for (int b = 0; b < button_count; b++)
+            scancodes[p][b] = p < 2 ? sdl_scancode_from_name(default_names[b]) : 0;
+    }
+}
+
+std::string keybinds_path_for(const std::string& folder) {
+    if (folder.empty()) return "keybinds.ini";
+    std::string path = folder;
+    if (path.back() != '/' && path.back() != '\\') path += '/';
+    path += "keybinds.ini";
+    return path.size() >= 512 ? "keybinds.ini" : path;
+}
+
+const std::string& keybinds_file_path() { return file_path; }
+
+void keybinds_init(const char* folder) {
+    // The executable's real folder: argv[0] is wrong after a chdir or when
+    // the program was found through PATH.
+    file_path = keybinds_path_for(folder ? std::string(folder) : platform_exe_dir());
+    keybinds_defaults();
+    if (std::FILE* f = std::fopen(file_path.c_str(), "rb")) {
+        std::fclose(f);
+        keybinds_read(file_path.c_str());
+    } else {
+        keybinds_write(file_path.c_str());
+    }
+}
+
+int keybinds_read(const char* path) {
+    char* text = read_file_or_die(path, nullptr);
+    if (!text) return 0;
+    int player = -1;
+    char* cursor = text;
+    while (cursor && *cursor) {
+        char* line = cursor;
+        char* end = std::strchr(cursor, '\n');
+        if (end) {
+            *end = 0;
+            cursor = end + 1;
+        } else {
+            cursor = nullptr;
+        }
+        if (std::strlen(line) > 255) line[255] = 0;
+        text_trim(line);
+        if (!line[0] || line[0] == '#' || line[0] == ';') continue;
+        if (line[0] == '[') {
+            if (char* close = std::strchr(line, ']')) *close = 0;
+            const char* name = line + 1;
+            player = -1;
+            if (text_ieq(name, "player1")) player = 0;
+            if (text_ieq(name, "player2")) player = 1;
+            if (const char* digit = text_iprefix(name, "player")) {
+                if (digit[0] >= '3' && digit[0] <= '8' && !digit[1]) {
+                    player = digit[0] - '1';
+                    present[player] = true;
+                }
+            }
+            continue;
+        }
+        char* equals = std::strchr(line, '=');
+        if (player < 0 || !equals) continue;
+        *equals = 0;
+        char* key = line;
+        char* value = equals + 1;
+        text_trim(key);
+        text_trim(value);
+        for (char* c = key; *c; c++) *c = (char)std::tolower((unsigned char)*c);
+        for (int b = 0; b < button_count; b++)
+            if (!std::strcmp(key, button_keys[b])) scancodes[player][b] = key_name_parse(value);
+    }
+    std::free(text);
+    std::printf("[Keybinds] Loaded %s\n", path);
+    return 1;
+}
+
+int keybinds_write(const char* path) {
+    std::string out = file_header;
+    append_player(out, 0);
+    append_player(out, 1);
+    for (int p = 2; p < player_count; p++)
+        if (present[p] || any_bound(p)) append_player(out, p);
+    std::string error;
+    if (!platform_replace_file(path, out.data(), out.size(), false, &error)) {
+        std::fprintf(stderr, "[Keybinds] Could not write %s (%s)\n", path, error.c_str());
+        return 0;
+    }
+    std::printf("[Keybinds] Wrote %s\n", path);
+    return 1;
+}
+
+uint16_t keybinds_pad_bits(const uint8_t* state, int player) {
+    int p = player >= 2 && player <= player_count ? player - 1 : 0;
+    uint16_t bits = 0;
+    const int state_size = sdl_scancode_count();
+    for (int b = 0; b < button_count; b++) {
+        int scancode = scancodes[p][b];
+        if (scancode > 0 && scancode < state_size && state[scancode])
+            bits |= (uint16_t)(1u << button_bits[b]);
+    }
+    return bits;
+}

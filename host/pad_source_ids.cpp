@@ -1,5 +1,0 @@
-// Minimal form until the gamepad slots are built: only the preferred-device
-// table the launcher bridge fills.
-#include "host/pad_source_ids.h"
-
-int32_t pad_source_ids[host_max_players] = {};

@@ -1,0 +1,377 @@
+#include "host/rom/launcher_bridge.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "host/config/config_read.h"
+#include "host/config/config_write.h"
+#include "host/mode7_hd/hd_mode7_feature.h"
+#include "host/input/host_commands.h"
+#include "host/config/host_config.h"
+#include "host/input/pad_source_ids.h"
+#include "host/video/renderer_choice.h"
+#include "host/rom/rom_identity.h"
+#include "host/rom/rom_select.h"
+#include "launcher/core/codegen_setup.h"
+#include "mods/mod_runtime.h"
+
+namespace {
+
+const game_descriptor* bound_descriptor = nullptr;
+const known_rom* bound_catalog = nullptr;
+int bound_catalog_count = 0;
+char launcher_title[160];
+
+// What the config record points at must outlive the launcher run.
+char region_text[64];
+expected_rom_digests digests;
+known_dump* dump_rows = nullptr;
+
+const char* const builtin_aspect_choices[] = {"4:3 (CRT)", "8:7 (Square pixels)",
+                                              "1:1 (Square frame)"};
+const char* const builtin_aspect_help =
+    "4:3 recreates a traditional TV. 8:7 uses square pixels. 1:1 presents the native picture in "
+    "a square. Also controls pixel proportions in adaptive widescreen.";
+
+const game_descriptor& descriptor() {
+    static const game_descriptor none = {};
+    return bound_descriptor ? *bound_descriptor : none;
+}
+
+bool empty(const char* text) { return !text || !text[0]; }
+
+int32_t clamp(int32_t value, int32_t low, int32_t high) {
+    return value < low ? low : value > high ? high : value;
+}
+
+char lower_hex_letter(char c) { return (c >= 'A' && c <= 'F') ? static_cast<char>(c + 32) : c; }
+
+// Hex letters A-F compare without case, every other character exactly.
+bool hex_text_equal(const char* a, const char* b) {
+    if (empty(a) || empty(b)) return false;
+    for (; *a && *b; ++a, ++b)
+        if (lower_hex_letter(*a) != lower_hex_letter(*b)) return false;
+    return *a == *b;
+}
+
+void copy_shader(char (&field)[512]) {
+    std::snprintf(field, sizeof field, "%s", g_config.shader ? g_config.shader : "");
+}
+
+void build_known_dumps(launcher_config* config) {
+    std::free(dump_rows);
+    dump_rows = nullptr;
+    config->known_dumps = nullptr;
+    config->known_dump_count = 0;
+    if (!bound_catalog || bound_catalog_count < 1) return;
+    dump_rows = static_cast<known_dump*>(
+        std::calloc(static_cast<size_t>(bound_catalog_count), sizeof(known_dump)));
+    if (!dump_rows) return;
+    for (int i = 0; i < bound_catalog_count; ++i) {
+        const known_rom& row = bound_catalog[i];
+        dump_rows[i] = {row.label, row.sha256_hex, row.sha1_hex, row.crc32_hex,
+                        known_dump_matches(&row), row.note};
+    }
+    config->known_dumps = dump_rows;
+    config->known_dump_count = bound_catalog_count;
+}
+
+void describe_aspect(launcher_config* config) {
+    const game_descriptor& d = descriptor();
+    if (d.aspect_choices && d.aspect_choice_count > 0) {
+        config->aspect_choices = d.aspect_choices;
+        config->aspect_choice_count = d.aspect_choice_count;
+        config->aspect_title = empty(d.aspect_title) ? "Aspect ratio" : d.aspect_title;
+        config->aspect_help = d.aspect_help;
+    } else if (d.aspect_option) {
+        config->aspect_choices = builtin_aspect_choices;
+        config->aspect_choice_count = 3;
+        config->aspect_title = "Display aspect";
+        config->aspect_help = builtin_aspect_help;
+        config->builtin_aspect_offered = 1;
+    }
+}
+
+void describe_settings(launcher_settings* s) {
+    const game_descriptor& d = descriptor();
+    std::memset(s, 0, sizeof *s);
+    s->output_method = g_config.output_method;
+    s->window_scale = g_config.window_scale ? g_config.window_scale : 2;
+    s->fullscreen = g_config.fullscreen;
+    s->ignore_aspect_ratio = g_config.ignore_aspect_ratio;
+    s->linear_filtering = g_config.linear_filtering;
+    s->audio_on = g_config.enable_audio;
+    s->audio_rate = g_config.audio_freq;
+    s->volume = static_cast<int32_t>(g_config.volume);
+    for (int p = 0; p < host_max_players; ++p) {
+        if (config_source_explicit(p)) s->input_source[p] = g_config.source[p];
+        else if (g_config.enable_gamepad[p]) s->input_source[p] = 2;
+        else s->input_source[p] = p == 0 ? 1 : 0;
+    }
+    int64_t percent = (static_cast<int64_t>(g_config.gamepad_deadzone) * 100 + 16383) / 32767;
+    for (int32_t& entry : s->deadzone_percent) entry = static_cast<int32_t>(percent);
+    s->skip_launcher = g_config.skip_launcher;
+    s->zero_108 = 0;
+    s->display_aspect = g_config.display_aspect > 2 ? 0 : g_config.display_aspect;
+    s->renderer_index = renderer_config_index();
+    if (d.rewind_offered) {
+        s->rewind_depth = g_config.rewind_depth;
+        s->rewind_interval = g_config.rewind_interval;
+    }
+    copy_shader(s->shader_path);
+    s->vsync_mode = g_config.vsync == 1 ? 1 : g_config.vsync == 0 ? 2 : 3;
+    if (d.rewind_offered) s->rewind_on = g_config.rewind_enabled;
+    s->frame_blend = g_config.frame_blend;
+    s->run_ahead = g_config.run_ahead;
+}
+
+}  // namespace
+
+void launcher_bridge_bind(const game_descriptor* descriptor, const known_rom* catalog,
+                          int catalog_count) {
+    bound_descriptor = descriptor;
+    bound_catalog = catalog;
+    bound_catalog_count = catalog ? catalog_count : 0;
+    launcher_title[0] = '\0';
+    if (!descriptor) return;
+    if (!empty(descriptor->launcher_title))
+        std::snprintf(launcher_title, sizeof launcher_title, "%s", descriptor->launcher_title);
+    else if (descriptor->display_name)
+        std::snprintf(launcher_title, sizeof launcher_title, "%s — Launcher",
+                      descriptor->display_name);
+}
+
+int known_dump_matches(const known_rom* row) {
+    if (!row) return 0;
+    const game_descriptor& d = descriptor();
+    if (d.expected_sha256 && std::strlen(d.expected_sha256) == 64)
+        return hex_text_equal(row->sha256_hex, d.expected_sha256) ? 1 : 0;
+    for (int i = 0; d.alias_sha1 && i < d.alias_sha1_count; ++i)
+        if (hex_text_equal(row->sha1_hex, d.alias_sha1[i])) return 1;
+    return 0;
+}
+
+int launcher_header_describe(void*, const uint8_t* image, size_t length, char* buffer,
+                             size_t size) {
+    return rom_header_describe(image, length, buffer, size);
+}
+
+void launcher_describe(launcher_settings* settings, launcher_config* config,
+                       const char* config_path, int in_game) {
+    const game_descriptor& d = descriptor();
+    describe_settings(settings);
+
+    std::memset(config, 0, sizeof *config);
+    system_profile_apply("snes", config);
+    config->title = d.display_name;
+    if (!empty(d.region)) {
+        std::snprintf(region_text, sizeof region_text, "(%s)", d.region);
+        config->region = region_text;
+    }
+    rom_expected_hash_parse(d.expected_sha256, d.expected_crc32, &digests);
+    config->expected_crc32 = digests.crc32;
+    config->digests_valid = digests.valid;
+    config->expected_sha256 = digests.valid ? digests.sha256 : nullptr;
+    config->expected_sha256_count = digests.valid ? 1 : 0;
+    config->alias_sha1 = d.alias_sha1;
+    config->alias_sha1_count = d.alias_sha1 ? d.alias_sha1_count : 0;
+    config->launcher_u32_a = d.launcher_u32_a;
+    config->players = d.players < 1 ? 1 : d.players;
+    config->launcher_u32_b = d.launcher_u32_b;
+    config->sram_path_text = in_game ? nullptr : d.sram_path_text;
+    build_known_dumps(config);
+    config->rom_help_text = empty(d.rom_help_text) ? rom_default_help_text : d.rom_help_text;
+    config->header_describe = launcher_header_describe;
+    config->header_describe_user = nullptr;
+    config->flag_888 = 1;
+    describe_aspect(config);
+
+    if (d.shader_option) {
+        copy_shader(settings->shader_path);
+        config->shader_option = d.shader_option;
+    }
+
+    config->flag_892 = 1;
+    config->flag_672 = 1;
+    config->rewind_offered = d.rewind_offered;
+    config->flag_152 = 1;
+    renderer_list_init();
+    config->renderer_names = renderer_list_names();
+    config->renderer_count = renderer_list_count();
+    config->config_path = config_path;
+
+    const mod_provider* real = d.mod_provider_factory ? d.mod_provider_factory() : nullptr;
+    if (!real) real = snes_mod_runtime_launcher_provider_c();
+    config->mod_provider_table = hd_mode7_wrap_provider(real);
+
+    config->in_game = in_game;
+    config->ingame_launcher_offered = d.ingame_launcher;
+    if (!in_game) codegen_setup_default(config, launcher_title);
+    if (d.launcher_model_hook) d.launcher_model_hook(config);
+}
+
+void launcher_settings_apply(const launcher_settings* s, const char* config_path) {
+    const game_descriptor& d = descriptor();
+    g_config.output_method = static_cast<uint8_t>(s->output_method);
+    g_config.window_scale = static_cast<uint8_t>(s->window_scale);
+    g_config.fullscreen = static_cast<uint8_t>(s->fullscreen);
+    g_config.ignore_aspect_ratio = s->ignore_aspect_ratio != 0;
+    g_config.linear_filtering = s->linear_filtering != 0;
+    g_config.enable_audio = s->audio_on != 0;
+    g_config.audio_freq = static_cast<uint16_t>(s->audio_rate);
+    g_config.volume = static_cast<uint32_t>(clamp(s->volume, 0, 100));
+    apply_volume();
+    int players = config_player_count();
+    for (int p = 0; p < host_max_players; ++p) {
+        if (p >= 2 && p >= players) continue;
+        int32_t source = s->input_source[p];
+        if (source < 0 || source > 2) continue;  // not a source config.ini could hold
+        g_config.source[p] = source;
+        g_config.enable_gamepad[p] = source == 2;
+    }
+    // Percent of the full stick range; the launcher's value is kept in range so
+    // the conversion cannot overflow.
+    int64_t percent = clamp(s->deadzone_percent[0], 0, 100);
+    g_config.gamepad_deadzone = static_cast<int32_t>((percent * 32767 + 50) / 100);
+    g_config.skip_launcher = s->skip_launcher != 0;
+    if (d.aspect_option)
+        g_config.display_aspect =
+            static_cast<uint8_t>(s->display_aspect < 0 || s->display_aspect > 2 ? 0 : s->display_aspect);
+    if (d.rewind_offered) {
+        if (s->rewind_depth > 0) g_config.rewind_depth = s->rewind_depth;
+        if (s->rewind_interval > 0) g_config.rewind_interval = s->rewind_interval;
+    }
+    if (d.shader_option) {
+        char shader[512];
+        std::memcpy(shader, s->shader_path, 511);
+        shader[511] = '\0';
+        config_set_shader(shader[0] ? shader : nullptr);
+    }
+    g_config.vsync = s->vsync_mode == 2 ? 0 : s->vsync_mode == 3 ? 2 : 1;
+    if (d.rewind_offered) g_config.rewind_enabled = s->rewind_on != 0;
+    g_config.frame_blend = s->frame_blend != 0;
+    g_config.run_ahead = s->run_ahead;
+    for (int p = 0; p < host_max_players; ++p)
+        pad_source_ids[p] = g_config.source[p] == 2 ? s->pad_device[p] : 0;
+    renderer_request_apply(s->renderer_index);
+
+    WriteConfigFile(config_path);
+    key_bindings_load(config_path);
+    pad_bindings_load(config_path);
+}
+
+// Console profiles.
+
+namespace {
+
+template <size_t N>
+bool id_is(const char* id, const char* const (&names)[N]) {
+    if (!id) return false;
+    for (const char* name : names)
+        if (strcasecmp(id, name) == 0) return true;
+    return false;
+}
+
+struct profile_flag {
+    uint16_t offset;
+    int32_t value;
+};
+
+struct console_profile {
+    int (*matches)(const char* id);
+    const char* console_name;
+    const char* theme_key;
+    const char* media_word;
+    profile_flag flags[17];  // ends at the first offset 0 (the title, never a flag)
+};
+
+int console_id_is_gba(const char* id) { return id_is(id, {"gba", "gameboyadvance"}); }
+int console_id_is_n64(const char* id) { return id_is(id, {"n64", "nintendo64"}); }
+int console_id_is_sms(const char* id) { return id_is(id, {"smsgg", "sms", "gg"}); }
+int console_id_is_vb(const char* id) { return id_is(id, {"vb", "virtualboy"}); }
+
+const char* const nds_binding_names[] = {"Virtual Stylus", "Virtual Stylus Tap"};
+const char* const nds_file_patterns[] = {"*.nds", "*.srl"};
+
+// The two constant records of the Nintendo DS profile; their meaning is the
+// launcher's.
+struct launcher_text_list {
+    const char* const* items;
+    int32_t count;
+};
+const launcher_text_list nds_first_record = {nullptr, 0};
+const launcher_text_list nds_file_record = {nds_file_patterns, 2};
+
+}  // namespace
+
+int console_id_is_psx(const char* id) { return id_is(id, {"psx", "ps1", "playstation"}); }
+int console_id_is_snes(const char* id) { return id_is(id, {"snes", "sfc", "supernintendo"}); }
+int console_id_is_nes(const char* id) {
+    return id_is(id, {"nes", "famicom", "nintendoentertainmentsystem"});
+}
+int console_id_is_genesis(const char* id) {
+    return id_is(id, {"genesis", "megadrive", "md", "segagenesis"});
+}
+int console_id_is_gbc(const char* id) { return id_is(id, {"gbc", "gameboycolor", "cgb"}); }
+int console_id_is_gb(const char* id) { return id_is(id, {"gb", "gameboy", "dmg"}); }
+int console_id_is_nds(const char* id) { return id_is(id, {"nds", "nintendods", "ds"}); }
+
+int system_profile_apply(const char* console_id, launcher_config* config) {
+    if (!config) return 0;
+    static const console_profile profiles[] = {
+        {console_id_is_psx, "PLAYSTATION", "psx", "Disc",
+         {{128, 1}, {132, 1}, {148, 1}, {152, 1}, {184, 1}, {192, 1}, {196, 1}, {672, 1},
+          {1196, 1}, {56, 0}, {144, 0}, {160, 0}, {168, 0}, {176, 0}, {668, 0}, {780, 0},
+          {908, 0}}},
+        {console_id_is_snes, "SUPER NINTENDO", nullptr, "ROM", {{56, 1}}},
+        {console_id_is_gba, "GAME BOY ADVANCE", "gba", "ROM", {{60, 1}, {168, 1}, {192, 1}}},
+        {console_id_is_n64, "NINTENDO 64", "n64", "ROM", {{152, 1}, {156, 1}, {160, 1}}},
+        {console_id_is_nes, "NINTENDO ENTERTAINMENT SYSTEM", "nes", "ROM",
+         {{152, 1}, {336, 1}, {340, 1}}},
+        {console_id_is_genesis, "SEGA GENESIS", "genesis", "ROM", {{56, 1}, {128, 1}, {132, 1}}},
+        {console_id_is_gbc, "GAME BOY COLOR", "gbc", "ROM", {{60, 1}, {168, 1}}},
+        {console_id_is_gb, "GAME BOY", "gb", "ROM", {{60, 1}, {168, 1}}},
+        {console_id_is_nds, "NINTENDO DS", "nds", "ROM",
+         {{60, 1}, {156, 1}, {160, 1}, {192, 1}, {744, 1}, {872, 1}, {760, 2}}},
+        {console_id_is_sms, "MASTER SYSTEM", nullptr, "ROM", {}},
+        {console_id_is_vb, "VIRTUAL BOY", nullptr, "ROM", {}},
+    };
+    for (const auto& profile : profiles) {
+        if (!profile.matches(console_id)) continue;
+        config->console_name = profile.console_name;
+        config->theme_key = profile.theme_key;
+        config->media_word = profile.media_word;
+        for (const auto& flag : profile.flags) {
+            if (flag.offset == 0) break;
+            launcher_config_set_i32(config, flag.offset, flag.value);
+        }
+        if (profile.matches == console_id_is_nds) {
+            launcher_config_set_pointer(config, 752, nds_binding_names);
+            launcher_config_set_pointer(config, 784, &nds_first_record);
+            launcher_config_set_pointer(config, 792, &nds_file_record);
+        }
+        return 1;
+    }
+    config->theme_key = nullptr;
+    config->media_word = "ROM";
+    return 0;
+}
+
+void launcher_config_set_i32(launcher_config* config, size_t offset, int32_t value) {
+    if (offset + sizeof value > sizeof *config) return;
+    std::memcpy(reinterpret_cast<uint8_t*>(config) + offset, &value, sizeof value);
+}
+
+int32_t launcher_config_get_i32(const launcher_config* config, size_t offset) {
+    int32_t value = 0;
+    if (offset + sizeof value <= sizeof *config)
+        std::memcpy(&value, reinterpret_cast<const uint8_t*>(config) + offset, sizeof value);
+    return value;
+}
+
+void launcher_config_set_pointer(launcher_config* config, size_t offset, const void* value) {
+    if (offset + sizeof value > sizeof *config) return;
+    std::memcpy(reinterpret_cast<uint8_t*>(config) + offset, &value, sizeof value);
+}

@@ -1,0 +1,213 @@
+#include "host/rom/rom_select.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/app/exe_dir.h"
+#include "host/rom/rom_identity.h"
+#include "platform/file_picker.h"
+#include "platform/file_replace.h"
+
+const char* const rom_default_help_text =
+    "Headered (.smc) and headerless (.sfc) copies of the right dump both work; renaming a file "
+    "does not change which dump it is.";
+
+namespace {
+
+std::string romcfg_override;
+
+void sdl_warning_box(const char* caption, const char* text) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr);
+}
+
+const rom_select_ui default_ui = {rom_file_dialog, sdl_warning_box};
+rom_select_ui active_ui = default_ui;
+
+bool empty(const char* text) { return !text || !text[0]; }
+
+void copy_cut(char* out, size_t size, const char* text) {
+    if (!size) return;
+    std::snprintf(out, size, "%s", text);
+}
+
+std::string romcfg_path() {
+    if (!romcfg_override.empty()) return romcfg_override;
+    char path[512];
+    if (exe_dir_join("rom.cfg", path, sizeof path)) return path;
+    return "rom.cfg";
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool all_hex(const char* text, size_t length) {
+    if (!text || std::strlen(text) != length) return false;
+    for (size_t i = 0; i < length; ++i)
+        if (hex_digit(text[i]) < 0) return false;
+    return true;
+}
+
+const char* caption_for(int status) {
+    switch (status) {
+    case rom_status_wrong_rom: return "Wrong ROM";
+    case rom_status_not_recognised: return "ROM not recognized";
+    case rom_status_archive: return "Archive, not a ROM";
+    case rom_status_unreadable: return "ROM unreadable";
+    default: return "ROM verified";
+    }
+}
+
+int verify_with_info(const char* path, int from_command_line, void* data) {
+    return rom_select_verify(path, from_command_line, static_cast<const rom_select_info*>(data));
+}
+
+}  // namespace
+
+void rom_select_set_ui(const rom_select_ui* ui) { active_ui = ui ? *ui : default_ui; }
+
+void romcfg_set_path_override(const char* path) { romcfg_override = path ? path : ""; }
+
+bool file_exists(const char* path) {
+    if (empty(path)) return false;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+int rom_expected_hash_parse(const char* sha256_text, const char* crc32_text,
+                            expected_rom_digests* out) {
+    std::memset(out, 0, sizeof(*out));
+    if (!all_hex(sha256_text, 64) || !all_hex(crc32_text, 8)) return 0;
+    for (int i = 0; i < 32; ++i)
+        out->sha256[i] =
+            static_cast<uint8_t>(hex_digit(sha256_text[i * 2]) << 4 | hex_digit(sha256_text[i * 2 + 1]));
+    uint32_t crc = 0;
+    for (int i = 0; i < 8; ++i) crc = crc << 4 | static_cast<uint32_t>(hex_digit(crc32_text[i]));
+    out->crc32 = crc;
+    out->valid = 1;
+    return 1;
+}
+
+rom_select_info rom_select_info_for(const game_descriptor* descriptor, const known_rom* catalog,
+                                    int catalog_count) {
+    rom_select_info info = {};
+    info.rows = catalog;
+    info.row_count = catalog ? catalog_count : 0;
+    info.help_text = rom_default_help_text;
+    if (!descriptor) return info;
+    expected_rom_digests digests;
+    if (rom_expected_hash_parse(descriptor->expected_sha256, descriptor->expected_crc32, &digests))
+        info.expected_sha256 = descriptor->expected_sha256;
+    info.display_name = descriptor->display_name;
+    if (!empty(descriptor->rom_help_text)) info.help_text = descriptor->rom_help_text;
+    return info;
+}
+
+int romcfg_read(char* buffer, size_t size) {
+    if (!buffer || !size) return 0;
+    buffer[0] = '\0';
+    std::FILE* file = std::fopen(romcfg_path().c_str(), "r");
+    if (!file) return 0;
+    size_t length = 0;
+    int c;
+    while (length + 1 < size && (c = std::fgetc(file)) != EOF && c != '\n')
+        buffer[length++] = static_cast<char>(c);
+    buffer[length] = '\0';
+    std::fclose(file);
+    while (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n'))
+        buffer[--length] = '\0';
+    return length > 0 ? 1 : 0;
+}
+
+int romcfg_write(const char* path) {
+    if (empty(path)) return 0;
+    std::string line = std::string(path) + "\n";
+    return platform_replace_file(romcfg_path(), line.data(), line.size(), false) ? 1 : 0;
+}
+
+int rom_file_dialog(char* buffer, size_t size) {
+    if (!buffer || !size) return 0;
+    buffer[0] = '\0';
+    std::string chosen;
+    if (!platform_pick_file("Select SNES ROM",
+                            {{"SNES ROMs (*.sfc;*.smc)", {"*.sfc", "*.smc"}},
+                             {"All Files (*.*)", {"*"}}},
+                            &chosen))
+        return 0;
+    if (chosen.size() >= size) return 0;  // a path the buffer cannot hold is no choice
+    copy_cut(buffer, size, chosen.c_str());
+    return 1;
+}
+
+int rom_pick(int count, const char* const* list, char* out, size_t size, rom_verify_fn verify,
+             void* data) {
+    if (!out || !size) return 0;
+    out[0] = '\0';
+    const char* candidate = nullptr;
+    for (int i = 1; i < count && list; ++i) {
+        if (!empty(list[i]) && list[i][0] != '-') {
+            candidate = list[i];
+            break;
+        }
+    }
+
+    if (candidate) {
+        if (!path_absolute(candidate, out, size)) copy_cut(out, size, candidate);
+        if (!verify(out, 1, data)) return 0;
+    } else {
+        romcfg_read(out, size);
+        for (;;) {
+            if (!out[0] && !active_ui.pick_file(out, size)) {
+                std::fprintf(stderr, "[Launcher] No ROM selected - exiting.\n");
+                out[0] = '\0';
+                return 0;
+            }
+            if (verify(out, 0, data)) break;
+            out[0] = '\0';
+        }
+    }
+
+    romcfg_write(out);
+    std::fprintf(stdout, "[Launcher] ROM: %s\n", out);
+    return 1;
+}
+
+int rom_select_verify(const char* path, int from_command_line, const rom_select_info* info) {
+    static const rom_select_info none = {};
+    if (!info) info = &none;
+    const char* name = empty(info->display_name) ? "This game" : info->display_name;
+    const char* help = empty(info->help_text) ? rom_default_help_text : info->help_text;
+    rom_check_result result;
+    char message[1536];
+    int status = rom_verify_file(path, info->rows, info->row_count, info->expected_sha256, name,
+                                 help, &result, message, sizeof message);
+    if (status == rom_status_accepted) return 1;
+
+    const char* caption = caption_for(status);
+    std::fprintf(stderr, "[Launcher] %s: '%s'\n[Launcher] %s\n", caption, path, message);
+    if (from_command_line) {
+        std::fprintf(stderr, "[Launcher] Warning: continuing anyway with an unverified ROM\n");
+        return 1;
+    }
+    // A remembered file that no longer exists goes straight back to the dialog.
+    if (status == rom_status_unreadable && !file_exists(path)) return 0;
+    char text[1700];
+    std::snprintf(text, sizeof text, "%s\n\nPlease select the correct ROM file.", message);
+    active_ui.show_warning(caption, text);
+    return 0;
+}
+
+int rom_select(int count, const char* const* list, char* out, size_t size,
+               const rom_select_info* info) {
+    static const rom_select_info none = {};
+    return rom_pick(count, list, out, size, verify_with_info,
+                    const_cast<rom_select_info*>(info ? info : &none));
+}

@@ -1,0 +1,151 @@
+#include "host/config/keybinds.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL_scancode.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/file_replace.h"
+#include "platform/paths.h"
+#include "tests/host/golden.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bits a player's word shows with exactly these scancodes held.
+uint16_t bits_with(int player, std::vector<int> held) {
+    static uint8_t state[SDL_NUM_SCANCODES];
+    std::fill(std::begin(state), std::end(state), 0);
+    for (int scancode : held) state[scancode] = 1;
+    return keybinds_pad_bits(state, player);
+}
+
+TEST(KeyNameParse, NamesAndAliases) {
+    struct name_case {
+        const char* text;
+        int scancode;
+    };
+    const name_case cases[] = {
+        {"Z", SDL_SCANCODE_Z},           {"z", SDL_SCANCODE_Z},
+        {"Right Shift", SDL_SCANCODE_RSHIFT}, {"Return", SDL_SCANCODE_RETURN},
+        {"enter", SDL_SCANCODE_RETURN},  {"RETURN", SDL_SCANCODE_RETURN},
+        {"Esc", SDL_SCANCODE_ESCAPE},    {"escape", SDL_SCANCODE_ESCAPE},
+        {"lshift", SDL_SCANCODE_LSHIFT}, {"rctrl", SDL_SCANCODE_RCTRL},
+        {"space", SDL_SCANCODE_SPACE},   {"backslash", SDL_SCANCODE_BACKSLASH},
+        {"Backspace", SDL_SCANCODE_BACKSPACE}, {"tab", SDL_SCANCODE_TAB},
+        {"F12", SDL_SCANCODE_F12},       {"None", 0},
+        {"", 0},                         {"no such key", 0},
+        {"abcdefghijklmnopqrstuvwxyzabcdefg", 0},
+    };
+    for (const name_case& c : cases) EXPECT_EQ(key_name_parse(c.text), c.scancode) << c.text;
+    EXPECT_EQ(key_name_parse(nullptr), 0);
+}
+
+TEST(KeyNameParse, TrimRemovesOuterWhiteSpace) {
+    char text[] = " \t a b \r\n";
+    text_trim(text);
+    EXPECT_STREQ(text, "a b");
+    char empty[] = "  ";
+    text_trim(empty);
+    EXPECT_STREQ(empty, "");
+}
+
+class Keybinds : public testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override { dir = fs::canonical(test_temp_dir("keybinds")); }
+    void TearDown() override { platform_replace_file_fail_at(platform_replace_step_none); }
+    void init() {
+        testing::internal::CaptureStdout();
+        keybinds_init(dir.c_str());
+        testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(Keybinds, MissingFileIsWrittenWithTheDefaults) {
+    testing::internal::CaptureStdout();
+    keybinds_init(dir.c_str());
+    const fs::path file = dir / "keybinds.ini";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Wrote " + file.string() + "\n");
+    EXPECT_EQ(keybinds_file_path(), file.string());
+    EXPECT_EQ(read_test_file(file), golden("keybinds_default.ini"));
+    struct bit_case {
+        int player;
+        std::vector<int> held;
+        uint16_t bits;
+    };
+    const bit_case cases[] = {
+        {1, {SDL_SCANCODE_Z}, 1 << 0},        {1, {SDL_SCANCODE_A}, 1 << 1},
+        {1, {SDL_SCANCODE_RSHIFT}, 1 << 2},   {1, {SDL_SCANCODE_RETURN}, 1 << 3},
+        {1, {SDL_SCANCODE_UP, SDL_SCANCODE_RIGHT}, (1 << 4) | (1 << 7)},
+        {1, {SDL_SCANCODE_X, SDL_SCANCODE_S}, (1 << 8) | (1 << 9)},
+        {1, {SDL_SCANCODE_C, SDL_SCANCODE_V}, (1 << 10) | (1 << 11)},
+        {2, {SDL_SCANCODE_X}, 1 << 8},        {3, {SDL_SCANCODE_X}, 0},
+        {0, {SDL_SCANCODE_X}, 1 << 8},        {9, {SDL_SCANCODE_Z}, 1 << 0},
+        {1, {SDL_SCANCODE_Q}, 0},
+    };
+    for (const bit_case& c : cases) EXPECT_EQ(bits_with(c.player, c.held), c.bits) << c.player;
+}
+
+TEST_F(Keybinds, FileOverridesAndKeepsPresentPlayers) {
+    write_test_file(dir / "keybinds.ini",
+               "# comment\n; other comment\n[player1]\n  A = None\r\nUP=W\nstart = enter\n"
+               "bogus = Q\n\n[player9]\nb = K\n[player3]\nb = K\nleft = no such key\n"
+               "[player4]\n[Player2]\nselect = Tab\n");
+    testing::internal::CaptureStdout();
+    keybinds_init(dir.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[Keybinds] Loaded " + (dir / "keybinds.ini").string() + "\n");
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_X}), 0);           // a unbound
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_W}), 1 << 4);      // up moved
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_UP}), 0);
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_RETURN}), 1 << 3);
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_Q}), 0);
+    EXPECT_EQ(bits_with(3, {SDL_SCANCODE_K}), 1 << 0);      // player9's lines ignored
+    EXPECT_EQ(bits_with(2, {SDL_SCANCODE_TAB}), 1 << 2);
+
+    // Written back: player 3 bound, player 4 present with nothing bound.
+    const fs::path out = dir / "out.ini";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(keybinds_write(out.c_str()), 1);
+    testing::internal::GetCapturedStdout();
+    std::string text = read_test_file(out);
+    EXPECT_NE(text.find("[player1]\na       = None\n"), std::string::npos);
+    EXPECT_NE(text.find("up      = W\n"), std::string::npos);
+    EXPECT_NE(text.find("[player3]\na       = None\nb       = K\n"), std::string::npos);
+    EXPECT_NE(text.find("[player4]\n"), std::string::npos);
+    EXPECT_EQ(text.find("[player5]"), std::string::npos);
+    EXPECT_EQ(text.find("[player9]"), std::string::npos);
+}
+
+TEST_F(Keybinds, PathComesFromTheGivenFolderOrFallsBack) {
+    EXPECT_EQ(keybinds_path_for("/opt/game"), "/opt/game/keybinds.ini");
+    EXPECT_EQ(keybinds_path_for("/opt/game/"), "/opt/game/keybinds.ini");
+    EXPECT_EQ(keybinds_path_for(""), "keybinds.ini");
+    EXPECT_EQ(keybinds_path_for("/" + std::string(500, 'd')), "keybinds.ini");
+    EXPECT_EQ(keybinds_path_for("/" + std::string(497, 'd')), "/" + std::string(497, 'd') + "/keybinds.ini");
+    // Without a folder the executable's real folder is used.
+    EXPECT_EQ(keybinds_path_for(platform_exe_dir()),
+              (fs::path(platform_exe_dir()) / "keybinds.ini").string());
+}
+
+TEST_F(Keybinds, FailedWriteIsReportedAndKeepsTheOldFile) {
+    init();
+    const fs::path file = dir / "keybinds.ini";
+    write_test_file(file, "[player1]\na = Q\n");
+    platform_replace_file_fail_at(platform_replace_step_write);
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(keybinds_write(file.c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[Keybinds] Could not write " + file.string(), 0), 0u);
+    EXPECT_EQ(read_test_file(file), "[player1]\na = Q\n");
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+#include "host/rom/rom_select.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/file_picker.h"
+#include "runtime/hash.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+std::string sha256_hex(const std::string& bytes) {
+    uint8_t d[32];
+    sha256(bytes.data(), bytes.size(), d);
+    std::string s;
+    char b[3];
+    for (uint8_t x : d) {
+        std::snprintf(b, sizeof b, "%02x", x);
+        s += b;
+    }
+    return s;
+}
+
+// What the fake dialog hands out, one per opening; then it is cancelled.
+std::vector<std::string> dialog_answers;
+int dialog_opened = 0;
+std::vector<std::pair<std::string, std::string>> warnings;
+
+int fake_pick(char* buffer, size_t size) {
+    buffer[0] = '\0';
+    if (dialog_opened >= static_cast<int>(dialog_answers.size())) {
+        ++dialog_opened;
+        return 0;
+    }
+    std::snprintf(buffer, size, "%s", dialog_answers[dialog_opened++].c_str());
+    return 1;
+}
+
+void fake_warning(const char* caption, const char* text) { warnings.emplace_back(caption, text); }
+
+const char* const kGoodBytes = "the supported dump";
+
+class RomSelect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = test_temp_dir("rom_select");
+        good = dir + "/good.sfc";
+        wrong = dir + "/wrong.sfc";
+        gone = dir + "/deleted.sfc";
+        write_test_file(good, kGoodBytes);
+        write_test_file(wrong, "another dump");
+        expected = sha256_hex(kGoodBytes);
+        wrong_sha = sha256_hex("another dump");
+        rows = {{"Mossel (USA)", expected.c_str(), nullptr, nullptr, nullptr},
+                {"Mossel (Japan)", wrong_sha.c_str(), nullptr, nullptr, nullptr}};
+        info = {expected.c_str(), rows.data(), 2, "Mossel", "Use the right dump."};
+        romcfg = dir + "/rom.cfg";
+        romcfg_set_path_override(romcfg.c_str());
+        dialog_answers.clear();
+        dialog_opened = 0;
+        warnings.clear();
+        rom_select_ui ui = {fake_pick, fake_warning};
+        rom_select_set_ui(&ui);
+    }
+    void TearDown() override {
+        rom_select_set_ui(nullptr);
+        romcfg_set_path_override(nullptr);
+    }
+    int select(std::vector<const char*> args) {
+        out[0] = 'x';
+        return rom_select(static_cast<int>(args.size()), args.data(), out, sizeof out, &info);
+    }
+
+    std::string dir, good, wrong, gone, expected, wrong_sha, romcfg;
+    std::vector<known_rom> rows;
+    rom_select_info info{};
+    char out[1024];
+};
+
+TEST_F(RomSelect, GoodCandidateFromTheCommandLineIsRemembered) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(select({"prog", "--paused", "", good.c_str()}), 1);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(out), good);
+    EXPECT_EQ(printed, "[Launcher] ROM: " + good + "\n");
+    EXPECT_EQ(read_test_file(romcfg), good + "\n");
+    EXPECT_EQ(dialog_opened, 0);
+}
+
+TEST_F(RomSelect, WrongDumpOnTheCommandLineIsReportedAndStillStarts) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(select({"prog", wrong.c_str()}), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[Launcher] Wrong ROM: '" + wrong + "'\n[Launcher] This is Mossel (Japan)."),
+              std::string::npos) << err;
+    EXPECT_NE(err.find("[Launcher] Warning: continuing anyway with an unverified ROM\n"),
+              std::string::npos);
+    EXPECT_TRUE(warnings.empty()) << "no message box for a command-line file";
+    EXPECT_EQ(dialog_opened, 0) << "a candidate never leads to the dialog";
+}
+
+TEST_F(RomSelect, RelativeCandidateBecomesAbsolute) {
+    std::string name = "relative_candidate.sfc";
+    info.expected_sha256 = nullptr;  // no verification: the file need not exist
+    EXPECT_EQ(select({"prog", name.c_str()}), 1);
+    EXPECT_EQ(out[0], '/');
+    EXPECT_NE(std::string(out).find(name), std::string::npos);
+}
+
+TEST_F(RomSelect, RomCfgNamingADeletedFileOpensTheDialogWithoutAMessage) {
+    write_test_file(romcfg, gone + "\n");
+    dialog_answers = {good};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(select({"prog"}), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(dialog_opened, 1);
+    EXPECT_EQ(std::string(out), good);
+    EXPECT_EQ(read_test_file(romcfg), good + "\n");
+}
+
+TEST_F(RomSelect, RomCfgNamingAWrongDumpShowsTheBoxThenTheDialog) {
+    write_test_file(romcfg, wrong + "\r\n");
+    dialog_answers = {wrong, good};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(select({"prog"}), 1);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(warnings.size(), 2u) << "once for rom.cfg, once for the wrong pick";
+    EXPECT_EQ(warnings[0].first, "Wrong ROM");
+    EXPECT_EQ(warnings[0].second.rfind("This is Mossel (Japan). Mossel needs Mossel (USA)", 0), 0u);
+    const std::string tail = "\n\nPlease select the correct ROM file.";
+    EXPECT_EQ(warnings[0].second.substr(warnings[0].second.size() - tail.size()), tail);
+    EXPECT_NE(warnings[0].second.find(" Use the right dump."), std::string::npos);
+    EXPECT_EQ(dialog_opened, 2);
+    EXPECT_EQ(std::string(out), good);
+}
+
+TEST_F(RomSelect, EmptyFileGetsItsBoxButAMissingOneDoesNot) {
+    std::string empty_rom = dir + "/empty.sfc";
+    write_test_file(empty_rom, "");
+    dialog_answers = {empty_rom, gone};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(select({"prog"}), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].first, "ROM unreadable");
+    EXPECT_EQ(warnings[0].second, "This file is empty.\n\nPlease select the correct ROM file.");
+    EXPECT_NE(err.find("[Launcher] No ROM selected - exiting.\n"), std::string::npos);
+}
+
+TEST_F(RomSelect, CancelledDialogEndsWithNothingSelected) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(select({"prog"}), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Launcher] No ROM selected - exiting.\n");
+    EXPECT_STREQ(out, "");
+    EXPECT_FALSE(file_exists(romcfg.c_str())) << "nothing accepted, nothing remembered";
+}
+
+TEST_F(RomSelect, CaptionsByStatus) {
+    std::string zip = dir + "/set.zip";
+    write_test_file(zip, std::string("PK\x03\x04", 4) + "rest");
+    std::string unknown = dir + "/unknown.sfc";
+    write_test_file(unknown, "not listed anywhere");
+    struct caption_case {
+        std::string path;
+        const char* caption;
+    };
+    const caption_case cases[] = {{wrong, "Wrong ROM"},
+                                  {unknown, "ROM not recognized"},
+                                  {zip, "Archive, not a ROM"}};
+    for (const auto& c : cases) {
+        warnings.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(rom_select_verify(c.path.c_str(), 0, &info), 0);
+        std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].first, c.caption);
+        EXPECT_EQ(err.rfind("[Launcher] " + std::string(c.caption) + ": '" + c.path + "'\n", 0), 0u);
+    }
+    EXPECT_EQ(rom_select_verify(good.c_str(), 0, &info), 1);
+}
+
+TEST_F(RomSelect, NamelessGameIsCalledThisGame) {
+    info.display_name = nullptr;
+    testing::internal::CaptureStderr();
+    rom_select_verify(wrong.c_str(), 0, &info);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].second.find("This game needs"), std::string::npos);
+}
+
+TEST_F(RomSelect, WithoutVerificationEverythingIsAcceptedUnread) {
+    write_test_file(romcfg, gone + "\n");
+    info.expected_sha256 = nullptr;
+    EXPECT_EQ(select({"prog"}), 1);
+    EXPECT_EQ(std::string(out), gone);
+    EXPECT_EQ(dialog_opened, 0);
+    EXPECT_EQ(rom_select(1, nullptr, out, sizeof out, nullptr), 1) << "null info verifies nothing";
+}
+
+TEST_F(RomSelect, RomCfgReadAndWrite) {
+    char buffer[16];
+    EXPECT_EQ(romcfg_read(buffer, sizeof buffer), 0) << "missing file";
+    EXPECT_EQ(romcfg_write(""), 0);
+    EXPECT_EQ(romcfg_write(nullptr), 0);
+    EXPECT_FALSE(file_exists(romcfg.c_str()));
+
+    struct read_case {
+        std::string content;
+        int result;
+        const char* text;
+    };
+    const read_case cases[] = {
+        {"/roms/a.sfc\n", 1, "/roms/a.sfc"},
+        {"/roms/a.sfc\r\n", 1, "/roms/a.sfc"},
+        {"/roms/a.sfc\r\r", 1, "/roms/a.sfc"},
+        {"/roms/a.sfc", 1, "/roms/a.sfc"},
+        {"/roms/b.sfc\nsecond line\n", 1, "/roms/b.sfc"},
+        {"\n/roms/c.sfc\n", 0, ""},
+        {"\r\n", 0, ""},
+        {"/a/very/long/path/name.sfc\n", 1, "/a/very/long/pa"},  // cut at size - 1
+    };
+    for (const auto& c : cases) {
+        write_test_file(romcfg, c.content);
+        EXPECT_EQ(romcfg_read(buffer, sizeof buffer), c.result) << c.content;
+        EXPECT_STREQ(buffer, c.text);
+    }
+    EXPECT_EQ(romcfg_write("/roms/new.sfc"), 1);
+    EXPECT_EQ(read_test_file(romcfg), "/roms/new.sfc\n");
+}
+
+TEST(RomExpectedHash, ParseTable) {
+    const std::string sha = "00112233445566778899AABBCCDDEEFF00112233445566778899aabbccddeeff";
+    const std::string short_sha = sha.substr(1);
+    const std::string bad_sha = sha.substr(1) + "g";
+    struct hash_case {
+        const char* what;
+        const char* sha;
+        const char* crc;
+        int ok;
+    };
+    const hash_case cases[] = {
+        {"valid", sha.c_str(), "DEADbeef", 1},
+        {"crc of 7", sha.c_str(), "DEADbee", 0},
+        {"crc of 9", sha.c_str(), "DEADbeef0", 0},
+        {"sha of 63", short_sha.c_str(), "DEADBEEF", 0},
+        {"non-hex", bad_sha.c_str(), "DEADBEEF", 0},
+        {"missing sha", nullptr, "DEADBEEF", 0},
+        {"missing crc", sha.c_str(), nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        expected_rom_digests d;
+        std::memset(&d, 0xCC, sizeof d);
+        EXPECT_EQ(rom_expected_hash_parse(c.sha, c.crc, &d), c.ok) << c.what;
+        EXPECT_EQ(d.valid, c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(d.crc32, 0xDEADBEEFu);
+            EXPECT_EQ(d.sha256[0], 0x00);
+            EXPECT_EQ(d.sha256[5], 0x55);
+            EXPECT_EQ(d.sha256[10], 0xAA);
+            EXPECT_EQ(d.sha256[31], 0xFF);
+        } else {
+            EXPECT_EQ(d.crc32, 0u);
+        }
+    }
+}
+
+TEST(RomSelectInfo, BrokenCrcTurnsVerificationOff) {
+    game_descriptor d{};
+    d.display_name = "Mossel";
+    d.expected_sha256 = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+    d.expected_crc32 = "1234567";
+    rom_select_info info = rom_select_info_for(&d, nullptr, 0);
+    EXPECT_EQ(info.expected_sha256, nullptr);
+    EXPECT_STREQ(info.help_text, rom_default_help_text);
+    d.expected_crc32 = "12345678";
+    d.rom_help_text = "Own help.";
+    info = rom_select_info_for(&d, nullptr, 0);
+    EXPECT_STREQ(info.expected_sha256, d.expected_sha256);
+    EXPECT_STREQ(info.help_text, "Own help.");
+    EXPECT_STREQ(info.display_name, "Mossel");
+}
+
+TEST(FilePicker, ArgumentVectorsForEachDialogProgram) {
+    std::vector<file_picker_filter> filters = {{"SNES ROMs (*.sfc;*.smc)", {"*.sfc", "*.smc"}},
+                                               {"All Files (*.*)", {"*"}}};
+    EXPECT_EQ(platform_file_picker_argv("zenity", "Select SNES ROM", filters),
+              (std::vector<std::string>{"zenity", "--file-selection", "--title=Select SNES ROM",
+                                        "--file-filter=SNES ROMs (*.sfc;*.smc) | *.sfc *.smc",
+                                        "--file-filter=All Files (*.*) | *"}));
+    EXPECT_EQ(platform_file_picker_argv("kdialog", "Select SNES ROM", filters),
+              (std::vector<std::string>{"kdialog", "--title", "Select SNES ROM", "--getopenfilename",
+                                        ".", "*.sfc *.smc|SNES ROMs (*.sfc;*.smc)\n*|All Files (*.*)"}));
+    EXPECT_TRUE(platform_file_picker_argv("sh", "x", filters).empty());
+}
+
+}  // namespace
