@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "runtime/frame_counter.h"
 
 apu_port_event apu_event_ring[apu_event_ring_size];

@@ -9,7 +9,7 @@
 #include "apu/resampler.h"
 #include "apu/sample_voices.h"
 #include "apu/sdsp.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "runtime/apu.h"
 #include "runtime/snes_system.h"
 
@@ -60,7 +60,10 @@ void audio_set_suppressed(uint8_t flag) {
     host_audio_unlock();
 }
 
-void audio_set_deferred_callback(audio_deferred_fn fn) { deferred_callback.store(fn); }
+void audio_set_deferred_callback(audio_deferred_fn fn) {
+    deferred_callback.store(fn);
+    host_lock_set_deferred_hook(fn != nullptr ? audio_deferred_callback_run : nullptr);
+}
 
 // The callback itself takes the host lock, so its own outermost unlock would
 // call back in here: the per-thread guard stops that recursion.

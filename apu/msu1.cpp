@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "apu/msu1_feed.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "platform/env.h"
 
 msu1_state msu1{};

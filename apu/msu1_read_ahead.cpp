@@ -5,7 +5,7 @@
 
 #include "apu/msu1.h"
 #include "apu/msu1_feed.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "apu/audio_pull.h"
 #include "apu/audio_stats.h"
 #include "apu/sdsp.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 
 uint8_t audio_resample_priming = 1;
 double audio_resample_fill = -1.0;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 
 sample_slot sample_slots[sample_slot_count];
 sample_voice sample_voices[sample_voice_count];

@@ -4,7 +4,7 @@
 
 #include "apu/apu_events.h"
 #include "apu/sdsp.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "runtime/apu.h"
 #include "runtime/snes_system.h"
 

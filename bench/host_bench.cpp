@@ -14,7 +14,7 @@
 #include "host/audio/audio_output.h"
 #include "host/input/gamepad.h"
 #include "host/config/host_config.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "host/video/present.h"
 #include "host/video/sdl_renderer.h"
 #include "runtime/apu.h"

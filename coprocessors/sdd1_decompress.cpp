@@ -5,7 +5,7 @@
 
 #include "coprocessors/sdd1.h"
 #include "coprocessors/sdd1_model.h"
-#include "host/host_fatal.h"
+#include "platform/host_fatal.h"
 
 namespace {
 

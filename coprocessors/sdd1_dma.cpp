@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "coprocessors/sdd1.h"
-#include "host/host_fatal.h"
+#include "platform/host_fatal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "apu/msu1.h"
 #include "apu/sample_voices.h"
 #include "apu/sdsp.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "persist/runahead.h"
 #include "platform/clock.h"
 #include "platform/env.h"

@@ -7,7 +7,7 @@
 #include "coprocessors/cx4.h"
 #include "coprocessors/sa1.h"
 #include "coprocessors/sdd1.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "mods/apu_write_filter.h"
 #include "platform/env.h"
 #include "ppu/ppu_ports.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "platform/env.h"
 #include "runtime/apu.h"
 #include "runtime/bus.h"

@@ -11,7 +11,7 @@
 #include "apu/audio_stats.h"
 #include "apu/sdsp.h"
 #include "diagnostics/coverage_session.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "runtime/interp.h"
 #include "mods/mod_runtime.h"
 #include "platform/env.h"

@@ -9,7 +9,7 @@
 #include "apu/resampler.h"
 #include "diagnostics/coverage_session.h"
 #include "diagnostics/write_log.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "ppu/ppu.h"
 #include "ppu/ppu_ports.h"
 #include "runtime/apu.h"

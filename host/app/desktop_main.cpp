@@ -21,12 +21,13 @@
 #include "host/config/config_read.h"
 #include "host/config/config_write.h"
 #include "host/app/exe_dir.h"
+#include "host/app/fatal_message_box.h"
 #include "host/video/frame_blend.h"
 #include "host/input/gamepad.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
-#include "host/host_fatal.h"
-#include "host/host_lock.h"
+#include "platform/host_fatal.h"
+#include "platform/host_lock.h"
 #include "host/input/key_pad_bindings.h"
 #include "host/config/keybinds.h"
 #include "host/rom/launcher_bridge.h"
@@ -266,6 +267,7 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     }
     desktop_host_state& h = desktop_host;
     h.descriptor = descriptor;
+    host_fatal_install_hooks();
     desktop_titles(descriptor, h.window_title, sizeof h.window_title, h.launcher_title,
                    sizeof h.launcher_title);
     host_fatal_set_title(h.window_title);

@@ -13,7 +13,7 @@
 #include "diagnostics/crash_report.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "platform/clock.h"
 #include "runtime/apu.h"
 #include "runtime/snes_system.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/host_fatal.h"
+#include "platform/host_fatal.h"
 
 namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

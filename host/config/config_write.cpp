@@ -7,7 +7,7 @@
 
 #include "host/config/config_read.h"
 #include "host/config/config_text.h"
-#include "host/host_fatal.h"
+#include "platform/host_fatal.h"
 #include "platform/file_replace.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // This game's descriptor and runtime hook record, and the hooks behind them.
 #include "src/gen/game_program.h"
 
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "host/rom/launcher_records.h"
 #include "runtime/apu.h"
 #include "runtime/frame_driver.h"

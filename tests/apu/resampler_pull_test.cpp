@@ -11,7 +11,7 @@
 #include "apu/resampler.h"
 #include "apu/sample_voices.h"
 #include "apu/sdsp.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "runtime/apu.h"
 #include "runtime/snes_system.h"
 

@@ -12,7 +12,7 @@
 #include "apu/sdsp.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 #include "runtime/apu.h"
 #include "runtime/snes_system.h"
 #include "tests/support/test_paths.h"

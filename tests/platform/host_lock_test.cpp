@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "apu/audio_pull.h"
-#include "host/host_lock.h"
+#include "platform/host_lock.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-// The host's one way out on a fatal condition.
-#include "host/host_fatal.h"
+// The desktop host's side of host_fatal: the fatal record and the error box.
+#include "host/app/fatal_message_box.h"
 
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "diagnostics/crash_report.h"
 #include "platform/env.h"
+#include "platform/host_fatal.h"
 
 namespace {
 
@@ -21,19 +21,17 @@ bool headless() {
     return driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
+void show_message_box(const char* message) {
+    if (message_box_enabled && !headless())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, message_box_title, message, nullptr);
+}
+
 }  // namespace
+
+void host_fatal_install_hooks() { host_fatal_set_hooks(fatal_record, show_message_box); }
 
 void host_fatal_set_message_box(bool enabled) { message_box_enabled = enabled; }
 
 void host_fatal_set_title(const char* title) {
     std::snprintf(message_box_title, sizeof message_box_title, "%s", title != nullptr ? title : "");
-}
-
-void host_fatal(const char* message) {
-    if (message == nullptr) message = "(null)";
-    fatal_record(message);
-    if (message_box_enabled && !headless())
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, message_box_title, message, nullptr);
-    std::fprintf(stderr, "Error: %s\n", message);
-    std::exit(1);
 }

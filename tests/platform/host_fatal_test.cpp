@@ -4,21 +4,29 @@
 #include <string>
 
 #include "diagnostics/crash_report.h"
-#include "host/host_fatal.h"
+#include "host/app/fatal_message_box.h"
+#include "platform/host_fatal.h"
 #include "platform/env.h"
 
 namespace {
 
 TEST(HostFatalDeathTest, RecordsPrintsAndExitsWithCodeOne) {
+    host_fatal_install_hooks();
     host_fatal_set_message_box(false);
     EXPECT_EXIT(host_fatal("unable to load rom"), ::testing::ExitedWithCode(1),
                 "\\[host \\+[0-9]+\\.[0-9]{3}s\\] FATAL: unable to load rom\n(.|\n)*Error: unable to load rom\n");
     EXPECT_EXIT(host_fatal(nullptr), ::testing::ExitedWithCode(1), "Error: \\(null\\)\n");
 }
 
+TEST(HostFatalDeathTest, WithoutTheHostsHooksItOnlyPrintsAndExits) {
+    host_fatal_set_hooks(nullptr, nullptr);
+    EXPECT_EXIT(host_fatal("No mutex"), ::testing::ExitedWithCode(1), "^Error: No mutex\n$");
+}
+
 TEST(HostFatalDeathTest, HeadlessRunsShowNoMessageBox) {
     // Switched on, the box still stays away under a dummy video driver, so
     // the process ends instead of waiting for a click.
+    host_fatal_install_hooks();
     host_fatal_set_message_box(true);
     host_fatal_set_title("Mossel's Brightvale 3");
     EXPECT_EXIT(

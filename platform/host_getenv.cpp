@@ -1,5 +1,5 @@
 // Environment switches of the host: OSTREL_<name>, then <game prefix>_<name>.
-#include "host/host_fatal.h"
+#include "platform/host_fatal.h"
 
 #include <cstdio>
 #include <string>

@@ -14,7 +14,7 @@ struct host_thread_state_t {
 // Per-thread record, zero at thread start.
 host_thread_state_t& host_thread_state();
 
-// Creates the process mutex; 0 on failure. Called once at start-up.
+// Switches the process mutex on; 1 when it is usable. Called once at start-up.
 int host_lock_create();
 void host_lock_destroy();
 // The raw mutex operations, for the audio callback (no depth count).
@@ -23,5 +23,9 @@ void host_lock_mutex_unlock();
 
 void host_audio_lock();
 // After the outermost unlock of a frame that carries audio, runs the deferred
-// audio callback once (audio_deferred_callback_run, apu/audio_pull.h).
+// hook once (the sound unit registers it).
 void host_audio_unlock();
+
+using host_lock_deferred_fn = void (*)();
+// The sound unit's deferred audio step; null for none.
+void host_lock_set_deferred_hook(host_lock_deferred_fn fn);

@@ -1,0 +1,17 @@
+// The one way out on a fatal condition, and the host's environment switches.
+#pragma once
+
+// Hands the text to the installed record and message-box hooks, prints
+// "Error: %s" on standard error and exits with code 1.
+[[noreturn]] void host_fatal(const char* message);
+
+// What the desktop host installs at start-up: keeping the text for the crash
+// report, and showing it to the player. Either may be null.
+using host_fatal_hook = void (*)(const char* message);
+void host_fatal_set_hooks(host_fatal_hook record, host_fatal_hook show);
+
+// OSTREL_<name>, then <env_prefix>_<name>; empty values count as unset.
+// Returns null when neither is set.
+const char* host_getenv(const char* name);
+// The game's own prefix (from the descriptor); null or "" means none.
+void host_set_env_prefix(const char* prefix);
