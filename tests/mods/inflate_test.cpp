@@ -483,6 +483,8 @@ TEST(Inflate, FuzzMatchesReferenceAndZlib) {
         if (mode == 3) {
             stream.resize(1 + random() % 200);
             for (uint8_t& b : stream) b = uint8_t(random());
+            // Half of them start a dynamic block: random code-length headers.
+            if (random() % 2 != 0) stream[0] = uint8_t((stream[0] & ~6u) | 4u);
             expected = random() % 400;
         } else {
             const bytes data = make_corpus(corpus_kind(random() % 3), random() % 3000, random());
@@ -514,6 +516,48 @@ TEST(Inflate, FuzzMatchesReferenceAndZlib) {
         }
     }
     EXPECT_GT(zlib_successes, iterations / 10);
+}
+
+// Random literal and distance codes (long, short, incomplete) over random
+// payload bits: the lookup tables and the canonical walk must decode the same
+// symbols, so output and result equal the reference's, failures included
+// (one dynamic block: both stop at the same symbol).
+TEST(Inflate, RandomCodesDecodeLikeTheReference) {
+    std::mt19937 random(4242);
+    const int iterations = fuzz_iterations() / 5;
+    int successes = 0;
+    for (int i = 0; i < iterations; ++i) {
+        const int hlit = 257 + int(random() % 32);
+        const int hdist = 1 + int(random() % 32);
+        std::vector<int> all(size_t(hlit + hdist), 0);
+        for (int& l : all)
+            if (random() % 3 == 0) l = 1 + int(random() % 15);
+        if (random() % 2 != 0) all[256] = 1 + int(random() % 4);
+        // Lengthen codes until neither set is over-subscribed.
+        for (int part = 0; part < 2; ++part) {
+            const int from = part == 0 ? 0 : hlit, to = part == 0 ? hlit : hlit + hdist;
+            for (;;) {
+                long space = 0;
+                for (int s = from; s < to; ++s)
+                    if (all[s] != 0) space += 1L << (15 - all[s]);
+                if (space <= (1L << 15)) break;
+                int& l = all[size_t(from) + random() % size_t(to - from)];
+                if (l != 0 && l < 15) ++l;
+            }
+        }
+        bit_writer w;
+        put_dynamic_header(w, true, hlit, hdist, flat_code_length_code(), plain_items(all));
+        for (int n = int(random() % 400); n > 0; --n) w.put(random() & 0xFF, 8);
+        w.flush();
+        const size_t expected = random() % 300;
+        bytes ours, theirs;
+        const bool ok = decode(w.out, expected, &ours);
+        const bool reference_ok = inflate_reference(w.out.data(), w.out.size(), expected, &theirs);
+        ASSERT_EQ(ok, reference_ok) << "iteration " << i;
+        ASSERT_EQ(ours, theirs) << "iteration " << i;
+        successes += ok;
+    }
+    EXPECT_GT(successes, 0);
 }
 
 }  // namespace
