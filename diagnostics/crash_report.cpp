@@ -114,5 +114,7 @@ void breadcrumbs_clear() {
     time_origin_ms = 0;
     fatal_text[0] = '\0';
     fatal_flag = 0;
+    copy_cut(report_game, sizeof report_game, "unknown");
+    copy_cut(report_version, sizeof report_version, "dev");
     breadcrumb_lock_release();
 }

@@ -44,5 +44,6 @@ uint32_t breadcrumb_write_index();
 const breadcrumb* breadcrumb_listed(uint32_t k);
 const char* fatal_text_locked();
 
-// Forgets every line, the time origin and the fatal record (tests).
+// Forgets every line, the time origin, the fatal record and the report
+// identity (tests).
 void breadcrumbs_clear();

@@ -190,7 +190,8 @@ bool platform_threads_each(platform_thread_fn fn, void* context) {
     return true;
 }
 
-int platform_stack_walk(uint64_t rip, uint64_t rsp, uint64_t rbp, uint64_t* pcs, int max) {
+// Reads saved frame slots of live frames, which instrumentation may not expect.
+__attribute__((no_sanitize("address"))) int platform_stack_walk(uint64_t rip, uint64_t rsp, uint64_t rbp, uint64_t* pcs, int max) {
     if (max <= 0) return 0;
     int count = 0;
     pcs[count++] = rip;
@@ -208,9 +209,9 @@ int platform_stack_walk(uint64_t rip, uint64_t rsp, uint64_t rbp, uint64_t* pcs,
     });
     uint64_t frame = rbp;
     while (count < max && frame >= low && frame >= rsp && frame + 16 <= high && (frame & 7) == 0) {
-        uint64_t next, ret;
-        std::memcpy(&next, reinterpret_cast<const void*>(uintptr_t(frame)), 8);
-        std::memcpy(&ret, reinterpret_cast<const void*>(uintptr_t(frame + 8)), 8);
+        const volatile uint64_t* slots = reinterpret_cast<const volatile uint64_t*>(uintptr_t(frame));
+        const uint64_t next = slots[0];
+        const uint64_t ret = slots[1];
         if (ret == 0) break;
         pcs[count++] = ret;
         if (next <= frame) break;
