@@ -10,7 +10,7 @@
 #include "diagnostics/crash_report.h"
 #include "diagnostics/post_mortem.h"
 #include "platform/crash_signals.h"
-#include "tests/diagnostics/temp_working_folder.h"
+#include "tests/support/temp_working_folder.h"
 #include "tests/support/crash_report_check.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "runtime/cpu_context.h"
 #include "runtime/interp_internal.h"
 #include "runtime/recomp_stack.h"
-#include "tests/diagnostics/temp_working_folder.h"
+#include "tests/support/temp_working_folder.h"
 #include "tests/support/crash_report_check.h"
 
 namespace {
