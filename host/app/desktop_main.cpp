@@ -277,14 +277,15 @@ static void crash_report_sdl_facts() {
 }
 
 int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv) {
-    crash_handlers_install();
-    crash_report_sdl_facts();
-    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
-    std::setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer);
     if (!desktop_descriptor_valid(descriptor)) {
         std::fprintf(stderr, "ostrel_desktop_main: descriptor needs display_name and game_info\n");
         return 2;
     }
+    // The crash handlers come first, before anything that could fail.
+    crash_handlers_install();
+    crash_report_sdl_facts();
+    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+    std::setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer);
     host_report_set(descriptor->display_name, text_set(descriptor->version) ? descriptor->version : "dev");
     desktop_host_state& h = desktop_host;
     h.descriptor = descriptor;
