@@ -15,7 +15,9 @@
 
 #include "apu/msu1.h"
 #include "diagnostics/coverage_launch.h"
+#include "diagnostics/crash_handlers.h"
 #include "diagnostics/crash_report.h"
+#include "diagnostics/post_mortem.h"
 #include "host/audio/audio_output.h"
 #include "host/config/config_default_text.h"
 #include "host/config/config_read.h"
@@ -260,11 +262,31 @@ int desktop_launcher_suppressed(const cli_options& o) {
     return off != nullptr && off[0] != '\0';
 }
 
+// The report names the SDL it was built with and runs on, and the drivers.
+static void crash_report_sdl_facts() {
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    crash_sdl_facts facts{};
+    facts.compiled[0] = SDL_MAJOR_VERSION;
+    facts.compiled[1] = SDL_MINOR_VERSION;
+    facts.compiled[2] = SDL_PATCHLEVEL;
+    facts.linked_packed = uint32_t(linked.major) * 1000000u + uint32_t(linked.minor) * 1000u + linked.patch;
+    facts.video_driver = SDL_GetCurrentVideoDriver;
+    facts.audio_driver = SDL_GetCurrentAudioDriver;
+    post_mortem_set_sdl(facts);
+}
+
 int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv) {
     if (!desktop_descriptor_valid(descriptor)) {
         std::fprintf(stderr, "ostrel_desktop_main: descriptor needs display_name and game_info\n");
         return 2;
     }
+    // The crash handlers come first, before anything that could fail.
+    crash_handlers_install();
+    crash_report_sdl_facts();
+    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+    std::setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer);
+    host_report_set(descriptor->display_name, text_set(descriptor->version) ? descriptor->version : "dev");
     desktop_host_state& h = desktop_host;
     h.descriptor = descriptor;
     host_fatal_install_hooks();
@@ -277,9 +299,6 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     simulation_hz = descriptor->simulation_rate > 0 ? descriptor->simulation_rate : 60.098811862;
     raster_width = descriptor->native_width >= 1 ? descriptor->native_width : 256;
     raster_height = descriptor->native_height >= 1 ? descriptor->native_height : 224;
-
-    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
-    std::setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer);
 
     h.program_name = argc >= 1 ? argv[0] : nullptr;
     if (!cli_parse(&argc, &argv, &h.options)) return 2;

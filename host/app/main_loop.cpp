@@ -490,6 +490,7 @@ int main_loop_run() {
 
     const game_descriptor* d = desktop_host.descriptor;
     while (true) {
+        crash_test_tick();
         host_frame_index = s.frames_done + 1;
         if (state_load_count() != s.load_count) {
             audio_ring_reset();

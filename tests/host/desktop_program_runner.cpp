@@ -52,13 +52,13 @@ program_result run_child(const std::vector<std::string>& args,
     const std::string output = std::filesystem::weakly_canonical(test_output_dir()).string();
     if (kept_cwd.string().rfind(output, 0) != 0) std::filesystem::current_path(test_temp_dir("desktop_cwd"));
     if (quit_after_ms < 0) {
-        result.exit_code = platform_run_capture(argv, &result.out);
+        result.exit_code = platform_run_capture(argv, &result.out, nullptr, &result.term_signal);
     } else {
         const int pid = platform_spawn(argv);
         if (pid > 0) {
             platform_sleep_ms(uint32_t(quit_after_ms));
             kill(pid, SIGTERM);
-            result.exit_code = platform_wait(pid);
+            result.exit_code = platform_wait(pid, &result.term_signal);
         }
     }
     std::filesystem::current_path(kept_cwd);

@@ -7,6 +7,7 @@
 
 struct program_result {
     int exit_code = -1;
+    int term_signal = 0;  // the signal that ended it, 0 when it exited
     std::string out;
     std::string err;
 };
