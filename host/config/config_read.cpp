@@ -51,6 +51,7 @@ enum config_section {
 };
 
 constexpr int max_include_depth = 10;
+constexpr uintmax_t max_include_size = uintmax_t(1) << 20;
 constexpr const char* local_config_path = "config.local.ini";
 
 // Descriptor-given values; they survive config_load.
@@ -377,6 +378,20 @@ bool is_being_parsed(const std::filesystem::path& p) {
     return std::find(include_stack.begin(), include_stack.end(), p) != include_stack.end();
 }
 
+// Why an included file is not read, or null when it may be. Only regular
+// files of a bounded size: a device would be read until memory runs out and
+// a FIFO would block the start. A missing file is left to the read itself.
+const char* include_refusal(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec) return nullptr;
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return nullptr;
+    if (size > max_include_size) return "larger than 1 MiB";
+    return nullptr;
+}
+
 // Default key of each host command (none when absent).
 struct default_key {
     uint16_t command;
@@ -540,8 +555,11 @@ int config_parse_file(const char* path, int depth) {
             if (is_being_parsed(identity_of(included.c_str()))) {
                 std::fprintf(stderr, "Warning: Unable to read %s (it includes itself)\n",
                              included.c_str());
-            } else if (depth > max_include_depth ||
-                       !config_parse_file(included.c_str(), depth + 1)) {
+            } else if (depth > max_include_depth) {
+                std::fprintf(stderr, "Warning: Unable to read %s\n", included.c_str());
+            } else if (const char* refusal = include_refusal(included)) {
+                std::fprintf(stderr, "Warning: Unable to read %s (%s)\n", included.c_str(), refusal);
+            } else if (!config_parse_file(included.c_str(), depth + 1)) {
                 std::fprintf(stderr, "Warning: Unable to read %s\n", included.c_str());
             }
             continue;

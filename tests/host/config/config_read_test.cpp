@@ -4,6 +4,8 @@
 
 #include <SDL_keycode.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -218,6 +220,47 @@ TEST_F(ConfigRead, IncludeCyclesAreRefused) {
               "Warning: Unable to read " + (dir / "./a.ini").string() + " (it includes itself)\n");
     EXPECT_EQ(g_config.volume, 12u);
     EXPECT_EQ(g_config.audio_freq, 11025);
+}
+
+struct include_case {
+    const char* what;
+    const char* name;     // the !include target, beside config.ini
+    const char* refusal;  // the warning's reason; null when the file is read
+};
+
+// Only regular files of at most 1 MiB are included: a device or a FIFO could
+// never be read to its end.
+TEST_F(ConfigRead, IncludesOnlyBoundedRegularFiles) {
+    const std::string setting = "[Sound]\nVolume = 7\n";
+    write_test_file(dir / "plain.ini", setting);
+    fs::create_symlink(dir / "plain.ini", dir / "linked.ini");
+    // Padded with comment lines to exactly the limit, and one byte over it.
+    const std::string padding = "#" + std::string((1u << 20) - setting.size() - 2, 'x') + "\n";
+    write_test_file(dir / "at_limit.ini", padding + setting);
+    write_test_file(dir / "over_limit.ini", padding + "#" + setting);
+    fs::create_directory(dir / "folder.ini");
+    ASSERT_EQ(mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    const include_case cases[] = {
+        {"a regular file", "plain.ini", nullptr},
+        {"a link to a regular file", "linked.ini", nullptr},
+        {"exactly 1 MiB", "at_limit.ini", nullptr},
+        {"one byte over 1 MiB", "over_limit.ini", "larger than 1 MiB"},
+        {"a folder", "folder.ini", "not a regular file"},
+        {"a FIFO", "fifo.ini", "not a regular file"},
+        {"a device", "/dev/zero", "not a regular file"},
+    };
+    for (const include_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(fs::file_size(dir / "at_limit.ini"), 1u << 20);
+        const std::string err = load(std::string("[Sound]\nVolume = 50\n!include \"") + c.name + "\"\n");
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(g_config.volume, 7u);
+        } else {
+            EXPECT_EQ(err, std::string("Warning: Unable to read ") + c.name + " (" + c.refusal + ")\n");
+            EXPECT_EQ(g_config.volume, 50u);
+        }
+    }
 }
 
 struct key_case {
