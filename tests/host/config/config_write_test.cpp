@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -229,6 +230,23 @@ TEST_F(ConfigWrite, InterruptedWriteLeavesTheOldOrTheNewFile) {
     }
     ASSERT_EQ(WriteConfigFile(nullptr), 1);
     EXPECT_EQ(read_test_file(dir / "config.ini"), new_text);
+}
+
+// A config.ini kept elsewhere behind a link is updated there; the link stays,
+// and a temporary left by an earlier killed write goes.
+TEST_F(ConfigWrite, ALinkedFileIsUpdatedThroughTheLink) {
+    fs::create_directory(dir / "kept");
+    write_test_file(dir / "kept" / "mine.ini", "[Sound]\nVolume = 70\n");
+    write_test_file(dir / "kept" / "mine.ini.tmp.Ab12Cd", "[Sound]\nVol");
+    fs::last_write_time(dir / "kept" / "mine.ini.tmp.Ab12Cd",
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    fs::remove(dir / "config.ini");
+    fs::create_symlink("kept/mine.ini", dir / "config.ini");
+    g_config.volume = 25;
+    ASSERT_EQ(WriteConfigFile(nullptr), 1);
+    EXPECT_TRUE(fs::is_symlink(dir / "config.ini"));
+    EXPECT_EQ(read_test_file(dir / "kept" / "mine.ini").rfind("[Sound]\nVolume = 25\n", 0), 0u);
+    EXPECT_FALSE(fs::exists(dir / "kept" / "mine.ini.tmp.Ab12Cd"));
 }
 
 TEST_F(ConfigWrite, UnwritableFolderIsReported) {
