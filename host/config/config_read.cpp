@@ -1,6 +1,7 @@
 #include "host/config/config_read.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,16 @@ void trim_end(char* text) {
 }
 
 int base10(const char* value) { return (int)std::strtol(value, nullptr, 10); }
+
+// A base-10 whole number in [low, high] and nothing else; 1 when it is.
+int ranged_number(const char* value, long low, long high, long* out) {
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || errno == ERANGE || number < low || number > high) return 0;
+    *out = number;
+    return 1;
+}
 
 // "<prefix><digit 1..max>" and nothing else: the 0-based index, else -1.
 int indexed_key(const char* key, const char* prefix) {
@@ -273,9 +284,21 @@ int parse_sound(const char* key, const char* value) {
         return 1;
     }
     if (text_ieq(key, "EnableAudio")) return text_parse_bool(value, &c.enable_audio);
-    if (text_ieq(key, "AudioFreq")) return c.audio_freq = (uint16_t)base10(value), 1;
-    if (text_ieq(key, "AudioChannels")) return c.audio_channels = (uint8_t)base10(value), 1;
-    if (text_ieq(key, "AudioSamples")) return c.audio_samples = (uint16_t)base10(value), 1;
+    // Values the audio device cannot use are refused, so the default stays
+    // instead of a wrapped number (-1 would become 65535).
+    long number = 0;
+    if (text_ieq(key, "AudioFreq")) {
+        if (!ranged_number(value, 11025, 48000, &number)) return 0;
+        return c.audio_freq = (uint16_t)number, 1;
+    }
+    if (text_ieq(key, "AudioChannels")) {
+        if (!ranged_number(value, 1, 2, &number)) return 0;
+        return c.audio_channels = (uint8_t)number, 1;
+    }
+    if (text_ieq(key, "AudioSamples")) {
+        if (!ranged_number(value, 1, 32768, &number) || (number & (number - 1)) != 0) return 0;
+        return c.audio_samples = (uint16_t)number, 1;
+    }
     return 0;
 }
 

@@ -222,6 +222,46 @@ TEST_F(ConfigRead, IncludeCyclesAreRefused) {
     EXPECT_EQ(g_config.audio_freq, 11025);
 }
 
+struct sound_value_case {
+    const char* line;
+    bool accepted;
+    uint16_t freq, samples;
+    uint8_t channels;
+};
+
+// Out-of-range sound values are refused like any other bad value: the line
+// is reported and the default stays.
+TEST_F(ConfigRead, SoundValuesOutOfRangeAreRefused) {
+    const sound_value_case cases[] = {
+        {"AudioFreq = -1", false, 32040, 512, 2},
+        {"AudioFreq = 65535", false, 32040, 512, 2},
+        {"AudioFreq = 11024", false, 32040, 512, 2},
+        {"AudioFreq = 48001", false, 32040, 512, 2},
+        {"AudioFreq = 44100Hz", false, 32040, 512, 2},
+        {"AudioFreq = fast", false, 32040, 512, 2},
+        {"AudioFreq = 11025", true, 11025, 512, 2},
+        {"AudioFreq = 48000", true, 48000, 512, 2},
+        {"AudioSamples = 0", false, 32040, 512, 2},
+        {"AudioSamples = 1000", false, 32040, 512, 2},
+        {"AudioSamples = 65536", false, 32040, 512, 2},
+        {"AudioSamples = -512", false, 32040, 512, 2},
+        {"AudioSamples = 2048", true, 32040, 2048, 2},
+        {"AudioSamples = 32768", true, 32040, 32768, 2},
+        {"AudioChannels = 0", false, 32040, 512, 2},
+        {"AudioChannels = 258", false, 32040, 512, 2},
+        {"AudioChannels = 1", true, 32040, 512, 1},
+    };
+    for (const sound_value_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string err = load(std::string("[Sound]\n") + c.line + "\n");
+        const std::string key = std::string(c.line).substr(0, std::string(c.line).find(' '));
+        EXPECT_EQ(err, c.accepted ? "" : "config.ini:2: Can't parse '" + key + "'\n");
+        EXPECT_EQ(g_config.audio_freq, c.freq);
+        EXPECT_EQ(g_config.audio_samples, c.samples);
+        EXPECT_EQ(g_config.audio_channels, c.channels);
+    }
+}
+
 struct include_case {
     const char* what;
     const char* name;     // the !include target, beside config.ini
