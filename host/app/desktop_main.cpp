@@ -37,6 +37,7 @@
 #include "host/app/main_loop.h"
 #include "host/video/present.h"
 #include "host/rom/rom_identity.h"
+#include "host/rom/rom_load.h"
 #include "host/rom/rom_select.h"
 #include "host/video/sdl_renderer.h"
 #include "host/app/startup_hooks.h"
@@ -76,27 +77,10 @@ bool config_unreadable(const char* path) {
     return !file_opens(path);
 }
 
-// The whole ROM image; false when it cannot be read or is empty.
-bool rom_read_whole(const char* path, std::vector<uint8_t>* bytes) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes->insert(bytes->end(), chunk, chunk + got);
-        if (bytes->size() > size_t(rom_verify_max_file_size)) break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed && !bytes->empty() && bytes->size() <= size_t(rom_verify_max_file_size);
-}
-
-void rom_refused(const char* path, const char* display_name) {
-    std::fprintf(stderr, "Cannot read the ROM '%s'.\nYou must legally own a copy of %s.\n", path,
-                 display_name);
-    host_fatal("unable to load rom");
+// Ends the start with the path and the reason, in the box and the log.
+[[noreturn]] void rom_refused(const char* path, const std::string& reason, const char* display_name) {
+    std::fprintf(stderr, "You must legally own a copy of %s.\n", display_name);
+    host_fatal(rom_load_error_text(path, reason).c_str());
 }
 
 // The battery RAM goes to disk on every way out after it was loaded, also
@@ -447,14 +431,18 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     h.window_flags |= present_backend_select();
 
     std::vector<uint8_t> rom;
-    if (!rom_read_whole(h.current_rom_path, &rom)) rom_refused(h.current_rom_path, descriptor->display_name);
+    std::string rom_problem;
+    if (!rom_load_file(h.current_rom_path, &rom, &rom_problem))
+        rom_refused(h.current_rom_path, rom_problem, descriptor->display_name);
     breadcrumb_log("rom loaded: %u bytes", unsigned(rom.size()));
     if (descriptor->rom_loaded_hook != nullptr) descriptor->rom_loaded_hook(rom.data(), rom.size());
     snes_set_game_info(descriptor->game_info);
     msu1_set_base(h.current_rom_path);
     const bool started = SnesInit(rom.data(), uint32_t(rom.size())) != nullptr;
     breadcrumb_log("SnesInit: %s", started ? "ok" : "FAILED");
-    if (!started) rom_refused(h.current_rom_path, descriptor->display_name);
+    if (!started)
+        rom_refused(h.current_rom_path, "the console cannot start this image (see the lines above)",
+                    descriptor->display_name);
 
     if (h.mods_ready) snes_mod_runtime_activate_plugins_c();
     frame_blend_apply();
