@@ -61,7 +61,8 @@ uint8_t dma_reg_read(dma_controller* dma, uint16_t address);
 void dma_reg_write(dma_controller* dma, uint16_t address, uint8_t value);
 // Effect of a write to MDMAEN (hdma false) or HDMAEN (hdma true).
 void dma_start(dma_controller* dma, uint8_t value, bool hdma);
-// One step of a general DMA; false when none is in progress.
+// One step of a general DMA; false when none is in progress. The MDMAEN
+// write itself paces the channels with dma_general_run instead.
 bool dma_step(dma_controller* dma);
 // Moves up to max_bytes of channel n's general DMA; returns the bytes moved.
 uint32_t dma_channel_move(dma_controller* dma, int n, uint32_t max_bytes);

@@ -190,13 +190,17 @@ TEST_F(dma_hdma_priority_test, frame_start_stops_a_pending_general_dma_on_an_hdm
     snes_catch_up(sys, uint64_t(snes_vblank_line) * snes_line_cycles);
     ctx->master_clock = sys->master_clock;
     ASSERT_EQ(sys->vpos, snes_vblank_line);
-    write(0x420B, 0x03);
+    set_channel(2, 0x00, 0x80, 0x7E1000, 16);  // after the stopped channel
+    write(0x420B, 0x07);
     EXPECT_EQ(channel(0).armed, 0);
     EXPECT_EQ(channel(0).a1t, 0x3000) << "channel 0 went on past the frame start";
     EXPECT_EQ(channel(1).armed, 0);
     EXPECT_EQ(channel(1).a1t, 0x0200) << "channel 1 moved nothing";
     EXPECT_EQ(channel(1).das, 0);
-    EXPECT_EQ(ctx->master_clock - uint64_t(snes_vblank_line) * snes_line_cycles, 12u + 8 + 8 * 0x2000)
+    EXPECT_EQ(channel(2).armed, 0);
+    EXPECT_EQ(channel(2).a1t, 0x1010) << "the channel after it went on";
+    EXPECT_EQ(ctx->master_clock - uint64_t(snes_vblank_line) * snes_line_cycles,
+              12u + (8 + 8 * 0x2000) + (8 + 8 * 16))
         << "the stopped channel's bytes take no time";
 }
 
