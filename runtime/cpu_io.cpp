@@ -5,6 +5,7 @@
 #include "platform/env.h"
 #include "ppu/ppu_ports.h"
 #include "runtime/dma.h"
+#include "runtime/dma_general.h"
 #include "runtime/joypad.h"
 #include "runtime/snes_system.h"
 
@@ -13,9 +14,6 @@ uint8_t hdmaen_last = 0;
 namespace {
 
 constexpr uint32_t hvbjoy_poll_advance = 64;
-constexpr uint64_t dma_base_cost = 12;
-constexpr uint64_t dma_channel_cost = 8;
-constexpr uint64_t dma_byte_cost = 8;
 
 int nmitimen_trace_count = 0;
 int mdmaen_trace_count = 0;
@@ -50,17 +48,7 @@ void hvbjoy_poll_advance_beam(snes_system* sys) {
     sys->hvbjoy_vblank = sys->vpos >= snes_vblank_line;
 }
 
-uint64_t general_dma_cost(const dma_controller* dma, uint8_t value) {
-    uint64_t cost = dma_base_cost;
-    for (int n = 0; n < 8; n++) {
-        if (!(value >> n & 1)) continue;
-        const uint64_t bytes = dma->channels[n].das == 0 ? 65536 : dma->channels[n].das;
-        cost += dma_channel_cost + dma_byte_cost * bytes;
-    }
-    return cost;
-}
-
-// MDMAEN: the time is charged first, then the whole transfer runs.
+// MDMAEN: the transfer runs with its time, between HDMA's line events.
 void general_dma(snes_system* sys, uint8_t value) {
     dma_controller* dma = sys->dma;
     if (reg_trace_enabled() && value != 0 && mdmaen_trace_count < 30) {
@@ -72,22 +60,7 @@ void general_dma(snes_system* sys, uint8_t value) {
                          ch.das);
         }
     }
-    const uint64_t cost = general_dma_cost(dma, value);
-    if (dma_clock_hook != nullptr) {
-        dma_clock_hook(sys, cost);
-    } else {
-        uint64_t remaining = cost;
-        while (remaining > 0) {
-            const uint32_t chunk = remaining < UINT32_MAX ? uint32_t(remaining) : UINT32_MAX;
-            const uint32_t done = snes_timing_advance(sys, chunk, true);
-            sys->master_clock += done;
-            if (done < chunk) break;  // an IRQ ended the chunk; the rest is not run
-            remaining -= chunk;
-        }
-    }
-    dma_start(dma, value, false);
-    while (dma_step(dma)) {
-    }
+    dma_general_run(sys, value);
 }
 
 }  // namespace

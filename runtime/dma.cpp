@@ -265,6 +265,47 @@ void dma_start(dma_controller* dma, uint8_t value, bool hdma) {
     }
 }
 
+namespace {
+
+// One byte of channel n's general DMA; true when it was the channel's last.
+bool move_one_byte(dma_controller* dma, int n) {
+    dma_channel& ch = dma->channels[n];
+    const uint8_t b_address = uint8_t(ch.bbad + unit_offsets[ch.mode][ch.unit_index]);
+    ch.unit_index = (ch.unit_index + 1) & 3;
+    dma_transfer_byte(dma, ch.a1t, ch.a1b, b_address, ch.from_b, n);
+    if (!ch.fixed) ch.a1t = uint16_t(ch.decrement ? ch.a1t - 1 : ch.a1t + 1);
+    ch.das = uint16_t(ch.das - 1);
+    if (ch.das != 0) return false;
+    ch.unit_index = 0;
+    ch.armed = 0;
+    return true;
+}
+
+// HDMA takes the channel: its general DMA stops where it stands (A1T and
+// DAS keep the progress) and its remaining bytes are never moved.
+void stop_general_dma(dma_channel& ch) {
+    ch.armed = 0;
+    ch.unit_index = 0;
+}
+
+// Does a table starting at `start` still run at line transfer `transfer`
+// of the frame (0 = the transfer of line 0)? Walks the entries' line counts.
+bool hdma_table_runs_at(dma_controller* dma, const dma_channel& ch, uint16_t start, uint32_t transfer) {
+    uint16_t at = start;
+    uint32_t lines = 0;
+    while (lines <= transfer) {
+        const uint8_t ntrl = snes_read(dma->system, a_address(ch.a1b, at));
+        if (ntrl == 0) return false;
+        const uint32_t count = (ntrl & 0x7F) != 0 ? ntrl & 0x7F : 128;
+        lines += count;
+        const uint32_t data = ch.indirect ? 2 : unit_bytes[ch.mode] * ((ntrl & 0x80) ? count : 1);
+        at = uint16_t(at + 1 + data);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool dma_step(dma_controller* dma) {
     if (!dma->active) return false;
     if (dma->wait_cycles != 0) {
@@ -277,19 +318,31 @@ bool dma_step(dma_controller* dma) {
         dma->active = 0;
         return true;
     }
-    dma_channel& ch = dma->channels[n];
-    const uint8_t b_address = uint8_t(ch.bbad + unit_offsets[ch.mode][ch.unit_index]);
-    ch.unit_index = (ch.unit_index + 1) & 3;
-    dma_transfer_byte(dma, ch.a1t, ch.a1b, b_address, ch.from_b, n);
     dma->wait_cycles += dma_byte_wait;
-    if (!ch.fixed) ch.a1t = uint16_t(ch.decrement ? ch.a1t - 1 : ch.a1t + 1);
-    ch.das = uint16_t(ch.das - 1);
-    if (ch.das == 0) {
-        ch.unit_index = 0;
-        ch.armed = 0;
-        dma->wait_cycles += dma_channel_end_wait;
-    }
+    if (move_one_byte(dma, n)) dma->wait_cycles += dma_channel_end_wait;
     return true;
+}
+
+uint32_t dma_channel_move(dma_controller* dma, int n, uint32_t max_bytes) {
+    uint32_t moved = 0;
+    while (moved < max_bytes && dma->channels[n].armed) {
+        moved += 1;
+        if (move_one_byte(dma, n)) break;
+    }
+    return moved;
+}
+
+void hdma_frame_start_stops_dma(dma_controller* dma) {
+    for (dma_channel& ch : dma->channels) {
+        if (ch.armed && ch.hdma_enabled) stop_general_dma(ch);
+    }
+}
+
+void hdma_line_stops_dma(dma_controller* dma, uint32_t transfer, const uint16_t table_start[8]) {
+    for (int n = 0; n < 8; n++) {
+        dma_channel& ch = dma->channels[n];
+        if (ch.armed && ch.hdma_enabled && hdma_table_runs_at(dma, ch, table_start[n], transfer)) stop_general_dma(ch);
+    }
 }
 
 void hdma_frame_init(dma_controller* dma) {

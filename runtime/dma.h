@@ -1,5 +1,6 @@
-// The DMA controller: general DMA between the A bus and the B bus, run to
-// completion inside the MDMAEN write, and table-driven HDMA per line.
+// The DMA controller: general DMA between the A bus and the B bus, run
+// inside the MDMAEN write (runtime/dma_general.h paces it against the line
+// events), and table-driven HDMA per line.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -60,8 +61,17 @@ uint8_t dma_reg_read(dma_controller* dma, uint16_t address);
 void dma_reg_write(dma_controller* dma, uint16_t address, uint8_t value);
 // Effect of a write to MDMAEN (hdma false) or HDMAEN (hdma true).
 void dma_start(dma_controller* dma, uint8_t value, bool hdma);
-// One step of a general DMA; false when none is in progress.
+// One step of a general DMA; false when none is in progress. The MDMAEN
+// write itself paces the channels with dma_general_run instead.
 bool dma_step(dma_controller* dma);
+// Moves up to max_bytes of channel n's general DMA; returns the bytes moved.
+uint32_t dma_channel_move(dma_controller* dma, int n, uint32_t max_bytes);
+// HDMA has priority over general DMA on the same channel: the frame-start
+// table load stops the general DMA of every HDMA channel, and a line
+// transfer (0 = line 0's) stops it on each channel whose table, started at
+// table_start[n] this frame, still runs.
+void hdma_frame_start_stops_dma(dma_controller* dma);
+void hdma_line_stops_dma(dma_controller* dma, uint32_t transfer, const uint16_t table_start[8]);
 void hdma_frame_init(dma_controller* dma);
 void hdma_run_line(dma_controller* dma);
 uint8_t hdma_init_pending_get(const dma_controller* dma);

@@ -86,6 +86,29 @@ INTERP_INLINE uint16_t interp_pull16(interp_cpu* c) {
     return uint16_t(low | interp_pull8(c) << 8);
 }
 
+// The 65816's own stack instructions (PEA, PEI, PER, PHD, PLD, PLB, JSL,
+// RTL, JSR (a,X)) use all 16 bits of S while they run, even in emulation
+// mode; only when the instruction is done does S go back into page 1.
+INTERP_INLINE void interp_push8_wide(interp_cpu* c, uint8_t v) {
+    interp_write8(c, c->sp, v);
+    c->sp = uint16_t(c->sp - 1);
+}
+INTERP_INLINE uint8_t interp_pull8_wide(interp_cpu* c) {
+    c->sp = uint16_t(c->sp + 1);
+    return interp_read8(c, c->sp);
+}
+INTERP_INLINE void interp_push16_wide(interp_cpu* c, uint16_t v) {
+    interp_push8_wide(c, uint8_t(v >> 8));
+    interp_push8_wide(c, uint8_t(v));
+}
+INTERP_INLINE uint16_t interp_pull16_wide(interp_cpu* c) {
+    uint8_t low = interp_pull8_wide(c);
+    return uint16_t(low | interp_pull8_wide(c) << 8);
+}
+INTERP_INLINE void interp_stack_back_to_page1(interp_cpu* c) {
+    if (c->flag_e) c->sp = uint16_t(0x0100 | (c->sp & 0xFF));
+}
+
 // ---- status byte -----------------------------------------------------------
 
 INTERP_INLINE uint8_t interp_get_p(const interp_cpu* c) {

@@ -74,6 +74,12 @@ void block_move(interp_cpu* c, int step) {
     if (before != 0) c->pc = uint16_t(c->pc - 3);
 }
 
+// A word pushed by one of the 65816's own stack instructions.
+void push16_wide(interp_cpu* c, uint16_t v) {
+    interp_push16_wide(c, v);
+    interp_stack_back_to_page1(c);
+}
+
 // PEI reads its word at D + dp like [dp]: no emulation-mode page wrap.
 uint16_t pei_word(interp_cpu* c) {
     uint8_t offset = interp_fetch8(c);
@@ -243,15 +249,23 @@ static INTERP_INLINE void interp_execute(interp_cpu* c, uint8_t opcode) {
     case 0x08: interp_push8(c, interp_get_p(c)); break;     // PHP
     case 0x28: interp_set_p(c, interp_pull8(c)); break;     // PLP
     case 0x8B: interp_push8(c, c->db); break;               // PHB
-    case 0xAB: c->db = interp_pull8(c); interp_set_zn8(c, c->db); break;  // PLB
+    case 0xAB:  // PLB
+        c->db = interp_pull8_wide(c);
+        interp_stack_back_to_page1(c);
+        interp_set_zn8(c, c->db);
+        break;
     case 0x4B: interp_push8(c, c->pb); break;               // PHK
-    case 0x0B: interp_push16(c, c->dp); break;              // PHD
-    case 0x2B: c->dp = interp_pull16(c); interp_set_zn16(c, c->dp); break;  // PLD
-    case 0xF4: interp_push16(c, interp_fetch16(c)); break;  // PEA
-    case 0xD4: interp_push16(c, pei_word(c)); break;        // PEI
-    case 0x62: {                                             // PER
+    case 0x0B: push16_wide(c, c->dp); break;              // PHD
+    case 0x2B:                                             // PLD
+        c->dp = interp_pull16_wide(c);
+        interp_stack_back_to_page1(c);
+        interp_set_zn16(c, c->dp);
+        break;
+    case 0xF4: push16_wide(c, interp_fetch16(c)); break;  // PEA
+    case 0xD4: push16_wide(c, pei_word(c)); break;        // PEI
+    case 0x62: {                                           // PER
         uint16_t offset = interp_fetch16(c);
-        interp_push16(c, uint16_t(c->pc + offset));
+        push16_wide(c, uint16_t(c->pc + offset));
         break;
     }
 
@@ -284,7 +298,7 @@ static INTERP_INLINE void interp_execute(interp_cpu* c, uint8_t opcode) {
     }
     case 0xFC: {  // JSR (abs,X): the return address is pushed before the pointer is read
         uint16_t at = interp_fetch16(c);
-        interp_push16(c, uint16_t(c->pc - 1));
+        push16_wide(c, uint16_t(c->pc - 1));
         at = uint16_t(at + c->x);
         uint32_t bank = uint32_t(c->pb) << 16;
         c->pc = interp_read16(c, bank | at, bank | uint16_t(at + 1));
@@ -293,16 +307,17 @@ static INTERP_INLINE void interp_execute(interp_cpu* c, uint8_t opcode) {
     case 0x22: {  // JSL
         uint16_t target = interp_fetch16(c);
         uint8_t bank = interp_fetch8(c);
-        interp_push8(c, c->pb);
-        interp_push16(c, uint16_t(c->pc - 1));
+        interp_push8_wide(c, c->pb);
+        push16_wide(c, uint16_t(c->pc - 1));
         c->pb = bank;
         c->pc = target;
         break;
     }
     case 0x60: c->pc = uint16_t(interp_pull16(c) + 1); break;  // RTS
     case 0x6B:                                                  // RTL
-        c->pc = uint16_t(interp_pull16(c) + 1);
-        c->pb = interp_pull8(c);
+        c->pc = uint16_t(interp_pull16_wide(c) + 1);
+        c->pb = interp_pull8_wide(c);
+        interp_stack_back_to_page1(c);
         break;
     case 0x40: interp_rti(c); break;
     case 0x00: interp_brk(c); break;

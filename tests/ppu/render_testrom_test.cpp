@@ -3,10 +3,14 @@
 // the reduction to 5 bits per channel.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
 #include <string>
+#include <vector>
 
 #include "tests/support/screen_compare.h"
 #include "tests/support/snes_runner.h"
+#include "runtime/dma.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -39,11 +43,12 @@ TEST_P(TestRomScreenE2E, MatchesItsPng) {
     EXPECT_TRUE(r.ok) << r.message;
 }
 
-// RedSpace9BitHDMA is left out: its lines change where the PNG's do, but it
-// sets a 5-bit red and a 4-bit brightness on every line, and the PNG holds
-// 8-bit levels of another brightness curve (232 for red 30 at brightness 14,
-// 3 at brightness 0) where the colour tables scale by brightness / 15; on 75
-// rows the two land on neighbouring 5-bit levels.
+// RedSpace9BitHDMA is left out of the full comparison: it sets a 5-bit red
+// and a 4-bit brightness on every line, and the PNG holds 8-bit levels of
+// another brightness curve (232 for red 30 at brightness 14, 3 at brightness
+// 0) where the colour tables scale by brightness / 15; on 75 rows the two
+// land on neighbouring 5-bit levels. Its full-brightness rows are compared
+// below: they show that its lines change where the PNG's do.
 const screen_case screens[] = {
     {"ppu", "8x8BG1Map2BPP32x328PAL"}, {"ppu", "8x8BG2Map2BPP32x328PAL"}, {"ppu", "8x8BG3Map2BPP32x328PAL"},
     {"ppu", "8x8BG4Map2BPP32x328PAL"}, {"ppu", "8x8BGMap4BPP32x328PAL"},  {"ppu", "8x8BGMapTileFlip"},
@@ -62,6 +67,51 @@ std::vector<screen_param> all_params() {
     for (const screen_case& s : screens)
         for (bool span : {true, false}) out.push_back({s, span});
     return out;
+}
+
+// Output row r shows display line r + 1, drawn after HDMA transfer r (the
+// one of line r). Wherever the ROM's INIDISP table gives full brightness the
+// brightness curve plays no part, so those rows match the PNG exactly; a
+// transfer landing a line early or late would show the neighbouring line's
+// red there, which differs on nearly every line.
+TEST(TestRomHdmaLines, RedSpace9BitHdmaFullBrightnessRowsMatchThePng) {
+    REQUIRE_SHARED_TESTROMS();
+    snes_runner runner;
+    ASSERT_TRUE(runner.load_file(shared_testrom_path("ppu/RedSpace9BitHDMA.sfc"))) << runner.error();
+    runner.run_frames(90);
+    snes_system* sys = runner.system();
+    const dma_channel* inidisp = nullptr;
+    for (const dma_channel& ch : sys->dma->channels)
+        if (ch.hdma_enabled && ch.bbad == 0x00 && ch.mode == 0 && !ch.indirect) inidisp = &ch;
+    ASSERT_NE(inidisp, nullptr) << "no HDMA channel writes INIDISP";
+    std::vector<int> brightness;  // per transfer
+    for (uint16_t at = inidisp->a1t; brightness.size() < runner_frame_height; at = uint16_t(at + 2)) {
+        const uint8_t count = snes_read(sys, uint32_t(inidisp->a1b) << 16 | at);
+        ASSERT_NE(count, 0) << "the table ends early";
+        const uint8_t value = snes_read(sys, uint32_t(inidisp->a1b) << 16 | uint16_t(at + 1));
+        for (int i = 0; i < (count & 0x7F); i++) brightness.push_back(value & 0x0F);
+    }
+    int w = 0, h = 0, channels = 0;
+    uint8_t* png = stbi_load(shared_testrom_path("ppu/RedSpace9BitHDMA.png").c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(png, nullptr);
+    ASSERT_EQ(w, runner_frame_width);
+    ASSERT_EQ(h, runner_frame_height);
+    int rows = 0, wrong_rows = 0;
+    for (int row = 0; row < runner_frame_height; row++) {
+        if (brightness[row] != 15) continue;
+        rows += 1;
+        bool same = true;
+        for (int x = 0; x < runner_frame_width; x++) {
+            const uint32_t p = runner.frame()[row * runner_frame_width + x];
+            const uint8_t* e = &png[(row * runner_frame_width + x) * 3];
+            same = same && ((p >> 16) & 0xFF) >> 3 == e[0] >> 3 && ((p >> 8) & 0xFF) >> 3 == e[1] >> 3 &&
+                   (p & 0xFF) >> 3 == e[2] >> 3;
+        }
+        if (!same) wrong_rows += 1;
+    }
+    stbi_image_free(png);
+    EXPECT_GT(rows, 20);
+    EXPECT_EQ(wrong_rows, 0) << "of " << rows << " full-brightness rows";
 }
 
 INSTANTIATE_TEST_SUITE_P(PictureRoms, TestRomScreenE2E, ::testing::ValuesIn(all_params()),

@@ -148,24 +148,82 @@ TEST_F(cpu_io_test, hvbjoy_poll_reaches_vblank_and_starts_the_auto_read) {
 }
 
 uint64_t charged_cost = 0;
-uint8_t byte_at_charge = 0;
+uint64_t charged_when_moved = 0;  // the charge total when the byte first showed
 void record_charge(snes_system* sys, uint64_t cost) {
-    charged_cost = cost;
-    byte_at_charge = sys->wram[0x3000];
+    charged_cost += cost;
+    if (charged_when_moved == 0 && sys->wram[0x3000] == 0x99) charged_when_moved = charged_cost;
 }
 
-TEST_F(cpu_io_test, mdmaen_charges_its_time_before_the_transfer) {
+TEST_F(cpu_io_test, mdmaen_charges_each_byte_with_its_transfer) {
     put_wram(0x0100, {0x99});
     snes_write(sys, 0x002181, 0x00);
     snes_write(sys, 0x002182, 0x30);
     snes_write(sys, 0x002183, 0x00);
     set_channel(0, 0x00, 0x80, 0x7E0100, 1);
     set_channel(6, 0x00, 0x80, 0x7E0100, 0);
+    charged_cost = charged_when_moved = 0;
     snes_set_dma_clock_hook(record_charge);
     write(0x420B, 0x41);
     EXPECT_EQ(charged_cost, 12u + (8 + 8 * 1) + (8 + 8 * 65536));
-    EXPECT_EQ(byte_at_charge, 0x00);
+    EXPECT_EQ(charged_when_moved, 12u + 8 + 8) << "start, channel set-up, then the byte with its time";
     EXPECT_EQ(wram[0x3000], 0x99);
+}
+
+// HDMA channel 1 runs a table of 40 lines; general DMA on it and on channel 0.
+class dma_hdma_priority_test : public cpu_io_test {
+protected:
+    void SetUp() override {
+        cpu_io_test::SetUp();
+        put_wram(0x0200, {40, 0x80, 1, 0x0F, 1, 0x80, 0});  // INIDISP table
+        set_channel(1, 0x00, 0x00, 0x7E0200, 0);  // HDMA table at A1T; general DMA: 65,536 bytes
+        write(0x420C, 0x02);
+        set_channel(0, 0x00, 0x80, 0x7E1000, 0x2000);  // WMDATA, long enough to reach the next frame
+        snes_write(sys, 0x002181, 0x00);
+        snes_write(sys, 0x002182, 0x40);
+        snes_write(sys, 0x002183, 0x00);
+        snes_set_dma_clock_hook(dma_clock_to_context);
+    }
+    const dma_channel& channel(int n) const { return sys->dma->channels[n]; }
+};
+
+TEST_F(dma_hdma_priority_test, frame_start_stops_a_pending_general_dma_on_an_hdma_channel) {
+    snes_catch_up(sys, uint64_t(snes_vblank_line) * snes_line_cycles);
+    ctx->master_clock = sys->master_clock;
+    ASSERT_EQ(sys->vpos, snes_vblank_line);
+    set_channel(2, 0x00, 0x80, 0x7E1000, 16);  // after the stopped channel
+    write(0x420B, 0x07);
+    EXPECT_EQ(channel(0).armed, 0);
+    EXPECT_EQ(channel(0).a1t, 0x3000) << "channel 0 went on past the frame start";
+    EXPECT_EQ(channel(1).armed, 0);
+    EXPECT_EQ(channel(1).a1t, 0x0200) << "channel 1 moved nothing";
+    EXPECT_EQ(channel(1).das, 0);
+    EXPECT_EQ(channel(2).armed, 0);
+    EXPECT_EQ(channel(2).a1t, 0x1010) << "the channel after it went on";
+    EXPECT_EQ(ctx->master_clock - uint64_t(snes_vblank_line) * snes_line_cycles,
+              12u + (8 + 8 * 0x2000) + (8 + 8 * 16))
+        << "the stopped channel's bytes take no time";
+}
+
+TEST_F(dma_hdma_priority_test, a_running_table_stops_the_channels_dma_at_the_next_line_transfer) {
+    // Line 10, 400 cycles in: the transfer at the HDMA point is 624 cycles away.
+    snes_catch_up(sys, 10u * snes_line_cycles + 400);
+    ctx->master_clock = sys->master_clock;
+    write(0x420B, 0x02);
+    const uint16_t moved = uint16_t(channel(1).a1t - 0x0200);
+    EXPECT_EQ(channel(1).armed, 0);
+    EXPECT_GE(moved, (624 - 12 - 8) / 8);
+    EXPECT_LE(moved, (624 - 12 - 8) / 8 + 1);
+    EXPECT_EQ(channel(1).das, uint16_t(0x10000 - moved)) << "DAS keeps the progress";
+}
+
+TEST_F(dma_hdma_priority_test, a_finished_table_leaves_the_channels_dma_alone) {
+    // The table ends after line 41's transfer: on line 100 the channel is free.
+    snes_catch_up(sys, 100u * snes_line_cycles);
+    ctx->master_clock = sys->master_clock;
+    set_channel(1, 0x00, 0x00, 0x7E0200, 100);
+    write(0x420B, 0x02);
+    EXPECT_EQ(channel(1).a1t, 0x0200 + 100);
+    EXPECT_EQ(channel(1).das, 0);
 }
 
 TEST_F(cpu_io_test, mdmaen_without_hook_runs_the_bus_timing) {

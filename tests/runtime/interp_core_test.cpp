@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "persist/state_stream.h"
 #include "tests/runtime/interp_flat_bus.h"
@@ -305,6 +306,87 @@ TEST_F(InterpCore, XceIntoEmulationForcesEightBitRegistersAndPageOne) {
     EXPECT_EQ(cpu->sp, 0x01F0);
     EXPECT_EQ(cpu->x, 0x34);
     EXPECT_EQ(cpu->y, 0x78);
+}
+
+// Emulation-mode stack: the 65816's own stack instructions address the
+// stack with all 16 bits of S while they run and put S back into page 1
+// afterwards; the 6502's wrap within page 1 at every byte.
+struct emulation_stack_case {
+    const char* name;
+    std::initializer_list<uint8_t> bytes;
+    uint16_t sp;
+    std::vector<interp_flat_write> writes;  // in order
+    uint16_t sp_after;
+    uint32_t (*pulled)(const interp_cpu*);  // what a pull delivered, or null
+    uint32_t pulled_value;
+};
+
+TEST_F(InterpCore, EmulationModeStackOfTheSixteenBitAndTheEightBitInstructions) {
+    auto pc = [](const interp_cpu* c) { return uint32_t(c->pb) << 16 | c->pc; };
+    auto db = [](const interp_cpu* c) { return uint32_t(c->db); };
+    auto dp = [](const interp_cpu* c) { return uint32_t(c->dp); };
+    auto a = [](const interp_cpu* c) { return uint32_t(c->a & 0xFF); };
+    auto p = [](const interp_cpu* c) { return uint32_t(c->flag_n << 7 | c->flag_v << 6 | c->flag_c); };
+    const emulation_stack_case cases[] = {
+        // 65816 instructions
+        {"PEA at $0100", {0xF4, 0x34, 0x12}, 0x0100, {{0x0100, 0x12}, {0x00FF, 0x34}}, 0x01FE, nullptr, 0},
+        {"PEA at $01FF", {0xF4, 0x34, 0x12}, 0x01FF, {{0x01FF, 0x12}, {0x01FE, 0x34}}, 0x01FD, nullptr, 0},
+        {"PEI at $0100", {0xD4, 0x10}, 0x0100, {{0x0100, 0x56}, {0x00FF, 0x78}}, 0x01FE, nullptr, 0},
+        {"PEI at $01FF", {0xD4, 0x10}, 0x01FF, {{0x01FF, 0x56}, {0x01FE, 0x78}}, 0x01FD, nullptr, 0},
+        {"PER at $0100", {0x62, 0x00, 0x10}, 0x0100, {{0x0100, 0x90}, {0x00FF, 0x03}}, 0x01FE, nullptr, 0},
+        {"PER at $01FF", {0x62, 0x00, 0x10}, 0x01FF, {{0x01FF, 0x90}, {0x01FE, 0x03}}, 0x01FD, nullptr, 0},
+        {"PHD at $0100", {0x0B}, 0x0100, {{0x0100, 0xCD}, {0x00FF, 0xAB}}, 0x01FE, nullptr, 0},
+        {"PHD at $01FF", {0x0B}, 0x01FF, {{0x01FF, 0xCD}, {0x01FE, 0xAB}}, 0x01FD, nullptr, 0},
+        {"PLD at $0100", {0x2B}, 0x0100, {}, 0x0102, dp, 0x2221},
+        {"PLD at $01FF", {0x2B}, 0x01FF, {}, 0x0101, dp, 0xC1C0},
+        {"PLB at $0100", {0xAB}, 0x0100, {}, 0x0101, db, 0x21},
+        {"PLB at $01FF", {0xAB}, 0x01FF, {}, 0x0100, db, 0xC0},
+        {"JSL at $0100", {0x22, 0x00, 0x90, 0x05}, 0x0100, {{0x0100, 0x00}, {0x00FF, 0x80}, {0x00FE, 0x03}}, 0x01FD, pc, 0x059000},
+        {"JSL at $01FF", {0x22, 0x00, 0x90, 0x05}, 0x01FF, {{0x01FF, 0x00}, {0x01FE, 0x80}, {0x01FD, 0x03}}, 0x01FC, pc, 0x059000},
+        {"RTL at $0100", {0x6B}, 0x0100, {}, 0x0103, pc, 0x232222},
+        {"RTL at $01FF", {0x6B}, 0x01FF, {}, 0x0102, pc, 0xC2C1C1},
+        {"JSR (a,X) at $0100", {0xFC, 0x00, 0x30}, 0x0100, {{0x0100, 0x80}, {0x00FF, 0x02}}, 0x01FE, pc, 0x9100},
+        {"JSR (a,X) at $01FF", {0xFC, 0x00, 0x30}, 0x01FF, {{0x01FF, 0x80}, {0x01FE, 0x02}}, 0x01FD, pc, 0x9100},
+        // 6502 instructions
+        {"PHA at $0100", {0x48}, 0x0100, {{0x0100, 0x42}}, 0x01FF, nullptr, 0},
+        {"PHP at $0100", {0x08}, 0x0100, {{0x0100, 0x34}}, 0x01FF, nullptr, 0},
+        {"JSR abs at $0100", {0x20, 0x00, 0x90}, 0x0100, {{0x0100, 0x80}, {0x01FF, 0x02}}, 0x01FE, pc, 0x9000},
+        {"PLA at $01FF", {0x68}, 0x01FF, {}, 0x0100, a, 0x20},
+        {"PLP at $01FF", {0x28}, 0x01FF, {}, 0x0100, p, 0x00},
+        {"RTS at $01FF", {0x60}, 0x01FF, {}, 0x0101, pc, 0x2121},
+        {"RTI at $01FE", {0x40}, 0x01FE, {}, 0x0101, pc, 0x2120},
+    };
+    for (const emulation_stack_case& t : cases) {
+        SetUp();
+        code(t.bytes);
+        cpu->flag_e = 1;
+        cpu->sp = t.sp;
+        cpu->a = 0x0042;
+        cpu->dp = 0xCDAB;
+        if (t.bytes.begin()[0] == 0xD4) cpu->dp = 0;  // PEI reads $0010
+        cpu->flag_n = cpu->flag_c = 0;
+        put16(0x0010, 0x5678);
+        put16(0x3000, 0x9100);  // JSR (a,X) pointer
+        // Page 1 holds $2x bytes, the page above it $Cx bytes, and $01FF/$00FF
+        // are distinct, so a pull shows where it read.
+        for (int i = 0; i < 4; i++) {
+            bus->memory[0x0100 + i] = uint8_t(0x20 + i);
+            bus->memory[0x0200 + i] = uint8_t(0xC0 + i);
+        }
+        bus->memory[0x01FF] = 0x80;
+        bus->memory[0x00FF] = 0x99;
+        if (t.bytes.begin()[0] == 0x40) bus->memory[0x01FF] = 0x30;  // RTI: P with M and X
+        bus->log_writes = true;
+        bus->writes.clear();
+        interp_cpu_step(cpu);
+        ASSERT_EQ(bus->writes.size(), t.writes.size()) << t.name;
+        for (size_t i = 0; i < t.writes.size(); i++) {
+            EXPECT_EQ(bus->writes[i].address, t.writes[i].address) << t.name << " write " << i;
+            EXPECT_EQ(bus->writes[i].value, t.writes[i].value) << t.name << " write " << i;
+        }
+        EXPECT_EQ(cpu->sp, t.sp_after) << t.name;
+        if (t.pulled != nullptr) EXPECT_EQ(t.pulled(cpu), t.pulled_value) << t.name;
+    }
 }
 
 TEST_F(InterpCore, BrkFrameDependsOnTheMode) {

@@ -120,15 +120,38 @@ main:
     tsx
     cpx #$00
     EXPECT_EQ 3033
+    ; PEA, one of the 65816's own pushes, goes below page 1 while it runs
+    ; and only then puts S back into page 1
     pea $1234
     lda $0100
     cmp #$12
     EXPECT_EQ 3034
-    lda $01FF
+    lda $00FF
     cmp #$34
     EXPECT_EQ 3035
+    tsx
+    cpx #$FE
+    EXPECT_EQ 3039
     pla
     pla
+    ; PLB at S = $01FF reads $0200, then S is $0100
+    lda #$5A
+    sta $0200
+    lda #$A5
+    sta $0100
+    ldx #$FF
+    txs
+    plb
+    tsx
+    cpx #$00
+    EXPECT_EQ 3047
+    phb
+    lda #$00
+    pha
+    plb                 ; data bank 0 again
+    pla
+    cmp #$5A
+    EXPECT_EQ 3046
     lda #$45
     xba
     lda #$23
