@@ -8,12 +8,18 @@
 
 namespace {
 
-constexpr ppu_sprite_sizes size_table[8] = {{8, 16}, {8, 32}, {8, 64}, {16, 32}, {16, 64}, {32, 64}, {16, 32}, {16, 32}};
+// Sizes 6 and 7 have rectangular small sprites (16 x 32), and size 6 large
+// sprites of 32 x 64.
+constexpr ppu_sprite_sizes size_table[8] = {
+    {{8, 8}, {16, 16}},   {{8, 8}, {32, 32}},   {{8, 8}, {64, 64}},   {{16, 16}, {32, 32}},
+    {{16, 16}, {64, 64}}, {{32, 32}, {64, 64}}, {{16, 32}, {32, 64}}, {{16, 32}, {32, 32}},
+};
 
 struct sprite_attrs {
     int x;
     int y;
-    int size;
+    int width;
+    int height;
     uint16_t word1;  // tile, name select, palette, priority, flips
     bool large;
 };
@@ -25,7 +31,9 @@ sprite_attrs sprite_at(const ppu* p, int n, const ppu_sprite_sizes sizes) {
     s.word1 = p->oam[n * 2 + 1];
     s.y = word0 >> 8;
     s.large = (high >> 1) & 1;
-    s.size = s.large ? sizes.large : sizes.small;
+    const ppu_sprite_dims dims = s.large ? sizes.large : sizes.small;
+    s.width = dims.width;
+    s.height = dims.height;
     const int x9 = (word0 & 0xFF) | (high & 1) << 8;
     // With a right margin, sprites past the screen's right edge stay there
     // instead of wrapping to the left.
@@ -66,9 +74,9 @@ bool ppu_eval_sprites(ppu* p, int row) {
     for (int i = 0; i < 128; i++) {
         const int n = (first + i) & 127;
         const sprite_attrs s = sprite_at(p, n, sizes);
-        const int test_height = interlace ? s.size / 2 : s.size;
+        const int test_height = interlace ? s.height / 2 : s.height;
         if (((row - s.y) & 255) >= test_height) continue;
-        if (s.x + s.size <= -left) continue;
+        if (s.x + s.width <= -left) continue;
         if (count == 32 && limits) {
             p->range_over = 1;
             break;
@@ -84,8 +92,8 @@ bool ppu_eval_sprites(ppu* p, int row) {
         const bool hflip = s.word1 & 0x4000;
         int r = (row - s.y) & 255;
         if (interlace) r = 2 * r + (1 - (p->field & 1));
-        if (s.word1 & 0x8000) r = s.size - 1 - r;
-        for (int c = 0; c < s.size; c += 8) {
+        r = ppu_sprite_flipped_row(r, s.width, s.word1 & 0x8000);
+        for (int c = 0; c < s.width; c += 8) {
             const int sx = s.x + c;
             if (sx <= -left - 8 || sx >= 256 + right) continue;
             if (++slivers > 34 && limits) {
@@ -93,7 +101,7 @@ bool ppu_eval_sprites(ppu* p, int row) {
                 return visible;
             }
             visible = true;
-            const int e = hflip ? s.size - 8 - c : c;
+            const int e = hflip ? s.width - 8 - c : c;
             const uint16_t address = ppu_sprite_row_address(p->regs.obsel, s.word1 & 0xFF, (s.word1 >> 8) & 1, r, e);
             const uint16_t planes01 = vram[address];
             const uint16_t planes23 = vram[(address + 8) & 0x7FFF];
