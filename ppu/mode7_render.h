@@ -31,8 +31,9 @@ inline uint8_t ppu_mode7_at(const uint16_t* vram, const ppu_regs& r, ppu_mode7_s
 }
 void ppu_mode7_affine(ppu_mode7_params* out, const ppu_regs& r, uint8_t m7sel, int line);
 
-// Span renderer: BG1 of Mode 7 into a screen buffer (key $5000 + colour).
-void ppu_draw_mode7(ppu* p, int line, int screen);
+// Span renderer: BG1 of Mode 7 as the screen shows it (its enable and
+// window) into a key buffer (key $5000 + colour).
+void ppu_draw_mode7(ppu* p, int line, int screen, uint16_t* buffer);
 // The supersampled output of a rendered line, when one is bound: n rows of n
 // pixels per screen pixel, BG1 resampled between pixels where the line allows
 // it, else the native row repeated.

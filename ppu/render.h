@@ -100,9 +100,9 @@ void ppu_for_visible_spans(const ppu* p, int layer, int line, int screen, Draw d
 // Span renderer (render_line.cpp, render_bg.cpp).
 void ppu_compose_line(ppu* p, int line);
 void ppu_draw_screen(ppu* p, int line, int screen);
-// Draws BG layer of a Mode 0-3 line into the screen buffer over [x0, x1)
-// with the key bases of its priority bit.
-void ppu_draw_bg_span(ppu* p, int line, int screen, int layer, int x0, int x1);
+// Draws BG layer of a Mode 0-3 line into a key buffer (a screen's or a side
+// output's) over [x0, x1) with the key bases of its priority bit.
+void ppu_draw_bg_span(ppu* p, int line, uint16_t* buffer, int layer, int x0, int x1);
 
 // Per-pixel renderer (pixel_renderer.cpp).
 // What the per-pixel renderer works out once per line, and the tile rows it
@@ -119,6 +119,8 @@ void ppu_pixel(ppu* p, ppu_pixel_line& l, int x);
 // Front-most source at x on the screen (0-3 BG, 4 sprite palettes 4-7,
 // 5 backdrop, 6 sprite palettes 0-3) and its BGR555 colour.
 int ppu_pixel_layer(const ppu* p, ppu_pixel_line& l, int x, int screen, uint16_t* colour);
+// The same walk on the main screen with only layer (0-3 BG, 4 sprites) taking part.
+int ppu_pixel_single_layer(const ppu* p, ppu_pixel_line& l, int x, int layer, uint16_t* colour);
 // Colour index of layer at scrolled (x, y) with the palette bits above it
 // (x 4, 16 or 256 by the depth), or 0 when transparent; the tile's priority
 // bit goes to priority, and the walk keeps the pixel only in its own slot.
