@@ -82,13 +82,13 @@ struct ppu_sprite_tracking {
     uint8_t motion[128];
 };
 
-// Widescreen rules. Nothing in the program sets them: every layer uses the
-// full margins on every line.
+// Widescreen rules (ws_rules.h sets them). Nothing in the program does: every
+// layer uses the full margins on every line.
 struct ppu_ws_rules {
     uint8_t active;           // any rule set: the capture keeps native pixels only
     uint8_t obj_edge_clip;    // sprite edge rule enable
     uint8_t obj_wrap_negative;
-    uint8_t reserved;
+    uint8_t obj_edge_switch;  // OSTREL_WS_OBJ_EDGE_CLIP: 0 not read yet, 1 off, 2 on
     uint32_t obj_edge_exempt[4];    // 128-bit masks
     uint32_t obj_wrap_sprites[4];
     uint16_t layer_margin_off_first[5];  // lines without margins, per layer

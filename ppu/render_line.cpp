@@ -61,6 +61,8 @@ void ppu_set_widescreen(ppu* p, uint16_t margin) {
     const uint16_t m = std::min<uint16_t>(margin, ppu_max_margin);
     p->margin_width = p->margin_left = p->margin_right = m;
     p->ws_rules = ppu_ws_rules{};
+    p->pixel_filter = nullptr;
+    p->pixel_filter_user = nullptr;
 }
 
 void ppu_draw_screen(ppu* p, int line, int screen) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ppu/render.h"
+#include "ppu/ws_rules.h"
 
 namespace {
 
@@ -36,9 +37,16 @@ sprite_attrs sprite_at(const ppu* p, int n, const ppu_sprite_sizes sizes) {
     s.height = dims.height;
     const int x9 = (word0 & 0xFF) | (high & 1) << 8;
     // With a right margin, sprites past the screen's right edge stay there
-    // instead of wrapping to the left.
-    s.x = x9 < 256 + p->margin_right ? x9 : x9 - 512;
+    // instead of wrapping to the left, unless the wrap rule names them.
+    const bool wraps = p->ws_rules.obj_wrap_negative && x9 >= 256 && ppu_ws_sprite_in(p->ws_rules.obj_wrap_sprites, n);
+    s.x = x9 < 256 + p->margin_right && !wraps ? x9 : x9 - 512;
     return s;
+}
+
+// The widescreen edge rule holds for sprite n: on, not exempt, not moving.
+bool edge_rule_applies(const ppu* p, int n) {
+    const ppu_ws_rules& ws = p->ws_rules;
+    return ws.obj_edge_clip && !ppu_ws_sprite_in(ws.obj_edge_exempt, n) && p->sprites.motion[n] == 0;
 }
 
 uint16_t sprite_key(uint16_t word1, int colour) {
@@ -77,6 +85,7 @@ bool ppu_eval_sprites(ppu* p, int row) {
         const int test_height = interlace ? s.height / 2 : s.height;
         if (((row - s.y) & 255) >= test_height) continue;
         if (s.x + s.width <= -left) continue;
+        if (edge_rule_applies(p, n) && s.x + s.width <= 0) continue;
         if (count == 32 && limits) {
             p->range_over = 1;
             break;
@@ -93,6 +102,7 @@ bool ppu_eval_sprites(ppu* p, int row) {
         int r = (row - s.y) & 255;
         if (interlace) r = 2 * r + (1 - (p->field & 1));
         r = ppu_sprite_flipped_row(r, s.width, s.word1 & 0x8000);
+        const bool edge_rule = edge_rule_applies(p, list[j]);
         for (int c = 0; c < s.width; c += 8) {
             const int sx = s.x + c;
             if (sx <= -left - 8 || sx >= 256 + right) continue;
@@ -101,13 +111,15 @@ bool ppu_eval_sprites(ppu* p, int row) {
                 return visible;
             }
             visible = true;
+            // Pixels left of x = 0 are kept unless the edge rule clips them.
+            const int first_pos = edge_rule && ppu_ws_obj_edge_clips(p) ? 0 : -ppu_max_margin;
             const int e = hflip ? s.width - 8 - c : c;
             const uint16_t address = ppu_sprite_row_address(p->regs.obsel, s.word1 & 0xFF, (s.word1 >> 8) & 1, r, e);
             const uint16_t planes01 = vram[address];
             const uint16_t planes23 = vram[(address + 8) & 0x7FFF];
             for (int k = 0; k < 8; k++) {
                 const int pos = sx + k;
-                if (pos < -ppu_max_margin || pos >= 256 + ppu_max_margin) continue;
+                if (pos < first_pos || pos >= 256 + ppu_max_margin) continue;
                 const int bit = hflip ? k : 7 - k;
                 const int colour = ((planes01 >> bit) & 1) | ((planes01 >> (bit + 7)) & 2) |
                                    ((planes23 >> bit) & 1) << 2 | ((planes23 >> (bit + 8)) & 1) << 3;
