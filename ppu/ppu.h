@@ -111,6 +111,16 @@ struct ppu_hires_output {
     uint32_t scale;
 };
 
+// An extra object (extra_objects.h): a picture of width x height pixel words
+// placed among the sprites. Each word holds a CGRAM index in bits 0-7 (0
+// transparent) and a sprite priority 0-3 in bits 12-13.
+struct ppu_extra_object {
+    int16_t x;    // screen x of the left column
+    int16_t row;  // output row (line - 1) of the top row
+    uint16_t width, height;
+    const uint16_t* pixels;  // row by row
+};
+
 using ppu_pixel_filter_fn = uint32_t (*)(void* user, int x, int line, uint32_t pixel);
 
 struct ppu {
@@ -159,7 +169,7 @@ struct ppu {
     uint8_t mosaic_table[256];
 
     // Extra objects (nothing fills the list).
-    const void* extra_objects;
+    const ppu_extra_object* extra_objects;
     uint32_t extra_object_count;
 
     uint16_t side_buf[5][ppu_line_buffer_size];

@@ -41,6 +41,8 @@ void ppu_reset(ppu* p) {
     ppu_side_output side[5];
     std::memcpy(side, p->side_outputs, sizeof side);
     const ppu_hires_output hires = p->hires_output;
+    const ppu_extra_object* extra_objects = p->extra_objects;
+    const uint32_t extra_object_count = p->extra_object_count;
     ppu_capture* capture = p->capture;
     std::memset(static_cast<void*>(p), 0, sizeof(ppu));
     p->out_pixels = pixels;
@@ -48,6 +50,8 @@ void ppu_reset(ppu* p) {
     p->out_flags = flags;
     std::memcpy(p->side_outputs, side, sizeof side);
     p->hires_output = hires;
+    p->extra_objects = extra_objects;
+    p->extra_object_count = extra_object_count;
     p->capture = capture;
     set_power_on_values(p);
 }

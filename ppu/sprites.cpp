@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ppu/extra_objects.h"
 #include "ppu/render.h"
 #include "ppu/ws_rules.h"
 
@@ -70,7 +71,10 @@ uint16_t ppu_sprite_row_address(uint8_t obsel, int tile, int name_select, int r,
     return static_cast<uint16_t>((name_base + (row_tile | column) * 16 + (r & 7)) & 0x7FFF);
 }
 
-bool ppu_eval_sprites(ppu* p, int row) {
+namespace {
+
+// The OAM sprites of the row with the console's limits.
+bool eval_oam_sprites(ppu* p, int row) {
     const ppu_sprite_sizes sizes = ppu_sprite_size_pair(p->regs.obsel);
     const bool limits = !(p->out_flags & ppu_output_no_sprite_limits);
     const bool interlace = p->regs.setini & 2;
@@ -128,6 +132,13 @@ bool ppu_eval_sprites(ppu* p, int row) {
         }
     }
     return visible;
+}
+
+}  // namespace
+
+bool ppu_eval_sprites(ppu* p, int row) {
+    const bool visible = eval_oam_sprites(p, row);
+    return p->extra_object_count != 0 ? ppu_draw_extra_objects(p, row) || visible : visible;
 }
 
 void ppu_draw_sprite_layer(ppu* p, int line, int screen, bool copy) {
