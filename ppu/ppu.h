@@ -182,6 +182,9 @@ struct ppu {
 
     ppu_side_output side_outputs[5];
     ppu_hires_output hires_output;
+    // Debug BG planes (debug_bg_plane.h; nothing sets them): layer 1-4, 0 off.
+    uint8_t debug_bg_layer;
+    uint8_t* debug_bg_planes;
 
     ppu_capture* capture;              // attached capture object or null
     ppu_capture_set* direct_capture;   // filled by the line render when set (nothing sets it)

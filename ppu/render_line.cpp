@@ -5,6 +5,7 @@
 
 #include "platform/env.h"
 #include "ppu/color_math.h"
+#include "ppu/debug_bg_plane.h"
 #include "ppu/mode7_capture.h"
 #include "ppu/mode7_render.h"
 #include "ppu/raster_log.h"
@@ -127,6 +128,7 @@ void ppu_render_line(ppu* p, int line, bool render, bool capture) {
         ppu_render_line_per_pixel(p, line);
     }
     ppu_side_outputs_line(p, line, span);
+    if (p->debug_bg_planes != nullptr) ppu_debug_bg_line(p, line);
     if (p->hires_output.pixels != nullptr) ppu_mode7_hires(p, line);
     if (!capture || ppu_log_suppressed) return;
     if (p->capture != nullptr) ppu_capture_frame_line(p->capture, p, line);
