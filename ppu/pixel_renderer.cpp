@@ -144,6 +144,7 @@ namespace {
 
 // The priority walk over the given layer bits of the screen.
 int pixel_layer_of(const ppu* p, ppu_pixel_line& l, int x, int screen, uint8_t layers, uint16_t* colour) {
+    if (x < 0 || x >= 256) layers &= static_cast<uint8_t>(~l.margin_off);
     const int index = mode_index(p);
     const uint8_t windows = ppu_screen_windows(p, screen);
     const priority_table& table = priority_tables[index];
@@ -230,6 +231,7 @@ ppu_pixel_line ppu_pixel_line_setup(const ppu* p, int line) {
     ppu_pixel_line l;
     l.line = line;
     l.mode7 = {0, 0};
+    l.margin_off = ppu_ws_margin_off_layers(p, line);
     for (auto& screen : l.rows)
         for (ppu_bg_row& row : screen) row.key = -1;
     if (ppu_bg_mode(p) == 7) {

@@ -91,7 +91,8 @@ struct ppu_ws_rules {
     uint8_t obj_edge_switch;  // OSTREL_WS_OBJ_EDGE_CLIP: 0 not read yet, 1 off, 2 on
     uint32_t obj_edge_exempt[4];    // 128-bit masks
     uint32_t obj_wrap_sprites[4];
-    uint16_t layer_margin_off_first[5];  // lines without margins, per layer
+    uint8_t layer_margin_off;            // layers (bits 0-4) with a range of lines without margins
+    uint16_t layer_margin_off_first[5];  // the range, per layer
     uint16_t layer_margin_off_last[5];
 };
 

@@ -1,5 +1,5 @@
 // The widescreen rule area through its setters: the sprite edge rule and its
-// switch, the sprite wrap rule, the per-pixel filter.
+// switch, the sprite wrap rule, the layer margin rule, the per-pixel filter.
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
@@ -144,5 +144,69 @@ TEST(WsRules, PixelFilterAndRulesAreClearedBySetWidescreen) {
         EXPECT_EQ(p->pixel_filter_user, nullptr);
     }
 }
+
+}  // namespace
+
+namespace {
+
+class WsLayerMargins : public ::testing::TestWithParam<bool> {};
+
+// Mode 1: BG1 red over BG2 green everywhere, a blue sprite in the right
+// margin at x 264; margin 16. BG1 loses its margins on lines 2-3, the
+// sprites on line 3.
+TEST_P(WsLayerMargins, LayerKeepsOffTheMarginsOnItsLines) {
+    const uint16_t red = bgr(31, 0, 0), green = bgr(0, 31, 0);
+    render_scene s(16, GetParam());
+    sprite_scene(s);
+    ppu* p = s.p;
+    p->regs.bgmode = 1;
+    p->regs.bgsc[0] = 0x04;
+    p->regs.bgsc[1] = 0x08;
+    p->regs.bgnba = 0x22;
+    p->regs.tm = 0x13;
+    p->cgram[1] = red;
+    p->cgram[2] = green;
+    s.solid_tile(0x2000 + 16, 4, 1);
+    s.solid_tile(0x2000 + 32, 4, 2);
+    s.fill_map(0, 1);
+    s.fill_map(1, 2);
+    s.sprite(0, 264, 0, 0x3000);
+    s.sprite(1, 264, 1, 0x3000);
+    s.sprite(2, 264, 2, 0x3000);
+    s.sprite(3, 264, 3, 0x3000);
+    // BG1's window 1 on x 10-20 hides it there on the main screen.
+    p->regs.wh[0] = 10;
+    p->regs.wh[1] = 20;
+    p->regs.window_select = 0x02;
+    p->regs.tmw = 0x01;
+    ASSERT_TRUE(ppu_set_ws_layer_margins_off(p, 0, 2, 3));
+    ASSERT_TRUE(ppu_set_ws_layer_margins_off(p, 4, 3, 3));
+    EXPECT_EQ(p->ws_rules.active, 1);
+    for (int line = 1; line <= 4; line++) s.render(line);
+    EXPECT_EQ(s.at(1, -16), bgr_out(red));
+    for (int line : {2, 3}) {
+        EXPECT_EQ(s.at(line, -16), bgr_out(green)) << line;
+        EXPECT_EQ(s.at(line, -1), bgr_out(green)) << line;
+        EXPECT_EQ(s.at(line, 0), bgr_out(red)) << line;
+        EXPECT_EQ(s.at(line, 15), bgr_out(green)) << line << ": window";
+        EXPECT_EQ(s.at(line, 255), bgr_out(red)) << line;
+        EXPECT_EQ(s.at(line, 256), bgr_out(green)) << line;
+    }
+    EXPECT_EQ(s.at(4, -16), bgr_out(red));
+    EXPECT_EQ(s.at(2, 264), bgr_out(blue));
+    EXPECT_EQ(s.at(3, 264), bgr_out(green)) << "sprites off the margins too";
+    EXPECT_EQ(s.at(4, 264), bgr_out(blue));
+    // An empty range removes the rule.
+    ASSERT_TRUE(ppu_set_ws_layer_margins_off(p, 0, 5, 4));
+    ASSERT_TRUE(ppu_set_ws_layer_margins_off(p, 4, 1, 0));
+    EXPECT_EQ(p->ws_rules.active, 0);
+    s.render(2);
+    EXPECT_EQ(s.at(2, -16), bgr_out(red));
+    EXPECT_FALSE(ppu_set_ws_layer_margins_off(p, 5, 1, 2));
+    EXPECT_FALSE(ppu_set_ws_layer_margins_off(p, -1, 1, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Renderers, WsLayerMargins, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "span" : "per_pixel"; });
 
 }  // namespace
