@@ -246,6 +246,10 @@ void ppu_run_line(ppu* p, int line);
 // Renders line 1-224: sprites, then (render set) the chosen renderer, then
 // (capture set) the per-line capture.
 void ppu_render_line(ppu* p, int line, bool render, bool capture);
+// While set on the calling thread, the line render of that thread does not
+// run the per-line capture (a thread drawing frames nobody shows, for
+// instance). Nothing in the program sets it.
+void ppu_set_thread_capture_suppressed(bool suppressed);
 // Rebuilds the mosaic table when the MOSAIC size changed; sets the mosaic
 // start line to 1.
 void ppu_mosaic_table_update(ppu* p);

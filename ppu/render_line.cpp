@@ -17,6 +17,8 @@ uint8_t ppu_layer_mask = 0xFF;
 
 namespace {
 
+thread_local bool thread_capture_suppressed = false;
+
 bool span_renderer_for(const ppu* p) {
     const int mode = ppu_bg_mode(p);
     return (p->out_flags & ppu_output_span_renderer) && mode != 4 && mode != 5 && mode != 6;
@@ -34,6 +36,8 @@ void ppu_clear_line_buffer(const ppu* p, uint16_t* buffer) {
     const int margin = p->margin_width;
     ppu_fill_keys(buffer, (ppu_line_buffer_origin - margin) & ~3, (margin + 531) & ~3, ppu_backdrop_key);
 }
+
+void ppu_set_thread_capture_suppressed(bool suppressed) { thread_capture_suppressed = suppressed; }
 
 void ppu_mosaic_table_update(ppu* p) {
     const int size = ppu_mosaic_size(p);
@@ -130,7 +134,7 @@ void ppu_render_line(ppu* p, int line, bool render, bool capture) {
     ppu_side_outputs_line(p, line, span);
     if (p->debug_bg_planes != nullptr) ppu_debug_bg_line(p, line);
     if (p->hires_output.pixels != nullptr) ppu_mode7_hires(p, line);
-    if (!capture || ppu_log_suppressed) return;
+    if (!capture || ppu_log_suppressed || thread_capture_suppressed) return;
     if (p->capture != nullptr) ppu_capture_frame_line(p->capture, p, line);
     if (p->direct_capture != nullptr) ppu_capture_record_line(p->direct_capture, line - 1, p, line, 0, false);
 }
