@@ -111,6 +111,19 @@ bool layer_visible(const ppu* p, int screen, int layer, const ppu_window_span_li
 
 }  // namespace
 
+bool ppu_set_mode7_hires_output(ppu* p, uint32_t* pixels, uint32_t stride_bytes, uint32_t width, uint32_t lines,
+                                uint32_t scale) {
+    if (p == nullptr) return false;
+    if (pixels == nullptr) {
+        p->hires_output = ppu_hires_output{};
+        return true;
+    }
+    if (scale < 1 || scale > 16 || width == 0 || lines == 0 || uint64_t(stride_bytes) < uint64_t(width) * scale * 4)
+        return false;
+    p->hires_output = ppu_hires_output{pixels, stride_bytes, width, lines, scale};
+    return true;
+}
+
 void ppu_mode7_hires(ppu* p, int line) {
     const ppu_hires_output& h = p->hires_output;
     const uint32_t n = h.scale;
