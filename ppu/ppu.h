@@ -96,14 +96,14 @@ struct ppu_ws_rules {
     uint16_t layer_margin_off_last[5];
 };
 
-// Optional per-layer side output (nothing configures one).
+// Optional per-layer side output (side_output.h; nothing configures one).
 struct ppu_side_output {
     uint32_t* pixels;
     uint32_t stride;  // bytes
     int16_t x, y, width, height;
 };
 
-// Optional supersampled Mode 7 output (nothing binds it).
+// Optional supersampled Mode 7 output (ppu_set_mode7_hires_output; nothing binds it).
 struct ppu_hires_output {
     uint32_t* pixels;
     uint32_t stride;  // bytes
