@@ -60,7 +60,7 @@ void ppu_mode7_affine(ppu_mode7_params* out, const ppu_regs& r, uint8_t m7sel, i
     out->m7sel = m7sel;
 }
 
-void ppu_draw_mode7(ppu* p, int line, int screen) {
+void ppu_draw_mode7(ppu* p, int line, int screen, uint16_t* buffer) {
     if (!(ppu_screen_layers(p, screen) & 1)) return;
     const ppu_regs& r = p->regs;
     const bool mosaic = ppu_mosaic_on(p, 0);
@@ -68,7 +68,6 @@ void ppu_draw_mode7(ppu* p, int line, int screen) {
     const ppu_mode7_start start = ppu_mode7_line_start(r, mosaic ? p->mosaic_table[line & 255] : line);
     const uint16_t* vram = ppu_vram_view(p);
     const int step = (r.m7sel & 1) ? -1 : 1;
-    uint16_t* buffer = ppu_screen_buffer(p, screen);
     ppu_for_visible_spans(p, ppu_window_bg1, line, screen, [&](int x0, int x1) {
         const int xs = (r.m7sel & 1) ? 255 - x0 : x0;
         int32_t X = start.x0 + xs * r.m7a, Y = start.y0 + xs * r.m7c;
@@ -111,6 +110,19 @@ bool layer_visible(const ppu* p, int screen, int layer, const ppu_window_span_li
 }
 
 }  // namespace
+
+bool ppu_set_mode7_hires_output(ppu* p, uint32_t* pixels, uint32_t stride_bytes, uint32_t width, uint32_t lines,
+                                uint32_t scale) {
+    if (p == nullptr) return false;
+    if (pixels == nullptr) {
+        p->hires_output = ppu_hires_output{};
+        return true;
+    }
+    if (scale < 1 || scale > 16 || width == 0 || lines == 0 || uint64_t(stride_bytes) < uint64_t(width) * scale * 4)
+        return false;
+    p->hires_output = ppu_hires_output{pixels, stride_bytes, width, lines, scale};
+    return true;
+}
 
 void ppu_mode7_hires(ppu* p, int line) {
     const ppu_hires_output& h = p->hires_output;

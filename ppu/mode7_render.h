@@ -31,9 +31,16 @@ inline uint8_t ppu_mode7_at(const uint16_t* vram, const ppu_regs& r, ppu_mode7_s
 }
 void ppu_mode7_affine(ppu_mode7_params* out, const ppu_regs& r, uint8_t m7sel, int line);
 
-// Span renderer: BG1 of Mode 7 into a screen buffer (key $5000 + colour).
-void ppu_draw_mode7(ppu* p, int line, int screen);
+// Span renderer: BG1 of Mode 7 as the screen shows it (its enable and
+// window) into a key buffer (key $5000 + colour).
+void ppu_draw_mode7(ppu* p, int line, int screen, uint16_t* buffer);
 // The supersampled output of a rendered line, when one is bound: n rows of n
 // pixels per screen pixel, BG1 resampled between pixels where the line allows
 // it, else the native row repeated.
 void ppu_mode7_hires(ppu* p, int line);
+// Binds the supersampled output: width native pixels (256 + 2 x margin) at
+// scale n (1-16) per row, room for `lines` rows (n per line), row stride in
+// bytes; null pixels unbind it. False, changing nothing, for a scale outside
+// 1-16, no width or rows, or a stride below width x n x 4.
+bool ppu_set_mode7_hires_output(ppu* p, uint32_t* pixels, uint32_t stride_bytes, uint32_t width, uint32_t lines,
+                                uint32_t scale);

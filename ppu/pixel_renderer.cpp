@@ -140,9 +140,12 @@ uint32_t ppu_mode7_pixel(const ppu* p, const ppu_pixel_line& l, int x, int layer
     return (c >> 7) == priority ? (c & 0x7F) : 0;
 }
 
-int ppu_pixel_layer(const ppu* p, ppu_pixel_line& l, int x, int screen, uint16_t* colour) {
+namespace {
+
+// The priority walk over the given layer bits of the screen.
+int pixel_layer_of(const ppu* p, ppu_pixel_line& l, int x, int screen, uint8_t layers, uint16_t* colour) {
+    if (x < 0 || x >= 256) layers &= static_cast<uint8_t>(~l.margin_off);
     const int index = mode_index(p);
-    const uint8_t layers = ppu_screen_layers(p, screen);
     const uint8_t windows = ppu_screen_windows(p, screen);
     const priority_table& table = priority_tables[index];
     const bool mode7 = index == 7 || index == 9;
@@ -181,6 +184,17 @@ int ppu_pixel_layer(const ppu* p, ppu_pixel_line& l, int x, int screen, uint16_t
     return 5;
 }
 
+}  // namespace
+
+int ppu_pixel_layer(const ppu* p, ppu_pixel_line& l, int x, int screen, uint16_t* colour) {
+    return pixel_layer_of(p, l, x, screen, ppu_screen_layers(p, screen), colour);
+}
+
+int ppu_pixel_single_layer(const ppu* p, ppu_pixel_line& l, int x, int layer, uint16_t* colour) {
+    const uint8_t bit = static_cast<uint8_t>(1u << layer);
+    return pixel_layer_of(p, l, x, ppu_screen_main, ppu_screen_layers(p, ppu_screen_main) & bit, colour);
+}
+
 namespace {
 
 uint32_t pixel_colour(const ppu* p, ppu_pixel_line& l, int x) {
@@ -217,6 +231,7 @@ ppu_pixel_line ppu_pixel_line_setup(const ppu* p, int line) {
     ppu_pixel_line l;
     l.line = line;
     l.mode7 = {0, 0};
+    l.margin_off = ppu_ws_margin_off_layers(p, line);
     for (auto& screen : l.rows)
         for (ppu_bg_row& row : screen) row.key = -1;
     if (ppu_bg_mode(p) == 7) {

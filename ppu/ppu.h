@@ -82,33 +82,44 @@ struct ppu_sprite_tracking {
     uint8_t motion[128];
 };
 
-// Widescreen rules. Nothing in the program sets them: every layer uses the
-// full margins on every line.
+// Widescreen rules (ws_rules.h sets them). Nothing in the program does: every
+// layer uses the full margins on every line.
 struct ppu_ws_rules {
     uint8_t active;           // any rule set: the capture keeps native pixels only
     uint8_t obj_edge_clip;    // sprite edge rule enable
     uint8_t obj_wrap_negative;
-    uint8_t reserved;
+    uint8_t obj_edge_switch;  // OSTREL_WS_OBJ_EDGE_CLIP: 0 not read yet, 1 off, 2 on
     uint32_t obj_edge_exempt[4];    // 128-bit masks
     uint32_t obj_wrap_sprites[4];
-    uint16_t layer_margin_off_first[5];  // lines without margins, per layer
+    uint8_t layer_margin_off;            // layers (bits 0-4) with a range of lines without margins
+    uint16_t layer_margin_off_first[5];  // the range, per layer
     uint16_t layer_margin_off_last[5];
 };
 
-// Optional per-layer side output (nothing configures one).
+// Optional per-layer side output (side_output.h; nothing configures one).
 struct ppu_side_output {
     uint32_t* pixels;
     uint32_t stride;  // bytes
     int16_t x, y, width, height;
 };
 
-// Optional supersampled Mode 7 output (nothing binds it).
+// Optional supersampled Mode 7 output (ppu_set_mode7_hires_output; nothing binds it).
 struct ppu_hires_output {
     uint32_t* pixels;
     uint32_t stride;  // bytes
     uint32_t width;
     uint32_t lines;
     uint32_t scale;
+};
+
+// An extra object (extra_objects.h): a picture of width x height pixel words
+// placed among the sprites. Each word holds a CGRAM index in bits 0-7 (0
+// transparent) and a sprite priority 0-3 in bits 12-13.
+struct ppu_extra_object {
+    int16_t x;    // screen x of the left column
+    int16_t row;  // output row (line - 1) of the top row
+    uint16_t width, height;
+    const uint16_t* pixels;  // row by row
 };
 
 using ppu_pixel_filter_fn = uint32_t (*)(void* user, int x, int line, uint32_t pixel);
@@ -159,7 +170,7 @@ struct ppu {
     uint8_t mosaic_table[256];
 
     // Extra objects (nothing fills the list).
-    const void* extra_objects;
+    const ppu_extra_object* extra_objects;
     uint32_t extra_object_count;
 
     uint16_t side_buf[5][ppu_line_buffer_size];
@@ -172,6 +183,9 @@ struct ppu {
 
     ppu_side_output side_outputs[5];
     ppu_hires_output hires_output;
+    // Debug BG planes (debug_bg_plane.h; nothing sets them): layer 1-4, 0 off.
+    uint8_t debug_bg_layer;
+    uint8_t* debug_bg_planes;
 
     ppu_capture* capture;              // attached capture object or null
     ppu_capture_set* direct_capture;   // filled by the line render when set (nothing sets it)
@@ -232,6 +246,10 @@ void ppu_run_line(ppu* p, int line);
 // Renders line 1-224: sprites, then (render set) the chosen renderer, then
 // (capture set) the per-line capture.
 void ppu_render_line(ppu* p, int line, bool render, bool capture);
+// While set on the calling thread, the line render of that thread does not
+// run the per-line capture (a thread drawing frames nobody shows, for
+// instance). Nothing in the program sets it.
+void ppu_set_thread_capture_suppressed(bool suppressed);
 // Rebuilds the mosaic table when the MOSAIC size changed; sets the mosaic
 // start line to 1.
 void ppu_mosaic_table_update(ppu* p);

@@ -41,6 +41,10 @@ void ppu_reset(ppu* p) {
     ppu_side_output side[5];
     std::memcpy(side, p->side_outputs, sizeof side);
     const ppu_hires_output hires = p->hires_output;
+    const ppu_extra_object* extra_objects = p->extra_objects;
+    const uint32_t extra_object_count = p->extra_object_count;
+    const uint8_t debug_bg_layer = p->debug_bg_layer;
+    uint8_t* debug_bg_planes = p->debug_bg_planes;
     ppu_capture* capture = p->capture;
     std::memset(static_cast<void*>(p), 0, sizeof(ppu));
     p->out_pixels = pixels;
@@ -48,6 +52,10 @@ void ppu_reset(ppu* p) {
     p->out_flags = flags;
     std::memcpy(p->side_outputs, side, sizeof side);
     p->hires_output = hires;
+    p->extra_objects = extra_objects;
+    p->extra_object_count = extra_object_count;
+    p->debug_bg_layer = debug_bg_layer;
+    p->debug_bg_planes = debug_bg_planes;
     p->capture = capture;
     set_power_on_values(p);
 }

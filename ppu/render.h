@@ -2,11 +2,13 @@
 // fetches, the span renderer's screens and the per-pixel renderer's entry
 // points. ppu_render_line (ppu.h) chooses between the two renderers.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "ppu/mode7_render.h"
 #include "ppu/ppu.h"
 #include "ppu/window.h"
+#include "ppu/ws_rules.h"
 
 constexpr int ppu_screen_main = 0;
 constexpr int ppu_screen_sub = 1;
@@ -85,24 +87,34 @@ void ppu_clear_line_buffer(const ppu* p, uint16_t* buffer);
 // Calls draw(x0, x1) for each span of the line where layer is visible on the
 // screen: the spans its window leaves open when the window is enabled on that
 // screen, else the whole line.
+// A layer that the widescreen margin rule keeps off the margins on this line
+// is cut to x 0-255.
 template <class Draw>
 void ppu_for_visible_spans(const ppu* p, int layer, int line, int screen, Draw draw) {
     const int left = p->margin_left, right = p->margin_right;
+    int from = -left, to = 256 + right;
+    if (p->ws_rules.layer_margin_off != 0 && ((ppu_ws_margin_off_layers(p, line) >> layer) & 1)) {
+        from = 0;
+        to = 256;
+    }
     if (!((ppu_screen_windows(p, screen) >> layer) & 1)) {
-        draw(-left, 256 + right);
+        draw(from, to);
         return;
     }
     const ppu_window_span_list spans = ppu_window_spans(p, layer, line, left, right);
-    for (int i = 0; i < spans.count; i++)
-        if (!((spans.on_mask >> i) & 1)) draw(spans.bounds[i], spans.bounds[i + 1]);
+    for (int i = 0; i < spans.count; i++) {
+        if ((spans.on_mask >> i) & 1) continue;
+        const int x0 = std::max<int>(spans.bounds[i], from), x1 = std::min<int>(spans.bounds[i + 1], to);
+        if (x0 < x1) draw(x0, x1);
+    }
 }
 
 // Span renderer (render_line.cpp, render_bg.cpp).
 void ppu_compose_line(ppu* p, int line);
 void ppu_draw_screen(ppu* p, int line, int screen);
-// Draws BG layer of a Mode 0-3 line into the screen buffer over [x0, x1)
-// with the key bases of its priority bit.
-void ppu_draw_bg_span(ppu* p, int line, int screen, int layer, int x0, int x1);
+// Draws BG layer of a Mode 0-3 line into a key buffer (a screen's or a side
+// output's) over [x0, x1) with the key bases of its priority bit.
+void ppu_draw_bg_span(ppu* p, int line, uint16_t* buffer, int layer, int x0, int x1);
 
 // Per-pixel renderer (pixel_renderer.cpp).
 // What the per-pixel renderer works out once per line, and the tile rows it
@@ -111,6 +123,7 @@ struct ppu_pixel_line {
     int line;
     ppu_mode7_start mode7;  // Mode 7 line start (vertical mosaic and flip applied)
     ppu_bg_row rows[2][4];
+    uint8_t margin_off;  // layers kept off the margins on this line (widescreen rule)
 };
 void ppu_render_line_per_pixel(ppu* p, int line);
 ppu_pixel_line ppu_pixel_line_setup(const ppu* p, int line);
@@ -119,6 +132,8 @@ void ppu_pixel(ppu* p, ppu_pixel_line& l, int x);
 // Front-most source at x on the screen (0-3 BG, 4 sprite palettes 4-7,
 // 5 backdrop, 6 sprite palettes 0-3) and its BGR555 colour.
 int ppu_pixel_layer(const ppu* p, ppu_pixel_line& l, int x, int screen, uint16_t* colour);
+// The same walk on the main screen with only layer (0-3 BG, 4 sprites) taking part.
+int ppu_pixel_single_layer(const ppu* p, ppu_pixel_line& l, int x, int layer, uint16_t* colour);
 // Colour index of layer at scrolled (x, y) with the palette bits above it
 // (x 4, 16 or 256 by the depth), or 0 when transparent; the tile's priority
 // bit goes to priority, and the walk keeps the pixel only in its own slot.

@@ -218,10 +218,9 @@ ppu_bg_sample ppu_bg_sample_cached(const ppu* p, ppu_bg_row* cache, int layer, i
     return ppu_bg_sample{cache->pixels[bx & 7], cache->palette, cache->priority};
 }
 
-void ppu_draw_bg_span(ppu* p, int line, int screen, int layer, int x0, int x1) {
+void ppu_draw_bg_span(ppu* p, int line, uint16_t* buffer, int layer, int x0, int x1) {
     const bg_layer_setup s = layer_setup(p, layer);
     if (s.bpp == 0) return;
-    uint16_t* buffer = ppu_screen_buffer(p, screen);
     const int mode = ppu_bg_mode(p);
     if (mode == 2) {
         draw_offset_per_tile(p, buffer, layer, s, line, x0, x1);

@@ -5,15 +5,19 @@
 
 #include "platform/env.h"
 #include "ppu/color_math.h"
+#include "ppu/debug_bg_plane.h"
 #include "ppu/mode7_capture.h"
 #include "ppu/mode7_render.h"
 #include "ppu/raster_log.h"
 #include "ppu/render.h"
+#include "ppu/side_output.h"
 #include "ppu/sprites.h"
 
 uint8_t ppu_layer_mask = 0xFF;
 
 namespace {
+
+thread_local bool thread_capture_suppressed = false;
 
 bool span_renderer_for(const ppu* p) {
     const int mode = ppu_bg_mode(p);
@@ -32,6 +36,8 @@ void ppu_clear_line_buffer(const ppu* p, uint16_t* buffer) {
     const int margin = p->margin_width;
     ppu_fill_keys(buffer, (ppu_line_buffer_origin - margin) & ~3, (margin + 531) & ~3, ppu_backdrop_key);
 }
+
+void ppu_set_thread_capture_suppressed(bool suppressed) { thread_capture_suppressed = suppressed; }
 
 void ppu_mosaic_table_update(ppu* p) {
     const int size = ppu_mosaic_size(p);
@@ -60,12 +66,15 @@ void ppu_set_widescreen(ppu* p, uint16_t margin) {
     const uint16_t m = std::min<uint16_t>(margin, ppu_max_margin);
     p->margin_width = p->margin_left = p->margin_right = m;
     p->ws_rules = ppu_ws_rules{};
+    p->pixel_filter = nullptr;
+    p->pixel_filter_user = nullptr;
 }
 
 void ppu_draw_screen(ppu* p, int line, int screen) {
     const uint8_t layers = ppu_screen_layers(p, screen);
+    uint16_t* buffer = ppu_screen_buffer(p, screen);
     if (ppu_bg_mode(p) == 7) {
-        ppu_draw_mode7(p, line, screen);
+        ppu_draw_mode7(p, line, screen, buffer);
         if (p->line_has_sprites) ppu_draw_sprite_layer(p, line, screen, false);
         return;
     }
@@ -73,7 +82,7 @@ void ppu_draw_screen(ppu* p, int line, int screen) {
     for (int layer = 0; layer < 4; layer++) {
         if (!((layers >> layer) & 1)) continue;
         ppu_for_visible_spans(p, layer, line, screen,
-                              [&](int x0, int x1) { ppu_draw_bg_span(p, line, screen, layer, x0, x1); });
+                              [&](int x0, int x1) { ppu_draw_bg_span(p, line, buffer, layer, x0, x1); });
     }
 }
 
@@ -116,13 +125,16 @@ void ppu_render_line(ppu* p, int line, bool render, bool capture) {
     ppu_clear_line_buffer(p, p->obj_buf);
     p->line_has_sprites = ppu_forced_blank(p) ? 0 : ppu_eval_sprites(p, line - 1);
     if (!render || p->out_pixels == nullptr) return;
-    if (span_renderer_for(p)) {
+    const bool span = span_renderer_for(p);
+    if (span) {
         ppu_compose_line(p, line);
     } else {
         ppu_render_line_per_pixel(p, line);
     }
+    ppu_side_outputs_line(p, line, span);
+    if (p->debug_bg_planes != nullptr) ppu_debug_bg_line(p, line);
     if (p->hires_output.pixels != nullptr) ppu_mode7_hires(p, line);
-    if (!capture || ppu_log_suppressed) return;
+    if (!capture || ppu_log_suppressed || thread_capture_suppressed) return;
     if (p->capture != nullptr) ppu_capture_frame_line(p->capture, p, line);
     if (p->direct_capture != nullptr) ppu_capture_record_line(p->direct_capture, line - 1, p, line, 0, false);
 }

@@ -4,16 +4,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ppu/extra_objects.h"
 #include "ppu/render.h"
+#include "ppu/ws_rules.h"
 
 namespace {
 
-constexpr ppu_sprite_sizes size_table[8] = {{8, 16}, {8, 32}, {8, 64}, {16, 32}, {16, 64}, {32, 64}, {16, 32}, {16, 32}};
+// Sizes 6 and 7 have rectangular small sprites (16 x 32), and size 6 large
+// sprites of 32 x 64.
+constexpr ppu_sprite_sizes size_table[8] = {
+    {{8, 8}, {16, 16}},   {{8, 8}, {32, 32}},   {{8, 8}, {64, 64}},   {{16, 16}, {32, 32}},
+    {{16, 16}, {64, 64}}, {{32, 32}, {64, 64}}, {{16, 32}, {32, 64}}, {{16, 32}, {32, 32}},
+};
 
 struct sprite_attrs {
     int x;
     int y;
-    int size;
+    int width;
+    int height;
     uint16_t word1;  // tile, name select, palette, priority, flips
     bool large;
 };
@@ -25,12 +33,21 @@ sprite_attrs sprite_at(const ppu* p, int n, const ppu_sprite_sizes sizes) {
     s.word1 = p->oam[n * 2 + 1];
     s.y = word0 >> 8;
     s.large = (high >> 1) & 1;
-    s.size = s.large ? sizes.large : sizes.small;
+    const ppu_sprite_dims dims = s.large ? sizes.large : sizes.small;
+    s.width = dims.width;
+    s.height = dims.height;
     const int x9 = (word0 & 0xFF) | (high & 1) << 8;
     // With a right margin, sprites past the screen's right edge stay there
-    // instead of wrapping to the left.
-    s.x = x9 < 256 + p->margin_right ? x9 : x9 - 512;
+    // instead of wrapping to the left, unless the wrap rule names them.
+    const bool wraps = p->ws_rules.obj_wrap_negative && x9 >= 256 && ppu_ws_sprite_in(p->ws_rules.obj_wrap_sprites, n);
+    s.x = x9 < 256 + p->margin_right && !wraps ? x9 : x9 - 512;
     return s;
+}
+
+// The widescreen edge rule holds for sprite n: on, not exempt, not moving.
+bool edge_rule_applies(const ppu* p, int n) {
+    const ppu_ws_rules& ws = p->ws_rules;
+    return ws.obj_edge_clip && !ppu_ws_sprite_in(ws.obj_edge_exempt, n) && p->sprites.motion[n] == 0;
 }
 
 uint16_t sprite_key(uint16_t word1, int colour) {
@@ -54,7 +71,10 @@ uint16_t ppu_sprite_row_address(uint8_t obsel, int tile, int name_select, int r,
     return static_cast<uint16_t>((name_base + (row_tile | column) * 16 + (r & 7)) & 0x7FFF);
 }
 
-bool ppu_eval_sprites(ppu* p, int row) {
+namespace {
+
+// The OAM sprites of the row with the console's limits.
+bool eval_oam_sprites(ppu* p, int row) {
     const ppu_sprite_sizes sizes = ppu_sprite_size_pair(p->regs.obsel);
     const bool limits = !(p->out_flags & ppu_output_no_sprite_limits);
     const bool interlace = p->regs.setini & 2;
@@ -66,9 +86,10 @@ bool ppu_eval_sprites(ppu* p, int row) {
     for (int i = 0; i < 128; i++) {
         const int n = (first + i) & 127;
         const sprite_attrs s = sprite_at(p, n, sizes);
-        const int test_height = interlace ? s.size / 2 : s.size;
+        const int test_height = interlace ? s.height / 2 : s.height;
         if (((row - s.y) & 255) >= test_height) continue;
-        if (s.x + s.size <= -left) continue;
+        if (s.x + s.width <= -left) continue;
+        if (edge_rule_applies(p, n) && s.x + s.width <= 0) continue;
         if (count == 32 && limits) {
             p->range_over = 1;
             break;
@@ -84,8 +105,9 @@ bool ppu_eval_sprites(ppu* p, int row) {
         const bool hflip = s.word1 & 0x4000;
         int r = (row - s.y) & 255;
         if (interlace) r = 2 * r + (1 - (p->field & 1));
-        if (s.word1 & 0x8000) r = s.size - 1 - r;
-        for (int c = 0; c < s.size; c += 8) {
+        r = ppu_sprite_flipped_row(r, s.width, s.word1 & 0x8000);
+        const bool edge_rule = edge_rule_applies(p, list[j]);
+        for (int c = 0; c < s.width; c += 8) {
             const int sx = s.x + c;
             if (sx <= -left - 8 || sx >= 256 + right) continue;
             if (++slivers > 34 && limits) {
@@ -93,13 +115,15 @@ bool ppu_eval_sprites(ppu* p, int row) {
                 return visible;
             }
             visible = true;
-            const int e = hflip ? s.size - 8 - c : c;
+            // Pixels left of x = 0 are kept unless the edge rule clips them.
+            const int first_pos = edge_rule && ppu_ws_obj_edge_clips(p) ? 0 : -ppu_max_margin;
+            const int e = hflip ? s.width - 8 - c : c;
             const uint16_t address = ppu_sprite_row_address(p->regs.obsel, s.word1 & 0xFF, (s.word1 >> 8) & 1, r, e);
             const uint16_t planes01 = vram[address];
             const uint16_t planes23 = vram[(address + 8) & 0x7FFF];
             for (int k = 0; k < 8; k++) {
                 const int pos = sx + k;
-                if (pos < -ppu_max_margin || pos >= 256 + ppu_max_margin) continue;
+                if (pos < first_pos || pos >= 256 + ppu_max_margin) continue;
                 const int bit = hflip ? k : 7 - k;
                 const int colour = ((planes01 >> bit) & 1) | ((planes01 >> (bit + 7)) & 2) |
                                    ((planes23 >> bit) & 1) << 2 | ((planes23 >> (bit + 8)) & 1) << 3;
@@ -108,6 +132,13 @@ bool ppu_eval_sprites(ppu* p, int row) {
         }
     }
     return visible;
+}
+
+}  // namespace
+
+bool ppu_eval_sprites(ppu* p, int row) {
+    const bool visible = eval_oam_sprites(p, row);
+    return p->extra_object_count != 0 ? ppu_draw_extra_objects(p, row) || visible : visible;
 }
 
 void ppu_draw_sprite_layer(ppu* p, int line, int screen, bool copy) {

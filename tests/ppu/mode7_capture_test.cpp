@@ -315,3 +315,24 @@ TEST_F(mode7_capture_E2E, memory_stays_bounded_over_10000_frames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The line render's capture step, and the calling thread's switch that
+// keeps it from running.
+TEST_F(mode7_capture_test, mode7_capture_line_render_captures_unless_the_thread_suppresses_it) {
+    p->regs.bgmode = 7;
+    auto draw_frame = [&] {
+        for (int line = 1; line <= 224; line++) ppu_render_line(p.p, line, true, true);
+    };
+    ppu_set_thread_capture_suppressed(true);
+    draw_frame();
+    EXPECT_EQ(done(), nullptr);
+    EXPECT_EQ(c->pending, nullptr);
+    ppu_set_thread_capture_suppressed(false);
+    draw_frame();
+    ASSERT_NE(done(), nullptr);
+    EXPECT_EQ(done()->lines[10].state, ppu_capture_mode7);
+}
+
+}  // namespace

@@ -137,7 +137,7 @@ struct hires_buffer {
     uint32_t width, scale;
     hires_buffer(render_scene& s, uint32_t scale_) : width(uint32_t(s.width)), scale(scale_) {
         pixels.assign(size_t(width) * scale * 224 * scale, 0xDEADBEEF);
-        s.p->hires_output = ppu_hires_output{pixels.data(), width * scale * 4, width, 224 * scale, scale};
+        EXPECT_TRUE(ppu_set_mode7_hires_output(s.p, pixels.data(), width * scale * 4, width, 224 * scale, scale));
     }
     uint32_t at(int line, int i, int x, int j, int margin) const {
         return pixels[size_t((line - 1) * scale + i) * width * scale + size_t(x + margin) * scale + j];
@@ -172,6 +172,21 @@ TEST(Mode7Hires, IdentityAndUnsupportedLinesRepeatTheNativeRow) {
             for (int i = 0; i < 3; i++)
                 for (int j = 0; j < 3; j++) ASSERT_EQ(h.at(7, i, x, j, 0), s.at(7, x)) << variant << " " << x;
     }
+}
+
+TEST(Mode7Hires, SetterRefusesBadGeometryAndUnbinds) {
+    render_scene s(0, true);
+    std::vector<uint32_t> pixels(256 * 2 * 448);
+    EXPECT_FALSE(ppu_set_mode7_hires_output(s.p, pixels.data(), 2044, 256, 448, 2)) << "stride";
+    EXPECT_FALSE(ppu_set_mode7_hires_output(s.p, pixels.data(), 2048, 256, 448, 0)) << "scale";
+    EXPECT_FALSE(ppu_set_mode7_hires_output(s.p, pixels.data(), 1u << 20, 256, 448, 17)) << "scale";
+    EXPECT_FALSE(ppu_set_mode7_hires_output(s.p, pixels.data(), 2048, 0, 448, 2)) << "width";
+    EXPECT_FALSE(ppu_set_mode7_hires_output(s.p, pixels.data(), 2048, 256, 0, 2)) << "rows";
+    EXPECT_EQ(s.p->hires_output.pixels, nullptr);
+    EXPECT_TRUE(ppu_set_mode7_hires_output(s.p, pixels.data(), 2048, 256, 448, 2));
+    EXPECT_EQ(s.p->hires_output.scale, 2u);
+    EXPECT_TRUE(ppu_set_mode7_hires_output(s.p, nullptr, 0, 0, 0, 0));
+    EXPECT_EQ(s.p->hires_output.pixels, nullptr);
 }
 
 TEST(Mode7Hires, MismatchedBufferIsClearedAndLinesPastItsEndAreLeftAlone) {

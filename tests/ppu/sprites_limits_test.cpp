@@ -1,6 +1,8 @@
 // Sprite evaluation: the 32-sprite and 34-sliver limits, overlap order,
-// priority rotation, name tables and motion tracking.
+// priority rotation, name tables, rectangular sizes and motion tracking.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "ppu/sprites.h"
 #include "tests/ppu/render_scene.h"
@@ -200,6 +202,92 @@ TEST(SpriteInterlace, HalfHeightAndRowsOfTheField) {
         }
         s.render(9);
         EXPECT_EQ(s.at(9, 0), 0u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Sprites at $6000 whose row k (tile row k / 8, fine row k % 8) shows the
+// byte k | $80 as a pattern of colour 1 across each eight-pixel column.
+void numbered_rows_scene(render_scene& s, uint8_t size_select) {
+    ppu* p = s.p;
+    p->regs.obsel = static_cast<uint8_t>(size_select << 5 | 0x03);
+    p->regs.tm = 0x10;
+    p->cgram[129] = bgr(31, 31, 31);
+    s.hide_sprites();
+    for (int k = 0; k < 64; k++)
+        for (int column = 0; column < 4; column++)
+            p->vram[0x6000 + ((k >> 3) * 16 + column) * 16 + (k & 7)] = static_cast<uint16_t>(k | 0x80);
+}
+
+// The row number shown by the eight pixels from x on a line; -1 when blank.
+int shown_row(const render_scene& s, int line, int x) {
+    int byte = 0;
+    for (int k = 0; k < 8; k++) byte = byte << 1 | (s.at(line, x + k) != 0 ? 1 : 0);
+    return byte == 0 ? -1 : byte & 0x7F;
+}
+
+TEST(SpriteSizes, SizesSixAndSevenAreRectangular) {
+    const ppu_sprite_sizes six = ppu_sprite_size_pair(6 << 5), seven = ppu_sprite_size_pair(7 << 5);
+    EXPECT_EQ(six.small.width, 16);
+    EXPECT_EQ(six.small.height, 32);
+    EXPECT_EQ(six.large.width, 32);
+    EXPECT_EQ(six.large.height, 64);
+    EXPECT_EQ(seven.small.width, 16);
+    EXPECT_EQ(seven.small.height, 32);
+    EXPECT_EQ(seven.large.width, 32);
+    EXPECT_EQ(seven.large.height, 32);
+    EXPECT_EQ(ppu_sprite_size_pair(5 << 5).large.height, 64);
+}
+
+// Each row of a sprite comes from its own tile row; with vertical flip a
+// sprite twice as tall as wide mirrors its top and bottom squares each in
+// place (row 0 shows row width - 1, row width shows row 2 x width - 1).
+TEST(SpriteSizes, RowsStepOverTheHeightAndFlipEachSquareInPlace) {
+    struct size_case {
+        uint8_t select;
+        bool large;
+        int width, height;
+    };
+    const size_case cases[] = {{6, false, 16, 32}, {6, true, 32, 64}, {7, false, 16, 32}, {7, true, 32, 32},
+                               {3, true, 32, 32}};
+    for (const size_case& c : cases) {
+        for (bool vflip : {false, true}) {
+            render_scene s(0);
+            numbered_rows_scene(s, c.select);
+            s.sprite(0, 40, 0, vflip ? 0x8000 : 0x0000, c.large);
+            for (int r = 0; r <= c.height; r++) {
+                s.render(r + 1);
+                const int square = r / c.width, in_square = r % c.width;
+                const int want = r == c.height ? -1 : vflip ? square * c.width + (c.width - 1 - in_square) : r;
+                const std::string where = "size " + std::to_string(c.select) + (c.large ? " large" : " small") +
+                                          (vflip ? " flipped" : "") + " row " + std::to_string(r);
+                EXPECT_EQ(shown_row(s, r + 1, 40), want) << where;
+                EXPECT_EQ(shown_row(s, r + 1, 40 + c.width - 8), want) << where;
+                EXPECT_EQ(shown_row(s, r + 1, 40 + c.width), -1) << where;
+            }
+        }
+    }
+}
+
+// OBJ interlace halves the height for the line test: a 16 x 32 sprite covers
+// 16 lines and shows every second row, the odd ones in field 0, flipped per
+// square.
+TEST(SpriteSizes, InterlaceHalvesTheTallHeight) {
+    for (bool vflip : {false, true}) {
+        render_scene s(0);
+        numbered_rows_scene(s, 6);
+        s.p->regs.setini = 0x02;
+        s.p->field = 0;
+        s.sprite(0, 40, 0, vflip ? 0x8000 : 0x0000);
+        for (int line = 1; line <= 17; line++) {
+            s.render(line);
+            const int row = 2 * (line - 1) + 1;
+            const int want = line == 17 ? -1 : vflip ? row ^ 15 : row;
+            EXPECT_EQ(shown_row(s, line, 40), want) << "line " << line << (vflip ? " flipped" : "");
+        }
     }
 }
 
