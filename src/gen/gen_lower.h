@@ -65,10 +65,15 @@ inline uint32_t gen_ea_abs_y(const snes_cpu_context* ctx, uint16_t operand) {
     return (uint32_t(ctx->DB) << 16) + operand + ctx->Y;
 }
 
-// abs,Y read with 8-bit index registers: a page crossing costs a cycle.
+// Indexed absolute reads with 8-bit index registers: a page crossing costs
+// a cycle (with 16-bit ones the count includes it).
 inline uint32_t gen_ea_abs_y_cross(snes_cpu_context* ctx, uint16_t operand) {
     if (((operand + ctx->Y) & 0xFF00) != (operand & 0xFF00)) gen_charge_more(ctx, 1);
     return gen_ea_abs_y(ctx, operand);
+}
+inline uint32_t gen_ea_abs_x_cross(snes_cpu_context* ctx, uint16_t operand) {
+    if (((operand + ctx->X) & 0xFF00) != (operand & 0xFF00)) gen_charge_more(ctx, 1);
+    return gen_ea_abs_x(ctx, operand);
 }
 
 inline uint32_t gen_ea_long_x(const snes_cpu_context* ctx, uint32_t operand) {
@@ -202,6 +207,11 @@ inline void gen_bit8(snes_cpu_context* ctx, uint8_t value) {
     ctx->flag_n = value >> 7;
     ctx->flag_v = (value >> 6) & 1;
     ctx->flag_z = (ctx->A & value & 0xFF) == 0;
+}
+inline void gen_bit16(snes_cpu_context* ctx, uint16_t value) {
+    ctx->flag_n = value >> 15;
+    ctx->flag_v = (value >> 14) & 1;
+    ctx->flag_z = (ctx->A & value) == 0;
 }
 inline void gen_bit_imm8(snes_cpu_context* ctx, uint8_t value) { ctx->flag_z = (ctx->A & value & 0xFF) == 0; }
 inline void gen_bit_imm16(snes_cpu_context* ctx, uint16_t value) { ctx->flag_z = (ctx->A & value) == 0; }
