@@ -122,7 +122,8 @@ inline void kit_set_random_state(std::mt19937& rng, const kit_case& c, const kit
     ctx->flag_d = rng() & 1;
     ctx->flag_i = 1;  // no interrupt may start inside the run
     cpu_pack_p(ctx);
-    uint16_t s = choice.emulation ? uint16_t(0x0100 | (rng() & 0xFF)) : uint16_t(0x1000 + rng() % 0x0E00);
+    // In emulation mode the return address itself must not wrap in page 1.
+    uint16_t s = choice.emulation ? uint16_t(0x0102 + rng() % 0xFE) : uint16_t(0x1000 + rng() % 0x0E00);
     if (choice.s_fixed >= 0) s = uint16_t(choice.s_fixed);
     ctx->S = s;
     ctx->PB = choice.fast ? 0x80 : 0x00;

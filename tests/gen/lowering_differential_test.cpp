@@ -90,6 +90,11 @@ const lowering_cases& all_cases() {
             }
             for (const std::vector<kit_step>& listing : stack_listings(rng)) add(listing, m, x);
         }
+        // The emulation-mode probe: PEA $BEEF / RTS.
+        asm_listing probe(0x008F00);
+        probe.line("PEA", am::abs, 0xBEEF);
+        probe.line("RTS");
+        out.image.place(probe.origin, probe.bytes);
         for (kit_case& c : out.cases) {
             // Branch targets follow the slot.
             for (kit_step& s : c.steps)
@@ -154,6 +159,50 @@ TEST_F(lowering_differential, a_helper_broken_on_purpose_fails_the_run) {
     const std::string dropped = kit_run_case(*store, false, kit_fault::dropped_write).difference;
     EXPECT_NE(dropped.find("wram"), std::string::npos) << dropped;
     EXPECT_NE(dropped.find("write trace"), std::string::npos) << dropped;
+}
+
+}  // namespace
+
+namespace {
+
+// Emulation mode: PEA, PEI, PER, PHD, PLD and PLB move the full 16-bit S
+// during the instruction and only then put S back into page 1, so at
+// S = $0100 they reach $00FF. An interpreter that still wraps each byte into
+// page 1 is told apart by a probe, and then these rows are skipped.
+bool interpreter_uses_wide_emulation_stack() {
+    snes_cpu_context* ctx = &main_cpu_context;
+    const kit_snapshot start = kit_take();
+    // PEA $BEEF at $00:8F00 in emulation mode with S = $0100, then RTS.
+    ctx->flag_e = 1;
+    ctx->flag_m = 1;
+    ctx->flag_x = 1;
+    ctx->S = 0x0102;
+    kit_push_jsr_return(0x8FFD);
+    wram[0x00FF] = 0;
+    kit_run_interpreted(0x008F00);
+    const bool wide = wram[0x00FF] == 0xEF;
+    kit_restore(start);
+    return wide;
+}
+
+TEST_F(lowering_differential, EmulationStackFormsMatchTheInterpreter) {
+    if (!interpreter_uses_wide_emulation_stack())
+        GTEST_SKIP() << "the interpreter still wraps each stack byte into page 1 in emulation mode";
+    std::mt19937 rng(18);
+    std::vector<std::string> failures;
+    for (const kit_case& c : all_cases().cases) {
+        if (c.m != 1 || c.x != 1 || c.steps.size() < 2) continue;
+        // S before the return push; $0102 puts the listing's S at $0100.
+        for (int s : {0x0102, 0x0103, 0x0180, 0x01FF, -1}) {
+            kit_state_choice choice;
+            choice.emulation = true;
+            choice.s_fixed = s;
+            kit_set_random_state(rng, c, choice);
+            const kit_case_outcome o = kit_run_case(c, false);
+            if (!o.difference.empty()) failures.push_back(kit_case_name(c) + " E=1: " + o.difference);
+        }
+    }
+    for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 
 }  // namespace
