@@ -173,3 +173,33 @@ inline void kit_fill_wram(uint32_t seed) {
     std::mt19937 rng(seed);
     for (uint32_t i = 0; i < snes_wram_size; i++) wram[i] = uint8_t(rng());
 }
+
+// Yield sweep: the case's body yields at each deadline test in turn (frame
+// entry, every instruction, the return) and the interpreter finishes; each
+// split run must end as the straight interpreted run. Returns the first
+// difference, or "".
+inline std::string kit_yield_sweep(const kit_case& c, bool fast) {
+    const uint32_t address = uint32_t(fast ? 0x80 : 0x00) << 16 | c.address;
+    const kit_snapshot start = kit_take();
+    const kit_end_state straight = kit_run_interpreted(address);
+    kit_current.c = &c;
+    kit_current.bank = fast ? 0x80 : 0x00;
+    const uint32_t tests = uint32_t(c.steps.size()) + 2;
+    uint16_t at = c.address;
+    int m = c.m;
+    int x = c.x;
+    for (uint32_t k = 0; k < tests; k++) {
+        kit_restore(start);
+        const kit_end_state split = kit_run_with_yield(kit_case_body, address, k);
+        std::string d = kit_compare(split, straight);
+        // Entry and the first instruction resume at the entry address.
+        const uint32_t expected = (address & 0xFF0000) | (k == 0 ? c.address : at);
+        if (split.resume != expected) d += "resume address; ";
+        if (split.result != interp_result_done) d += "run did not finish; ";
+        if (recomp_stack.depth != 0) d += "depth not balanced; ";
+        if (!d.empty()) return "yield at test " + std::to_string(k) + ": " + d;
+        if (k >= 1 && k <= c.steps.size()) at = uint16_t(at + kit_step_length(c.steps[k - 1], m, x));
+    }
+    kit_restore(start);
+    return "";
+}

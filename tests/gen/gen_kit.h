@@ -115,8 +115,8 @@ inline void kit_refresh_neutralise() {
 
 // ---------------------------------------------------------------- end state
 
-// What a run leaves: registers, flag bytes, memory, cycles, writes, where
-// the guest goes on.
+// What a run leaves: registers, flag bytes, memory, cycles, writes, and for
+// a run split by a yield the address it resumed at (compared by the tests).
 struct kit_end_state {
     snes_cpu_context ctx;
     std::vector<uint8_t> wram_bytes;
@@ -152,7 +152,6 @@ inline std::string kit_compare(const kit_end_state& body, const kit_end_state& i
     reg("I", b.flag_i, i.flag_i);
     reg("D flag", b.flag_d, i.flag_d);
     reg("cpu_cycles", uint32_t(b.cpu_cycles), uint32_t(i.cpu_cycles));
-    reg("resume", body.resume, interp.resume);
     for (uint32_t a = 0; a < snes_wram_size; a++) {
         if (body.wram_bytes[a] != interp.wram_bytes[a]) {
             snprintf(line, sizeof line, "wram[%05X] body=%02X interp=%02X; ", a, body.wram_bytes[a],
@@ -208,4 +207,30 @@ inline kit_end_state kit_run_body(compiled_body_fn body, uint32_t address) {
     ctx->host_return_valid = 2;
     const int32_t r = body(ctx);
     return kit_end(r, 0);
+}
+
+// The body with a yield forced at its k-th deadline test (0: frame entry),
+// called out from a scheduler run as the bridge has it; the interpreter then
+// runs the rest from the resume address to the routine's return. `resume`
+// is 0 when the body finished without yielding.
+inline kit_end_state kit_run_with_yield(compiled_body_fn body, uint32_t address, uint32_t k) {
+    snes_cpu_context* ctx = &main_cpu_context;
+    kit_refresh_neutralise();
+    bus_trace_start();
+    const uint16_t entry_s = ctx->S;
+    ctx->PB = uint8_t(address >> 16);
+    ctx->host_return_valid = 2;
+    interp_sched_depth = 1;
+    bounce_owner_depth = 1;
+    interp_force_yield_at_test(k);
+    int32_t r = body(ctx);
+    interp_force_yield_clear();
+    const bool yielded = yield_pending != 0;
+    const uint32_t resume = yielded ? yield_resume_pc : 0;
+    interp_bridge_reset_activation();
+    if (yielded) {
+        ctx->PB = uint8_t(resume >> 16);
+        r = interp_bridge_enter(ctx, resume, entry_s, nullptr, nullptr, interp_mode_nested, 0);
+    }
+    return kit_end(r, resume);
 }

@@ -90,9 +90,10 @@ const lowering_cases& all_cases() {
             }
             for (const std::vector<kit_step>& listing : stack_listings(rng)) add(listing, m, x);
         }
-        // The emulation-mode probe: PEA $BEEF / RTS.
+        // The emulation-mode probe: PEA $BEEF / PLD / RTS.
         asm_listing probe(0x008F00);
         probe.line("PEA", am::abs, 0xBEEF);
+        probe.line("PLD");
         probe.line("RTS");
         out.image.place(probe.origin, probe.bytes);
         for (kit_case& c : out.cases) {
@@ -139,6 +140,20 @@ TEST_F(lowering_differential, every_form_matches_the_interpreter_over_random_sta
     EXPECT_EQ(recomp_faults.no_entry_returns + recomp_faults.abandoned_frames + recomp_faults.bail_returns, 0u);
 }
 
+TEST_F(lowering_differential, a_yield_at_any_deadline_test_leaves_the_same_end_state) {
+    std::mt19937 rng(12);
+    std::vector<std::string> failures;
+    for (const kit_case& c : all_cases().cases) {
+        kit_state_choice choice;
+        choice.fast = rng() & 1;
+        choice.d_low_nonzero = rng() & 1;
+        kit_set_random_state(rng, c, choice);
+        const std::string d = kit_yield_sweep(c, choice.fast);
+        if (!d.empty() && failures.size() < 20) failures.push_back(kit_case_name(c) + ": " + d);
+    }
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
 // The runner has teeth: one cycle too many, or one store left out, shows.
 TEST_F(lowering_differential, a_helper_broken_on_purpose_fails_the_run) {
     std::mt19937 rng(3);
@@ -172,7 +187,7 @@ namespace {
 bool interpreter_uses_wide_emulation_stack() {
     snes_cpu_context* ctx = &main_cpu_context;
     const kit_snapshot start = kit_take();
-    // PEA $BEEF at $00:8F00 in emulation mode with S = $0100, then RTS.
+    // PEA $BEEF / PLD at $00:8F00 in emulation mode with S = $0100.
     ctx->flag_e = 1;
     ctx->flag_m = 1;
     ctx->flag_x = 1;
