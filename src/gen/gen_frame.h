@@ -218,11 +218,13 @@ inline int32_t gen_jump_no_body(snes_cpu_context* ctx, const gen_frame* f, uint3
 
 // JMP (a,X) through a table of `count` words the generator read; `cases`
 // holds the four variant bodies of each case (null: none for that width).
+// An odd X does not select a case: the CPU reads the word at operand + X,
+// which straddles two entries, so it goes the way of an index past the table.
 inline int32_t gen_jump_table(snes_cpu_context* ctx, const gen_frame* f, uint32_t site, uint16_t operand,
                               const uint16_t* words, const compiled_body_fn (*cases)[4], uint32_t count) {
     ctx->host_return_valid = f->entry_hrv;
     const uint32_t k = ctx->X >> 1;
-    if (k < count) {
+    if (k < count && (ctx->X & 1) == 0) {
         const compiled_body_fn body = cases[k][variant_index(ctx) & 3];
         if (body != nullptr) {
             recomp_host_return_set(f->entry_s, f->entry_hrv);

@@ -212,8 +212,11 @@ inline kit_end_state kit_run_body(compiled_body_fn body, uint32_t address) {
 // The body with a yield forced at its k-th deadline test (0: frame entry),
 // called out from a scheduler run as the bridge has it; the interpreter then
 // runs the rest from the resume address to the routine's return. `resume`
-// is 0 when the body finished without yielding.
-inline kit_end_state kit_run_with_yield(compiled_body_fn body, uint32_t address, uint32_t k) {
+// is 0 when the body finished without yielding. `interpreter_only` (may be
+// null) is called with true before the interpreter finishes and false after,
+// for tests whose tables would let the interpreter call bodies again.
+inline kit_end_state kit_run_with_yield(compiled_body_fn body, uint32_t address, uint32_t k,
+                                        void (*interpreter_only)(bool) = nullptr) {
     snes_cpu_context* ctx = &main_cpu_context;
     kit_refresh_neutralise();
     bus_trace_start();
@@ -230,7 +233,9 @@ inline kit_end_state kit_run_with_yield(compiled_body_fn body, uint32_t address,
     interp_bridge_reset_activation();
     if (yielded) {
         ctx->PB = uint8_t(resume >> 16);
+        if (interpreter_only != nullptr) interpreter_only(true);
         r = interp_bridge_enter(ctx, resume, entry_s, nullptr, nullptr, interp_mode_nested, 0);
+        if (interpreter_only != nullptr) interpreter_only(false);
     }
     return kit_end(r, resume);
 }
