@@ -81,6 +81,15 @@ done:
     GEN_RTS(0x00B306);
 }
 
+// $B400 JSR $A7A6 / RTS, its callee not written yet.
+int32_t bank_00_B400_M0X0(snes_cpu_context* ctx) {
+    GEN_ENTER("bank_00_B400_M0X0", 0xB400);
+    STEP(0x00B400, 3, 6);
+    GEN_JSR(0x00B400, 0xA7A6, kit_interp_floor<0x00A7A6>, nullptr, nullptr, nullptr);
+    STEP(0x00B403, 1, 6);
+    GEN_RTS(0x00B403);
+}
+
 const compiled_entry frame_entries[] = {
     {0x00A000, {}, {bank_00_A000_M0X0, nullptr, nullptr, nullptr}, 0, {}},
     {0x00A5A4, {}, {bank_00_A5A4_M0X0, nullptr, nullptr, nullptr}, 0, {}},
@@ -89,6 +98,7 @@ const compiled_entry frame_entries[] = {
     {0x00B100, {}, {bank_00_B100_M0X0, nullptr, nullptr, nullptr}, 0, {}},
     {0x00B200, {}, {bank_00_B200_M0X0, nullptr, nullptr, nullptr}, 0, {}},
     {0x00B300, {}, {bank_00_B300_M0X0, nullptr, nullptr, nullptr}, 0, {}},
+    {0x00B400, {}, {bank_00_B400_M0X0, nullptr, nullptr, nullptr}, 0, {}},
 };
 const ram_guard_record frame_guards[] = {{0xFFFFFFFF, 0, 0}};
 
@@ -126,6 +136,10 @@ sa1_test_image frame_image() {
     b3.line("JSR", am::abs, 0xB300);
     b3.line("RTS");
     image.place(b3.origin, b3.bytes);
+    asm_listing b4(0x00B400);
+    b4.line("JSR", am::abs, 0xA7A6);
+    b4.line("RTS");
+    image.place(b4.origin, b4.bytes);
     image.place(0x00FFFF, {0xFF});
     return image;
 }
@@ -215,6 +229,12 @@ TEST_F(frame_protocol, jump_table_cases_with_and_without_bodies_and_past_the_tab
         expect_same_as_interpreted(bank_00_A000_M0X0, 0x00A000);
         EXPECT_EQ(wram[r.dp] | wram[r.dp + 1] << 8, r.mark) << r.x;
     }
+}
+
+TEST_F(frame_protocol, a_callee_on_the_interpreter_floor_runs_interpreted) {
+    wram[0x12] = wram[0x13] = 0;
+    expect_same_as_interpreted(bank_00_B400_M0X0, 0x00B400);
+    EXPECT_EQ(wram[0x12], 0x02);
 }
 
 TEST_F(frame_protocol, a_return_past_a_tail_frame_unwinds_to_the_callers_caller) {

@@ -79,6 +79,15 @@ inline int kit_bind_program_table(const sa1_test_image& image) {
     return compiled_entry_bind(&kit_program_module(), digest);
 }
 
+// Interpreter floor: stands in for a callee whose body is not written yet,
+// so a caller's body links before its callee's. Its frame hands the whole
+// routine to the interpreter from the entry, as a jump without a body does.
+template <uint32_t address24>
+int32_t kit_interp_floor(snes_cpu_context* ctx) {
+    GEN_ENTER("interp_floor", uint16_t(address24));
+    return gen_jump_no_body(ctx, &f, address24, address24);
+}
+
 // ---------------------------------------------------------------- snapshot
 
 struct kit_snapshot {
