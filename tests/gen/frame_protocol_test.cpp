@@ -303,3 +303,59 @@ TEST_F(frame_protocol, entry_at_the_top_of_bank_00_reads_the_return_address_acro
 }
 
 }  // namespace
+
+namespace {
+
+// The return sequence decided on a prepared stack: one row per rule that the
+// tables of this image can reach. Words sit at S0 + 1, + 3, ... (each a
+// return address minus one); S0 is where the guest's RTS finds S.
+struct return_row {
+    const char* rule;
+    uint8_t hrv;
+    uint32_t expected;
+    std::vector<uint16_t> words;
+    int s0_offset;        // S0 - entry S
+    int32_t result;
+    int final_s_offset;   // S - entry S afterwards
+    uint16_t mark_at;     // work RAM byte the routine that ran sets, or 0
+};
+
+TEST_F(frame_protocol, one_row_per_return_rule) {
+    const uint16_t e = 0x1F00;
+    const return_row rows[] = {
+        {"1.1 expected return", 2, 0x00B106, {0xB105}, 0, 0, 2, 0},
+        {"1.2 replaced address without a body", 2, 0x009000, {0xA7A5, 0x8FFF}, 0, 1, 4, 0x12},
+        {"1.3 replaced address with a body", 2, 0x009000, {0xA5A3, 0xA7A5, 0x8FFF}, 0, 0, 6, 0x10},
+        {"2.2 extra pull, expected return", 2, 0x00B106, {0xB105}, 2, 0, 4, 0},
+        {"2.6 extra pull, other address", 2, 0x00B106, {0xA7A5, 0x8FFF}, 2, 0, 6, 0x12},
+        {"2.9 extra push, no body", 2, 0x00B106, {0xA7A5, 0xB105}, -2, 0, 2, 0x12},
+    };
+    for (const return_row& r : rows) {
+        recomp_watchdog_reset();
+        recomp_fault_counts_reset();
+        for (int i = 0x10; i < 0x16; i++) wram[i] = 0;
+        // Words from S0 + 1 upwards.
+        const uint16_t s0 = uint16_t(e + r.s0_offset);
+        for (size_t i = 0; i < r.words.size(); i++) {
+            wram[uint16_t(s0 + 1 + 2 * i)] = uint8_t(r.words[i]);
+            wram[uint16_t(s0 + 2 + 2 * i)] = uint8_t(r.words[i] >> 8);
+        }
+        ctx->S = e;
+        ctx->PB = 0x00;
+        ctx->host_return_valid = r.hrv;
+        recomp_stack_push("returning_M0X0");
+        gen_frame f{e, r.hrv, r.expected};
+        ctx->S = s0;
+        const int32_t result = gen_return(ctx, &f, 2, 0x00B105);
+        EXPECT_EQ(result, r.result) << r.rule;
+        EXPECT_EQ(ctx->S, uint16_t(e + r.final_s_offset)) << r.rule;
+        EXPECT_EQ(recomp_stack.depth, 0) << r.rule;
+        if (r.mark_at != 0) {
+            EXPECT_NE(wram[r.mark_at], 0) << r.rule;
+        }
+        EXPECT_EQ(recomp_faults.no_entry_returns + recomp_faults.abandoned_frames + recomp_faults.bail_returns, 0u)
+            << r.rule;
+    }
+}
+
+}  // namespace
