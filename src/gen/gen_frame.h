@@ -243,7 +243,8 @@ inline int32_t gen_jump_table(snes_cpu_context* ctx, const gen_frame* f, uint32_
     return gen_jump_table(ctx, &f, site, operand, words, cases, count)
 
 // An indirect jump the generator did not resolve: the interpreter runs the
-// jump itself and records where it went.
+// jump itself, charges its cycles and records where it went. Its step
+// therefore charges 0 cycles, or the jump would be paid twice.
 #define GEN_JMP_UNRESOLVED(site)                                                            \
     do {                                                                                    \
         recomp_stack_pop1();                                                                \

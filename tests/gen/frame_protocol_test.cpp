@@ -90,6 +90,14 @@ int32_t bank_00_B400_M0X0(snes_cpu_context* ctx) {
     GEN_RTS(0x00B403);
 }
 
+// $B500 JMP ($A100,X), a jump the generator left unresolved; the
+// interpreter charges it.
+int32_t bank_00_B500_M0X0(snes_cpu_context* ctx) {
+    GEN_ENTER("bank_00_B500_M0X0", 0xB500);
+    STEP(0x00B500, 3, 0);
+    GEN_JMP_UNRESOLVED(0x00B500);
+}
+
 const compiled_entry frame_entries[] = {
     {0x00A000, {}, {bank_00_A000_M0X0, nullptr, nullptr, nullptr}, 0, {}},
     {0x00A5A4, {}, {bank_00_A5A4_M0X0, nullptr, nullptr, nullptr}, 0, {}},
@@ -99,6 +107,7 @@ const compiled_entry frame_entries[] = {
     {0x00B200, {}, {bank_00_B200_M0X0, nullptr, nullptr, nullptr}, 0, {}},
     {0x00B300, {}, {bank_00_B300_M0X0, nullptr, nullptr, nullptr}, 0, {}},
     {0x00B400, {}, {bank_00_B400_M0X0, nullptr, nullptr, nullptr}, 0, {}},
+    {0x00B500, {}, {bank_00_B500_M0X0, nullptr, nullptr, nullptr}, 0, {}},
 };
 const ram_guard_record frame_guards[] = {{0xFFFFFFFF, 0, 0}};
 
@@ -140,6 +149,9 @@ sa1_test_image frame_image() {
     b4.line("JSR", am::abs, 0xA7A6);
     b4.line("RTS");
     image.place(b4.origin, b4.bytes);
+    asm_listing b5(0x00B500);
+    b5.line("JMP", am::abs_ind_x, 0xA100);
+    image.place(b5.origin, b5.bytes);
     image.place(0x00FFFF, {0xFF});
     return image;
 }
@@ -234,6 +246,13 @@ TEST_F(frame_protocol, jump_table_cases_with_and_without_bodies_and_past_the_tab
 TEST_F(frame_protocol, a_callee_on_the_interpreter_floor_runs_interpreted) {
     wram[0x12] = wram[0x13] = 0;
     expect_same_as_interpreted(bank_00_B400_M0X0, 0x00B400);
+    EXPECT_EQ(wram[0x12], 0x02);
+}
+
+TEST_F(frame_protocol, an_unresolved_indirect_jump_is_run_by_the_interpreter) {
+    ctx->X = 0x0002;
+    wram[0x12] = wram[0x13] = 0;
+    expect_same_as_interpreted(bank_00_B500_M0X0, 0x00B500);
     EXPECT_EQ(wram[0x12], 0x02);
 }
 
