@@ -98,6 +98,30 @@ int32_t bank_00_B500_M0X0(snes_cpu_context* ctx) {
     GEN_JMP_UNRESOLVED(0x00B500);
 }
 
+// $C1:0100 LDA #$0005 / STA $16 / RTL, reached by a long call.
+int32_t bank_C1_0100_M0X0(snes_cpu_context* ctx) {
+    GEN_ENTER("bank_C1_0100_M0X0", 0x0100);
+    STEP(0xC10100, 3, 3);
+    gen_lda16(ctx, 0x0005);
+    STEP(0xC10103, 2, 4);
+    gen_write16(ctx, gen_ea_dp(ctx, 0x16), ctx->A);
+    STEP(0xC10105, 1, 6);
+    GEN_RTL(0xC10105);
+}
+
+// $B600 JSL $C10100 / PHK / PLB / RTS: PB is back when the callee returns.
+int32_t bank_00_B600_M0X0(snes_cpu_context* ctx) {
+    GEN_ENTER("bank_00_B600_M0X0", 0xB600);
+    STEP(0x00B600, 4, 8);
+    GEN_JSL(0x00B600, 0xC10100, bank_C1_0100_M0X0, nullptr, nullptr, nullptr);
+    STEP(0x00B604, 1, 3);
+    gen_phk(ctx);
+    STEP(0x00B605, 1, 4);
+    gen_plb(ctx);
+    STEP(0x00B606, 1, 6);
+    GEN_RTS(0x00B606);
+}
+
 const compiled_entry frame_entries[] = {
     {0x00A000, {}, {bank_00_A000_M0X0, nullptr, nullptr, nullptr}, 0, {}},
     {0x00A5A4, {}, {bank_00_A5A4_M0X0, nullptr, nullptr, nullptr}, 0, {}},
@@ -108,6 +132,8 @@ const compiled_entry frame_entries[] = {
     {0x00B300, {}, {bank_00_B300_M0X0, nullptr, nullptr, nullptr}, 0, {}},
     {0x00B400, {}, {bank_00_B400_M0X0, nullptr, nullptr, nullptr}, 0, {}},
     {0x00B500, {}, {bank_00_B500_M0X0, nullptr, nullptr, nullptr}, 0, {}},
+    {0x00B600, {}, {bank_00_B600_M0X0, nullptr, nullptr, nullptr}, 0, {}},
+    {0xC10100, {}, {bank_C1_0100_M0X0, nullptr, nullptr, nullptr}, 0, {}},
 };
 const ram_guard_record frame_guards[] = {{0xFFFFFFFF, 0, 0}};
 
@@ -152,6 +178,17 @@ sa1_test_image frame_image() {
     asm_listing b5(0x00B500);
     b5.line("JMP", am::abs_ind_x, 0xA100);
     image.place(b5.origin, b5.bytes);
+    asm_listing b6(0x00B600);
+    b6.line("JSL", am::lng, 0xC10100);
+    b6.line("PHK");
+    b6.line("PLB");
+    b6.line("RTS");
+    image.place(b6.origin, b6.bytes);
+    asm_listing c1(0xC10100);
+    c1.line("LDA", am::imm, 0x0005, true);
+    c1.line("STA", am::dp, 0x16);
+    c1.line("RTL");
+    image.place(c1.origin, c1.bytes);
     image.place(0x00FFFF, {0xFF});
     return image;
 }
@@ -254,6 +291,14 @@ TEST_F(frame_protocol, an_unresolved_indirect_jump_is_run_by_the_interpreter) {
     wram[0x12] = wram[0x13] = 0;
     expect_same_as_interpreted(bank_00_B500_M0X0, 0x00B500);
     EXPECT_EQ(wram[0x12], 0x02);
+}
+
+TEST_F(frame_protocol, a_long_call_and_its_long_return) {
+    wram[0x16] = wram[0x17] = 0;
+    ctx->DB = 0x7E;
+    expect_same_as_interpreted(bank_00_B600_M0X0, 0x00B600);
+    EXPECT_EQ(wram[0x16], 0x05);
+    EXPECT_EQ(ctx->DB, 0x00);  // PHK / PLB saw PB back at $00
 }
 
 TEST_F(frame_protocol, a_return_past_a_tail_frame_unwinds_to_the_callers_caller) {
