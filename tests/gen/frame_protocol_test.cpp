@@ -392,6 +392,8 @@ TEST_F(frame_protocol, one_row_per_return_rule) {
         {"1.3 replaced address with a body", 2, 0x009000, {0xA5A3, 0xA7A5, 0x8FFF}, 0, 0, 6, 0x10},
         {"2.2 extra pull, expected return", 2, 0x00B106, {0xB105}, 2, 0, 4, 0},
         {"2.6 extra pull, other address", 2, 0x00B106, {0xA7A5, 0x8FFF}, 2, 0, 6, 0x12},
+        {"2.7 return one byte below", 2, 0x00B106, {0xA7A5, 0x8FFF}, -1, 1, 3, 0x12},
+        {"2.8 extra push, address with a body", 2, 0x00B106, {0xA5A3, 0xA7A5, 0x8FFF}, -2, 0, 4, 0x10},
         {"2.9 extra push, no body", 2, 0x00B106, {0xA7A5, 0xB105}, -2, 0, 2, 0x12},
     };
     for (const return_row& r : rows) {
