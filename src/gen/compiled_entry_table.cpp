@@ -271,6 +271,27 @@ struct gen_table_rows {
     compiled_entry rows[gen_entry_rows];
 };
 
+// The runtime's binary search needs strictly ascending addresses.
+constexpr bool gen_plan_sorted() {
+    for (uint32_t i = 1; i < gen_entry_rows; i++)
+        if (compiled_entry_plan[i - 1].pc24 >= compiled_entry_plan[i].pc24) return false;
+    return true;
+}
+static_assert(gen_plan_sorted(), "compiled-entry rows out of order");
+
+// Every body fills a slot the plan lists; anything else would be dropped.
+constexpr bool gen_body_slots_planned() {
+    for (const gen_body_slot& slot : gen_body_slots) {
+        if (slot.body == nullptr) continue;
+        bool found = false;
+        for (const gen_entry_plan& row : compiled_entry_plan)
+            if (row.pc24 == slot.pc24 && (row.variants >> slot.variant & 1) != 0) found = true;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(gen_body_slots_planned(), "a body for an address or variant the plan does not list");
+
 constexpr gen_table_rows gen_table_build() {
     gen_table_rows t{};
     for (uint32_t i = 0; i < gen_entry_rows; i++) {
