@@ -1,5 +1,5 @@
-// The same guest routine run as a hand-written body in the generated form and
-// in the interpreter through the bridge: host time per guest instruction.
+// The same guest routine run as a body on the generated-code helpers and in
+// the interpreter through the bridge: host time per guest instruction.
 // "speedup" is interpreted time over compiled time; the goal is at least 4.
 #include <benchmark/benchmark.h>
 
@@ -15,36 +15,58 @@
 #include "runtime/program_module.h"
 #include "runtime/recomp_stack.h"
 #include "runtime/snes_system.h"
-#include "tests/runtime/recomp_body_style.h"
+#include "src/gen/gen_frame.h"
 
 namespace {
 
-// $00:8000, 8-bit registers: 64 passes of INC $10 / DEX / BNE, then RTS.
+// $00:8000, entered with 8-bit registers: 64 passes of a 16-bit
+// load / add / store / logic / shift / indexed store loop, then RTS.
 const uint8_t loop_routine[] = {
-    0xA2, 0x40,  // $8000 LDX #$40
-    0xE6, 0x10,  // $8002 INC $10
-    0xCA,        // $8004 DEX
-    0xD0, 0xFB,  // $8005 BNE $8002
-    0x60,        // $8007 RTS
+    0xC2, 0x30,        // $8000 REP #$30
+    0xA2, 0x40, 0x00,  // $8002 LDX #$0040
+    0xA5, 0x10,        // $8005 LDA $10
+    0x18,              // $8007 CLC
+    0x7D, 0x00, 0x10,  // $8008 ADC $1000,X
+    0x85, 0x10,        // $800B STA $10
+    0x49, 0x5A, 0x5A,  // $800D EOR #$5A5A
+    0x0A,              // $8010 ASL A
+    0x9D, 0x00, 0x10,  // $8011 STA $1000,X
+    0xCA,              // $8014 DEX
+    0xD0, 0xEE,        // $8015 BNE $8005
+    0xE2, 0x30,        // $8017 SEP #$30
+    0x60,              // $8019 RTS
 };
-constexpr uint64_t routine_instructions = 1 + 64 * 3 + 1;
+constexpr uint64_t routine_instructions = 2 + 64 * 8 + 2;
 
 int32_t bank_00_8000_M1X1(snes_cpu_context* ctx) {
-    static const char name[] = "bank_00_8000_M1X1";
-    BODY_ENTER(name, 0x8000);
-    GUARD(0x008000, 0x0000, 2, 2);
-    ctx->X = 0x40;
-    set_nz8(ctx, 0x40);
-    do {
-        GUARD(0x008002, 0x0002, 2, 5);
-        inc_dp8(ctx, 0x10);
-        GUARD(0x008004, 0x0004, 1, 2);
-        dex8(ctx);
-        GUARD(0x008005, 0x0005, 2, 2);
-        if (ctx->flag_z == 0) body_charge(ctx, 1);
-    } while (ctx->flag_z == 0);
-    GUARD(0x008007, 0x0007, 1, 6);
-    RETURN(2, 0x008007);
+    GEN_ENTER("bank_00_8000_M1X1", 0x8000);
+    GEN_STEP(0x008000, 0x0000, 2, 3);
+    gen_rep(ctx, 0x30);
+    GEN_STEP(0x008002, 0x0002, 3, 3);
+    gen_ldx16(ctx, 0x0040);
+loop_8005:
+    GEN_STEP(0x008005, 0x0005, 2, 4);
+    gen_lda16(ctx, gen_read16(ctx, gen_ea_dp(ctx, 0x10)));
+    GEN_STEP(0x008007, 0x0007, 1, 2);
+    gen_clc(ctx);
+    GEN_STEP(0x008008, 0x0008, 3, 5);
+    gen_adc16(ctx, gen_read16(ctx, gen_ea_abs_x(ctx, 0x1000)));
+    GEN_STEP(0x00800B, 0x000B, 2, 4);
+    gen_write16(ctx, gen_ea_dp(ctx, 0x10), ctx->A);
+    GEN_STEP(0x00800D, 0x000D, 3, 3);
+    gen_eor16(ctx, 0x5A5A);
+    GEN_STEP(0x008010, 0x0010, 1, 2);
+    gen_shift_a16(ctx, gen_asl16);
+    GEN_STEP(0x008011, 0x0011, 3, 6);
+    gen_write16(ctx, gen_ea_abs_x(ctx, 0x1000), ctx->A);
+    GEN_STEP(0x008014, 0x0014, 1, 2);
+    gen_dex(ctx);
+    GEN_STEP(0x008015, 0x0015, 2, 2);
+    GEN_BRANCH(ctx->flag_z == 0, loop_8005);
+    GEN_STEP(0x008017, 0x0017, 2, 3);
+    gen_sep(ctx, 0x30);
+    GEN_STEP(0x008019, 0x0019, 1, 6);
+    GEN_RTS(0x008019);
 }
 
 const compiled_entry bench_entries[] = {
@@ -83,8 +105,8 @@ snes_cpu_context* ready_context() {
     ctx->flag_x = 1;
     ctx->PB = 0;
     ctx->S = 0x01FF;
-    push8(ctx, 0x90);
-    push8(ctx, 0x02);
+    gen_push8(ctx, 0x90);
+    gen_push8(ctx, 0x02);
     recomp_watchdog_reset();
     return ctx;
 }

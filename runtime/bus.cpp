@@ -56,12 +56,15 @@ inline bool in_lorom_open_bus(const snes_cart* cart, uint8_t bank, uint16_t addr
 }
 
 inline void note_write(uint8_t bank, uint16_t address, uint16_t value, int width) {
+    if (bus_trace_hook != nullptr) bus_trace_hook(bank, address, value, width);
     if (wlog_func_capturing) wlog_func_write(bank, address, value, width);
     if (wlog_addr_state < 0) wlog_addr_init();
     if (wlog_addr_state == 1) wlog_addr(bank, address, value, width, nullptr);
 }
 
 }  // namespace
+
+bus_trace_fn bus_trace_hook = nullptr;
 
 uint8_t snes_read8(snes_cpu_context* ctx, uint8_t bank, uint16_t address) {
     snes_cart* cart = bus_cart();

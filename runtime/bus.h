@@ -13,6 +13,11 @@ extern uint8_t memsel_fast_rom;
 // 256 per CPU-bus access to the I/O window of a system bank.
 extern uint64_t io_touch_count;
 
+// Test seam: sees every CPU-bus write (generated code and the interpreter
+// alike) before it is mapped; width 1 or 2. Null: off.
+using bus_trace_fn = void (*)(uint8_t bank, uint16_t address, uint16_t value, int width);
+extern bus_trace_fn bus_trace_hook;
+
 // CPU bus.
 uint8_t snes_read8(snes_cpu_context* ctx, uint8_t bank, uint16_t address);
 uint16_t snes_read16(snes_cpu_context* ctx, uint8_t bank, uint16_t address);

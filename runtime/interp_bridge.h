@@ -64,6 +64,13 @@ int32_t interp_run_at(snes_cpu_context* ctx, uint16_t vector);
 // Main line of the frame: scheduler mode, entry S = S.
 int32_t interp_run_sched(snes_cpu_context* ctx, uint32_t address);
 void interp_set_deadline(uint64_t deadline);
+// Test seams beside interp_set_deadline, which sweeps only by cycles: the
+// deadline test fires at the k-th test from now (0: the next one), or at the
+// guard of the instruction at a 24-bit address, under the conditions of a
+// passed deadline (a scheduler run with a body called out). One shot.
+void interp_force_yield_at_test(uint32_t k);
+void interp_force_yield_at_address(uint32_t address24);
+void interp_force_yield_clear();
 uint32_t interp_resume_pc();
 // bridge_pending_yield, then cleared.
 uint32_t interp_take_pending_yield();

@@ -11,6 +11,7 @@
 #include "runtime/interp_bridge.h"
 #include "runtime/interp_bridge_internal.h"
 #include "runtime/recomp_stack.h"
+#include "runtime/rom_map_check.h"
 #include "runtime/snes_system.h"
 
 int32_t interp_activation_depth = 0;
@@ -108,6 +109,35 @@ int32_t interp_run_sched(snes_cpu_context* ctx, uint32_t address) {
 }
 
 void interp_set_deadline(uint64_t deadline) { bridge_deadline = deadline; }
+
+namespace {
+
+enum forced_yield_mode { forced_off, forced_at_test, forced_at_address };
+forced_yield_mode forced_mode = forced_off;
+uint32_t forced_value = 0;
+
+// Counts the tests that could yield; true once when the armed one comes.
+bool forced_yield_due() {
+    if (forced_mode == forced_off) return false;
+    bool due = forced_mode == forced_at_address ? rom_map_last_site == forced_value : forced_value == 0;
+    if (forced_mode == forced_at_test && forced_value > 0) forced_value--;
+    if (due) forced_mode = forced_off;
+    return due;
+}
+
+}  // namespace
+
+void interp_force_yield_at_test(uint32_t k) {
+    forced_mode = forced_at_test;
+    forced_value = k;
+}
+
+void interp_force_yield_at_address(uint32_t address24) {
+    forced_mode = forced_at_address;
+    forced_value = address24 & 0xFFFFFF;
+}
+
+void interp_force_yield_clear() { forced_mode = forced_off; }
 uint32_t interp_resume_pc() { return bridge_resume_pc; }
 
 uint32_t interp_take_pending_yield() {
@@ -171,7 +201,12 @@ int deadline_diag(snes_cpu_context* ctx) {
                     (unsigned long long)bridge_deadline);
         }
     }
-    if (interp_sched_depth <= 0 || bounce_owner_depth <= 0 || bridge_deadline == 0) return 0;
+    if (interp_sched_depth <= 0 || bounce_owner_depth <= 0) return 0;
+    if (forced_yield_due()) {
+        deadline_fired = 1;
+        return 1;
+    }
+    if (bridge_deadline == 0) return 0;
     if (ctx->master_clock < bridge_deadline) {
         const bool irq = snes_sys != nullptr && snes_sys->irq_flag && !ctx->flag_i;
         if (!irq) return 0;

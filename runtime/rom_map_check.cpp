@@ -7,7 +7,10 @@
 // the common case: cartridge maps switch in units of 4 KiB or more, so an
 // instruction that stays inside the 4 KiB page of its first byte maps
 // linearly when its first byte does.
+uint32_t rom_map_last_site = 0;
+
 int recomp_rom_map_check(uint32_t address, uint32_t rom_offset, uint32_t length) {
+    rom_map_last_site = address & 0xFFFFFF;
     const snes_system* sys = snes_sys;
     if (sys == nullptr || sys->cart == nullptr) return 0;
     snes_cart* cart = sys->cart;

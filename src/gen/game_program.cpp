@@ -7,6 +7,7 @@
 #include "runtime/frame_driver.h"
 #include "runtime/program_module.h"
 #include "runtime/snes_system.h"
+#include "src/gen/compiled_entry_table.h"
 
 uint32_t apu_warmup_done = 0;
 
@@ -68,11 +69,18 @@ game_descriptor mossel3_descriptor_make(const char* expected_sha256, const char*
 }
 
 program_module mossel3_program_module_make(const char* expected_sha256) {
-    // The compiled-entry table arrives with the generated bodies; until then
-    // the module only names the program and every frame is interpreted.
+    // Without the supported dump's digest the source digest stays zero and
+    // the runtime runs every routine in the interpreter.
     program_module m{};
     m.module_id = "main";
-    m.module_label = "Mossel's Brightvale 3";
+    m.module_label = "";
+    m.entries = compiled_entry_table;
+    m.entry_count = compiled_entry_count;
+    m.guards = ram_guard_table;
+    m.guard_count = ram_guard_count;
+    m.rom_size = mossel3_rom_size;
     program_module_parse_sha256(expected_sha256, m.source_rom_sha256);
+    m.program_digest = "";
+    m.generation_digest = "";
     return m;
 }

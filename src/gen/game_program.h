@@ -13,9 +13,13 @@ extern const game_info mossel3_game_info;
 // The descriptor with the supported dump's digests, which are build settings
 // (empty texts: no expectation).
 game_descriptor mossel3_descriptor_make(const char* expected_sha256, const char* expected_crc32);
-// The program module registered before main; its ROM digest is the supported
-// dump's.
+// The program module registered before main: the compiled-entry and guard
+// tables under the supported dump's digest (a build setting; empty leaves
+// every routine to the interpreter).
 program_module mossel3_program_module_make(const char* expected_sha256);
+
+// Size of the ROM image the program was generated from.
+constexpr uint32_t mossel3_rom_size = 0x400000;
 
 // 0 while the sound processor's one-time warm-up is still due.
 extern uint32_t apu_warmup_done;

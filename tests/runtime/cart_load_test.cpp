@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "cart_test_image.h"
+#include "tests/support/cart_test_image.h"
 #include "runtime/cart.h"
 #include "runtime/cart_load.h"
 

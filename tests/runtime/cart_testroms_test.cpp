@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "coprocessors/sa1.h"
-#include "cart_test_image.h"
+#include "tests/support/cart_test_image.h"
 #include "runtime/cart.h"
 #include "runtime/cart_load.h"
 #include "tests/support/test_paths.h"

@@ -1,7 +1,7 @@
 // General DMA and HDMA reading a cartridge that the loader built from an image.
 #include <cstring>
 
-#include "cart_test_image.h"
+#include "tests/support/cart_test_image.h"
 #include "runtime/cart_load.h"
 #include "system_test_fixture.h"
 

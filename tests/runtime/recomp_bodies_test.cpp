@@ -89,9 +89,9 @@ TEST_F(recomp_chain_test, the_frame_taking_a_tail_marker_adopts_the_callers_entr
     recomp_host_return_set(caller_entry_s, 3);
     ctx->S = uint16_t(caller_entry_s - 7);  // the marker wins over the live S
     ctx->host_return_valid = 0;
-    body_frame f;
+    gen_frame f;
     int32_t exit = -1;
-    ASSERT_TRUE(body_enter(ctx, "bank_01_8010_M1X1", 0x8010, &f, &exit));
+    ASSERT_EQ(gen_enter(ctx, "bank_01_8010_M1X1", 0x8010, &f, &exit), 0);
     EXPECT_EQ(f.entry_s, caller_entry_s);
     EXPECT_EQ(f.entry_hrv, 3);
     EXPECT_EQ(ctx->host_return_valid, 3);
@@ -136,13 +136,13 @@ TEST_F(recomp_chain_test, recursion_past_the_record_keeps_pushes_and_pops_paired
 // the interpreter runs the routine from there, through the mapping in force.
 int32_t stale_bank_00_8800_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_00_8800_M1X1";
-    BODY_ENTER(name, 0x8800);
-    GUARD(0x008800, 0x0900, 2, 2);
-    lda_imm8(ctx, 0x34);  // what the other image held
-    GUARD(0x008802, 0x0902, 2, 3);
-    sta_dp8(ctx, 0x2A);
-    GUARD(0x008804, 0x0904, 1, 6);
-    RETURN(2, 0x008804);
+    GEN_ENTER(name, 0x8800);
+    GEN_STEP(0x008800, 0x0900, 2, 2);
+    gen_lda8(ctx, 0x34);  // what the other image held
+    GEN_STEP(0x008802, 0x0902, 2, 3);
+    gen_write8(ctx, gen_ea_dp(ctx, 0x2A), uint8_t(ctx->A));
+    GEN_STEP(0x008804, 0x0904, 1, 6);
+    GEN_RTS(0x008804);
 }
 
 TEST_F(recomp_chain_test, failed_rom_map_check_hands_the_routine_to_the_interpreter) {

@@ -15,14 +15,14 @@
 #include "runtime/program_module.h"
 #include "runtime/ram_guard.h"
 #include "runtime/recomp_stack.h"
-#include "tests/runtime/recomp_body_style.h"
+#include "src/gen/gen_frame.h"
 #include "tests/runtime/system_test_fixture.h"
 #include "tests/support/test_paths.h"
 
 // LoROM file offset of a bank $00/$01 address.
 constexpr uint32_t lorom_offset(uint32_t address) { return (address >> 16) * 0x8000 + (address & 0x7FFF); }
 
-#define G(address, length, cycles) GUARD(address, lorom_offset(address), length, cycles)
+#define G(address, length, cycles) GEN_STEP(address, lorom_offset(address), length, cycles)
 
 // Deepest recursion seen by the $00:8700 body: recorded depth and the
 // frames beyond the record.
@@ -41,164 +41,161 @@ int32_t bank_01_8010_M1X1(snes_cpu_context* ctx);
 
 inline int32_t bank_00_8100_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_00_8100_M1X1";
-    BODY_ENTER(name, 0x8100);
+    GEN_ENTER(name, 0x8100);
     G(0x008100, 3, 6);
-    JSR_CALL(0x8100, bank_00_8200_M1X1);
+    GEN_JSR(0x008100, 0x8200, nullptr, nullptr, nullptr, bank_00_8200_M1X1);
     G(0x008103, 2, 2);
-    lda_imm8(ctx, 0x01);
+    gen_lda8(ctx, 0x01);
     G(0x008105, 2, 3);
-    sta_dp8(ctx, 0x20);
+    gen_write8(ctx, gen_ea_dp(ctx, 0x20), uint8_t(ctx->A));
     G(0x008107, 3, 6);
-    JSR_CALL(0x8107, bank_00_8300_M1X1);
+    GEN_JSR(0x008107, 0x8300, nullptr, nullptr, nullptr, bank_00_8300_M1X1);
     G(0x00810A, 2, 2);
-    lda_imm8(ctx, 0x02);
+    gen_lda8(ctx, 0x02);
     G(0x00810C, 2, 3);
-    sta_dp8(ctx, 0x24);
+    gen_write8(ctx, gen_ea_dp(ctx, 0x24), uint8_t(ctx->A));
     G(0x00810E, 1, 6);
-    RETURN(2, 0x00810E);
+    GEN_RTS(0x00810E);
 }
 
 inline int32_t bank_00_8200_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_00_8200_M1X1";
-    BODY_ENTER(name, 0x8200);
+    GEN_ENTER(name, 0x8200);
     G(0x008200, 2, 5);
-    inc_dp8(ctx, 0x21);
+    gen_inc_mem8(ctx, gen_ea_dp(ctx, 0x21));
     G(0x008202, 3, 6);
-    JSR_CALL(0x8202, bank_00_8400_M1X1);
+    GEN_JSR(0x008202, 0x8400, nullptr, nullptr, nullptr, bank_00_8400_M1X1);
     G(0x008205, 2, 2);
-    lda_imm8(ctx, 0x99);
+    gen_lda8(ctx, 0x99);
     G(0x008207, 2, 3);
-    sta_dp8(ctx, 0x2F);
+    gen_write8(ctx, gen_ea_dp(ctx, 0x2F), uint8_t(ctx->A));
     G(0x008209, 1, 6);
-    RETURN(2, 0x008209);
+    GEN_RTS(0x008209);
 }
 
 inline int32_t bank_00_8300_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_00_8300_M1X1";
-    BODY_ENTER(name, 0x8300);
+    GEN_ENTER(name, 0x8300);
     G(0x008300, 3, 6);
-    JSR_CALL(0x8300, bank_00_8380_M1X1);
+    GEN_JSR(0x008300, 0x8380, nullptr, nullptr, nullptr, bank_00_8380_M1X1);
     G(0x008303, 2, 2);
-    lda_imm8(ctx, 0x98);
+    gen_lda8(ctx, 0x98);
     G(0x008305, 2, 3);
-    sta_dp8(ctx, 0x2E);
+    gen_write8(ctx, gen_ea_dp(ctx, 0x2E), uint8_t(ctx->A));
     G(0x008307, 1, 6);
-    RETURN(2, 0x008307);
+    GEN_RTS(0x008307);
 }
 
 inline int32_t bank_00_8380_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_00_8380_M1X1";
-    BODY_ENTER(name, 0x8380);
+    GEN_ENTER(name, 0x8380);
     G(0x008380, 3, 6);
-    JSR_CALL(0x8380, bank_00_8480_M1X1);
+    GEN_JSR(0x008380, 0x8480, nullptr, nullptr, nullptr, bank_00_8480_M1X1);
     G(0x008383, 2, 2);
-    lda_imm8(ctx, 0x97);
+    gen_lda8(ctx, 0x97);
     G(0x008385, 2, 3);
-    sta_dp8(ctx, 0x2D);
+    gen_write8(ctx, gen_ea_dp(ctx, 0x2D), uint8_t(ctx->A));
     G(0x008387, 1, 6);
-    RETURN(2, 0x008387);
+    GEN_RTS(0x008387);
 }
 
 inline int32_t bank_00_8400_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_00_8400_M1X1";
-    BODY_ENTER(name, 0x8400);
+    GEN_ENTER(name, 0x8400);
     G(0x008400, 1, 4);
-    pla8(ctx);
+    gen_pla8(ctx);
     G(0x008401, 1, 4);
-    pla8(ctx);
+    gen_pla8(ctx);
     G(0x008402, 2, 2);
-    lda_imm8(ctx, 0x55);
+    gen_lda8(ctx, 0x55);
     G(0x008404, 2, 3);
-    sta_dp8(ctx, 0x22);
+    gen_write8(ctx, gen_ea_dp(ctx, 0x22), uint8_t(ctx->A));
     G(0x008406, 1, 6);
-    RETURN(2, 0x008406);
+    GEN_RTS(0x008406);
 }
 
 inline int32_t bank_00_8480_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_00_8480_M1X1";
-    BODY_ENTER(name, 0x8480);
+    GEN_ENTER(name, 0x8480);
     for (uint32_t i = 0; i < 4; i++) {
         G(0x008480 + i, 1, 4);
-        pla8(ctx);
+        gen_pla8(ctx);
     }
     G(0x008484, 2, 2);
-    lda_imm8(ctx, 0x66);
+    gen_lda8(ctx, 0x66);
     G(0x008486, 2, 3);
-    sta_dp8(ctx, 0x23);
+    gen_write8(ctx, gen_ea_dp(ctx, 0x23), uint8_t(ctx->A));
     G(0x008488, 1, 6);
-    RETURN(2, 0x008488);
+    GEN_RTS(0x008488);
 }
 
 inline int32_t bank_00_8500_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_00_8500_M1X1";
-    BODY_ENTER(name, 0x8500);
+    GEN_ENTER(name, 0x8500);
     G(0x008500, 4, 8);
-    JSL_CALL(0x8500, 0x01, bank_01_8000_M1X1);
+    GEN_JSL(0x008500, 0x018000, nullptr, nullptr, nullptr, bank_01_8000_M1X1);
     G(0x008504, 2, 2);
-    lda_imm8(ctx, 0x03);
+    gen_lda8(ctx, 0x03);
     G(0x008506, 2, 3);
-    sta_dp8(ctx, 0x25);
+    gen_write8(ctx, gen_ea_dp(ctx, 0x25), uint8_t(ctx->A));
     G(0x008508, 1, 6);
-    RETURN(2, 0x008508);
+    GEN_RTS(0x008508);
 }
 
 inline int32_t bank_00_8600_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_00_8600_M1X1";
-    BODY_ENTER(name, 0x8600);
+    GEN_ENTER(name, 0x8600);
     G(0x008600, 2, 2);
-    lda_imm8(ctx, 0x44);
+    gen_lda8(ctx, 0x44);
     G(0x008602, 2, 3);
-    sta_dp8(ctx, 0x27);
+    gen_write8(ctx, gen_ea_dp(ctx, 0x27), uint8_t(ctx->A));
     G(0x008604, 1, 6);
-    RETURN(3, 0x008604);
+    GEN_RTL(0x008604);
 }
 
 inline int32_t bank_00_8700_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_00_8700_M1X1";
-    BODY_ENTER(name, 0x8700);
+    GEN_ENTER(name, 0x8700);
     if (recomp_stack.depth + recomp_stack.overflow_depth >= chain_deepest_depth + chain_deepest_overflow) {
         chain_deepest_depth = recomp_stack.depth;
         chain_deepest_overflow = recomp_stack.overflow_depth;
     }
     G(0x008700, 2, 5);
-    inc_dp8(ctx, 0x28);
+    gen_inc_mem8(ctx, gen_ea_dp(ctx, 0x28));
     G(0x008702, 1, 2);
-    dex8(ctx);
+    gen_dex(ctx);
     G(0x008703, 2, 2);
-    if (ctx->flag_z != 0) {
-        body_charge(ctx, 1);
-        goto rec_done;
-    }
+    GEN_BRANCH(ctx->flag_z != 0, rec_done);
     G(0x008705, 3, 6);
-    JSR_CALL(0x8705, bank_00_8700_M1X1);
+    GEN_JSR(0x008705, 0x8700, nullptr, nullptr, nullptr, bank_00_8700_M1X1);
 rec_done:
     G(0x008708, 1, 6);
-    RETURN(2, 0x008708);
+    GEN_RTS(0x008708);
 }
 
 // $01:8000 JMP $8010, compiled as a tail transfer.
 inline int32_t bank_01_8000_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_01_8000_M1X1";
-    BODY_ENTER(name, 0x8000);
+    GEN_ENTER(name, 0x8000);
     G(0x018000, 3, 3);
-    TAIL_JUMP(bank_01_8010_M1X1);
+    GEN_TAIL(bank_01_8010_M1X1);
 }
 
 inline int32_t bank_01_8010_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_01_8010_M1X1";
-    BODY_ENTER(name, 0x8010);
+    GEN_ENTER(name, 0x8010);
     G(0x018010, 2, 5);
-    inc_dp8(ctx, 0x26);
+    gen_inc_mem8(ctx, gen_ea_dp(ctx, 0x26));
     G(0x018012, 4, 8);
-    JSL_CALL(0x8012, 0x00, bank_00_8600_M1X1);
+    GEN_JSL(0x018012, 0x008600, nullptr, nullptr, nullptr, bank_00_8600_M1X1);
     G(0x018016, 1, 6);
-    RETURN(3, 0x018016);
+    GEN_RTL(0x018016);
 }
 
 // $00:8019 BRA $8019: a frame that never ends.
 inline int32_t bank_00_8019_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_00_8019_M1X1";
-    BODY_ENTER(name, 0x8019);
+    GEN_ENTER(name, 0x8019);
     for (;;) {
         G(0x008019, 2, 3);
     }
@@ -209,13 +206,13 @@ inline constexpr uint8_t chain_wram_code[5] = {0xA9, 0x77, 0x85, 0x29, 0x6B};
 
 inline int32_t bank_7E_2000_M1X1(snes_cpu_context* ctx) {
     static const char name[] = "bank_7E_2000_M1X1";
-    BODY_ENTER(name, 0x2000);
-    GUARD_WRAM(0x7E2000, 2);
-    lda_imm8(ctx, 0x77);
-    GUARD_WRAM(0x7E2002, 3);
-    sta_dp8(ctx, 0x29);
-    GUARD_WRAM(0x7E2004, 6);
-    RETURN(3, 0x7E2004);
+    GEN_ENTER(name, 0x2000);
+    GEN_STEP_WRAM(0x7E2000, 2);
+    gen_lda8(ctx, 0x77);
+    GEN_STEP_WRAM(0x7E2002, 3);
+    gen_write8(ctx, gen_ea_dp(ctx, 0x29), uint8_t(ctx->A));
+    GEN_STEP_WRAM(0x7E2004, 6);
+    GEN_RTL(0x7E2004);
 }
 
 inline uint32_t fnv1a32_of(const uint8_t* bytes, uint32_t count) {
@@ -292,15 +289,15 @@ protected:
     // As the interpreter leaves things after a JSR at `call_address`.
     void guest_jsr_from(uint16_t call_address) {
         const uint16_t ret = uint16_t(call_address + 2);
-        push8(ctx, uint8_t(ret >> 8));
-        push8(ctx, uint8_t(ret));
+        gen_push8(ctx, uint8_t(ret >> 8));
+        gen_push8(ctx, uint8_t(ret));
     }
 
     void guest_jsl_from(uint32_t call_address) {
         const uint16_t ret = uint16_t(call_address + 3);
-        push8(ctx, uint8_t(call_address >> 16));
-        push8(ctx, uint8_t(ret >> 8));
-        push8(ctx, uint8_t(ret));
+        gen_push8(ctx, uint8_t(call_address >> 16));
+        gen_push8(ctx, uint8_t(ret >> 8));
+        gen_push8(ctx, uint8_t(ret));
     }
 
     void expect_no_silent_faults() {

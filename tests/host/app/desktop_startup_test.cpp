@@ -9,6 +9,7 @@
 #include "host/rom/launcher_records.h"
 #include "platform/env.h"
 #include "runtime/frame_driver.h"
+#include "src/gen/compiled_entry_table.h"
 #include "src/gen/game_program.h"
 
 namespace {
@@ -140,7 +141,12 @@ TEST(DesktopStartup, launcher_theme_hook_sets_the_key_and_ignores_null) {
 TEST(DesktopStartup, program_module_carries_the_supported_digest) {
     const program_module none = mossel3_program_module_make("");
     EXPECT_STREQ(none.module_id, "main");
-    EXPECT_EQ(none.entry_count, 0u);
+    EXPECT_EQ(none.entries, compiled_entry_table);
+    EXPECT_EQ(none.entry_count, 243u);
+    EXPECT_EQ(none.guards, ram_guard_table);
+    EXPECT_EQ(none.guard_count, 1u);
+    EXPECT_EQ(none.rom_size, 0x400000u);
+    EXPECT_STREQ(none.module_label, "");
     for (uint8_t b : none.source_rom_sha256) EXPECT_EQ(b, 0);
     const program_module some =
         mossel3_program_module_make("ff112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");

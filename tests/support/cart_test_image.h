@@ -1,4 +1,4 @@
-// Synthetic cartridge images for the cartridge tests: a zero-filled image
+// Synthetic cartridge images for the tests: a zero-filled image
 // with internal headers written where a test wants them.
 #pragma once
 #include <cstdint>
