@@ -182,27 +182,8 @@ namespace {
 
 // Emulation mode: PEA, PEI, PER, PHD, PLD and PLB move the full 16-bit S
 // during the instruction and only then put S back into page 1, so at
-// S = $0100 they reach $00FF. An interpreter that still wraps each byte into
-// page 1 is told apart by a probe, and then these rows are skipped.
-bool interpreter_uses_wide_emulation_stack() {
-    snes_cpu_context* ctx = &main_cpu_context;
-    const kit_snapshot start = kit_take();
-    // PEA $BEEF / PLD at $00:8F00 in emulation mode with S = $0100.
-    ctx->flag_e = 1;
-    ctx->flag_m = 1;
-    ctx->flag_x = 1;
-    ctx->S = 0x0102;
-    kit_push_jsr_return(0x8FFD);
-    wram[0x00FF] = 0;
-    kit_run_interpreted(0x008F00);
-    const bool wide = wram[0x00FF] == 0xEF;
-    kit_restore(start);
-    return wide;
-}
-
+// S = $0100 they reach $00FF; body and interpreter must agree on that.
 TEST_F(lowering_differential, EmulationStackFormsMatchTheInterpreter) {
-    if (!interpreter_uses_wide_emulation_stack())
-        GTEST_SKIP() << "the interpreter still wraps each stack byte into page 1 in emulation mode";
     std::mt19937 rng(18);
     std::vector<std::string> failures;
     for (const kit_case& c : all_cases().cases) {
