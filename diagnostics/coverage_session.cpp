@@ -146,7 +146,9 @@ void path_failure() {
     std::fprintf(stderr, "[coverage] cannot create capture directory/path\n");
 }
 
-void prepare(const char* title) {
+}  // namespace
+
+void tier2_prepare(const char* title) {
     const int on = tier2_enabled();
     const capture_environment& e = environment();
     state.prepared = true;
@@ -195,8 +197,10 @@ void prepare(const char* title) {
                  manifest.c_str());
 }
 
+namespace {
+
 void prepare_once(const char* title) {
-    if (!state.prepared) prepare(title);
+    if (!state.prepared) tier2_prepare(title);
 }
 
 void journal_close() {

@@ -26,6 +26,9 @@ void tier2_checkpoint(const char* title);
 void tier2_journal_flush();
 uint64_t tier2_next_sequence();
 void tier2_journal_append(int row);
+// Names the capture and its files (folders made only while capture is on);
+// done once per capture, on its first journal line or checkpoint.
+void tier2_prepare(const char* title);
 
 // Where this capture writes ("" before preparation or after a failure).
 const char* tier2_manifest_path();
