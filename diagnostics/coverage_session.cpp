@@ -364,6 +364,8 @@ void tier2_tick() {
 
 void tier2_begin_session(const char* rom_sha256_hex, const char* module_id, const char* program_digest,
                          const char* mapper) {
+    // An environment-only switch is in force before the first instruction.
+    tier2_enabled();
     journal_close();
     const capture_environment& e = environment();
     if (active() && state.prepared && !state.manifest_path.empty() && !e.manifest.empty()) {

@@ -324,7 +324,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
     if (run.sched) quiescent_ring_clear(&ring);
     uint64_t write_snapshot = bridge_write_count;
     uint64_t change_snapshot = poll_change_count;
-    const bool wlog_state = platform_getenv("OSTREL_WLOG_STATE") != nullptr;
+    static const bool wlog_state = platform_getenv("OSTREL_WLOG_STATE") != nullptr;  // read once
     const uint32_t step_cap = sw.step_cap;
     const uint64_t flush_threshold = sw.apu_flush_threshold;
     uint32_t predicted = 0;

@@ -138,3 +138,15 @@ TEST_F(coverage_test, the_title_folder_keeps_only_letters_digits_and_dashes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(coverage_test, beginning_a_capture_puts_an_environment_switch_in_force) {
+    platform_setenv("OSTREL_TIER2_CAPTURE", "on");
+    EXPECT_EQ(tier2_capture_on, 0);
+    begin();
+    EXPECT_EQ(tier2_capture_on, 1) << "the hot paths see it before the first instruction";
+    EXPECT_STREQ(tier2_source(), "environment");
+}
+
+}  // namespace
