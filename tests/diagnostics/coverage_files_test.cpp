@@ -212,3 +212,36 @@ TEST_F(coverage_test, a_shutdown_writes_the_last_checkpoint_and_empties_the_tabl
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(coverage_test, a_journal_path_takes_the_journal_while_the_manifest_stays_in_the_coverage_folder) {
+    const std::string journal = dir + "/own.jsonl";
+    platform_setenv("OSTREL_TIER2_JOURNAL", journal.c_str());
+    platform_setenv("OSTREL_COVERAGE_DIR", dir.c_str());
+    begin();
+    EXPECT_STREQ(tier2_source(), "journal environment");
+    testing::internal::CaptureStderr();
+    tier2_record_outcome(0x8000, 0x8100, 3, tier2_call_gap, tier2_observed);
+    tier2_checkpoint("Game");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(tier2_journal_path()), journal);
+    EXPECT_EQ(file_lines(journal).size(), 1u);
+    EXPECT_EQ(std::string(tier2_manifest_path()).rfind(dir + "/ostrel-coverage/unknown/", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(tier2_manifest_path()));
+}
+
+TEST_F(coverage_test, a_journal_path_of_1024_characters_is_a_path_failure) {
+    platform_setenv("OSTREL_TIER2_JOURNAL", (dir + "/" + std::string(1024, 'j')).c_str());
+    platform_setenv("OSTREL_COVERAGE_DIR", dir.c_str());
+    begin();
+    testing::internal::CaptureStderr();
+    tier2_record_outcome(0x8000, 0x8100, 3, tier2_call_gap, tier2_observed);
+    tier2_checkpoint("Game");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_in(err, "[coverage] cannot create capture directory/path\n"), 1) << err;
+    EXPECT_STREQ(tier2_journal_path(), "");
+    EXPECT_STREQ(tier2_manifest_path(), "");
+}
+
+}  // namespace
