@@ -102,11 +102,11 @@ void interp_recent_hook_install() { halt_hook = interp_recent; }
 
 void wlog_addr_init() {
     wlog_addr_state = 0;
-    const char* spec = platform_getenv("OSTREL_WLOG_ADDR");
-    if (spec == nullptr || spec[0] == '\0') return;
+    const char* setting = platform_getenv("OSTREL_WLOG_ADDR");
+    if (setting == nullptr || setting[0] == '\0') return;
     unsigned low = 0, high = 0;
     char path[512] = "";
-    if (std::sscanf(spec, "%x:%x:%511[^\n]", &low, &high, path) == 3) {
+    if (std::sscanf(setting, "%x:%x:%511[^\n]", &low, &high, path) == 3) {
         addr.low = uint16_t(low);
         addr.high = uint16_t(high);
         addr.out = std::fopen(path, "w");
