@@ -152,7 +152,7 @@ void sa1_run(sa1* c, uint64_t target) {
         uint8_t e = cpu->flag_e;
         int cycles = interp_cpu_step(cpu);
         if (cycles < 1) cycles = 1;
-        if (tier2_enabled) tier2_cost_sample_proc(1, pc, variant, e, uint32_t(cycles));
+        if (tier2_capture_on) tier2_cost_sample_proc(1, pc, variant, e, uint32_t(cycles));
         uint64_t spent = 2 * (uint64_t(cycles) + c->wait_cycles);
         c->clock += spent;
         sa1_timer_advance(c, spent);

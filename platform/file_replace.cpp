@@ -222,3 +222,21 @@ int platform_replace_file(const std::string& path, const void* data, size_t size
     }
     return 1;
 }
+
+int platform_write_file_synced(const std::string& path, const void* data, size_t size) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;
+    bool ok = write_all(fd, static_cast<const uint8_t*>(data), size) && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    return ok ? 1 : 0;
+}
+
+int platform_move_replace(const std::string& from, const std::string& to) {
+    if (step_fails(platform_replace_step_rename) || rename(from.c_str(), to.c_str()) != 0) return 0;
+    int folder_fd = open(folder_of(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+        fsync(folder_fd);
+        close(folder_fd);
+    }
+    return 1;
+}

@@ -27,3 +27,10 @@ enum platform_replace_step {
 // Test seam: every later replacement fails at the given step as if the
 // system call had failed; platform_replace_step_none restores normal work.
 void platform_replace_file_fail_at(int step);
+
+// Writes the bytes to path (created or truncated), then flushes them to the
+// disk. Returns 1 on success, 0 on failure (the file may be partial).
+int platform_write_file_synced(const std::string& path, const void* data, size_t size);
+// Renames from over to (replacing it) and syncs the folder. The test seam's
+// rename step applies. Returns 1 on success, 0 when nothing was moved.
+int platform_move_replace(const std::string& from, const std::string& to);

@@ -80,14 +80,9 @@ void cpu_set_pc24(interp_cpu* cpu, uint32_t pc24) {
 
 uint8_t coverage_bits(const interp_cpu* cpu) { return uint8_t(cpu->flag_m * 2 + cpu->flag_x + cpu->flag_e * 4); }
 
-// A site the coverage capture should learn about (mode 1: the run loop keeps
-// the row's count, sequence and journal flag).
+// A call or jump gap the coverage capture should learn about: observed.
 void coverage_note_site(uint32_t site, uint32_t target, uint8_t bits, int kind) {
-    const int row = tier2_record_site(site, target, bits, kind, 1);
-    if (row < 0) return;
-    const int first_time = tier2_row_hit(row, tier2_next_sequence(), frame_counter);
-    tier2_ram_routine_note(target, site, bits);
-    if (first_time) tier2_journal_append(row);
+    tier2_record_outcome(site, target, bits, kind, tier2_observed);
 }
 
 // Per-run state of interp_run. Plain data: a guest long jump may cross it.
@@ -329,7 +324,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
     if (run.sched) quiescent_ring_clear(&ring);
     uint64_t write_snapshot = bridge_write_count;
     uint64_t change_snapshot = poll_change_count;
-    const bool wlog_state = platform_getenv("OSTREL_WLOG_STATE") != nullptr;
+    static const bool wlog_state = platform_getenv("OSTREL_WLOG_STATE") != nullptr;  // read once
     const uint32_t step_cap = sw.step_cap;
     const uint64_t flush_threshold = sw.apu_flush_threshold;
     uint32_t predicted = 0;
@@ -383,7 +378,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
                     pc24, op, d_before, cpu->dp, s_before, cpu->sp);
         }
 
-        if (tier2_enabled) {
+        if (tier2_capture_on) {
             tier2_cost_sample(pc24, uint8_t(cpu->flag_m * 2 + cpu->flag_x), cpu->flag_e, uint32_t(cycles));
             if (++cost_samples % 16384 == 0) {
                 const uint64_t second = clock_ns() / 1000000000ull;

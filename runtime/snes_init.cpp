@@ -76,10 +76,10 @@ void begin_coverage_session(const snes_cart* cart) {
     const char* type_name = cart_type_name(cart->type);
     if (module != nullptr) {
         tier2_begin_session(rom_hex, module->module_id, module->program_digest, type_name);
-        tier2_set_module_id(module->generation_digest != nullptr ? module->generation_digest : "");
+        tier2_set_generation_digest(module->generation_digest != nullptr ? module->generation_digest : "");
     } else {
         tier2_begin_session(rom_hex, "main", "", type_name);
-        tier2_set_module_id("");
+        tier2_set_generation_digest("");
     }
 }
 
@@ -121,7 +121,7 @@ void snapshot_extra_size_hook_set(snapshot_extra_size_fn hook) { snapshot_extra_
 void snes_set_game_info(const game_info* info) {
     active_game_info = info;
     snapshot_extra_size_hook_set(nullptr);
-    tier2_set_config_flag(info != nullptr && info->coverage_default != 0 ? 1 : 0);
+    tier2_set_game_default(info != nullptr && info->coverage_default != 0 ? 1 : 0);
     msu1_init();
 }
 

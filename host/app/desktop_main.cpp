@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "apu/msu1.h"
-#include "diagnostics/coverage_launch.h"
+#include "diagnostics/coverage_switch.h"
+#include "diagnostics/frame_dump.h"
 #include "diagnostics/crash_handlers.h"
 #include "diagnostics/crash_report.h"
 #include "diagnostics/post_mortem.h"
@@ -292,6 +293,7 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     }
     if (!cli_reject_unknown(argc, argv, h.program_name, nullptr)) return 2;
     const cli_options& o = h.options;
+    if (o.framedump != nullptr) framedump_init(o.framedump);
 
     if (o.config == nullptr) {
         const int anchored = anchor_working_directory();

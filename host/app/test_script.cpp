@@ -33,8 +33,9 @@ uint32_t program_frame_number() { return frame_counter; }
 int program_dump(const char* name) {
     const char* directory = platform_getenv("OSTREL_DUMP_DIR");
     const int pitch = (ws_active ? raster_width : 256) * 4;
-    return state_dump(directory != nullptr ? directory : "", name, host_frame_buffer, pitch, ws_margin,
-                      raster_height, frame_counter);
+    const int result = state_dump(directory != nullptr ? directory : "", name, host_frame_buffer, pitch, ws_margin,
+                                  raster_height, frame_counter);
+    return result == 0 ? 1 : 0;
 }
 
 const script_hooks program_hooks = {console_reset,           program_state_io,  after_load_resync,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "diagnostics/crash_report.h"
+#include "diagnostics/frame_dump.h"
 #include "host/video/frame_blend.h"
 #include "host/video/gl_backend.h"
 #include "host/config/host_config.h"
@@ -276,8 +277,8 @@ void present_frame() {
                                     raster_height, present_alpha))
         descriptor_rasterized = 1;
     if (!descriptor_rasterized)
-        copy_rows(target, target_pitch, host_frame_buffer, (int)host_frame_buffer_stride_bytes,
-                  raster_width, raster_height);
+        frame_bmp_hook(target, target_pitch, host_frame_buffer, (int)host_frame_buffer_stride_bytes,
+                       raster_width, raster_height);
 
     if (blend) {
         if (host_frames_done == frameblend_last_frame) {
@@ -295,6 +296,10 @@ void present_frame() {
     }
     take_hd_capture();
     compose_overlays(target, target_pitch, raster_width, raster_height, 2);
+    // Every file of one emulated frame carries the same number.
+    const uint32_t dumped_frame = frame_counter > 0 ? frame_counter - 1 : 0;
+    framedump_frame_bmp(dumped_frame, target, target_pitch, raster_width, raster_height);
+    framedump_video_frame(dumped_frame, snes_sys ? snes_sys->ppu : nullptr);
     if (g_config.output_method == 2 && hd_capture_valid)
         gl_set_hd_capture(hd_capture_set, hd_capture_pixels, raster_width * 4);
     hd_capture_valid = 0;
