@@ -104,6 +104,7 @@ void sram_load() {
     if (!battery_present()) return;
     const std::string path = battery_path();
     migrate_legacy_file(path);
+    sram = sram_file_state{};
     sram.loaded = true;
     std::vector<uint8_t> bytes;
     if (read_whole(path, &bytes) && bytes.size() == snes_sram_size) {

@@ -6,7 +6,7 @@
 #include "apu/resampler.h"
 #include "apu/sample_voices.h"
 #include "apu/sdsp.h"
-#include "persist/resume_record.h"
+#include "persist/frame_chunks.h"
 #include "persist/state_guard.h"
 #include "persist/state_stream.h"
 #include "platform/host_lock.h"
@@ -61,19 +61,6 @@ bool probe_structure(const uint8_t* state, uint64_t length, uint32_t version, sn
     return state_peek(&probe.ops, 0, marker, 8) && std::memcmp(marker, ppu_chunk_head, 8) == 0;
 }
 
-// After the body: is a frame-boundary chunk next? -1 when one is there but
-// damaged, 1 when an intact one is there, 0 when none.
-int resume_chunk_at(const uint8_t* state, uint64_t length, uint64_t position) {
-    if (position > length || length - position < state_resume_chunk_head) return 0;
-    const uint8_t* at = state + position;
-    if (get_u32(at) != state_resume_chunk_tag) return 0;
-    if (get_u32(at + 4) != sizeof(rbrs_record)) return -1;
-    if (length - position - state_resume_chunk_head < sizeof(rbrs_record)) return -1;
-    rbrs_record head{};
-    std::memcpy(&head, at + state_resume_chunk_head, 8);
-    return rbrs_valid(&head) ? 1 : -1;
-}
-
 }  // namespace
 
 uint32_t state_magic_expected() {
@@ -106,14 +93,7 @@ uint64_t state_save_buffer(uint8_t* buffer, uint64_t capacity) {
     host_audio_lock();
     snes_state_version_set(state_version_written);
     snes_system_serialize(snes_sys, &out.ops);
-    uint8_t chunk_head[state_resume_chunk_head];
-    put_u32(chunk_head, state_resume_chunk_tag);
-    put_u32(chunk_head + 4, sizeof(rbrs_record));
-    state_transfer(&out.ops, chunk_head, sizeof chunk_head);
-    // A size pass only counts the record; it is captured when it is written.
-    rbrs_record record;
-    if (buffer != nullptr) rbrs_capture(&record);
-    state_transfer(&out.ops, &record, sizeof record);
+    frame_chunks_write(&out.ops, buffer == nullptr);
     if (info != nullptr && info->save_extra != nullptr) info->save_extra(&out.ops);
     host_audio_unlock();
 
@@ -169,13 +149,12 @@ bool state_load_buffer(const uint8_t* data, uint64_t length) {
     snes_state_version_set(version);
     snes_system_serialize(&scratch, &dry.ops);
     snes_state_version_set(remembered);
-    // What may follow the body: the frame-boundary chunk, then the game's
-    // data. Bytes nobody reads mean a damaged state.
-    const int chunk = dry.error ? 0 : resume_chunk_at(state, state_length, dry.position);
-    uint64_t body_end = dry.position;
-    if (chunk == 1) body_end += state_resume_chunk_head + sizeof(rbrs_record);
+    // What may follow the body: the frame chunks, then the game's data.
+    // Bytes nobody reads mean a damaged state.
+    frame_chunks_found chunks;
+    const bool chunks_intact = !dry.error && frame_chunks_find(state, state_length, dry.position, &chunks);
     const bool takes_extra = info != nullptr && info->load_extra != nullptr;
-    if (dry.error || chunk < 0 || (body_end != state_length && !takes_extra)) {
+    if (!chunks_intact || (chunks.end != state_length && !takes_extra)) {
         host_audio_unlock();
         return false;
     }
@@ -189,12 +168,8 @@ bool state_load_buffer(const uint8_t* data, uint64_t length) {
                                                       state_header_size, false);
     snes_state_version_set(version);
     snes_system_serialize(live, &in.ops);
-    rbrs_record record;
-    if (chunk == 1) {
-        uint8_t chunk_head[state_resume_chunk_head];
-        state_transfer(&in.ops, chunk_head, sizeof chunk_head);
-        state_transfer(&in.ops, &record, sizeof record);
-    }
+    // The chunks are applied after the body's own after-load steps.
+    if (!in.error) in.position = chunks.end;
     if (takes_extra && !in.error && in.position < state_length) info->load_extra(&in.ops, version);
     if (keep_audio && dsp != nullptr) sdsp_ring_restore(dsp, &ring);
     else if (!in.error) audio_resample_reset();
@@ -204,11 +179,9 @@ bool state_load_buffer(const uint8_t* data, uint64_t length) {
     live->master_clock = main_cpu_context.master_clock;
     if (!keep_audio) sample_voices_stop_all();
     ppu_reset_sprite_tracking(live->ppu);
-    if (chunk == 1) {
-        host_audio_lock();
-        rbrs_restore(&record);
-        host_audio_unlock();
-    }
+    host_audio_lock();
+    frame_chunks_apply(chunks);
+    host_audio_unlock();
     if (info != nullptr && info->after_load != nullptr) info->after_load(version);
     state_generation += 1;
     return true;

@@ -11,9 +11,6 @@ constexpr uint32_t state_version_written = 10;
 constexpr uint32_t state_version_oldest = 6;
 constexpr uint32_t state_header_size = 8;
 constexpr uint64_t state_load_max_length = 16777216;
-// Tag and u32 length of the chunk carrying the frame-boundary record.
-constexpr uint32_t state_resume_chunk_tag = 0x4D534552;  // "RESM"
-constexpr uint32_t state_resume_chunk_head = 8;
 
 // Set only by the run-ahead rollback around its load: keeps the sound
 // output ring, the resampler and the sample voices as they are.

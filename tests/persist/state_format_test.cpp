@@ -3,6 +3,7 @@
 // untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,12 @@ std::vector<uint8_t> save_state() {
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     if (length == 0 || state_save_buffer(bytes.data(), bytes.size()) != length) bytes.clear();
     return bytes;
+}
+
+// Where the body ends: the frame-boundary chunk's tag.
+size_t body_end_of(const std::vector<uint8_t>& state) {
+    const char tag[4] = {'R', 'E', 'S', 'M'};
+    return size_t(std::find_end(state.begin(), state.end(), tag, tag + 4) - state.begin());
 }
 
 bool load_state(const std::vector<uint8_t>& bytes) {
@@ -114,7 +121,11 @@ struct damage_case {
 
 TEST_F(StateFormat, DamagedStatesAreRefusedAndTheMachineIsUntouched) {
     const size_t total = state.size();
-    const size_t body_end = total - state_resume_chunk_head - 18568;
+    const size_t body_end = body_end_of(state);
+    const size_t latch_at = body_end + 8 + 18568;
+    ASSERT_LT(latch_at + 8, total);
+    const size_t raster_at = latch_at + 8 + (state[latch_at + 4] | state[latch_at + 5] << 8);
+    ASSERT_LT(raster_at + 8, total);
     auto cut = [&](size_t length) { return std::vector<uint8_t>(state.begin(), state.begin() + long(length)); };
     auto with = [&](size_t at, uint8_t value) {
         std::vector<uint8_t> b = state;
@@ -133,6 +144,8 @@ TEST_F(StateFormat, DamagedStatesAreRefusedAndTheMachineIsUntouched) {
         {"flipped chunk tag", with(body_end, uint8_t(state[body_end] ^ 0x40))},
         {"flipped record magic", with(body_end + 8, uint8_t(state[body_end + 8] ^ 1))},
         {"flipped chunk length", with(body_end + 4, uint8_t(state[body_end + 4] ^ 1))},
+        {"flipped latch chunk length", with(latch_at + 4, uint8_t(state[latch_at + 4] ^ 1))},
+        {"flipped raster chunk length", with(raster_at + 4, uint8_t(state[raster_at + 4] ^ 1))},
     };
     // Section boundaries of the body, the chunk head and the end.
     const size_t tail_sections = 96 + 131072 + 4 + 7 + 58 + 1;
@@ -149,12 +162,17 @@ TEST_F(StateFormat, DamagedStatesAreRefusedAndTheMachineIsUntouched) {
                                  body_end - 1,
                                  body_end,
                                  body_end + 8,
+                                 latch_at,
+                                 latch_at + 8,
+                                 raster_at,
+                                 raster_at + 8,
                                  total};
     for (size_t b : boundaries)
         for (long delta : {-1L, 0L, 1L}) {
             const size_t length = size_t(long(b) + delta);
-            // The whole state and the body without its chunk both load.
-            if (length >= total || length == body_end) continue;
+            // The whole state, and the body followed by none, one or two of
+            // its chunks all load.
+            if (length >= total || length == body_end || length == latch_at || length == raster_at) continue;
             cases.push_back({"cut at " + std::to_string(length), cut(length)});
         }
 
@@ -184,7 +202,7 @@ TEST_F(StateFormat, DamagedStatesAreRefusedAndTheMachineIsUntouched) {
 }
 
 TEST_F(StateFormat, StateWithoutTheFrameChunkStillLoads) {
-    const size_t body_end = state.size() - state_resume_chunk_head - 18568;
+    const size_t body_end = body_end_of(state);
     EXPECT_TRUE(load_state(std::vector<uint8_t>(state.begin(), state.begin() + long(body_end))));
 }
 
