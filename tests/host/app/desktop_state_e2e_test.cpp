@@ -30,7 +30,7 @@ protected:
     }
 
     program_result run(const std::string& config_extra, std::vector<std::string> args, int frames,
-                       const std::string& trace = "") {
+                       const std::string& trace = "", const std::string& runahead = "") {
         const std::string config = dir + "/t.ini";
         std::ofstream(config) << "[General]\nDisableFrameDelay = 1\n" << config_extra << "[Sound]\nEnableAudio = 0\n";
         std::vector<std::string> all = {"--config", config, "--no-launcher"};
@@ -39,6 +39,7 @@ protected:
         std::vector<std::pair<std::string, std::string>> env = {
             {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", std::to_string(frames)}};
         if (!trace.empty()) env.push_back({"OSTREL_STATE_TRACE", trace});
+        if (!runahead.empty()) env.push_back({"OSTREL_RUNAHEAD", runahead});
         return desktop_program_run(all, env);
     }
 
@@ -110,6 +111,23 @@ TEST_F(DesktopStateE2E, DamagedResumeStateIsKept) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("resume state " + resume + ": FAILED to load (kept)"), std::string::npos) << r.err;
     EXPECT_TRUE(std::filesystem::exists(resume));
+}
+
+TEST_F(DesktopStateE2E, RunAheadFromTheSettingThenTheSwitchKeepsTheRunIdentical) {
+    const std::string plain = dir + "/plain.csv";
+    program_result r = run("", {}, 40, plain);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string ahead = dir + "/ahead.csv";
+    r = run("RunAhead = 1\n", {}, 40, ahead, "3");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    const size_t one = r.err.find("[runahead] 1 frame(s)");
+    const size_t three = r.err.find("[runahead] 3 frame(s)");
+    EXPECT_NE(one, std::string::npos) << r.err;
+    EXPECT_NE(three, std::string::npos) << r.err;
+    EXPECT_LT(one, three) << "the switch applies after the setting";
+    EXPECT_NE(r.err.find("[runahead] snapshot buffer is"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("rollback load FAILED"), std::string::npos) << r.err;
+    EXPECT_EQ(trace_rows(ahead), trace_rows(plain)) << "run-ahead must not change the machine's frames";
 }
 
 }  // namespace
