@@ -2,14 +2,18 @@
 // the new content, never a mix.
 #include "platform/file_replace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -32,6 +36,65 @@ std::string folder_of(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a path stands for: a symbolic link is followed to its target
+// (also one that does not exist yet, which the write then creates), so that
+// the link stays a link and its target gets the new content.
+bool follow_links(const std::string& path, std::string* target, std::string* error) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; hop++) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            *target = current;
+            return true;
+        }
+        char link[PATH_MAX];
+        ssize_t length = readlink(current.c_str(), link, sizeof link);
+        if (length < 0) return fail(error, "cannot follow the link", current);
+        if (size_t(length) >= sizeof link) {
+            errno = ENAMETOOLONG;
+            return fail(error, "cannot follow the link", current);
+        }
+        std::string next(link, size_t(length));
+        current = next[0] == '/' ? next : folder_of(current) + "/" + next;
+    }
+    errno = ELOOP;
+    return fail(error, "cannot follow the links of", path);
+}
+
+// mkostemp's six letters or digits.
+bool is_temp_suffix(const std::string& text) {
+    if (text.size() != 6) return false;
+    for (char c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// A write killed before its rename leaves <name>.tmp.XXXXXX behind. Such
+// files of this target older than a minute are removed; a younger one may be
+// the write of another running instance.
+void remove_stale_temps(const std::string& target) {
+    const std::string folder = folder_of(target);
+    const std::string prefix = name_of(target) + ".tmp.";
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0 || !is_temp_suffix(name.substr(prefix.size()))) continue;
+        const std::string full = folder + "/" + name;
+        struct stat info {};
+        if (lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (now - info.st_mtime < 60) continue;
+        unlink(full.c_str());
+    }
+    closedir(listing);
 }
 
 bool write_all(int fd, const uint8_t* bytes, size_t size) {
@@ -69,6 +132,7 @@ bool read_all(const std::string& path, std::vector<uint8_t>* out) {
 // nothing is left behind. `seam` says whether the test seam applies.
 bool write_temp_file(const std::string& target, const void* data, size_t size, mode_t mode, bool seam,
                      std::string* temp, std::string* error) {
+    remove_stale_temps(target);
     std::string name = target + ".tmp.XXXXXX";
     int fd = (seam && step_fails(platform_replace_step_create_temp)) ? -1 : mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return fail(error, "cannot create a temporary file for", target);
@@ -123,31 +187,33 @@ int platform_replace_file(const std::string& path, const void* data, size_t size
         fail(error, "cannot replace", "an unnamed file");
         return 0;
     }
+    std::string target;
+    if (!follow_links(path, &target, error)) return 0;
     // The new file keeps the old one's permissions; a new file gets the
     // usual ones the umask allows.
     struct stat old_info {};
-    bool old_exists = stat(path.c_str(), &old_info) == 0;
+    bool old_exists = stat(target.c_str(), &old_info) == 0;
     mode_t mask = umask(0);
     umask(mask);
     mode_t mode = old_exists ? (old_info.st_mode & 07777) : (0666 & ~mask);
 
     std::string temp;
-    if (!write_temp_file(path, data, size, mode, true, &temp, error)) return 0;
-    if (keep_backup && old_exists && !keep_backup_of(path, mode, error)) {
+    if (!write_temp_file(target, data, size, mode, true, &temp, error)) return 0;
+    if (keep_backup && old_exists && !keep_backup_of(target, mode, error)) {
         unlink(temp.c_str());
         return 0;
     }
-    if (step_fails(platform_replace_step_rename) || rename(temp.c_str(), path.c_str()) != 0) {
+    if (step_fails(platform_replace_step_rename) || rename(temp.c_str(), target.c_str()) != 0) {
         int saved = errno;
         unlink(temp.c_str());
         errno = saved;
-        fail(error, "cannot replace", path);
+        fail(error, "cannot replace", target);
         return 0;
     }
     // The new content is in place from here on; syncing the folder only
     // makes the rename durable, so a folder that cannot be synced (some
     // file systems refuse) does not turn the replacement into a failure.
-    std::string folder = folder_of(path);
+    std::string folder = folder_of(target);
     int folder_fd = step_fails(platform_replace_step_sync_folder) ? -1
                                                                   : open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd >= 0) {

@@ -1,5 +1,8 @@
 // Crash-safe file replacement: write a temporary file, flush and fsync it,
 // optionally keep the old file as <path>.bak, rename over, fsync the folder.
+// A path that is a symbolic link is written through to its target (the link
+// stays); the target's own temporary files older than a minute, left by a
+// write that was killed, are removed first.
 #pragma once
 #include <cstddef>
 #include <string>

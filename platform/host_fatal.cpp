@@ -21,5 +21,6 @@ void host_fatal(const char* message) {
     if (record_hook != nullptr) record_hook(message);
     if (show_hook != nullptr) show_hook(message);
     std::fprintf(stderr, "Error: %s\n", message);
+    std::fflush(stderr);
     std::exit(1);
 }

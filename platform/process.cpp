@@ -59,16 +59,19 @@ int platform_spawn(const std::vector<std::string>& argv, std::string* error) {
     return spawn_with(argv, nullptr, error);
 }
 
-int platform_wait(int pid) {
+int platform_wait(int pid, int* term_signal) {
+    if (term_signal != nullptr) *term_signal = 0;
     if (pid <= 0) return -1;
     int status = 0;
     while (waitpid(pid_t(pid), &status, 0) < 0) {
         if (errno != EINTR) return -1;
     }
+    if (term_signal != nullptr && WIFSIGNALED(status)) *term_signal = WTERMSIG(status);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int platform_run_capture(const std::vector<std::string>& argv, std::string* output, std::string* error) {
+int platform_run_capture(const std::vector<std::string>& argv, std::string* output, std::string* error,
+                         int* term_signal) {
     int pipe_ends[2];
     if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
         set_error(error, errno_text("cannot create a pipe for", argv.empty() ? "" : argv[0], errno));
@@ -97,7 +100,7 @@ int platform_run_capture(const std::vector<std::string>& argv, std::string* outp
     }
     close(pipe_ends[0]);
     if (output != nullptr) *output = captured;
-    int code = platform_wait(pid);
+    int code = platform_wait(pid, term_signal);
     if (code < 0) set_error(error, argv[0] + " did not exit normally");
     return code;
 }

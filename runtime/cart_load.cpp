@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int32_t min_image_length = 32768;
 constexpr uint32_t copier_header_size = 512;
 // A header's RAM-size code can ask for up to 2 GiB; no board has more than
 // this, and the bus windows reach far less.
@@ -116,7 +115,7 @@ uint32_t decide_sram_size(int type, const cart_header& h) {
 }
 
 uint32_t buffer_size_for(int32_t length) {
-    uint32_t size = uint32_t(min_image_length);
+    uint32_t size = uint32_t(cart_min_image_length);
     while (size < uint32_t(length)) size <<= 1;
     return size;
 }
@@ -166,7 +165,7 @@ void snes_read_header(const uint8_t* image, int32_t length, uint32_t location, c
 }
 
 bool cart_load_image(snes_cart* cart, const uint8_t* image, int32_t length) {
-    if (image == nullptr || length < min_image_length) {
+    if (image == nullptr || length < cart_min_image_length) {
         std::printf("Failed to load rom: rom to small (%d bytes)\n", image == nullptr ? 0 : length);
         return false;
     }

@@ -32,6 +32,9 @@ struct cart_header {
     uint8_t layout_guess;     // cart_type lorom below $9000, else hirom
 };
 
+// Smaller images hold no cartridge header and are refused.
+constexpr int32_t cart_min_image_length = 32768;
+
 // Fills every field of the candidate at `location` and stores its score.
 // The caller asks only for locations whose header fits inside the image.
 void snes_read_header(const uint8_t* image, int32_t length, uint32_t location, cart_header* header);

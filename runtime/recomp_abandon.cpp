@@ -1,7 +1,9 @@
 // Audit of interpreter dispatches for generated code that ended without
 // running the dispatched handler, and the crash-report sections about them.
 #include <cstdio>
+#include <vector>
 
+#include "platform/signal_safe_text.h"
 #include "runtime/cpu_context.h"
 #include "runtime/frame_counter.h"
 #include "runtime/recomp_stack.h"
@@ -86,25 +88,49 @@ void recomp_fault_report(FILE* out) {
             (unsigned long long)recomp_faults.bail_returns);
 }
 
-void abandon_report_json(FILE* out) {
+void abandon_report_json_buf(safe_text* out) {
     const abandon_audit_state& audit = abandon_audit;
-    fprintf(out,
-            "  \"unresolved_abandons\": {\n    \"total_hits\": %llu,\n    \"distinct_sites\": %d,\n"
-            "    \"overflowed_hits\": %llu,\n    \"sites\": [",
-            (unsigned long long)audit.total_hits, audit.distinct_sites, (unsigned long long)audit.overflowed_hits);
-    for (int32_t i = 0; i < audit.distinct_sites; i++) {
+    safe_text_put(out, "  \"unresolved_abandons\": {\n    \"total_hits\": ");
+    safe_text_u64(out, audit.total_hits);
+    safe_text_put(out, ",\n    \"distinct_sites\": ");
+    safe_text_i64(out, audit.distinct_sites);
+    safe_text_put(out, ",\n    \"overflowed_hits\": ");
+    safe_text_u64(out, audit.overflowed_hits);
+    safe_text_put(out, ",\n    \"sites\": [");
+    for (int32_t i = 0; i < audit.distinct_sites && i < abandon_site_capacity; i++) {
         const abandon_site& s = audit.sites[i];
-        fprintf(out,
-                "%s\n      {\"site\": \"0x%06X\", \"hits\": %llu, \"first_frame\": %d, \"last_frame\": %d, "
-                "\"last_hrv\": %u}",
-                i == 0 ? "" : ",", s.site, (unsigned long long)s.hits, s.first_frame, s.last_frame, s.last_hrv);
+        safe_text_put(out, i == 0 ? "\n      {\"site\": \"0x" : ",\n      {\"site\": \"0x");
+        safe_text_hex(out, s.site, 6, true);
+        safe_text_put(out, "\", \"hits\": ");
+        safe_text_u64(out, s.hits);
+        safe_text_put(out, ", \"first_frame\": ");
+        safe_text_i64(out, s.first_frame);
+        safe_text_put(out, ", \"last_frame\": ");
+        safe_text_i64(out, s.last_frame);
+        safe_text_put(out, ", \"last_hrv\": ");
+        safe_text_u64(out, s.last_hrv);
+        safe_text_put(out, "}");
     }
-    fprintf(out, "\n    ]\n  },\n");
+    safe_text_put(out, "\n    ]\n  },\n");
+}
+
+void abandon_report_json(FILE* out) {
+    std::vector<char> buffer(abandon_report_json_capacity);
+    safe_text text = safe_text_over(buffer.data(), buffer.size());
+    abandon_report_json_buf(&text);
+    fputs(text.data, out);
+}
+
+void stack_balance_json_buf(safe_text* out) {
+    safe_text_put(out, "  \"stack_balance\": [],\n");
+    safe_text_put(out, "  \"stack_balance_disabled\": true,\n");
 }
 
 void stack_balance_json(FILE* out) {
-    fprintf(out, "  \"stack_balance\": [],\n");
-    fprintf(out, "  \"stack_balance_disabled\": true,\n");
+    char buffer[128];
+    safe_text text = safe_text_over(buffer, sizeof buffer);
+    stack_balance_json_buf(&text);
+    fputs(text.data, out);
 }
 
 void stack_balance_auditor_line() {

@@ -5,6 +5,7 @@
 
 #include "diagnostics/write_log.h"
 #include "platform/env.h"
+#include "platform/signal_safe_text.h"
 #include "runtime/cpu_context.h"
 #include "runtime/frame_counter.h"
 
@@ -180,12 +181,31 @@ void recomp_stack_set_top_entry_s(uint16_t s) {
 
 void recomp_enter_hook(const char*) {}
 
-void recomp_stack_print_to(FILE* out) {
+void recomp_stack_print_buf(safe_text* out) {
     const recomp_stack_state& st = recomp_stack;
-    fprintf(out, "Recomp call stack (%d deep):\n", st.depth);
-    if (st.overflow_depth > 0) fprintf(out, "  (+%d unrecorded frames above the cap)\n", st.overflow_depth);
-    for (int32_t i = st.depth - 1, shown = 0; i >= 0 && shown < recomp_stack_capacity; i--, shown++)
-        fprintf(out, "  [%d] %s\n", st.depth - 1 - i, st.names[i] != nullptr ? st.names[i] : "(null)");
+    safe_text_put(out, "Recomp call stack (");
+    safe_text_i64(out, st.depth);
+    safe_text_put(out, " deep):\n");
+    if (st.overflow_depth > 0) {
+        safe_text_put(out, "  (+");
+        safe_text_i64(out, st.overflow_depth);
+        safe_text_put(out, " unrecorded frames above the cap)\n");
+    }
+    const int32_t depth = st.depth < recomp_stack_capacity ? st.depth : recomp_stack_capacity;
+    for (int32_t i = depth - 1; i >= 0; i--) {
+        safe_text_put(out, "  [");
+        safe_text_i64(out, depth - 1 - i);
+        safe_text_put(out, "] ");
+        safe_text_put(out, st.names[i] != nullptr ? st.names[i] : "(null)");
+        safe_text_put(out, "\n");
+    }
+}
+
+void recomp_stack_print_to(FILE* out) {
+    char buffer[recomp_stack_print_capacity];
+    safe_text text = safe_text_over(buffer, sizeof buffer);
+    recomp_stack_print_buf(&text);
+    fputs(text.data, out);
 }
 
 void recomp_stack_print() { recomp_stack_print_to(stderr); }

@@ -3,10 +3,12 @@
 // per-instruction watchdog and the audit of dispatches whose handler never ran.
 #pragma once
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 struct snes_cpu_context;
+struct safe_text;
 
 constexpr int32_t recomp_stack_capacity = 64;
 
@@ -55,9 +57,12 @@ void recomp_stack_set_top_entry_s(uint16_t s);
 // Called once per body entry, right after the push; does nothing.
 void recomp_enter_hook(const char* name);
 
-// "Recomp call stack (%d deep):" and the frames from the top down.
+// "Recomp call stack (%d deep):" and the frames from the top down. The
+// buffer form is safe in a signal handler; the others call it.
+constexpr size_t recomp_stack_print_capacity = 8192;
 void recomp_stack_print();
 void recomp_stack_print_to(FILE* out);
+void recomp_stack_print_buf(safe_text* out);
 
 // Native levels to unwind for a guest return whose S lands on an older
 // marked frame's entry S; -1 when none matches, and while overflowed (the
@@ -126,9 +131,13 @@ int32_t abandon_balanced(snes_cpu_context* ctx, uint32_t site, uint16_t entry_s,
 // Forgets every site and count (a fresh machine, tests).
 void abandon_audit_reset();
 
-// Crash-report sections.
+// Crash-report sections. The buffer forms are safe in a signal handler;
+// the stream forms call them.
+constexpr size_t abandon_report_json_capacity = 40 * 1024;
 void abandon_report_json(FILE* out);
+void abandon_report_json_buf(safe_text* out);
 void stack_balance_json(FILE* out);
+void stack_balance_json_buf(safe_text* out);
 void stack_balance_auditor_line();
 
 // Outcomes that let generated code carry on as if a routine had run when it

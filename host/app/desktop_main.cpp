@@ -15,7 +15,9 @@
 
 #include "apu/msu1.h"
 #include "diagnostics/coverage_launch.h"
+#include "diagnostics/crash_handlers.h"
 #include "diagnostics/crash_report.h"
+#include "diagnostics/post_mortem.h"
 #include "host/audio/audio_output.h"
 #include "host/config/config_default_text.h"
 #include "host/config/config_read.h"
@@ -35,6 +37,7 @@
 #include "host/app/main_loop.h"
 #include "host/video/present.h"
 #include "host/rom/rom_identity.h"
+#include "host/rom/rom_load.h"
 #include "host/rom/rom_select.h"
 #include "host/video/sdl_renderer.h"
 #include "host/app/startup_hooks.h"
@@ -75,27 +78,10 @@ bool config_unreadable(const char* path) {
     return !file_opens(path);
 }
 
-// The whole ROM image; false when it cannot be read or is empty.
-bool rom_read_whole(const char* path, std::vector<uint8_t>* bytes) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes->insert(bytes->end(), chunk, chunk + got);
-        if (bytes->size() > size_t(rom_verify_max_file_size)) break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed && !bytes->empty() && bytes->size() <= size_t(rom_verify_max_file_size);
-}
-
-void rom_refused(const char* path, const char* display_name) {
-    std::fprintf(stderr, "Cannot read the ROM '%s'.\nYou must legally own a copy of %s.\n", path,
-                 display_name);
-    host_fatal("unable to load rom");
+// Ends the start with the path and the reason, in the box and the log.
+[[noreturn]] void rom_refused(const char* path, const std::string& reason, const char* display_name) {
+    std::fprintf(stderr, "You must legally own a copy of %s.\n", display_name);
+    host_fatal(rom_load_error_text(path, reason).c_str());
 }
 
 // The battery RAM goes to disk on every way out after it was loaded, also
@@ -267,11 +253,31 @@ int desktop_launcher_suppressed(const cli_options& o) {
     return off != nullptr && off[0] != '\0';
 }
 
+// The report names the SDL it was built with and runs on, and the drivers.
+static void crash_report_sdl_facts() {
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    crash_sdl_facts facts{};
+    facts.compiled[0] = SDL_MAJOR_VERSION;
+    facts.compiled[1] = SDL_MINOR_VERSION;
+    facts.compiled[2] = SDL_PATCHLEVEL;
+    facts.linked_packed = uint32_t(linked.major) * 1000000u + uint32_t(linked.minor) * 1000u + linked.patch;
+    facts.video_driver = SDL_GetCurrentVideoDriver;
+    facts.audio_driver = SDL_GetCurrentAudioDriver;
+    post_mortem_set_sdl(facts);
+}
+
 int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv) {
     if (!desktop_descriptor_valid(descriptor)) {
         std::fprintf(stderr, "ostrel_desktop_main: descriptor needs display_name and game_info\n");
         return 2;
     }
+    // The crash handlers come first, before anything that could fail.
+    crash_handlers_install();
+    crash_report_sdl_facts();
+    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+    std::setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer);
+    host_report_set(descriptor->display_name, text_set(descriptor->version) ? descriptor->version : "dev");
     desktop_host_state& h = desktop_host;
     h.descriptor = descriptor;
     host_fatal_install_hooks();
@@ -284,9 +290,6 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     simulation_hz = descriptor->simulation_rate > 0 ? descriptor->simulation_rate : 60.098811862;
     raster_width = descriptor->native_width >= 1 ? descriptor->native_width : 256;
     raster_height = descriptor->native_height >= 1 ? descriptor->native_height : 224;
-
-    std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
-    std::setvbuf(stderr, stderr_buffer, _IOFBF, sizeof stderr_buffer);
 
     h.program_name = argc >= 1 ? argv[0] : nullptr;
     if (!cli_parse(&argc, &argv, &h.options)) return 2;
@@ -435,14 +438,18 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     h.window_flags |= present_backend_select();
 
     std::vector<uint8_t> rom;
-    if (!rom_read_whole(h.current_rom_path, &rom)) rom_refused(h.current_rom_path, descriptor->display_name);
+    std::string rom_problem;
+    if (!rom_load_file(h.current_rom_path, &rom, &rom_problem))
+        rom_refused(h.current_rom_path, rom_problem, descriptor->display_name);
     breadcrumb_log("rom loaded: %u bytes", unsigned(rom.size()));
     if (descriptor->rom_loaded_hook != nullptr) descriptor->rom_loaded_hook(rom.data(), rom.size());
     snes_set_game_info(descriptor->game_info);
     msu1_set_base(h.current_rom_path);
     const bool started = SnesInit(rom.data(), uint32_t(rom.size())) != nullptr;
     breadcrumb_log("SnesInit: %s", started ? "ok" : "FAILED");
-    if (!started) rom_refused(h.current_rom_path, descriptor->display_name);
+    if (!started)
+        rom_refused(h.current_rom_path, "the console cannot start this image (see the lines above)",
+                    descriptor->display_name);
 
     if (h.mods_ready) snes_mod_runtime_activate_plugins_c();
     frame_blend_apply();

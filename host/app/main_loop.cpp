@@ -509,6 +509,7 @@ int main_loop_run() {
 
     const game_descriptor* d = desktop_host.descriptor;
     while (true) {
+        crash_test_tick();
         host_frame_index = s.frames_done + 1;
         // A closed terminal or Ctrl+C: leave through the normal shutdown,
         // which writes the battery RAM.

@@ -1,6 +1,7 @@
 #include "host/config/config_read.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,7 @@ enum config_section {
 };
 
 constexpr int max_include_depth = 10;
+constexpr uintmax_t max_include_size = uintmax_t(1) << 20;
 constexpr const char* local_config_path = "config.local.ini";
 
 // Descriptor-given values; they survive config_load.
@@ -92,6 +94,16 @@ void trim_end(char* text) {
 }
 
 int base10(const char* value) { return (int)std::strtol(value, nullptr, 10); }
+
+// A base-10 whole number in [low, high] and nothing else; 1 when it is.
+int ranged_number(const char* value, long low, long high, long* out) {
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || errno == ERANGE || number < low || number > high) return 0;
+    *out = number;
+    return 1;
+}
 
 // "<prefix><digit 1..max>" and nothing else: the 0-based index, else -1.
 int indexed_key(const char* key, const char* prefix) {
@@ -272,9 +284,21 @@ int parse_sound(const char* key, const char* value) {
         return 1;
     }
     if (text_ieq(key, "EnableAudio")) return text_parse_bool(value, &c.enable_audio);
-    if (text_ieq(key, "AudioFreq")) return c.audio_freq = (uint16_t)base10(value), 1;
-    if (text_ieq(key, "AudioChannels")) return c.audio_channels = (uint8_t)base10(value), 1;
-    if (text_ieq(key, "AudioSamples")) return c.audio_samples = (uint16_t)base10(value), 1;
+    // Values the audio device cannot use are refused, so the default stays
+    // instead of a wrapped number (-1 would become 65535).
+    long number = 0;
+    if (text_ieq(key, "AudioFreq")) {
+        if (!ranged_number(value, 11025, 48000, &number)) return 0;
+        return c.audio_freq = (uint16_t)number, 1;
+    }
+    if (text_ieq(key, "AudioChannels")) {
+        if (!ranged_number(value, 1, 2, &number)) return 0;
+        return c.audio_channels = (uint8_t)number, 1;
+    }
+    if (text_ieq(key, "AudioSamples")) {
+        if (!ranged_number(value, 1, 32768, &number) || (number & (number - 1)) != 0) return 0;
+        return c.audio_samples = (uint16_t)number, 1;
+    }
     return 0;
 }
 
@@ -375,6 +399,20 @@ std::filesystem::path identity_of(const char* path) {
 
 bool is_being_parsed(const std::filesystem::path& p) {
     return std::find(include_stack.begin(), include_stack.end(), p) != include_stack.end();
+}
+
+// Why an included file is not read, or null when it may be. Only regular
+// files of a bounded size: a device would be read until memory runs out and
+// a FIFO would block the start. A missing file is left to the read itself.
+const char* include_refusal(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec) return nullptr;
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return nullptr;
+    if (size > max_include_size) return "larger than 1 MiB";
+    return nullptr;
 }
 
 // Default key of each host command (none when absent).
@@ -540,8 +578,11 @@ int config_parse_file(const char* path, int depth) {
             if (is_being_parsed(identity_of(included.c_str()))) {
                 std::fprintf(stderr, "Warning: Unable to read %s (it includes itself)\n",
                              included.c_str());
-            } else if (depth > max_include_depth ||
-                       !config_parse_file(included.c_str(), depth + 1)) {
+            } else if (depth > max_include_depth) {
+                std::fprintf(stderr, "Warning: Unable to read %s\n", included.c_str());
+            } else if (const char* refusal = include_refusal(included)) {
+                std::fprintf(stderr, "Warning: Unable to read %s (%s)\n", included.c_str(), refusal);
+            } else if (!config_parse_file(included.c_str(), depth + 1)) {
                 std::fprintf(stderr, "Warning: Unable to read %s\n", included.c_str());
             }
             continue;

@@ -37,11 +37,39 @@ __attribute__((format(printf, 4, 5))) void kvs_row_setf(std::vector<kvs_row>& ro
     va_end(args);
 }
 
-void kvs_row_emit(std::string& out, const kvs_row& row) {
+// The row's line; a comment taken from the line it replaces follows the value.
+void kvs_row_emit(std::string& out, const kvs_row& row, const std::string& comment = "") {
     out += row.key;
     out += " = ";
     out += row.value;
+    if (!comment.empty() && !row.value[0] && (comment[0] == ' ' || comment[0] == '\t')) out.pop_back();
+    out += comment;
     out += '\n';
+}
+
+// A line's trailing comment with the blanks before it ("  # note"), or "".
+// The reader drops everything from the first "#", so that is where it starts.
+std::string trailing_comment(const std::string& line) {
+    size_t hash = line.find('#');
+    if (hash == std::string::npos) return "";
+    while (hash > 0 && (line[hash - 1] == ' ' || line[hash - 1] == '\t')) hash--;
+    return line.substr(hash);
+}
+
+// The file keeps the line ending of its first line.
+bool uses_crlf(const std::string& text) {
+    const size_t newline = text.find('\n');
+    return newline != std::string::npos && newline > 0 && text[newline - 1] == '\r';
+}
+
+std::string with_crlf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
 }
 
 const char* const display_aspect_names[] = {"4:3", "8:7", "1:1"};
@@ -169,7 +197,7 @@ std::string config_write_text(const std::string& existing) {
                 }
             }
             if (match) {
-                kvs_row_emit(out, *match);
+                kvs_row_emit(out, *match, trailing_comment(line));
                 match->written = 1;
                 continue;
             }
@@ -189,7 +217,7 @@ std::string config_write_text(const std::string& existing) {
         out += "]\n";
         emit_unwritten(out, rows, row.section);
     }
-    return out;
+    return uses_crlf(existing) ? with_crlf(out) : out;
 }
 
 int WriteConfigFile(const char* path) {

@@ -1,5 +1,6 @@
 // Writing the settings back into config.ini: the keys the host owns are
-// replaced where they stand, everything else is kept, missing keys appended.
+// replaced where they stand (their trailing comments kept), everything else
+// is kept, missing keys appended, in the line ending of the file's first line.
 #pragma once
 #include <string>
 

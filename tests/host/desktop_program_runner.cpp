@@ -24,6 +24,19 @@ std::string desktop_program_path() {
     return "";
 }
 
+std::string desktop_program_copy_into(const std::string& folder) {
+    const std::string built = desktop_program_path();
+    if (built.empty()) return "";
+    const std::filesystem::path copy = std::filesystem::path(folder) / "mossel3";
+    std::error_code error;
+    std::filesystem::create_hard_link(built, copy, error);
+    if (error) {
+        error.clear();
+        std::filesystem::copy_file(built, copy, std::filesystem::copy_options::overwrite_existing, error);
+    }
+    return error ? "" : copy.string();
+}
+
 namespace {
 
 program_result run_child(const std::vector<std::string>& args,
@@ -44,21 +57,22 @@ program_result run_child(const std::vector<std::string>& args,
     const int file = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(file, 2);
     close(file);
-    std::vector<std::string> argv = {desktop_program_path()};
+    result.folder = test_temp_dir("desktop_program");
+    std::vector<std::string> argv = {desktop_program_copy_into(result.folder)};
     argv.insert(argv.end(), args.begin(), args.end());
     // The program writes saves/ into its working directory: keep that out of
     // the source tree unless the test chose a scratch folder itself.
     const std::filesystem::path kept_cwd = std::filesystem::current_path();
     const std::string output = std::filesystem::weakly_canonical(test_output_dir()).string();
-    if (kept_cwd.string().rfind(output, 0) != 0) std::filesystem::current_path(test_temp_dir("desktop_cwd"));
+    if (kept_cwd.string().rfind(output, 0) != 0) std::filesystem::current_path(result.folder);
     if (quit_after_ms < 0) {
-        result.exit_code = platform_run_capture(argv, &result.out);
+        result.exit_code = platform_run_capture(argv, &result.out, nullptr, &result.term_signal);
     } else {
         const int pid = platform_spawn(argv);
         if (pid > 0) {
             platform_sleep_ms(uint32_t(quit_after_ms));
             kill(pid, SIGTERM);
-            result.exit_code = platform_wait(pid);
+            result.exit_code = platform_wait(pid, &result.term_signal);
         }
     }
     std::filesystem::current_path(kept_cwd);

@@ -1,5 +1,8 @@
 // Runs the built program as a child process with an argument vector and
 // environment switches, and collects its exit code and both output streams.
+// Every run uses a private copy of the program in a fresh folder: what the
+// program keeps beside itself (config.ini, rom.cfg, keybinds.ini, saves/)
+// lands there, never beside the built program.
 #pragma once
 #include <string>
 #include <utility>
@@ -7,16 +10,25 @@
 
 struct program_result {
     int exit_code = -1;
+    int term_signal = 0;  // the signal that ended it, 0 when it exited
     std::string out;
     std::string err;
+    // The folder of the program's private copy (its executable directory).
+    std::string folder;
 };
 
 // The built mossel3 beside or above the test program; empty when not built.
 std::string desktop_program_path();
-// Runs it with the switches set for the child only (restored afterwards).
+// Places a private copy of the built program (a hard link where the file
+// system allows, else a copy) in folder and returns its path; empty when the
+// program is not built or cannot be placed.
+std::string desktop_program_copy_into(const std::string& folder);
+// Runs a private copy with the switches set for the child only (restored afterwards).
 program_result desktop_program_run(const std::vector<std::string>& args,
                                    const std::vector<std::pair<std::string, std::string>>& env);
-// Starts it, waits wait_ms, asks it to quit (SIGTERM, which SDL turns into
+// The working directory is the copy's folder unless the test already moved
+// into a folder of the test output.
+// Starts a private copy, waits wait_ms, asks it to quit (SIGTERM, which SDL turns into
 // a quit event) and collects the result.
 program_result desktop_program_run_then_quit(const std::vector<std::string>& args,
                                              const std::vector<std::pair<std::string, std::string>>& env,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -120,3 +121,97 @@ TEST_F(FileReplace, AFolderInTheWayIsNotReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+bool is_link(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
+struct link_case {
+    const char* what;
+    const char* link_to;       // the link's text, relative to the folder or absolute
+    const char* target;        // the file that gets the content, in the folder
+    bool target_exists;
+};
+
+}  // namespace
+
+// A path that is a link is written through to its target and stays a link.
+TEST_F(FileReplace, ALinkIsWrittenThroughToItsTarget) {
+    const link_case cases[] = {
+        {"a link to a file", "real.ini", "real.ini", true},
+        {"a link into a sub-folder", "sub/real.ini", "sub/real.ini", true},
+        {"a link to a link", "hop.ini", "real.ini", true},
+        {"a link to a missing file", "later.ini", "later.ini", false},
+    };
+    for (const link_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = test_temp_dir("file_replace_link");
+        std::filesystem::create_directory(folder + "/sub");
+        if (c.target_exists) write_text(folder + "/" + c.target, "old");
+        std::filesystem::create_symlink("real.ini", folder + "/hop.ini");
+        const std::string path = folder + "/config.ini";
+        std::filesystem::create_symlink(c.link_to, path);
+        std::string error;
+        ASSERT_EQ(platform_replace_file(path, "new", 3, true, &error), 1) << error;
+        EXPECT_TRUE(is_link(path));
+        EXPECT_EQ(read_text(folder + "/" + c.target), "new");
+        EXPECT_EQ(read_text(folder + "/" + c.target + ".bak"), c.target_exists ? "old" : "<missing>");
+        EXPECT_EQ(read_text(path), "new");
+    }
+}
+
+TEST_F(FileReplace, ALinkLoopFailsAndCreatesNothing) {
+    const std::string folder = test_temp_dir("file_replace_link");
+    std::filesystem::create_symlink("b.ini", folder + "/a.ini");
+    std::filesystem::create_symlink("a.ini", folder + "/b.ini");
+    std::string error;
+    EXPECT_EQ(platform_replace_file(folder + "/a.ini", "x", 1, false, &error), 0);
+    EXPECT_NE(error.find("a.ini"), std::string::npos) << error;
+    EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"a.ini", "b.ini"}));
+}
+
+namespace {
+
+struct leftover_case {
+    const char* name;
+    bool old;         // last written two minutes ago, else just now
+    bool is_folder;
+    bool removed;
+};
+
+}  // namespace
+
+// A write killed before its rename leaves its temporary behind; the next
+// write of the same file removes those older than a minute, never a young
+// one of another instance still writing, and nothing of other files.
+TEST_F(FileReplace, StaleTemporariesOfThisFileAreRemoved) {
+    const leftover_case cases[] = {
+        {"config.ini.tmp.a1B2c3", true, false, true},
+        {"config.ini.tmp.Zz9988", false, false, false},
+        {"config.ini.bak.tmp.q1w2e3", true, false, true},  // the backup's own, written too
+        {"other.ini.tmp.a1b2c3", true, false, false},
+        {"config.ini.tmp.d4e5f6", true, true, false},
+        {"config.ini.tmp.notmine", true, false, false},
+        {"config.ini.tmp.ab-cde", true, false, false},
+    };
+    const std::string folder = test_temp_dir("file_replace_leftovers");
+    const std::string path = folder + "/config.ini";
+    write_text(path, "old");
+    const auto two_minutes_ago = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+    for (const leftover_case& c : cases) {
+        const std::string leftover = folder + "/" + c.name;
+        if (c.is_folder)
+            std::filesystem::create_directory(leftover);
+        else
+            write_text(leftover, "partial");
+        if (c.old) std::filesystem::last_write_time(leftover, two_minutes_ago);
+    }
+    std::string error;
+    ASSERT_EQ(platform_replace_file(path, "new", 3, true, &error), 1) << error;
+    EXPECT_EQ(read_text(path), "new");
+    for (const leftover_case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(folder + "/" + c.name), !c.removed) << c.name;
+}

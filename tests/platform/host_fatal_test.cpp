@@ -38,14 +38,27 @@ TEST(HostFatalDeathTest, HeadlessRunsShowNoMessageBox) {
     host_fatal_set_message_box(false);
 }
 
+std::string fatal_text_now() {
+    EXPECT_EQ(breadcrumb_lock_try(), 1);
+    const char* text = fatal_text_locked();
+    std::string copy = text != nullptr ? text : "<none>";
+    breadcrumb_lock_release();
+    return copy;
+}
+
 TEST(FatalRecord, KeepsTheLastTextCut) {
+    breadcrumbs_clear();
+    EXPECT_EQ(fatal_recorded(), 0);
+    EXPECT_EQ(fatal_text_now(), "<none>");
     fatal_record("first");
-    EXPECT_STREQ(fatal_record_last(), "first");
+    EXPECT_EQ(fatal_recorded(), 1);
+    EXPECT_EQ(fatal_text_now(), "first");
     fatal_record(nullptr);
-    EXPECT_STREQ(fatal_record_last(), "(null)");
+    EXPECT_EQ(fatal_text_now(), "(null)");
     std::string long_text(600, 'x');
     fatal_record(long_text.c_str());
-    EXPECT_EQ(std::string(fatal_record_last()), std::string(511, 'x'));
+    EXPECT_EQ(fatal_text_now(), std::string(511, 'x'));
+    breadcrumbs_clear();
 }
 
 struct getenv_case {

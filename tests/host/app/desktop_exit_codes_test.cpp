@@ -47,22 +47,26 @@ protected:
 
 }  // namespace
 
-TEST_F(DesktopExitCodes, bad_roms_end_with_one_and_the_ownership_message) {
+TEST_F(DesktopExitCodes, bad_roms_end_with_one_the_path_and_the_reason) {
     const std::string dir = fixture_dir() + "/a_directory";
     std::filesystem::create_directories(dir);
     struct bad_rom {
         const char* what;
         std::string path;
+        const char* reason;
     } cases[] = {
-        {"missing", fixture_dir() + "/no_such.sfc"},
-        {"empty", write_file("empty.sfc", "")},
-        {"a directory", dir},
+        {"missing", fixture_dir() + "/no_such.sfc", "No such file or directory"},
+        {"empty", write_file("empty.sfc", ""), "the file is empty"},
+        {"a directory", dir, "it is a folder"},
+        {"too short", write_file("short.sfc", random_bytes(4096)), "too short to be a ROM"},
     };
     for (const bad_rom& c : cases) {
         const program_result r = desktop_program_run({"--config", config_file(), "--no-launcher", c.path}, headless);
         EXPECT_EQ(r.exit_code, 1) << c.what << "\n" << r.err;
         EXPECT_NE(r.err.find("You must legally own a copy of Mossel's Brightvale 3"), std::string::npos)
             << c.what << "\n" << r.err;
+        const std::string expected = "Error: unable to load rom '" + c.path + "': " + c.reason;
+        EXPECT_NE(r.err.find(expected), std::string::npos) << c.what << "\n" << r.err;
     }
 }
 

@@ -81,8 +81,7 @@ struct screenshot_run {
 
 screenshot_run run_for_screenshot(const std::string& tag, const std::string& config_text, const std::string& rom) {
     screenshot_run run;
-    const std::string program = desktop_program_path();
-    if (program.empty()) {
+    if (desktop_program_path().empty()) {
         run.skip = "mossel3 is not built";
         return run;
     }
@@ -94,7 +93,13 @@ screenshot_run run_for_screenshot(const std::string& tag, const std::string& con
     const std::string dir = test_temp_dir(tag);
     const std::string config = dir + "/t.ini";
     std::ofstream(config) << config_text;
-    const std::vector<std::string> argv = {xvfb_run, "-a", "-s", "-screen 0 1280x1024x24", program,
+    // A private copy: what the program keeps beside itself stays in dir.
+    const std::string copy = desktop_program_copy_into(dir);
+    if (copy.empty()) {
+        run.failure = "cannot place a copy of the program in " + dir;
+        return run;
+    }
+    const std::vector<std::string> argv = {xvfb_run, "-a", "-s", "-screen 0 1280x1024x24", copy,
                                            "--config", config, "--no-launcher", rom};
     std::string out;
     int exit_code;

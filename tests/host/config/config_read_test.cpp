@@ -4,6 +4,8 @@
 
 #include <SDL_keycode.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -218,6 +220,87 @@ TEST_F(ConfigRead, IncludeCyclesAreRefused) {
               "Warning: Unable to read " + (dir / "./a.ini").string() + " (it includes itself)\n");
     EXPECT_EQ(g_config.volume, 12u);
     EXPECT_EQ(g_config.audio_freq, 11025);
+}
+
+struct sound_value_case {
+    const char* line;
+    bool accepted;
+    uint16_t freq, samples;
+    uint8_t channels;
+};
+
+// Out-of-range sound values are refused like any other bad value: the line
+// is reported and the default stays.
+TEST_F(ConfigRead, SoundValuesOutOfRangeAreRefused) {
+    const sound_value_case cases[] = {
+        {"AudioFreq = -1", false, 32040, 512, 2},
+        {"AudioFreq = 65535", false, 32040, 512, 2},
+        {"AudioFreq = 11024", false, 32040, 512, 2},
+        {"AudioFreq = 48001", false, 32040, 512, 2},
+        {"AudioFreq = 44100Hz", false, 32040, 512, 2},
+        {"AudioFreq = fast", false, 32040, 512, 2},
+        {"AudioFreq = 11025", true, 11025, 512, 2},
+        {"AudioFreq = 48000", true, 48000, 512, 2},
+        {"AudioSamples = 0", false, 32040, 512, 2},
+        {"AudioSamples = 1000", false, 32040, 512, 2},
+        {"AudioSamples = 65536", false, 32040, 512, 2},
+        {"AudioSamples = -512", false, 32040, 512, 2},
+        {"AudioSamples = 2048", true, 32040, 2048, 2},
+        {"AudioSamples = 32768", true, 32040, 32768, 2},
+        {"AudioChannels = 0", false, 32040, 512, 2},
+        {"AudioChannels = 258", false, 32040, 512, 2},
+        {"AudioChannels = 1", true, 32040, 512, 1},
+    };
+    for (const sound_value_case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string err = load(std::string("[Sound]\n") + c.line + "\n");
+        const std::string key = std::string(c.line).substr(0, std::string(c.line).find(' '));
+        EXPECT_EQ(err, c.accepted ? "" : "config.ini:2: Can't parse '" + key + "'\n");
+        EXPECT_EQ(g_config.audio_freq, c.freq);
+        EXPECT_EQ(g_config.audio_samples, c.samples);
+        EXPECT_EQ(g_config.audio_channels, c.channels);
+    }
+}
+
+struct include_case {
+    const char* what;
+    const char* name;     // the !include target, beside config.ini
+    const char* refusal;  // the warning's reason; null when the file is read
+};
+
+// Only regular files of at most 1 MiB are included: a device or a FIFO could
+// never be read to its end.
+TEST_F(ConfigRead, IncludesOnlyBoundedRegularFiles) {
+    const std::string setting = "[Sound]\nVolume = 7\n";
+    write_test_file(dir / "plain.ini", setting);
+    fs::create_symlink(dir / "plain.ini", dir / "linked.ini");
+    // Padded with comment lines to exactly the limit, and one byte over it.
+    const std::string padding = "#" + std::string((1u << 20) - setting.size() - 2, 'x') + "\n";
+    write_test_file(dir / "at_limit.ini", padding + setting);
+    write_test_file(dir / "over_limit.ini", padding + "#" + setting);
+    fs::create_directory(dir / "folder.ini");
+    ASSERT_EQ(mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    const include_case cases[] = {
+        {"a regular file", "plain.ini", nullptr},
+        {"a link to a regular file", "linked.ini", nullptr},
+        {"exactly 1 MiB", "at_limit.ini", nullptr},
+        {"one byte over 1 MiB", "over_limit.ini", "larger than 1 MiB"},
+        {"a folder", "folder.ini", "not a regular file"},
+        {"a FIFO", "fifo.ini", "not a regular file"},
+        {"a device", "/dev/zero", "not a regular file"},
+    };
+    for (const include_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(fs::file_size(dir / "at_limit.ini"), 1u << 20);
+        const std::string err = load(std::string("[Sound]\nVolume = 50\n!include \"") + c.name + "\"\n");
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(g_config.volume, 7u);
+        } else {
+            EXPECT_EQ(err, std::string("Warning: Unable to read ") + c.name + " (" + c.refusal + ")\n");
+            EXPECT_EQ(g_config.volume, 50u);
+        }
+    }
 }
 
 struct key_case {

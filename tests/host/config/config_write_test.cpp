@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -50,10 +51,10 @@ TEST_F(ConfigWrite, EditsInPlaceAndKeepsEverythingElse) {
     };
     const std::string long_line = "# " + std::string(5000, 'z');
     const edit_case cases[] = {
-        {"key case, comment and CRLF; MSU-1 lines dropped only in [Sound]",
+        {"key case; MSU-1 lines dropped only in [Sound]",
          [] { g_config.volume = 30; },
-         "[Sound]\r\n  volume\t= 50 # old\r\nMsu1Enabled = 1\r\nMSU1DIR=msu\r\n[Other]\r\n"
-         "Msu1Enabled = 1\r\n",
+         "[Sound]\n  volume\t= 50\nMsu1Enabled = 1\nMSU1DIR=msu\n[Other]\n"
+         "Msu1Enabled = 1\n",
          "[Sound]\nVolume = 30\nEnableAudio = 1\nAudioFreq = 32040\n[Other]\nMsu1Enabled = 1\n"
          "\n[Graphics]\n"},
         {"only the first of duplicate keys is replaced", [] {},
@@ -106,6 +107,45 @@ TEST_F(ConfigWrite, EditsInPlaceAndKeepsEverythingElse) {
         c.setup();
         std::string out = config_write_text(c.existing);
         EXPECT_EQ(out.substr(0, c.expected_start.size()), c.expected_start);
+    }
+}
+
+// A rewrite keeps the file's line ending and the comment after a value it
+// replaces.
+TEST_F(ConfigWrite, KeepsLineEndingsAndTrailingComments) {
+    struct ending_case {
+        const char* name;
+        std::string existing;
+        std::string expected;  // the whole output up to the appended [Graphics]
+    };
+    const ending_case cases[] = {
+        {"CRLF everywhere, appended lines too", "[Sound]\r\nVolume = 50\r\n",
+         "[Sound]\r\nVolume = 30\r\nEnableAudio = 1\r\nAudioFreq = 32040\r\n\r\n[Graphics]\r\n"},
+        {"LF stays LF", "[Sound]\nVolume = 50\n",
+         "[Sound]\nVolume = 30\nEnableAudio = 1\nAudioFreq = 32040\n\n[Graphics]\n"},
+        {"a comment after blanks", "[Sound]\nVolume = 50   # loud enough\n",
+         "[Sound]\nVolume = 30   # loud enough\nEnableAudio = 1\nAudioFreq = 32040\n\n[Graphics]\n"},
+        {"a comment right after the value", "[Sound]\nVolume=50#x\n",
+         "[Sound]\nVolume = 30#x\nEnableAudio = 1\nAudioFreq = 32040\n\n[Graphics]\n"},
+        {"a comment after a tab, with CRLF", "[Sound]\r\nvolume = 50\t# t\r\n",
+         "[Sound]\r\nVolume = 30\t# t\r\nEnableAudio = 1\r\nAudioFreq = 32040\r\n\r\n[Graphics]\r\n"},
+        {"an empty value keeps one blank before its comment", "[Netplay]\nPlayerName = # later\n",
+         "[Netplay]\nPlayerName = # later\n\n[Graphics]\n"},
+        {"the first line decides", "[Sound]\r\nVolume = 50\nEnableAudio = 1\n",
+         "[Sound]\r\nVolume = 30\r\nEnableAudio = 1\r\nAudioFreq = 32040\r\n\r\n[Graphics]\r\n"},
+    };
+    for (const ending_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load("");
+        g_config.volume = 30;
+        std::string out = config_write_text(c.existing);
+        EXPECT_EQ(out.substr(0, c.expected.size()), c.expected);
+        if (c.expected.find('\r') != std::string::npos) {
+            for (size_t i = out.find('\n'); i != std::string::npos; i = out.find('\n', i + 1))
+                EXPECT_EQ(out[i - 1], '\r') << "a lone LF at " << i;
+        } else {
+            EXPECT_EQ(out.find('\r'), std::string::npos);
+        }
     }
 }
 
@@ -229,6 +269,23 @@ TEST_F(ConfigWrite, InterruptedWriteLeavesTheOldOrTheNewFile) {
     }
     ASSERT_EQ(WriteConfigFile(nullptr), 1);
     EXPECT_EQ(read_test_file(dir / "config.ini"), new_text);
+}
+
+// A config.ini kept elsewhere behind a link is updated there; the link stays,
+// and a temporary left by an earlier killed write goes.
+TEST_F(ConfigWrite, ALinkedFileIsUpdatedThroughTheLink) {
+    fs::create_directory(dir / "kept");
+    write_test_file(dir / "kept" / "mine.ini", "[Sound]\nVolume = 70\n");
+    write_test_file(dir / "kept" / "mine.ini.tmp.Ab12Cd", "[Sound]\nVol");
+    fs::last_write_time(dir / "kept" / "mine.ini.tmp.Ab12Cd",
+                        fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    fs::remove(dir / "config.ini");
+    fs::create_symlink("kept/mine.ini", dir / "config.ini");
+    g_config.volume = 25;
+    ASSERT_EQ(WriteConfigFile(nullptr), 1);
+    EXPECT_TRUE(fs::is_symlink(dir / "config.ini"));
+    EXPECT_EQ(read_test_file(dir / "kept" / "mine.ini").rfind("[Sound]\nVolume = 25\n", 0), 0u);
+    EXPECT_FALSE(fs::exists(dir / "kept" / "mine.ini.tmp.Ab12Cd"));
 }
 
 TEST_F(ConfigWrite, UnwritableFolderIsReported) {

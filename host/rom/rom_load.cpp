@@ -1,0 +1,56 @@
+#include "host/rom/rom_load.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "host/rom/rom_identity.h"
+#include "runtime/cart_load.h"
+
+namespace {
+
+bool refuse(std::vector<uint8_t>* bytes, std::string* reason, const std::string& text) {
+    bytes->clear();
+    *reason = text;
+    return false;
+}
+
+std::string system_reason(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
+bool rom_load_file(const char* path, std::vector<uint8_t>* bytes, std::string* reason) {
+    bytes->clear();
+    if (path == nullptr || path[0] == '\0') return refuse(bytes, reason, "no file was named");
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error) return refuse(bytes, reason, system_reason(error.value()));
+    if (std::filesystem::is_directory(status)) return refuse(bytes, reason, "it is a folder, not a file");
+    if (!std::filesystem::is_regular_file(status)) return refuse(bytes, reason, "it is not a regular file");
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return refuse(bytes, reason, system_reason(errno));
+    uint8_t chunk[65536];
+    size_t got = 0;
+    errno = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes->insert(bytes->end(), chunk, chunk + got);
+        if (bytes->size() > size_t(rom_verify_max_file_size)) break;
+    }
+    const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (read_error != 0) return refuse(bytes, reason, system_reason(read_error));
+    if (bytes->empty()) return refuse(bytes, reason, "the file is empty");
+    if (bytes->size() > size_t(rom_verify_max_file_size))
+        return refuse(bytes, reason, "too large to be a ROM (more than " +
+                                  std::to_string(rom_verify_max_file_size >> 20) + " MiB)");
+    if (bytes->size() < size_t(cart_min_image_length))
+        return refuse(bytes, reason, "too short to be a ROM (" + std::to_string(bytes->size()) + " bytes, at least " +
+                                  std::to_string(cart_min_image_length) + " needed)");
+    return true;
+}
+
+std::string rom_load_error_text(const char* path, const std::string& reason) {
+    return "unable to load rom '" + std::string(path != nullptr ? path : "") + "': " + reason;
+}

@@ -1,0 +1,184 @@
+// The report written in the test's own process: layout, sections, escaping,
+// the fatal record, the execution share, preserved copies and failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "diagnostics/crash_report.h"
+#include "diagnostics/post_mortem.h"
+#include "runtime/cpu_context.h"
+#include "runtime/interp_internal.h"
+#include "runtime/recomp_stack.h"
+#include "tests/support/temp_working_folder.h"
+#include "tests/support/crash_report_check.h"
+
+namespace {
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+json_value write_and_read(const temp_working_folder& folder, const char* reason = "atexit") {
+    CaptureStderr();
+    post_mortem(reason, nullptr);
+    GetCapturedStderr();
+    json_value report;
+    std::string error;
+    EXPECT_TRUE(crash_report_read(folder.file(post_mortem_report), &report, &error)) << error;
+    return report;
+}
+
+class PostMortem : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CaptureStderr();
+        breadcrumbs_clear();
+        GetCapturedStderr();
+    }
+    void TearDown() override { breadcrumbs_clear(); }
+};
+
+TEST_F(PostMortem, OrderlyExitWritesEverySectionInOrderAndNoCopy) {
+    temp_working_folder folder("post_mortem_orderly");
+    CaptureStderr();
+    host_report_set("Test \"Game\"", "1.2");
+    breadcrumb_log("first");
+    breadcrumb_log("say \"hi\"\tnow\x01");
+    GetCapturedStderr();
+    const json_value report = write_and_read(folder);
+
+    EXPECT_EQ(report.keys(), crash_report_expected_keys(false));
+    EXPECT_EQ(report.find("reason")->text, "atexit");
+    EXPECT_EQ(report.find("timestamp")->text.size(), std::string("2026-01-01T00:00:00Z").size());
+    EXPECT_EQ(report.find("build")->find("game")->text, "Test \"Game\"");
+    EXPECT_EQ(report.find("build")->find("version")->text, "1.2");
+    EXPECT_EQ(report.find("os")->find("platform")->text, "linux");
+    EXPECT_EQ(report.find("seh")->type, json_value::kind::null);
+    const json_value& crumbs = *report.find("breadcrumbs");
+    EXPECT_EQ(crumbs.find("write_idx")->number_text, "3");
+    ASSERT_EQ(crumbs.find("events")->items.size(), 3u);
+    EXPECT_EQ(crumbs.find("events")->items[2].find("msg")->text, "say \"hi\"\tnow\x01");
+    const std::string raw = read_test_file(folder.file(post_mortem_report));
+    EXPECT_NE(raw.find("say \\\"hi\\\"\\tnow\\u0001"), std::string::npos);
+    // The running executable is among the modules; this thread among the threads.
+    EXPECT_FALSE(report.find("modules")->items.empty());
+    ASSERT_FALSE(report.find("threads")->items.empty());
+    EXPECT_TRUE(crash_report_copies(folder.path).empty());
+}
+
+TEST_F(PostMortem, FatalTextIsReportedAndTheReportPreserved) {
+    temp_working_folder folder("post_mortem_fatal");
+    CaptureStderr();
+    fatal_record(nullptr);
+    GetCapturedStderr();
+    EXPECT_EQ(write_and_read(folder).find("fatal")->text, "(null)");
+    CaptureStderr();
+    fatal_record("second\nline");
+    GetCapturedStderr();
+    const json_value report = write_and_read(folder);
+    EXPECT_EQ(report.keys(), crash_report_expected_keys(true));
+    EXPECT_EQ(report.find("fatal")->text, "second\nline");
+    // One copy per report, never one overwriting another.
+    const std::vector<std::string> copies = crash_report_copies(folder.path);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(read_test_file(folder.file(copies[1])).empty(), false);
+}
+
+TEST_F(PostMortem, CallStackFramesTopFirst) {
+    temp_working_folder folder("post_mortem_stack");
+    const recomp_stack_state kept = recomp_stack;
+    recomp_stack.depth = 3;
+    recomp_stack.names[0] = "outer";
+    recomp_stack.names[1] = nullptr;
+    recomp_stack.names[2] = "inner";
+    const json_value report = write_and_read(folder);
+    recomp_stack = kept;
+    const json_value& stack = *report.find("recomp_stack");
+    EXPECT_EQ(stack.find("top")->number_text, "3");
+    ASSERT_EQ(stack.find("frames")->items.size(), 3u);
+    EXPECT_EQ(stack.find("frames")->items[0].text, "inner");
+    EXPECT_EQ(stack.find("frames")->items[1].text, "?");
+    EXPECT_EQ(stack.find("frames")->items[2].text, "outer");
+}
+
+struct share_case {
+    uint64_t cpu_cycles;
+    uint64_t interp_cycles;
+    const char* interp_pct;
+    const char* aot_pct;
+};
+
+TEST_F(PostMortem, ExecutionShareWithFourDecimals) {
+    temp_working_folder folder("post_mortem_share");
+    const share_case cases[] = {
+        {0, 5, "0.0000", "0.0000"},
+        {100, 250, "100.0000", "0.0000"},
+        {1000, 250, "25.0000", "75.0000"},
+        {3, 1, "33.3333", "66.6667"},
+        {~uint64_t(0), ~uint64_t(0) / 2, "50.0000", "50.0000"},
+    };
+    const uint64_t kept_cpu = main_cpu_context.cpu_cycles;
+    const uint64_t kept_interp = interp_cycle_counter;
+    for (const share_case& c : cases) {
+        SCOPED_TRACE(c.cpu_cycles);
+        main_cpu_context.cpu_cycles = c.cpu_cycles;
+        interp_cycle_counter = c.interp_cycles;
+        const json_value report = write_and_read(folder);
+        const json_value& share = *report.find("execution_share");
+        EXPECT_EQ(share.find("cpu_cycles")->number_text, std::to_string(c.cpu_cycles));
+        EXPECT_EQ(share.find("interp_cycle_pct")->number_text, c.interp_pct);
+        EXPECT_EQ(share.find("aot_cycle_pct")->number_text, c.aot_pct);
+    }
+    main_cpu_context.cpu_cycles = kept_cpu;
+    interp_cycle_counter = kept_interp;
+}
+
+TEST_F(PostMortem, UnwritableReportSaysSoAndWritesNoCopy) {
+    temp_working_folder folder("post_mortem_unwritable");
+    std::filesystem::create_directory(folder.file(post_mortem_report));
+    CaptureStderr();
+    fatal_record("kept");
+    post_mortem("atexit", nullptr);
+    const std::string err = GetCapturedStderr();
+    EXPECT_NE(err.find("[post_mortem] cannot write last_run_report.json: Is a directory\n"), std::string::npos)
+        << err;
+    EXPECT_TRUE(crash_report_copies(folder.path).empty());
+}
+
+TEST_F(PostMortem, CopyNeedsAReadableSource) {
+    temp_working_folder folder("post_mortem_copy");
+    EXPECT_EQ(crash_report_copy("no_such_report.json"), nullptr);
+    EXPECT_TRUE(crash_report_copies(folder.path).empty());
+    write_test_file(folder.file("source.json"), "{\"x\": 1}\n");
+    for (int i = 0; i < 3; i++) {
+        const char* copy = crash_report_copy("source.json");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(read_test_file(copy), "{\"x\": 1}\n");
+    }
+    EXPECT_EQ(crash_report_copies(folder.path).size(), 3u);
+    EXPECT_EQ(crash_minidump_write(nullptr), nullptr);
+}
+
+struct stamp_case {
+    int64_t seconds;
+    const char* iso;
+    const char* file;
+};
+
+TEST(UtcStamp, CivilDatesFromSeconds) {
+    const stamp_case cases[] = {
+        {0, "1970-01-01T00:00:00Z", "19700101_000000"},
+        {951782400, "2000-02-29T00:00:00Z", "20000229_000000"},
+        {1798761599, "2026-12-31T23:59:59Z", "20261231_235959"},
+        {4107542400, "2100-03-01T00:00:00Z", "21000301_000000"},
+    };
+    for (const stamp_case& c : cases) {
+        char text[32];
+        utc_stamp(c.seconds, true, text, sizeof text);
+        EXPECT_STREQ(text, c.iso);
+        utc_stamp(c.seconds, false, text, sizeof text);
+        EXPECT_STREQ(text, c.file);
+    }
+}
+
+}  // namespace

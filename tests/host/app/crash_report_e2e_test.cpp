@@ -1,0 +1,100 @@
+// The built program's post-mortem report in its own working folder: an
+// orderly quit, the crash drill in both modes, and a report that cannot be
+// written.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/host/desktop_program_runner.h"
+#include "tests/support/crash_report_check.h"
+#include "tests/support/temp_working_folder.h"
+
+namespace {
+
+class CrashReportE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (desktop_program_path().empty()) GTEST_SKIP() << "mossel3 is not built";
+    }
+
+    // Runs the bridge ROM headless for the given frames in the folder.
+    program_result run(const temp_working_folder& folder, const char* frames, const char* crash_test) {
+        const std::string config = folder.file("t.ini");
+        std::ofstream(config) << "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n";
+        std::vector<std::pair<std::string, std::string>> env = {
+            {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", frames}};
+        if (crash_test != nullptr) env.emplace_back("OSTREL_CRASH_TEST", crash_test);
+        return desktop_program_run({"--config", config, "--no-launcher", test_rom_path("bridge", "bridge")}, env);
+    }
+
+    json_value report(const temp_working_folder& folder, bool with_fatal) {
+        json_value value;
+        std::string error;
+        EXPECT_TRUE(crash_report_read(folder.file("last_run_report.json"), &value, &error)) << error;
+        EXPECT_EQ(value.keys(), crash_report_expected_keys(with_fatal));
+        return value;
+    }
+};
+
+TEST_F(CrashReportE2E, OrderlyQuitLeavesAnAtexitReportAndNoCopy) {
+    temp_working_folder folder("crash_e2e_quit");
+    const program_result result = run(folder, "5", nullptr);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const json_value r = report(folder, false);
+    EXPECT_EQ(r.find("reason")->text, "atexit");
+    EXPECT_EQ(r.find("seh")->type, json_value::kind::null);
+    EXPECT_EQ(r.find("build")->find("version")->text.empty(), false);
+    EXPECT_TRUE(crash_report_copies(folder.path).empty());
+}
+
+TEST_F(CrashReportE2E, DieDrillExitsWithOneAtThe120thIterationAndPreservesTheReport) {
+    temp_working_folder folder("crash_e2e_die");
+    const program_result result = run(folder, "300", "die");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find("OSTREL_CRASH_TEST firing (mode=die)"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Error: OSTREL_CRASH_TEST=die drill\n"), std::string::npos) << result.err;
+    const json_value r = report(folder, true);
+    EXPECT_EQ(r.find("reason")->text, "atexit");
+    EXPECT_EQ(r.find("fatal")->text, "OSTREL_CRASH_TEST=die drill");
+    // 119 frames ran before the top of the 120th iteration.
+    EXPECT_EQ(r.find("status")->find("frame")->number_text, "119");
+    EXPECT_EQ(crash_report_copies(folder.path).size(), 1u);
+}
+
+TEST_F(CrashReportE2E, FaultDrillDiesBySegvWithASehReport) {
+    temp_working_folder folder("crash_e2e_fault");
+    const program_result result = run(folder, "300", "1");
+    EXPECT_EQ(result.term_signal, SIGSEGV) << result.err;
+    EXPECT_NE(result.err.find("\n*** SEH CRASH code=0x0000000B at "), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("    access violation: write at 0x0000000000000000\n"), std::string::npos);
+    const json_value r = report(folder, false);
+    EXPECT_EQ(r.find("reason")->text, "seh");
+    EXPECT_EQ(r.find("seh")->find("access")->text, "write");
+    EXPECT_EQ(crash_report_copies(folder.path).size(), 1u);
+}
+
+TEST_F(CrashReportE2E, EmptyDrillValueLeavesTheDrillOff) {
+    temp_working_folder folder("crash_e2e_empty");
+    const program_result result = run(folder, "150", "");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err.find("OSTREL_CRASH_TEST firing"), std::string::npos);
+    EXPECT_EQ(report(folder, false).find("reason")->text, "atexit");
+    EXPECT_TRUE(crash_report_copies(folder.path).empty());
+}
+
+TEST_F(CrashReportE2E, UnwritableReportIsSaidAndLeavesTheExitCode) {
+    temp_working_folder folder("crash_e2e_unwritable");
+    // A folder in the report's place cannot be opened for writing, not even by root.
+    std::filesystem::create_directory(folder.file("last_run_report.json"));
+    const program_result result = run(folder, "5", nullptr);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_NE(result.err.find("[post_mortem] cannot write last_run_report.json: Is a directory\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("last_run_report.json")));
+}
+
+}  // namespace
