@@ -3,6 +3,7 @@
 // step of the replacement or a kill at any moment leaving old or new bytes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,6 +111,23 @@ TEST_F(BatteryFiles, EachFailedReplacementStepLeavesTheOldFile) {
     platform_replace_file_fail_at(platform_replace_step_none);
     EXPECT_EQ(sram_save(), 1);
     EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x20));
+}
+
+TEST_F(BatteryFiles, SaveWritesThroughALinkAndClearsItsStaleTemporaries) {
+    std::filesystem::create_directory("saves");
+    write_test_file("real.srm", bytes(8192, 0x01));
+    std::filesystem::create_symlink("../real.srm", "saves/save.srm");
+    // A temporary a killed write left beside the file the link stands for.
+    write_test_file("real.srm.tmp.AbC123", "left by a crash");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::filesystem::last_write_time("real.srm.tmp.AbC123", old);
+    sram_load();
+    EXPECT_EQ(ram(), bytes(8192, 0x01));
+    fill(0x02);
+    ASSERT_EQ(sram_save(), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink("saves/save.srm"));
+    EXPECT_EQ(read_test_file("real.srm"), bytes(8192, 0x02));
+    EXPECT_FALSE(exists("real.srm.tmp.AbC123"));
 }
 
 TEST_F(BatteryFiles, WrittenTwoSecondsAfterTheGameLastChangedIt) {

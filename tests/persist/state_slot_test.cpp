@@ -2,6 +2,8 @@
 // failed save or a damaged file leaves behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,21 @@ TEST_F(StateFiles, FailedSaveAtAnyStepKeepsTheOldFileWhole) {
     platform_replace_file_fail_at(platform_replace_step_none);
     EXPECT_EQ(state_slot_io(1, 0), 1);
     EXPECT_NE(read_test_file("saves/runner_save0.sav"), old_bytes);
+}
+
+TEST_F(StateFiles, SaveWritesThroughALinkAndClearsItsStaleTemporaries) {
+    saves_dir_ensure();
+    write_test_file("elsewhere.sav", "old");
+    std::filesystem::create_symlink("../elsewhere.sav", "saves/runner_save2.sav");
+    write_test_file("elsewhere.sav.tmp.Zz9999", "left by a crash");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::filesystem::last_write_time("elsewhere.sav.tmp.Zz9999", old);
+    ASSERT_EQ(state_slot_io(1, 2), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink("saves/runner_save2.sav"));
+    EXPECT_NE(read_test_file("elsewhere.sav"), "old");
+    EXPECT_FALSE(exists("elsewhere.sav.tmp.Zz9999"));
+    m.runner.run_frames(2);
+    EXPECT_EQ(state_slot_io(2, 2), 1);
 }
 
 TEST_F(StateFiles, GameVetoRefusesFilesToo) {
