@@ -11,7 +11,7 @@ namespace {
 
 std::vector<uint8_t> wrap(const std::vector<uint8_t>& payload, const char* id) {
     std::vector<uint8_t> out(payload.size() + rsguard_overhead);
-    std::memcpy(out.data() + rsguard_header_size, payload.data(), payload.size());
+    if (!payload.empty()) std::memcpy(out.data() + rsguard_header_size, payload.data(), payload.size());
     if (rsguard_wrap(out.data(), out.size(), payload.size(), id) != out.size()) out.clear();
     return out;
 }
