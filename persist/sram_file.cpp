@@ -1,38 +1,149 @@
-// Minimal form of the battery save until the save-data subsystem is built.
+// Battery RAM files.
 #include "persist/sram_file.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "persist/state_slot.h"
 #include "platform/file_replace.h"
+#include "platform/paths.h"
+#include "runtime/game_info.h"
 #include "runtime/snes_init.h"
 
 namespace {
 
-const char* const sram_file_path = "saves/save.srm";
+constexpr double quiet_seconds_before_save = 2.0;
+
+struct sram_file_state {
+    bool loaded = false;
+    // The file on disk was not loaded (wrong size or unreadable): the first
+    // save moves it aside instead of replacing the player's bytes.
+    bool keep_aside = false;
+    std::vector<uint8_t> written;  // the bytes the file holds
+    std::vector<uint8_t> seen;     // the RAM at the last poll
+    double changed_at = 0;
+};
+sram_file_state sram;
+
+bool battery_present() { return snes_sram != nullptr && snes_sram_size > 0; }
+
+std::string battery_path() {
+    char path[128];
+    std::snprintf(path, sizeof path, "%s/save.srm", saves_dir);
+    return path;
+}
+
+// Whole file; false when it cannot be opened or read.
+bool read_whole(const std::string& path, std::vector<uint8_t>* out) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    uint8_t chunk[4096];
+    size_t got = 0;
+    out->clear();
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) out->insert(out->end(), chunk, chunk + got);
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+bool file_exists(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
+void migrate_legacy_file(const std::string& path) {
+    const game_info* info = active_game_info;
+    if (info == nullptr || info->name == nullptr || info->name[0] == '\0' || std::strcmp(saves_dir, "saves") != 0)
+        return;
+    if (file_exists(path)) return;
+    char legacy[64];
+    std::snprintf(legacy, sizeof legacy, "saves/%s.srm", info->name);
+    std::vector<uint8_t> bytes;
+    if (path == legacy || !read_whole(legacy, &bytes)) return;
+    saves_dir_ensure();
+    if (!file_publish(path.c_str(), bytes.data(), bytes.size())) return;
+    std::fprintf(stderr, "[saves] migrated legacy %s -> %s\n", legacy, path.c_str());
+}
+
+// Loads a file holding exactly the battery RAM's size; false otherwise.
+bool load_exact(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!read_whole(path, &bytes) || bytes.size() != snes_sram_size) return false;
+    std::memcpy(snes_sram, bytes.data(), bytes.size());
+    return true;
+}
+
+// Moves a file that was not loaded to the first free .bad name.
+bool move_aside(const std::string& path) {
+    for (int n = 0; n < 1000; n++) {
+        const std::string target = path + (n == 0 ? ".bad" : ".bad" + std::to_string(n));
+        if (file_exists(target)) continue;
+        if (std::rename(path.c_str(), target.c_str()) != 0) break;
+        std::fprintf(stderr, "[saves] kept the unloaded %s as %s\n", path.c_str(), target.c_str());
+        return true;
+    }
+    std::fprintf(stderr, "Unable to keep %s aside; it is left in place\n", path.c_str());
+    return false;
+}
 
 }  // namespace
 
-int sram_load() {
-    if (snes_sram == nullptr || snes_sram_size == 0) return 0;
-    std::FILE* file = std::fopen(sram_file_path, "rb");
-    if (file == nullptr) return 0;
-    std::vector<uint8_t> bytes(snes_sram_size + 1);
-    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    // A file of another size belongs to another cartridge: leave RAM as it is.
-    if (got != snes_sram_size) return 0;
-    std::copy(bytes.begin(), bytes.begin() + got, snes_sram);
-    return 1;
+int file_publish(const char* path, const void* data, size_t length) {
+    if (path == nullptr || path[0] == '\0' || (data == nullptr && length != 0)) return 0;
+    std::string error;
+    if (platform_replace_file(path, data, length, true, &error)) return 1;
+    std::fprintf(stderr, "Unable to write %s (%s)\n", path, error.c_str());
+    return 0;
+}
+
+void sram_load() {
+    if (!battery_present()) return;
+    const std::string path = battery_path();
+    migrate_legacy_file(path);
+    sram = sram_file_state{};
+    sram.loaded = true;
+    std::vector<uint8_t> bytes;
+    if (read_whole(path, &bytes) && bytes.size() == snes_sram_size) {
+        std::memcpy(snes_sram, bytes.data(), bytes.size());
+    } else if (file_exists(path)) {
+        std::fprintf(stderr, "Error reading %s\n", path.c_str());
+        std::fprintf(stderr, "[saves] %s holds %zu bytes but the cartridge's battery RAM is %u bytes; "
+                     "it was not loaded and is kept\n", path.c_str(), bytes.size(), snes_sram_size);
+        sram.keep_aside = true;
+        if (load_exact(path + ".bak"))
+            std::fprintf(stderr, "[saves] loaded the previous save %s.bak instead\n", path.c_str());
+    }
+    sram.written.assign(snes_sram, snes_sram + snes_sram_size);
+    sram.seen = sram.written;
 }
 
 int sram_save() {
-    if (snes_sram == nullptr || snes_sram_size == 0) return 1;
-    std::string error;
-    if (!platform_replace_file(sram_file_path, snes_sram, snes_sram_size, false, &error)) {
-        std::fprintf(stderr, "sram: could not save %s: %s\n", sram_file_path, error.c_str());
-        return 0;
+    if (!battery_present()) return 1;
+    saves_dir_ensure();
+    const std::string path = battery_path();
+    if (sram.keep_aside && file_exists(path)) {
+        if (!move_aside(path)) return 0;
     }
+    sram.keep_aside = false;
+    if (!file_publish(path.c_str(), snes_sram, snes_sram_size)) return 0;
+    sram.written.assign(snes_sram, snes_sram + snes_sram_size);
     return 1;
+}
+
+void sram_poll(double now_seconds) {
+    if (!sram.loaded || !battery_present() || sram.seen.size() != snes_sram_size) return;
+    if (std::memcmp(sram.seen.data(), snes_sram, snes_sram_size) != 0) {
+        std::memcpy(sram.seen.data(), snes_sram, snes_sram_size);
+        sram.changed_at = now_seconds;
+        return;
+    }
+    if (now_seconds - sram.changed_at < quiet_seconds_before_save) return;
+    if (sram.written.size() == snes_sram_size && std::memcmp(sram.written.data(), snes_sram, snes_sram_size) == 0)
+        return;
+    // A failed write is retried after the next quiet spell, not every frame.
+    if (!sram_save()) sram.changed_at = now_seconds;
 }

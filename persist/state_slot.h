@@ -1,6 +1,27 @@
-// Minimal form of the save-state slots until the save-data subsystem is
-// built: every request is refused with a line on standard error.
+// Save-state files: the numbered slot files and the quick slot in the saves
+// folder, and writing or loading a state through any file.
 #pragma once
+#include <cstddef>
 
-// Saves (save = 1) or loads (save = 0) state slot 0..19. Returns 1 on success.
-int state_slot_io(int save, int slot);
+constexpr int state_quick_slot = 12;
+
+// The folder of every slot file, relative to the working directory.
+extern const char* const saves_dir;
+
+// Creates the saves folder (and the quick-slot folder when one is set).
+void saves_dir_ensure();
+
+// The slot's file name, cut to the buffer size and always terminated.
+void state_slot_path(int slot, char* out, size_t out_size);
+
+// Saves (op 1) or loads (any other op) one slot. Returns 1 only when the
+// state was written or loaded.
+int state_slot_io(int op, int slot);
+
+// Writes the live machine's state to the path through a crash-safe
+// replacement: the old file stays whole until the new one is complete.
+bool state_write_file(const char* path);
+
+// Loads a state file of 1 byte to 16 MiB; false (machine unchanged) when it
+// is missing, unreadable or refused.
+bool state_load_file(const char* path);

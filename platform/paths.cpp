@@ -1,6 +1,7 @@
 // The running executable's location, from /proc/self/exe.
 #include "platform/paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -20,3 +21,5 @@ std::string platform_exe_dir() {
     // The root folder keeps its one separator.
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+bool platform_make_folder(const char* path) { return path != nullptr && mkdir(path, 0777) == 0; }

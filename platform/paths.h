@@ -6,3 +6,5 @@
 std::string platform_exe_path();
 // Its folder, without a trailing separator.
 std::string platform_exe_dir();
+// Creates one folder; false when it cannot (an existing folder included).
+bool platform_make_folder(const char* path);

@@ -1,5 +1,6 @@
 // The "PPU0" save-state chunk: tag, length, the register block packed field by
 // field, then CGRAM, OAM and VRAM, all little-endian.
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -110,25 +111,31 @@ void unpack_regs(reader& in, ppu_regs& r) {
     r.cgwsel = in.u8();
 }
 
+// A word array in memory is its little-endian bytes on this host: the
+// memories move as blocks (every state save, load and run-ahead step).
+static_assert(std::endian::native == std::endian::little);
+void pack_words(writer& w, const uint16_t* words, uint32_t count) {
+    std::memcpy(w.at, words, size_t(count) * 2);
+    w.at += size_t(count) * 2;
+}
+
 void pack(const ppu* p) {
     writer w{chunk};
     for (uint8_t c : chunk_tag) w.u8(c);
     w.u32(chunk_length);
     pack_regs(w, p->regs);
-    for (uint16_t v : p->cgram) w.u16(v);
-    for (uint16_t v : p->oam) w.u16(v);
+    pack_words(w, p->cgram, ppu_cgram_words);
+    pack_words(w, p->oam, ppu_oam_low_words);
     for (uint8_t v : p->oam_high) w.u8(v);
-    for (uint16_t v : p->vram) w.u16(v);
+    pack_words(w, p->vram, ppu_vram_words);
 }
 
 // Unpacks the words of one memory; true when any word differs.
 bool unpack_words(reader& in, uint16_t* words, uint32_t count) {
-    bool changed = false;
-    for (uint32_t i = 0; i < count; i++) {
-        const uint16_t v = in.u16();
-        changed |= words[i] != v;
-        words[i] = v;
-    }
+    const size_t bytes = size_t(count) * 2;
+    const bool changed = std::memcmp(words, in.at, bytes) != 0;
+    if (changed) std::memcpy(words, in.at, bytes);
+    in.at += bytes;
     return changed;
 }
 

@@ -46,6 +46,7 @@
 #include "launcher/core/codegen_setup.h"
 #include "launcher/shell/launcher_window.h"
 #include "mods/mod_runtime.h"
+#include "persist/runahead.h"
 #include "persist/sram_file.h"
 #include "persist/state_slot.h"
 #include "platform/env.h"
@@ -91,6 +92,12 @@ void sram_save_at_exit() {
     if (!sram_saved_at_shutdown) sram_save();
 }
 bool sram_loaded = false;
+
+// The run-ahead depth from the settings, then the environment switch.
+void runahead_configure() {
+    runahead_set_frames(g_config.run_ahead);
+    runahead_from_env();
+}
 
 // KEYMAP_DUMP: which of the probed keys reaches each host command.
 void keymap_dump() {
@@ -448,6 +455,7 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
 
     if (h.mods_ready) snes_mod_runtime_activate_plugins_c();
     frame_blend_apply();
+    runahead_configure();
 
     main_window_width = width;
     main_window_height = height;
@@ -475,22 +483,31 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     update_raster_geometry();
     std::error_code error;
     std::filesystem::create_directories("saves", error);
-    sram_load();
-    sram_loaded = true;
-    std::atexit(sram_save_at_exit);
+    desktop_sram_load();
 
     main_loop_selftest_pad_attach();
     gamepads_enumerate();
 
     if (g_config.autosave && state_slot_io(0, 0)) after_load_resync();
     if (o.resume_state != nullptr) {
-        // Save states arrive with the save-data subsystem; the file is kept.
-        breadcrumb_log("resume state %s: %s", "FAILED to load (kept)", o.resume_state);
+        const bool loaded = state_load_file(o.resume_state);
+        if (loaded) {
+            after_load_resync();
+            std::error_code removed;
+            std::filesystem::remove(o.resume_state, removed);
+        }
+        breadcrumb_log("resume state %s: %s", o.resume_state, loaded ? "loaded" : "FAILED to load (kept)");
     }
     if (o.script != nullptr) script_load(o.script);
     apu_enable_guest_clock();
 
     return main_loop_run();
+}
+
+void desktop_sram_load() {
+    sram_load();
+    sram_loaded = true;
+    std::atexit(sram_save_at_exit);
 }
 
 void desktop_sram_save() {

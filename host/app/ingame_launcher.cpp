@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "host/app/relaunch.h"
 #include "host/video/sdl_renderer.h"
 #include "launcher/shell/launcher_window.h"
+#include "persist/runahead.h"
+#include "persist/state_slot.h"
 #include "platform/env.h"
 
 namespace {
@@ -87,6 +90,17 @@ const char* restart_reason(const host_config& before, const char* returned_path,
     return nullptr;
 }
 
+// The running game as saves/resume.sav, named absolutely for the new process.
+bool resume_state_write() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute("saves/resume.sav", error);
+    if (error) return false;
+    std::snprintf(resume_state_path, sizeof resume_state_path, "%s", path.c_str());
+    if (std::strlen(path.c_str()) >= sizeof resume_state_path) return false;
+    saves_dir_ensure();
+    return state_write_file(resume_state_path);
+}
+
 void settings_snapshot_apply(const host_config& before) {
     SDL_Window* window = desktop_host.window;
     if (window != nullptr && g_config.fullscreen != before.fullscreen) {
@@ -102,6 +116,7 @@ void settings_snapshot_apply(const host_config& before) {
     }
     if (host_present_ops.reconfigure != nullptr) host_present_ops.reconfigure(host_swap_interval());
     if (g_config.frame_blend != before.frame_blend) frame_blend_apply();
+    if (g_config.run_ahead != before.run_ahead) runahead_set_frames(g_config.run_ahead);
     keybinds_init(nullptr);
     if (std::memcmp(g_config.source, before.source, sizeof before.source) != 0 ||
         std::memcmp(g_config.enable_gamepad, before.enable_gamepad, sizeof before.enable_gamepad) != 0)
@@ -153,14 +168,15 @@ void ingame_launcher_run(int* running, const char** reason) {
             std::snprintf(restart_rom_path, sizeof restart_rom_path, "%s", returned[0] != '\0' ? returned : current);
             restart_resume_saved = 0;
             const bool other_rom = std::strcmp(change, "a different ROM") == 0;
-            // Save states arrive with the save-data subsystem: until then only
-            // a new ROM (which boots from power-on anyway) restarts.
-            if (other_rom) {
+            // A new ROM boots from power-on; anything else resumes where the
+            // player was, through a state the new process loads.
+            if (!other_rom) restart_resume_saved = resume_state_write() ? 1 : 0;
+            if (other_rom || restart_resume_saved) {
                 restart_requested = 1;
                 *running = 0;
                 *reason = "in-game launcher: restarting to apply a setting";
                 breadcrumb_log("in-game launcher: %s changed, which a running game cannot take; restarting%s",
-                               change, "");
+                               change, restart_resume_saved ? " from a resume state" : "");
             } else {
                 breadcrumb_log("in-game launcher: %s changed but the game could not be saved to restart; it "
                                "applies next time the game starts", change);

@@ -29,7 +29,10 @@
 #include "host/app/relaunch.h"
 #include "host/video/sdl_renderer.h"
 #include "host/app/test_script.h"
+#include "persist/runahead.h"
+#include "persist/sram_file.h"
 #include "persist/state_slot.h"
+#include "platform/quit_signals.h"
 #include "platform/clock.h"
 #include "runtime/apu.h"
 #include "runtime/cpu_context.h"
@@ -312,9 +315,12 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
     if (host_pad_slots[0].instance >= 0 || g_config.source[0] == 1) input |= 1u << 30;
     if (host_pad_slots[1].instance >= 0 || g_config.source[1] == 1) input |= 1u << 31;
     input |= script.players << 30;
+    // Run-ahead runs the per-frame hooks itself, through the capture.
+    bool hooks_ran = false;
     {
         stage_timer guest(profile_guest);
-        snes_run_frame(input);
+        if (!turbo_held && runahead_frame(input) != 0) hooks_ran = true;
+        else snes_run_frame(input);
         script_apply_forcepokes();
     }
 
@@ -328,8 +334,9 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
     if (s.frames_done == 1) breadcrumb_log("first frame simulated");
     if (s.frames_done % 3600 == 0) breadcrumb_log("heartbeat: frame=%u", s.frames_done);
 
+    sram_poll(host_now_seconds());
     const bool render_skip = turbo_held && s.frames_done % 16 != 0;
-    if (!render_skip) {
+    if (!render_skip && !hooks_ran) {
         stage_timer raster(profile_raster_capture);
         run_frame_hooks(s.frames_done);
     }
@@ -360,7 +367,16 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
     return true;
 }
 
+// Run-ahead's capture: flag 1 runs the per-frame hooks of the frame shown,
+// flag 0 only draws the real frame's picture lines before the snapshot.
+void runahead_capture_frame(void* frames_done, int flag) {
+    if (flag == 1) run_frame_hooks(*static_cast<uint32_t*>(frames_done) + 1);
+    else if (active_game_info != nullptr && active_game_info->draw_frame != nullptr) active_game_info->draw_frame();
+}
+
 int shutdown_and_exit(loop_state& s, double start_time) {
+    runahead_set_capture(nullptr, nullptr);
+    runahead_free();
     if (s.trace != nullptr) std::fclose(s.trace);
     const double seconds = host_now_seconds() - start_time;
     frame_timing_write();
@@ -488,10 +504,19 @@ int main_loop_run() {
     if (desktop_host.options.paused) pause_flag = 1;
     breadcrumb_log("entering main loop");
 
+    runahead_set_capture(runahead_capture_frame, &s.frames_done);
+    platform_quit_signals_watch();
+
     const game_descriptor* d = desktop_host.descriptor;
     while (true) {
         crash_test_tick();
         host_frame_index = s.frames_done + 1;
+        // A closed terminal or Ctrl+C: leave through the normal shutdown,
+        // which writes the battery RAM.
+        if (platform_quit_signal_received()) {
+            s.reason = "quit signal";
+            break;
+        }
         if (state_load_count() != s.load_count) {
             audio_ring_reset();
             s.load_count = state_load_count();

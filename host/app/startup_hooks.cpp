@@ -10,6 +10,7 @@
 #include "host/video/present.h"
 #include "host/video/screenshot.h"
 #include "host/video/sdl_renderer.h"
+#include "persist/runahead.h"
 #include "persist/state_slot.h"
 
 namespace {
@@ -50,5 +51,6 @@ void startup_install_command_hooks() {
     hooks.set_new_renderer = hook_set_new_renderer;
     hooks.apply_swap_interval = hook_apply_swap_interval;
     hooks.screenshot_request = hook_screenshot_request;
+    hooks.runahead_set_frames = runahead_set_frames;
     host_command_set_hooks(hooks);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/resume_record.h"
 #include "persist/state_stream.h"
 #include "ppu/ppu.h"
 #include "runtime/apu.h"
@@ -33,28 +34,11 @@ struct snes_system;
 constexpr int runner_frame_width = 256;
 constexpr int runner_frame_height = 224;
 
-// Everything a frame boundary carries besides the save-state body: the CPU
-// context, the frame driver's resume point, the bridge's record and the
-// runtime's clocks and counters. A body plus this replays frames exactly.
+// A body plus the frame-boundary record (CPU context, frame driver's resume
+// point, bridge record, clocks and counters) replays frames exactly.
 struct runner_snapshot {
     std::vector<uint8_t> body;
-    snes_cpu_context context;
-    uint32_t frame_vector;
-    uint8_t frame_started;
-    uint8_t frame_wait;
-    uint64_t system_clock;
-    uint64_t refresh_accum, refresh_last;
-    std::vector<uint8_t> bridge;  // interp_bridge_state bytes
-    std::vector<uint8_t> apu_queue;  // apu_port_queue_state bytes
-    std::vector<uint8_t> ppu_state;  // ppu_state_snapshot bytes
-    uint32_t frame_counter;
-    uint8_t hdma_init_pending;
-    uint8_t memsel_fast_rom;
-    uint64_t io_touch_count;
-    uint8_t apu_in_frame;
-    uint64_t apu_frame_start_clock, apu_gc_frame_start_clock, apu_gc_frame_start_target;
-    uint64_t apu_gc_frame_end_target, apu_gc_last_frame_cycles;
-    uint64_t apu_touch_count, apu_touch_seen, apu_catch_up_clock;
+    rbrs_record record;
 };
 
 class snes_runner {
@@ -115,20 +99,6 @@ inline const game_info runner_game = [] {
 }();
 
 inline constexpr uint8_t ppu_chunk_head[8] = {'P', 'P', 'U', '0', 0x60, 0x04, 0x01, 0x00};
-
-template <typename T>
-inline std::vector<uint8_t> bytes_of(const T& value) {
-    std::vector<uint8_t> out(sizeof(T));
-    std::memcpy(out.data(), &value, sizeof(T));
-    return out;
-}
-
-template <typename T>
-inline bool bytes_to(const std::vector<uint8_t>& bytes, T* value) {
-    if (bytes.size() != sizeof(T)) return false;
-    std::memcpy(value, bytes.data(), sizeof(T));
-    return true;
-}
 
 inline uint64_t fnv1a64(uint64_t hash, const void* data, size_t size) {
     const uint8_t* p = static_cast<const uint8_t*>(data);
@@ -262,68 +232,12 @@ inline bool snes_runner::load_body(const std::vector<uint8_t>& body, uint32_t ve
 inline runner_snapshot snes_runner::snapshot() const {
     runner_snapshot s{};
     s.body = save_body();
-    s.context = main_cpu_context;
-    s.frame_vector = frame_vector;
-    s.frame_started = frame_started;
-    s.frame_wait = frame_wait;
-    s.system_clock = snes_sys->master_clock;
-    master_clock_refresh_state_get(&s.refresh_accum, &s.refresh_last);
-    interp_bridge_state bridge{};
-    interp_bridge_save(&bridge);
-    s.bridge = snes_runner_detail::bytes_of(bridge);
-    apu_port_queue_state queue{};
-    apu_port_queue_save(snes_sys->apu, &queue);
-    s.apu_queue = snes_runner_detail::bytes_of(queue);
-    ppu_state_snapshot ppu_state{};
-    ppu_get_state(snes_sys->ppu, &ppu_state);
-    s.ppu_state = snes_runner_detail::bytes_of(ppu_state);
-    s.frame_counter = frame_counter;
-    s.hdma_init_pending = hdma_init_pending_get(snes_sys->dma);
-    s.memsel_fast_rom = memsel_fast_rom;
-    s.io_touch_count = io_touch_count;
-    s.apu_in_frame = apu_in_frame;
-    s.apu_frame_start_clock = apu_frame_start_clock;
-    s.apu_gc_frame_start_clock = apu_gc_frame_start_clock;
-    s.apu_gc_frame_start_target = apu_gc_frame_start_target;
-    s.apu_gc_frame_end_target = apu_gc_frame_end_target;
-    s.apu_gc_last_frame_cycles = apu_gc_last_frame_cycles;
-    s.apu_touch_count = apu_touch_count;
-    s.apu_touch_seen = apu_touch_seen;
-    s.apu_catch_up_clock = apu_catch_up_clock;
+    rbrs_capture(&s.record);
     return s;
 }
 
 inline bool snes_runner::restore(const runner_snapshot& s) {
     if (!load_body(s.body, snes_state_version_current)) return false;
-    uint8_t* live_wram = main_cpu_context.wram;
-    main_cpu_context = s.context;
-    main_cpu_context.wram = live_wram;
-    frame_vector = s.frame_vector;
-    frame_started = s.frame_started;
-    frame_wait = s.frame_wait;
-    snes_sys->master_clock = s.system_clock;
-    master_clock_refresh_state_set(s.refresh_accum, s.refresh_last);
-    interp_bridge_state bridge{};
-    apu_port_queue_state queue{};
-    ppu_state_snapshot ppu_state{};
-    if (!snes_runner_detail::bytes_to(s.bridge, &bridge) || !snes_runner_detail::bytes_to(s.apu_queue, &queue) ||
-        !snes_runner_detail::bytes_to(s.ppu_state, &ppu_state))
-        return false;
-    interp_bridge_load(&bridge);
-    apu_port_queue_restore(snes_sys->apu, &queue);
-    ppu_set_state(snes_sys->ppu, &ppu_state);
-    frame_counter = s.frame_counter;
-    hdma_init_pending_set(snes_sys->dma, s.hdma_init_pending);
-    memsel_fast_rom = s.memsel_fast_rom;
-    io_touch_count = s.io_touch_count;
-    apu_in_frame = s.apu_in_frame;
-    apu_frame_start_clock = s.apu_frame_start_clock;
-    apu_gc_frame_start_clock = s.apu_gc_frame_start_clock;
-    apu_gc_frame_start_target = s.apu_gc_frame_start_target;
-    apu_gc_frame_end_target = s.apu_gc_frame_end_target;
-    apu_gc_last_frame_cycles = s.apu_gc_last_frame_cycles;
-    apu_touch_count = s.apu_touch_count;
-    apu_touch_seen = s.apu_touch_seen;
-    apu_catch_up_clock = s.apu_catch_up_clock;
+    rbrs_restore(&s.record);
     return true;
 }

@@ -1,0 +1,111 @@
+// Save and load of a state, and a run-ahead step, against one emulated frame
+// of the same cartridge timed in the same run (counter frame_fraction).
+// Goals: a save or a load within 2% of a frame; a run-ahead step of depth N
+// within 1.1 x (1 + N) plain steps.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "persist/runahead.h"
+#include "persist/state_format.h"
+#include "runtime/bus.h"
+#include "runtime/frame_driver.h"
+#include "runtime/snes_init.h"
+#include "runtime/snes_system.h"
+
+namespace {
+
+const game_info bench_game = [] {
+    game_info info{};
+    info.name = "state_bench";
+    info.init = frame_driver_reset;
+    info.run_frame = frame_driver_run;
+    info.draw_frame = frame_driver_render_lines;
+    return info;
+}();
+
+bool start_machine(benchmark::State& state) {
+    const std::filesystem::path path =
+        std::filesystem::path(__FILE__).parent_path() / "../../shared/testroms/cpu/CPUADC.sfc";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> rom((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (rom.empty()) {
+        state.SkipWithError("../shared/testroms is absent: skipped");
+        return false;
+    }
+    snes_set_game_info(&bench_game);
+    if (SnesInit(rom.data(), uint32_t(rom.size())) == nullptr) {
+        state.SkipWithError("SnesInit refused CPUADC.sfc");
+        return false;
+    }
+    apu_port_write(0x2140, 0);
+    for (int i = 0; i < 30; i++) snes_run_frame(0);
+    return true;
+}
+
+void plain_step() {
+    snes_run_frame(0);
+    frame_driver_render_lines();
+}
+
+// Seconds of one plain step (frame and draw), measured now.
+double plain_step_seconds() {
+    constexpr int frames = 60;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; i++) plain_step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+}
+
+void report(benchmark::State& state, double frame_seconds, double loop_seconds) {
+    const double per_iteration = loop_seconds / double(state.iterations());
+    state.counters["frame_fraction"] = per_iteration / frame_seconds;
+}
+
+void state_save(benchmark::State& state) {
+    if (!start_machine(state)) return;
+    const double frame = plain_step_seconds();
+    std::vector<uint8_t> buffer(state_save_buffer(nullptr, 0));
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(state_save_buffer(buffer.data(), buffer.size()));
+    report(state, frame, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.counters["bytes"] = double(buffer.size());
+}
+
+void state_load(benchmark::State& state) {
+    if (!start_machine(state)) return;
+    const double frame = plain_step_seconds();
+    std::vector<uint8_t> buffer(state_save_buffer(nullptr, 0));
+    state_save_buffer(buffer.data(), buffer.size());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) benchmark::DoNotOptimize(state_load_buffer(buffer.data(), buffer.size()));
+    report(state, frame, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+void capture(void*, int) { frame_driver_render_lines(); }
+
+// frame_fraction here is the step's cost in plain steps; the goal is
+// 1.1 x (1 + depth).
+void runahead_step(benchmark::State& state) {
+    if (!start_machine(state)) return;
+    const int depth = int(state.range(0));
+    runahead_set_capture(capture, nullptr);
+    runahead_set_frames(depth);
+    runahead_frame(0);  // allocates the snapshot buffer
+    const double frame = plain_step_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) runahead_frame(0);
+    report(state, frame, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.counters["goal"] = 1.1 * (1 + depth);
+    runahead_set_frames(0);
+    runahead_free();
+}
+
+}  // namespace
+
+BENCHMARK(state_save)->Unit(benchmark::kMicrosecond);
+BENCHMARK(state_load)->Unit(benchmark::kMicrosecond);
+BENCHMARK(runahead_step)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,178 @@
+// Battery RAM files: load, save with a backup, the legacy name, files of the
+// wrong size kept for the player, the quiet-time save, and failures at every
+// step of the replacement or a kill at any moment leaving old or new bytes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "persist/sram_file.h"
+#include "runtime/snes_init.h"
+#include "tests/persist/persist_folder_fixture.h"
+#include "tests/persist/state_machine_fixture.h"
+#include "tests/support/kill_soak.h"
+
+namespace {
+
+class BatteryFiles : public persist_folder_test {
+protected:
+    state_machine m;
+    void SetUp() override {
+        persist_folder_test::SetUp();
+        ASSERT_TRUE(m.load({"lorom", "frame_irq", false})) << m.runner.error();
+        ASSERT_EQ(snes_sram_size, 8192u);
+    }
+    void fill(uint8_t value) { std::memset(snes_sram, value, snes_sram_size); }
+    std::string ram() const { return std::string(reinterpret_cast<const char*>(snes_sram), snes_sram_size); }
+    static std::string bytes(size_t n, char value) { return std::string(n, value); }
+};
+
+TEST_F(BatteryFiles, SaveKeepsThePreviousFileAsBackupAndLoadReadsItBack) {
+    sram_load();
+    fill(0x11);
+    ASSERT_EQ(sram_save(), 1);
+    fill(0x22);
+    ASSERT_EQ(sram_save(), 1);
+    EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x22));
+    EXPECT_EQ(read_test_file("saves/save.srm.bak"), bytes(8192, 0x11));
+    fill(0);
+    sram_load();
+    EXPECT_EQ(ram(), bytes(8192, 0x22));
+    EXPECT_EQ(temporaries(), 0);
+}
+
+TEST_F(BatteryFiles, LegacyFileIsMigratedOnce) {
+    std::filesystem::create_directory("saves");
+    write_test_file("saves/runner.srm", bytes(8192, 0x5A));
+    testing::internal::CaptureStderr();
+    sram_load();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[saves] migrated legacy saves/runner.srm -> saves/save.srm"), std::string::npos) << err;
+    EXPECT_EQ(ram(), bytes(8192, 0x5A));
+    EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x5A));
+    EXPECT_TRUE(exists("saves/runner.srm"));
+    testing::internal::CaptureStderr();
+    sram_load();
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("migrated"), std::string::npos);
+}
+
+TEST_F(BatteryFiles, FileOfAnotherSizeIsNotLoadedAndIsKeptAside) {
+    for (size_t size : {size_t(8191), size_t(8704), size_t(32768), size_t(0)}) {
+        std::filesystem::remove_all("saves");
+        std::filesystem::create_directory("saves");
+        const std::string player = bytes(size, 0x77);
+        write_test_file("saves/save.srm", player);
+        write_test_file("saves/save.srm.bad", "older");
+        fill(0x33);
+        testing::internal::CaptureStderr();
+        sram_load();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Error reading saves/save.srm"), std::string::npos) << size << ": " << err;
+        EXPECT_NE(err.find(std::to_string(size) + " bytes"), std::string::npos) << size << ": " << err;
+        EXPECT_EQ(ram(), bytes(8192, 0x33)) << size;
+        EXPECT_EQ(sram_save(), 1);
+        EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x33)) << size;
+        EXPECT_EQ(read_test_file("saves/save.srm.bad"), "older") << "never over an existing one";
+        EXPECT_EQ(read_test_file("saves/save.srm.bad1"), player) << size;
+        // Only the first exit moves it aside.
+        EXPECT_EQ(sram_save(), 1);
+        EXPECT_FALSE(exists("saves/save.srm.bad2"));
+    }
+}
+
+TEST_F(BatteryFiles, ShortFileFallsBackToABackupOfTheRightSize) {
+    std::filesystem::create_directory("saves");
+    write_test_file("saves/save.srm", bytes(100, 0x01));
+    write_test_file("saves/save.srm.bak", bytes(8192, 0x44));
+    testing::internal::CaptureStderr();
+    sram_load();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Error reading saves/save.srm"), std::string::npos) << err;
+    EXPECT_EQ(ram(), bytes(8192, 0x44));
+}
+
+TEST_F(BatteryFiles, EachFailedReplacementStepLeavesTheOldFile) {
+    sram_load();
+    fill(0x10);
+    ASSERT_EQ(sram_save(), 1);
+    fill(0x20);
+    for (int step = platform_replace_step_create_temp; step <= platform_replace_step_rename; step++) {
+        platform_replace_file_fail_at(step);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(sram_save(), 0) << step;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Unable to write saves/save.srm"), std::string::npos) << err;
+        EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x10)) << step;
+        EXPECT_EQ(temporaries(), 0) << step;
+    }
+    platform_replace_file_fail_at(platform_replace_step_none);
+    EXPECT_EQ(sram_save(), 1);
+    EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x20));
+}
+
+TEST_F(BatteryFiles, SaveWritesThroughALinkAndClearsItsStaleTemporaries) {
+    std::filesystem::create_directory("saves");
+    write_test_file("real.srm", bytes(8192, 0x01));
+    std::filesystem::create_symlink("../real.srm", "saves/save.srm");
+    // A temporary a killed write left beside the file the link stands for.
+    write_test_file("real.srm.tmp.AbC123", "left by a crash");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::filesystem::last_write_time("real.srm.tmp.AbC123", old);
+    sram_load();
+    EXPECT_EQ(ram(), bytes(8192, 0x01));
+    fill(0x02);
+    ASSERT_EQ(sram_save(), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink("saves/save.srm"));
+    EXPECT_EQ(read_test_file("real.srm"), bytes(8192, 0x02));
+    EXPECT_FALSE(exists("real.srm.tmp.AbC123"));
+}
+
+TEST_F(BatteryFiles, WrittenTwoSecondsAfterTheGameLastChangedIt) {
+    sram_load();
+    sram_poll(10.0);
+    EXPECT_FALSE(exists("saves/save.srm")) << "nothing changed, nothing written";
+    snes_sram[5] = 0x99;
+    sram_poll(11.0);
+    sram_poll(12.5);
+    snes_sram[6] = 0x98;  // still writing: the quiet time starts again
+    sram_poll(12.6);
+    sram_poll(14.5);
+    EXPECT_FALSE(exists("saves/save.srm"));
+    sram_poll(14.7);
+    ASSERT_TRUE(exists("saves/save.srm"));
+    EXPECT_EQ(read_test_file("saves/save.srm"), ram());
+}
+
+TEST_F(BatteryFiles, NoBatteryRamTouchesNoFile) {
+    ASSERT_TRUE(m.load({"bridge", "bridge", false}));
+    ASSERT_EQ(snes_sram_size, 0u);
+    sram_load();
+    EXPECT_EQ(sram_save(), 1);
+    EXPECT_FALSE(exists("saves"));
+}
+
+TEST_F(BatteryFiles, KilledAtAnyMomentTheFileHoldsOldOrNewBytes) {
+    sram_load();
+    fill(0);
+    ASSERT_EQ(sram_save(), 1);
+    uint8_t value = 0;
+    const std::string failure = kill_soak(
+        kill_soak_rounds(200),
+        [&] {
+            value = uint8_t(value + 1);
+            fill(value);
+            sram_save();
+        },
+        [&]() -> std::string {
+            const std::string got = read_test_file("saves/save.srm");
+            if (got.size() != 8192) return "size " + std::to_string(got.size());
+            if (got.find_first_not_of(got[0]) != std::string::npos) return "mixed bytes";
+            return "";
+        });
+    EXPECT_EQ(failure, "");
+}
+
+}  // namespace
