@@ -24,8 +24,13 @@ uint32_t insn_bus_accesses = 0;
 int32_t insn_accounting = 0;
 poll_cache_entry poll_cache[poll_cache_size];
 
-// APU cycles per master cycle: 17,088 / 357,368.
-static constexpr double apu_cycles_per_master = 0.0478162566318193;
+// The part of the pending share that did not make a whole APU cycle yet,
+// over 357,368: carried to the next hand-over so that the APU's count stays
+// exactly 17,088 / 357,368 of the master cycles handed over.
+static uint64_t apu_share_remainder = 0;
+// The largest batch handed over at once: its share (about 3,100 APU cycles)
+// stays well below the 10,000 a catch-up runs.
+static constexpr uint64_t apu_credit_batch = 65536;
 
 static bool switches_read = false;
 static interp_bridge_switches switches;
@@ -116,6 +121,7 @@ uint64_t apu_flush_threshold() { return interp_switches().apu_flush_threshold; }
 
 void interp_run_counters_clear() {
     apu_pending_cycles = 0;
+    apu_share_remainder = 0;
     bridge_write_count = 0;
     poll_read_count = 0;
     poll_byte_reads = 0;
@@ -178,7 +184,9 @@ void interp_apu_catch_up(snes_cpu_context* ctx) {
         if (apu_frame_active() && (sa1_cart || (apu_guest_clock_enabled() && mapped))) {
             apu_catch_up_clock = ctx->master_clock;
         } else {
-            snes_sys->apu_debt += double(apu_pending_cycles) * apu_cycles_per_master;
+            const uint64_t scaled = apu_pending_cycles * apu_cycles_per_frame + apu_share_remainder;
+            snes_sys->apu_debt += double(scaled / apu_master_cycles_per_frame);
+            apu_share_remainder = scaled % apu_master_cycles_per_frame;
             apu_catch_up_clock = ctx->master_clock;
             snes_catch_up_apu(snes_sys);
         }
@@ -186,6 +194,24 @@ void interp_apu_catch_up(snes_cpu_context* ctx) {
     }
     host_audio_unlock();
     apu_pending_cycles = 0;
+}
+
+uint64_t interp_apu_share_remainder() { return apu_share_remainder; }
+
+bool interp_apu_share_counted() {
+    const bool sa1_cart = snes_sys != nullptr && snes_sys->cart != nullptr && snes_sys->cart->type == cart_type_sa1;
+    return !(!apu_guest_clock_enabled() && apu_frame_active() && sa1_cart);
+}
+
+void interp_apu_credit(snes_cpu_context* ctx, uint64_t master_cycles) {
+    if (!interp_apu_share_counted()) return;
+    while (master_cycles > 0) {
+        const uint64_t batch = master_cycles < apu_credit_batch ? master_cycles : apu_credit_batch;
+        apu_pending_cycles += batch;
+        master_cycles -= batch;
+        if (apu_pending_cycles >= apu_credit_batch || apu_pending_cycles >= apu_flush_threshold())
+            interp_apu_catch_up(ctx);
+    }
 }
 
 uint8_t bridge_read8(void* user, uint32_t address) {

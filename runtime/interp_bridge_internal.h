@@ -50,11 +50,13 @@ struct quiescent_key {
     uint16_t a, x, y, s, d;
     uint8_t db, pb;
     uint8_t flags[9];  // m x e n v z c i d
-    uint8_t zero[3];
+    uint8_t zero[7];  // no padding: keys are hashed and compared as bytes
     uint64_t write_count;
     uint64_t poll_reads;
     uint64_t poll_byte_reads;
 };
+
+static_assert(sizeof(quiescent_key) == 56);
 
 constexpr uint32_t quiescent_slots = 64;
 

@@ -290,12 +290,6 @@ callout_next call_out(run_state* run, uint32_t call_pc, uint8_t op, uint32_t* pr
     return callout_return;
 }
 
-// No APU share while the SA-1 drives the sound unit's clock inside a frame.
-bool apu_share_counted() {
-    const bool sa1_cart = snes_sys != nullptr && snes_sys->cart != nullptr && snes_sys->cart->type == cart_type_sa1;
-    return !(!apu_guest_clock_enabled() && apu_frame_active() && sa1_cart);
-}
-
 }  // namespace
 
 int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, uint32_t* first_out,
@@ -409,7 +403,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
             cart_catch_up(snes_sys->cart, ctx->master_clock);
         }
         watch_after_step(ctx, cpu, pc24, op, run.total_steps, cycles, delta);
-        if (apu_share_counted()) {
+        if (interp_apu_share_counted()) {
             apu_pending_cycles += delta;
             if (apu_pending_cycles >= flush_threshold) interp_apu_catch_up(ctx);
         }
