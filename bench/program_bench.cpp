@@ -5,6 +5,7 @@
 // emulated second (32,000 on the console).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -41,6 +42,15 @@ struct child_env {
         for (const auto& [name, value] : saved) platform_setenv(name.c_str(), value == "\x01" ? nullptr : value.c_str());
     }
 };
+
+// CPU seconds used by finished children so far: on a shared machine the
+// program's own CPU time is steadier than the wall clock.
+double children_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // Runs the program once; the child's standard error goes to a file in its
 // folder so that the benchmark's table stays readable.
@@ -104,6 +114,7 @@ void program_frames(benchmark::State& state, const fs::path& rom) {
     double seconds = 0.0;
     double sample_rate = 0.0;
     int failures = 0;
+    const double cpu_before = children_cpu_seconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int code = run_program(rom, dir);
@@ -122,6 +133,8 @@ void program_frames(benchmark::State& state, const fs::path& rom) {
     const double frames = double(run_frames) * double(state.iterations());
     const double realtime = frames / seconds / console_frames_per_second;
     state.counters["realtime_multiple"] = realtime;
+    state.counters["cpu_time_realtime_multiple"] =
+        frames / (children_cpu_seconds() - cpu_before) / console_frames_per_second;
     // Within about 1%: the statistics lines miss the start-up and the last second.
     state.counters["dsp_samples_per_emulated_s"] = sample_rate / double(state.iterations()) / realtime;
 }
