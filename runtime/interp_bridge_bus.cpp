@@ -103,6 +103,9 @@ static void switches_load() {
     switches.yield_stack_diag = env_set("OSTREL_YIELD_STACK_DIAG");
     if (const char* v = platform_getenv("OSTREL_INTERP_PCTRACE"); v != nullptr) switches.pctrace = strtol(v, nullptr, 10);
     if (switches.pctrace < 0) switches.pctrace = 0;
+    switches.wlog_state = env_set("OSTREL_WLOG_STATE");
+    switches.step_watch = switches.trace || switches.xce_trace || switches.c2_watch || switches.pctrace > 0 ||
+                          switches.has_cyc_watch;
     switches_read = true;
 }
 
@@ -181,7 +184,11 @@ void interp_apu_catch_up(snes_cpu_context* ctx) {
     if (snes_sys != nullptr) {
         bool sa1_cart = snes_sys->cart != nullptr && snes_sys->cart->type == cart_type_sa1;
         bool mapped = snes_sys->apu != nullptr && snes_sys->apu->map_valid;
-        if (apu_frame_active() && (sa1_cart || (apu_guest_clock_enabled() && mapped))) {
+        // Inside a frame a clock mapping lets the frame target run the APU. An
+        // SA-1 cart that has not written a port yet has none, and would leave
+        // the sound unit standing still: it is paid its share like any other.
+        const bool sa1_mapped = sa1_cart && (mapped || !apu_guest_clock_enabled());
+        if (apu_frame_active() && (sa1_mapped || (apu_guest_clock_enabled() && mapped))) {
             apu_catch_up_clock = ctx->master_clock;
         } else {
             const uint64_t scaled = apu_pending_cycles * apu_cycles_per_frame + apu_share_remainder;

@@ -32,6 +32,10 @@ struct interp_bridge_switches {
     uint8_t c2_watch;         // OSTREL_C2WATCH
     uint8_t yield_stack_diag; // OSTREL_YIELD_STACK_DIAG
     long pctrace;             // OSTREL_INTERP_PCTRACE, 0 off
+    uint8_t wlog_state;       // OSTREL_WLOG_STATE
+    // Any switch of the per-step watch hooks: when clear the run loop skips
+    // them altogether.
+    uint8_t step_watch;
 };
 
 // The switches, read on first use.

@@ -45,3 +45,29 @@ TEST(FrameDriverApuCreditE2E, every_master_cycle_of_an_idle_rom_reaches_the_apu)
 }
 
 }  // namespace
+
+namespace {
+
+// An SA-1 cartridge that never writes a sound port has no clock mapping for
+// the frame target to run the APU by; with the program's guest clock on it
+// is paid its share of the master clock like any other cartridge.
+TEST(FrameDriverApuCreditE2E, an_sa1_cart_without_port_writes_still_runs_the_apu) {
+    snes_runner runner;
+    ASSERT_TRUE(runner.load_file(test_rom_path("sa1", "results"))) << runner.error();
+    runner.set_drawing(false);
+    const uint8_t guest_clock = apu_guest_clock_mode;
+    apu_guest_clock_mode = 1;
+    runner.run_frames(1);
+    snes_apu* apu = runner.system()->apu;
+    const uint64_t cycles0 = apu->cycles;
+    const uint64_t clock0 = main_cpu_context.master_clock;
+    runner.run_frames(120);
+    const bool mapped = apu->map_valid != 0;
+    const uint64_t ran = apu->cycles - cycles0;
+    const uint64_t share = (main_cpu_context.master_clock - clock0) * apu_cycles_per_frame / apu_master_cycles_per_frame;
+    apu_guest_clock_mode = guest_clock;
+    ASSERT_FALSE(mapped) << "the cartridge is expected not to write the sound ports";
+    EXPECT_NEAR(double(ran), double(share), 2.0);
+}
+
+}  // namespace
