@@ -184,11 +184,12 @@ void interp_apu_catch_up(snes_cpu_context* ctx) {
     if (snes_sys != nullptr) {
         bool sa1_cart = snes_sys->cart != nullptr && snes_sys->cart->type == cart_type_sa1;
         bool mapped = snes_sys->apu != nullptr && snes_sys->apu->map_valid;
-        // Inside a frame a clock mapping lets the frame target run the APU. An
-        // SA-1 cart that has not written a port yet has none, and would leave
-        // the sound unit standing still: it is paid its share like any other.
-        const bool sa1_mapped = sa1_cart && (mapped || !apu_guest_clock_enabled());
-        if (apu_frame_active() && (sa1_mapped || (apu_guest_clock_enabled() && mapped))) {
+        // Inside a frame a clock mapping lets the port syncs and the frame
+        // target run the APU up to the CPU's time; paying the share as debt
+        // too would run it ahead. Without a mapping (no port written yet) the
+        // debt is all that moves it, SA-1 carts included.
+        const bool sa1_frame_counter = sa1_cart && !apu_guest_clock_enabled();
+        if (apu_frame_active() && (mapped || sa1_frame_counter)) {
             apu_catch_up_clock = ctx->master_clock;
         } else {
             const uint64_t scaled = apu_pending_cycles * apu_cycles_per_frame + apu_share_remainder;
@@ -212,6 +213,10 @@ bool interp_apu_share_counted() {
 
 void interp_apu_credit(snes_cpu_context* ctx, uint64_t master_cycles) {
     if (!interp_apu_share_counted()) return;
+    // Inside a frame a clock mapping lets the frame target and the port
+    // syncs run the APU up to the CPU's time; the credit is for the time no
+    // mapping covers, where nothing else would run it.
+    if (apu_frame_active() && snes_sys != nullptr && snes_sys->apu != nullptr && snes_sys->apu->map_valid) return;
     while (master_cycles > 0) {
         const uint64_t batch = master_cycles < apu_credit_batch ? master_cycles : apu_credit_batch;
         apu_pending_cycles += batch;
