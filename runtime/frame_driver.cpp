@@ -57,8 +57,10 @@ void advance_time(snes_system* sys, snes_cpu_context* ctx, uint64_t frame_end) {
         uint32_t step = snes_cycles_to_irq(sys);
         if (step != 0) step += 1;
         if (step == 0 || step > snes_line_cycles) step = snes_line_cycles;
+        const uint64_t before = ctx->master_clock;
         ctx->master_clock = std::min<uint64_t>(ctx->master_clock + step, frame_end);
         master_clock_refresh_sync();
+        interp_apu_credit(ctx, ctx->master_clock - before);
     }
     snes_catch_up(sys, ctx->master_clock);
     cart_catch_up(sys->cart, ctx->master_clock);
@@ -147,6 +149,7 @@ void frame_driver_run() {
     }
 
     if (ctx->master_clock < frame_end) {
+        interp_apu_credit(ctx, frame_end - ctx->master_clock);
         ctx->master_clock = frame_end;
         master_clock_refresh_sync();
         snes_catch_up(sys, ctx->master_clock);
@@ -158,6 +161,7 @@ void frame_driver_run() {
         if (sys->master_clock == before) break;
     }
     cart_catch_up(sys->cart, ctx->master_clock);
+    interp_apu_catch_up(ctx);
 }
 
 void frame_driver_render_lines() {

@@ -220,6 +220,15 @@ extern poll_cache_entry poll_cache[poll_cache_size];
 
 // Hands the pending APU share to the sound unit and clears it.
 void interp_apu_catch_up(snes_cpu_context* ctx);
+// Whether CPU time counts towards the APU share (not while the SA-1 drives
+// the sound unit's clock inside a frame without the guest clock).
+bool interp_apu_share_counted();
+// Master cycles that passed without being interpreted (clock advances, idle
+// skips, DMA): added to the APU share like interpreted time, in batches.
+void interp_apu_credit(snes_cpu_context* ctx, uint64_t master_cycles);
+// The fraction of an APU cycle handed over but not yet owed, in units of
+// 1/357,368 APU cycle.
+uint64_t interp_apu_share_remainder();
 uint64_t apu_flush_threshold();
 int poll_address(uint32_t address24);
 // The step cap of a run (switch "OSTREL_INTERP_STEP_CAP", at least 1,000).

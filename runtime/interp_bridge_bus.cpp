@@ -24,8 +24,13 @@ uint32_t insn_bus_accesses = 0;
 int32_t insn_accounting = 0;
 poll_cache_entry poll_cache[poll_cache_size];
 
-// APU cycles per master cycle: 17,088 / 357,368.
-static constexpr double apu_cycles_per_master = 0.0478162566318193;
+// The part of the pending share that did not make a whole APU cycle yet,
+// over 357,368: carried to the next hand-over so that the APU's count stays
+// exactly 17,088 / 357,368 of the master cycles handed over.
+static uint64_t apu_share_remainder = 0;
+// The largest batch handed over at once: its share (about 3,100 APU cycles)
+// stays well below the 10,000 a catch-up runs.
+static constexpr uint64_t apu_credit_batch = 65536;
 
 static bool switches_read = false;
 static interp_bridge_switches switches;
@@ -98,6 +103,9 @@ static void switches_load() {
     switches.yield_stack_diag = env_set("OSTREL_YIELD_STACK_DIAG");
     if (const char* v = platform_getenv("OSTREL_INTERP_PCTRACE"); v != nullptr) switches.pctrace = strtol(v, nullptr, 10);
     if (switches.pctrace < 0) switches.pctrace = 0;
+    switches.wlog_state = env_set("OSTREL_WLOG_STATE");
+    switches.step_watch = switches.trace || switches.xce_trace || switches.c2_watch || switches.pctrace > 0 ||
+                          switches.has_cyc_watch;
     switches_read = true;
 }
 
@@ -116,6 +124,7 @@ uint64_t apu_flush_threshold() { return interp_switches().apu_flush_threshold; }
 
 void interp_run_counters_clear() {
     apu_pending_cycles = 0;
+    apu_share_remainder = 0;
     bridge_write_count = 0;
     poll_read_count = 0;
     poll_byte_reads = 0;
@@ -175,10 +184,17 @@ void interp_apu_catch_up(snes_cpu_context* ctx) {
     if (snes_sys != nullptr) {
         bool sa1_cart = snes_sys->cart != nullptr && snes_sys->cart->type == cart_type_sa1;
         bool mapped = snes_sys->apu != nullptr && snes_sys->apu->map_valid;
-        if (apu_frame_active() && (sa1_cart || (apu_guest_clock_enabled() && mapped))) {
+        // Inside a frame a clock mapping lets the port syncs and the frame
+        // target run the APU up to the CPU's time; paying the share as debt
+        // too would run it ahead. Without a mapping (no port written yet) the
+        // debt is all that moves it, SA-1 carts included.
+        const bool sa1_frame_counter = sa1_cart && !apu_guest_clock_enabled();
+        if (apu_frame_active() && (mapped || sa1_frame_counter)) {
             apu_catch_up_clock = ctx->master_clock;
         } else {
-            snes_sys->apu_debt += double(apu_pending_cycles) * apu_cycles_per_master;
+            const uint64_t scaled = apu_pending_cycles * apu_cycles_per_frame + apu_share_remainder;
+            snes_sys->apu_debt += double(scaled / apu_master_cycles_per_frame);
+            apu_share_remainder = scaled % apu_master_cycles_per_frame;
             apu_catch_up_clock = ctx->master_clock;
             snes_catch_up_apu(snes_sys);
         }
@@ -186,6 +202,28 @@ void interp_apu_catch_up(snes_cpu_context* ctx) {
     }
     host_audio_unlock();
     apu_pending_cycles = 0;
+}
+
+uint64_t interp_apu_share_remainder() { return apu_share_remainder; }
+
+bool interp_apu_share_counted() {
+    const bool sa1_cart = snes_sys != nullptr && snes_sys->cart != nullptr && snes_sys->cart->type == cart_type_sa1;
+    return !(!apu_guest_clock_enabled() && apu_frame_active() && sa1_cart);
+}
+
+void interp_apu_credit(snes_cpu_context* ctx, uint64_t master_cycles) {
+    if (!interp_apu_share_counted()) return;
+    // Inside a frame a clock mapping lets the frame target and the port
+    // syncs run the APU up to the CPU's time; the credit is for the time no
+    // mapping covers, where nothing else would run it.
+    if (apu_frame_active() && snes_sys != nullptr && snes_sys->apu != nullptr && snes_sys->apu->map_valid) return;
+    while (master_cycles > 0) {
+        const uint64_t batch = master_cycles < apu_credit_batch ? master_cycles : apu_credit_batch;
+        apu_pending_cycles += batch;
+        master_cycles -= batch;
+        if (apu_pending_cycles >= apu_credit_batch || apu_pending_cycles >= apu_flush_threshold())
+            interp_apu_catch_up(ctx);
+    }
 }
 
 uint8_t bridge_read8(void* user, uint32_t address) {

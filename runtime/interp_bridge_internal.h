@@ -32,6 +32,10 @@ struct interp_bridge_switches {
     uint8_t c2_watch;         // OSTREL_C2WATCH
     uint8_t yield_stack_diag; // OSTREL_YIELD_STACK_DIAG
     long pctrace;             // OSTREL_INTERP_PCTRACE, 0 off
+    uint8_t wlog_state;       // OSTREL_WLOG_STATE
+    // Any switch of the per-step watch hooks: when clear the run loop skips
+    // them altogether.
+    uint8_t step_watch;
 };
 
 // The switches, read on first use.
@@ -50,11 +54,13 @@ struct quiescent_key {
     uint16_t a, x, y, s, d;
     uint8_t db, pb;
     uint8_t flags[9];  // m x e n v z c i d
-    uint8_t zero[3];
+    uint8_t zero[7];  // no padding: keys are hashed and compared as bytes
     uint64_t write_count;
     uint64_t poll_reads;
     uint64_t poll_byte_reads;
 };
+
+static_assert(sizeof(quiescent_key) == 56);
 
 constexpr uint32_t quiescent_slots = 64;
 

@@ -285,12 +285,6 @@ callout_next call_out(run_state* run, uint32_t call_pc, uint8_t op, uint32_t* pr
     return callout_return;
 }
 
-// No APU share while the SA-1 drives the sound unit's clock inside a frame.
-bool apu_share_counted() {
-    const bool sa1_cart = snes_sys != nullptr && snes_sys->cart != nullptr && snes_sys->cart->type == cart_type_sa1;
-    return !(!apu_guest_clock_enabled() && apu_frame_active() && sa1_cart);
-}
-
 }  // namespace
 
 int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, uint32_t* first_out,
@@ -324,7 +318,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
     if (run.sched) quiescent_ring_clear(&ring);
     uint64_t write_snapshot = bridge_write_count;
     uint64_t change_snapshot = poll_change_count;
-    static const bool wlog_state = platform_getenv("OSTREL_WLOG_STATE") != nullptr;  // read once
+    const bool wlog_state = sw.wlog_state;
     const uint32_t step_cap = sw.step_cap;
     const uint64_t flush_threshold = sw.apu_flush_threshold;
     uint32_t predicted = 0;
@@ -360,7 +354,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
         previous_op = op;
         run.last_op = op;
         if (sw.trap_badpb) trap_bad_program_bank(&run, pc24, op);
-        watch_before_step(ctx, cpu, pc24, op, run.total_steps, run.trace_ring, run.total_steps);
+        if (sw.step_watch) watch_before_step(ctx, cpu, pc24, op, run.total_steps, run.trace_ring, run.total_steps);
         const uint16_t d_before = cpu->dp;
         const uint16_t s_before = cpu->sp;
 
@@ -403,8 +397,8 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
             snes_catch_up(snes_sys, ctx->master_clock);
             cart_catch_up(snes_sys->cart, ctx->master_clock);
         }
-        watch_after_step(ctx, cpu, pc24, op, run.total_steps, cycles, delta);
-        if (apu_share_counted()) {
+        if (sw.step_watch) watch_after_step(ctx, cpu, pc24, op, run.total_steps, cycles, delta);
+        if (interp_apu_share_counted()) {
             apu_pending_cycles += delta;
             if (apu_pending_cycles >= flush_threshold) interp_apu_catch_up(ctx);
         }

@@ -15,7 +15,6 @@ void quiescent_ring_clear(quiescent_ring* ring) {
 }
 
 static void key_from_cpu(quiescent_key* key, const interp_cpu* cpu) {
-    memset(key, 0, sizeof *key);
     key->address = uint32_t(cpu->pb) << 16 | cpu->pc;
     key->a = cpu->a;
     key->x = cpu->x;
@@ -24,9 +23,16 @@ static void key_from_cpu(quiescent_key* key, const interp_cpu* cpu) {
     key->d = cpu->dp;
     key->db = cpu->db;
     key->pb = cpu->pb;
-    const uint8_t flags[9] = {cpu->flag_m, cpu->flag_x, cpu->flag_e, cpu->flag_n, cpu->flag_v,
-                              cpu->flag_z, cpu->flag_c, cpu->flag_i, cpu->flag_d};
-    memcpy(key->flags, flags, sizeof flags);
+    key->flags[0] = cpu->flag_m;
+    key->flags[1] = cpu->flag_x;
+    key->flags[2] = cpu->flag_e;
+    key->flags[3] = cpu->flag_n;
+    key->flags[4] = cpu->flag_v;
+    key->flags[5] = cpu->flag_z;
+    key->flags[6] = cpu->flag_c;
+    key->flags[7] = cpu->flag_i;
+    key->flags[8] = cpu->flag_d;
+    memset(key->zero, 0, sizeof key->zero);
     key->write_count = bridge_write_count;
     key->poll_reads = poll_read_count;
     key->poll_byte_reads = poll_byte_reads;
@@ -43,23 +49,31 @@ static uint8_t key_bucket(const quiescent_key& key) {
     return uint8_t(h >> 58);
 }
 
+// The bucket's slots from the newest entry back to the oldest: the entry of
+// step i - 1 sits in slot (i - 1) mod 64, so rotating the mask puts that slot
+// on the top bit. Matching the newest pass first lets a loop stop on its
+// third pass instead of waiting until its first recorded pass is replaced.
 int quiescent_test(quiescent_ring* ring, const interp_cpu* cpu, uint32_t i) {
     static_assert(sizeof(quiescent_key) % 8 == 0);
+    static_assert(quiescent_slots == 64);
     quiescent_key key;
     key_from_cpu(&key, cpu);
     const uint8_t bucket = key_bucket(key);
+    const uint32_t current = i % quiescent_slots;
     uint32_t repeat = 0;
-    uint64_t mask = ring->bucket_mask[bucket];
-    while (mask != 0) {
-        const int slot = __builtin_ctzll(mask);
-        mask &= mask - 1;
+    uint64_t order = ring->bucket_mask[bucket];
+    order = current == 0 ? order : order << (64 - current) | order >> current;
+    while (order != 0) {
+        const int top = 63 - __builtin_clzll(order);
+        order &= ~(1ull << top);
+        const uint32_t slot = (uint32_t(top) + current) % quiescent_slots;
         if (ring->step[slot] == 0 || i - ring->step[slot] > 256) continue;
         if (memcmp(&ring->key[slot], &key, sizeof key) != 0) continue;
         repeat = ring->repeat[slot] + 1;
         if (repeat >= 2) return 1;
         break;
     }
-    const uint32_t slot = i % quiescent_slots;
+    const uint32_t slot = current;
     if (ring->slot_bucket[slot] != 255) ring->bucket_mask[ring->slot_bucket[slot]] &= ~(1ull << slot);
     ring->key[slot] = key;
     ring->step[slot] = i;
@@ -91,6 +105,7 @@ static bool idle_loop_code_present(snes_cpu_context* ctx) {
 static void idle_charge(snes_cpu_context* ctx, uint32_t cycles, uint32_t master) {
     ctx->cpu_cycles += cycles;
     ctx->master_clock += master;
+    interp_apu_credit(ctx, master);
     if (snes_sys != nullptr) {
         snes_catch_up(snes_sys, ctx->master_clock);
         cart_catch_up(snes_sys->cart, ctx->master_clock);

@@ -12,6 +12,7 @@
 #include "runtime/cart.h"
 #include "runtime/cpu_context.h"
 #include "runtime/dma.h"
+#include "runtime/interp_bridge.h"
 #include "runtime/joypad.h"
 
 snes_system* snes_sys = nullptr;
@@ -260,6 +261,7 @@ void master_clock_refresh() {
     } else if (k >= 1) {
         refresh_accum -= k * snes_line_cycles;
         main_cpu_context.master_clock += k * refresh_cycles_per_line;
+        interp_apu_credit(&main_cpu_context, k * refresh_cycles_per_line);
     }
     refresh_last_clock = main_cpu_context.master_clock;
 }
@@ -278,6 +280,7 @@ void master_clock_refresh_state_set(uint64_t accum, uint64_t last) {
 
 void dma_clock_to_context(snes_system* sys, uint64_t cycles) {
     main_cpu_context.master_clock += cycles;
+    interp_apu_credit(&main_cpu_context, cycles);
     snes_catch_up(sys, main_cpu_context.master_clock);
 }
 

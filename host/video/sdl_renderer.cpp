@@ -20,6 +20,9 @@ SDL_Renderer* renderer;
 SDL_Texture* texture;
 int texture_width, texture_height;
 bool software_renderer;
+// The dummy video driver shows nothing: presenting there only needs the
+// texture filled (screenshots read the composed frame before that).
+bool unseen_window;
 SDL_Rect source_rect, dest_rect;
 const game_descriptor* descriptor_for_rate;
 
@@ -51,6 +54,8 @@ bool sdl_init(SDL_Window* window) {
     if (g_config.shader)
         std::fprintf(stderr, "Warning: Shaders are supported only with the OpenGL backend\n");
     software_renderer = g_config.output_method == 1;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    unseen_window = driver != nullptr && SDL_strcmp(driver, "dummy") == 0;
     renderer = SDL_CreateRenderer(window, -1, software_renderer ? SDL_RENDERER_SOFTWARE : 0);
     if (!renderer) {
         std::printf("Failed to create renderer: %s\n", SDL_GetError());
@@ -120,6 +125,7 @@ void sdl_begin_frame(int width, int height, uint32_t** pixels, int* pitch) {
 void sdl_end_frame() {
     if (!renderer || !texture) return;
     SDL_UnlockTexture(texture);
+    if (unseen_window) return;
     SDL_RenderClear(renderer);
     const SDL_FRect dst{(float)dest_rect.x, (float)dest_rect.y, (float)dest_rect.w,
                         (float)dest_rect.h};

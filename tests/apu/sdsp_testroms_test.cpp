@@ -8,6 +8,7 @@
 
 #include "apu/sdsp.h"
 #include "runtime/apu.h"
+#include "runtime/cpu_context.h"
 #include "runtime/snes_system.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
@@ -21,6 +22,7 @@ struct played_audio {
     uint64_t frames = 0;
     int peak = 0;
     uint64_t audible_frames = 0;  // frames with either side beyond +-256
+    uint64_t master_cycles = 0;   // the machine's clock at the end
 };
 
 // Plays the ROM and drains the output ring after every emulated frame.
@@ -50,6 +52,7 @@ played_audio play(const std::string& rom) {
         sdsp_ring_consume(dsp, n);
         out.frames += n;
     }
+    out.master_cycles = main_cpu_context.master_clock;
     return out;
 }
 
@@ -60,10 +63,13 @@ TEST_P(SoundTestRomE2E, PlaysAudiblyAndTheSameOnEveryRun) {
     const std::string rom = shared_testrom_path(std::string("audio/") + GetParam() + ".sfc");
     const played_audio first = play(rom);
     const played_audio second = play(rom);
-    // 534 output frames per emulated frame; the APU only starts to follow
-    // the CPU at its first port write, a few frames in.
+    // 534 output frames per emulated frame. The APU runs its share of the
+    // master clock (17,088 of every 357,368 cycles, an output frame per 32),
+    // and the boot frames run longer than 357,368 cycles; the clock mapping
+    // made at the first port write may put it up to a frame ahead.
+    const uint64_t share = first.master_cycles * apu_cycles_per_frame / apu_master_cycles_per_frame / 32;
     EXPECT_GE(first.frames, uint64_t(ten_seconds_of_frames - 10) * 534);
-    EXPECT_LE(first.frames, uint64_t(ten_seconds_of_frames) * 534);
+    EXPECT_LE(first.frames, share + 534);
     EXPECT_GT(first.audible_frames, 32040u / 10) << "at least a tenth of a second of sound";
     EXPECT_GT(first.peak, 1024);
     EXPECT_EQ(first.frames, second.frames);
