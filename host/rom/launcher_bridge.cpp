@@ -196,7 +196,7 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
     config->flag_892 = 1;
     config->flag_672 = 1;
     config->rewind_offered = d.rewind_offered;
-    config->flag_152 = 1;
+    config->renderer_feature = 1;
     renderer_list_init();
     config->renderer_names = renderer_list_names();
     config->renderer_count = renderer_list_count();

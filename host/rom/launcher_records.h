@@ -35,11 +35,17 @@ struct launcher_settings {
     int32_t rewind_interval;          // 9360
     uint8_t reserved_9364[64];
     char shader_path[512];            // 9428
-    uint8_t reserved_9940[4];
+    int32_t fmv_filter;               // 9940: 1..4
     int32_t vsync_mode;               // 9944: 1 on, 2 off, 3 adaptive
-    uint8_t reserved_9948[1080];
+    int32_t patch_enabled;            // 9948
+    char patch_path[512];             // 9952
+    char patch_source_path[512];      // 10464: the file the launch path was made from
+    char patched_sha1_text[41];       // 10976
+    char patched_crc_text[9];         // 11017
+    uint8_t reserved_11026[2];
     int32_t rewind_on;                // 11028
-    uint8_t reserved_11032[8];
+    int32_t disc_number;              // 11032: 1-based, 0 none
+    int32_t stylus;                   // 11036: negative off
     int32_t frame_blend;              // 11040
     int32_t run_ahead;                // 11044
     uint8_t reserved_11048[64];
@@ -67,6 +73,8 @@ static_assert(offsetof(launcher_settings, rewind_depth) == 9356);
 static_assert(offsetof(launcher_settings, rewind_interval) == 9360);
 static_assert(offsetof(launcher_settings, shader_path) == 9428);
 static_assert(offsetof(launcher_settings, vsync_mode) == 9944);
+static_assert(offsetof(launcher_settings, patch_enabled) == 9948);
+static_assert(offsetof(launcher_settings, patched_crc_text) == 11017);
 static_assert(offsetof(launcher_settings, rewind_on) == 11028);
 static_assert(offsetof(launcher_settings, frame_blend) == 11040);
 static_assert(offsetof(launcher_settings, run_ahead) == 11044);
@@ -74,12 +82,12 @@ static_assert(offsetof(launcher_settings, pad_device) == 11112);
 
 // A known dump as the launcher lists it.
 struct known_dump {
-    const char* label;
-    const char* sha256_hex;
-    const char* sha1_hex;
-    const char* crc32_hex;
-    int32_t accepted;
-    const char* note;
+    const char* name;
+    const char* sha256_text;  // hex, or null or empty
+    const char* sha1_text;
+    const char* crc32_text;
+    int32_t accepted;         // nonzero: this dump plays the game
+    const char* note;         // appended when identified as this dump but not accepted
 };
 static_assert(sizeof(known_dump) == 48);
 static_assert(offsetof(known_dump, accepted) == 32);
@@ -109,9 +117,16 @@ struct launcher_config {
     const char* console_name;                    // 96
     const char* theme_key;                       // 104
     const char* config_path;                     // 112: null for "config.ini"
-    uint8_t reserved_120[32];
-    int32_t flag_152;                            // 152: 1
-    uint8_t reserved_156[44];
+    uint8_t reserved_120[8];
+    int32_t pad_variant_feature;                 // 128
+    int32_t pad_variant_choice;                  // 132
+    uint8_t reserved_136[12];
+    int32_t window_size_feature;                 // 148
+    int32_t renderer_feature;                    // 152: 1
+    int32_t supersampling_feature;               // 156
+    uint8_t reserved_160[32];
+    int32_t bios_feature;                        // 192
+    uint8_t reserved_196[4];
     const char* media_word;                      // 200
     uint8_t reserved_208[40];
     const char* const* aspect_choices;           // 248
@@ -163,7 +178,12 @@ static_assert(offsetof(launcher_config, sram_path_text) == 88);
 static_assert(offsetof(launcher_config, console_name) == 96);
 static_assert(offsetof(launcher_config, theme_key) == 104);
 static_assert(offsetof(launcher_config, config_path) == 112);
-static_assert(offsetof(launcher_config, flag_152) == 152);
+static_assert(offsetof(launcher_config, pad_variant_feature) == 128);
+static_assert(offsetof(launcher_config, pad_variant_choice) == 132);
+static_assert(offsetof(launcher_config, window_size_feature) == 148);
+static_assert(offsetof(launcher_config, renderer_feature) == 152);
+static_assert(offsetof(launcher_config, supersampling_feature) == 156);
+static_assert(offsetof(launcher_config, bios_feature) == 192);
 static_assert(offsetof(launcher_config, media_word) == 200);
 static_assert(offsetof(launcher_config, aspect_choices) == 248);
 static_assert(offsetof(launcher_config, aspect_choice_count) == 256);

@@ -165,7 +165,9 @@ TEST_F(LauncherBridge, DescribeFillsTheSettingsAndLeavesEveryOtherByteZero) {
     collect(settings.reserved_112, sizeof settings.reserved_112);
     collect(settings.reserved_668, sizeof settings.reserved_668);
     collect(settings.reserved_7116, sizeof settings.reserved_7116);
-    collect(settings.reserved_9948, sizeof settings.reserved_9948);
+    // The patch block: the host leaves it to the launcher.
+    collect(reinterpret_cast<const uint8_t*>(&settings.patch_enabled),
+            offsetof(launcher_settings, rewind_on) - offsetof(launcher_settings, patch_enabled));
     collect(settings.reserved_11144, sizeof settings.reserved_11144);
     for (uint8_t b : reserved) ASSERT_EQ(b, 0);
     EXPECT_EQ(settings.netplay_match, 0);
@@ -308,7 +310,7 @@ TEST_F(LauncherBridge, DescribeFillsTheGameRecord) {
     EXPECT_STREQ(config.media_word, "ROM");
     EXPECT_EQ(launcher_config_get_i32(&config, 56), 0) << "the game's launcher word follows the profile";
     EXPECT_EQ(std::string(config.config_path), config_path);
-    EXPECT_EQ(config.flag_152, 1);
+    EXPECT_EQ(config.renderer_feature, 1);
     EXPECT_EQ(config.flag_672, 1);
     EXPECT_EQ(config.flag_888, 1);
     EXPECT_EQ(config.flag_892, 1);
@@ -327,10 +329,10 @@ TEST_F(LauncherBridge, DescribeFillsTheGameRecord) {
     EXPECT_EQ(config.header_describe, launcher_header_describe);
     EXPECT_EQ(config.header_describe_user, nullptr);
     ASSERT_EQ(config.known_dump_count, 2);
-    EXPECT_STREQ(config.known_dumps[0].label, "Mossel (Japan)");
+    EXPECT_STREQ(config.known_dumps[0].name, "Mossel (Japan)");
     EXPECT_EQ(config.known_dumps[0].accepted, 0);
     EXPECT_EQ(config.known_dumps[1].accepted, 1) << "same digest in other letter case";
-    EXPECT_STREQ(config.known_dumps[1].crc32_hex, "DEADBEEF");
+    EXPECT_STREQ(config.known_dumps[1].crc32_text, "DEADBEEF");
     // The hook runs last and sees the finished record.
     EXPECT_EQ(hook_saw, &config);
     EXPECT_EQ(hook_saw_players, 2);
