@@ -8,6 +8,7 @@
 
 #include "host/rom/launcher_records.h"
 #include "launcher/core/system_profile.h"
+#include "launcher/netplay/netplay_page_state.h"
 
 enum launcher_view : int32_t {
     launcher_view_home = 0,
@@ -22,11 +23,13 @@ enum launcher_view : int32_t {
     launcher_view_netplay_sign_in = 9,
 };
 
-enum launcher_action : int32_t {
-    launcher_action_none = 0,
-    launcher_action_play = 1,
-    launcher_action_quit = 2,
-    launcher_action_restart = 3,
+// The model's action field. (launcher_action names the window's result
+// codes in launcher/shell, which differ.)
+enum model_action : int32_t {
+    model_action_none = 0,
+    model_action_play = 1,     // start the game with the launch path
+    model_action_quit = 2,     // quit without playing
+    model_action_restart = 3,  // restart into the rebuilt program
 };
 
 enum identity_status : int32_t {
@@ -141,7 +144,11 @@ struct launcher_model {
     launcher_settings settings;
 
     int32_t view;    // launcher_view
-    int32_t action;  // launcher_action
+    int32_t action;  // model_action
     uint8_t job_busy;
     char job_error[256];
+
+    // Netplay provider and the netplay pages' state.
+    const netplay_provider* netplay;
+    netplay_page_state netplay_page;
 };

@@ -120,7 +120,7 @@ TEST(DiscSet, DiscInformation) {
     f.model->disc_info_fn = stop_info;
     launcher_select_file(f.model.get(), disc.c_str());
     EXPECT_EQ(f.model->disc_info_stop, 1);
-    EXPECT_EQ(f.model->action, launcher_action_quit);
+    EXPECT_EQ(f.model->action, model_action_quit);
     EXPECT_STREQ(f.model->disc_serial, "SLUS-00001");
     EXPECT_FALSE(launcher_disc_ready(f.model.get()));
 

@@ -193,7 +193,7 @@ void launcher_disc_info_refresh(launcher_model* model) {
         if (model->disc_info_fn(model->file_path, &info)) {
             if (info.stop) {
                 model->disc_info_stop = 1;
-                model->action = launcher_action_quit;
+                model->action = model_action_quit;
             }
             info.serial[sizeof info.serial - 1] = 0;
             info.region[sizeof info.region - 1] = 0;

@@ -97,7 +97,7 @@ TEST_F(LauncherBridge, DeadZoneTenPercentRoundTrip) {
     for (const auto& c : described) {
         g_config.gamepad_deadzone = c.deadzone;
         describe();
-        for (int p = 0; p < 8; ++p) EXPECT_EQ(settings.deadzone_percent[p], c.percent) << c.deadzone;
+        for (int p = 0; p < 8; ++p) EXPECT_EQ(settings.deadzone[p], c.percent) << c.deadzone;
     }
     struct apply_case {
         int32_t percent;
@@ -107,7 +107,7 @@ TEST_F(LauncherBridge, DeadZoneTenPercentRoundTrip) {
                                   {250, 32767}, {-5, 0}, {2000000000, 32767}};
     for (const auto& c : applied) {
         describe();
-        settings.deadzone_percent[0] = c.percent;
+        settings.deadzone[0] = c.percent;
         apply();
         EXPECT_EQ(g_config.gamepad_deadzone, c.deadzone) << c.percent;
     }
@@ -145,33 +145,35 @@ TEST_F(LauncherBridge, DescribeFillsTheSettingsAndLeavesEveryOtherByteZero) {
     EXPECT_EQ(settings.window_scale, 2) << "0 is described as 2";
     EXPECT_EQ(settings.fullscreen, 1);
     EXPECT_EQ(settings.ignore_aspect_ratio, 1);
-    EXPECT_EQ(settings.linear_filtering, 1);
-    EXPECT_EQ(settings.audio_on, 1);
-    EXPECT_EQ(settings.audio_rate, 48000);
+    EXPECT_EQ(settings.linear_filter, 1);
+    EXPECT_EQ(settings.audio_enabled, 1);
+    EXPECT_EQ(settings.sample_rate, 48000);
     EXPECT_EQ(settings.volume, 70);
     EXPECT_EQ(settings.skip_launcher, 1);
-    EXPECT_EQ(settings.display_aspect, 1);
+    EXPECT_EQ(settings.aspect_index, 1);
     EXPECT_EQ(settings.rewind_depth, 30);
     EXPECT_EQ(settings.rewind_interval, 3);
-    EXPECT_EQ(settings.rewind_on, 0);
+    EXPECT_EQ(settings.rewind_enabled, 0);
     EXPECT_STREQ(settings.shader_path, "shaders/crt.glslp");
     EXPECT_EQ(settings.frame_blend, 1);
     EXPECT_EQ(settings.run_ahead, 2);
     EXPECT_EQ(settings.renderer_index, 1) << "OpenGL";
 
-    std::vector<uint8_t> reserved;
-    auto collect = [&](const uint8_t* p, size_t n) { reserved.insert(reserved.end(), p, p + n); };
-    collect(settings.reserved_20, sizeof settings.reserved_20);
-    collect(settings.reserved_112, sizeof settings.reserved_112);
-    collect(settings.reserved_668, sizeof settings.reserved_668);
-    collect(settings.reserved_7116, sizeof settings.reserved_7116);
-    // The patch block: the host leaves it to the launcher.
-    collect(reinterpret_cast<const uint8_t*>(&settings.patch_enabled),
-            offsetof(launcher_settings, rewind_on) - offsetof(launcher_settings, patch_enabled));
-    collect(settings.reserved_11144, sizeof settings.reserved_11144);
-    for (uint8_t b : reserved) ASSERT_EQ(b, 0);
-    EXPECT_EQ(settings.netplay_match, 0);
-    for (int32_t device : settings.pad_device) EXPECT_EQ(device, 0);
+    // Every field the host does not describe stays zero: clear the ones it
+    // does in a copy and the whole record must read zero.
+    launcher_settings rest = settings;
+    rest.output_method = rest.window_scale = rest.fullscreen = rest.ignore_aspect_ratio = 0;
+    rest.linear_filter = rest.audio_enabled = rest.sample_rate = rest.volume = 0;
+    std::memset(rest.input_source, 0, sizeof rest.input_source);
+    std::memset(rest.deadzone, 0, sizeof rest.deadzone);
+    rest.skip_launcher = rest.aspect_index = rest.renderer_index = 0;
+    rest.rewind_depth = rest.rewind_interval = rest.rewind_enabled = 0;
+    std::memset(rest.shader_path, 0, sizeof rest.shader_path);
+    rest.vsync_mode = rest.frame_blend = rest.run_ahead = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&rest);
+    for (size_t i = 0; i < sizeof rest; i++) ASSERT_EQ(bytes[i], 0) << "offset " << i;
+    EXPECT_EQ(settings.netplay_session.active, 0);
+    for (int32_t device : settings.pad_index_plus1) EXPECT_EQ(device, 0);
     // The launcher's import table reads by offset: spot-check raw bytes.
     int32_t raw;
     std::memcpy(&raw, reinterpret_cast<uint8_t*>(&settings) + 36, 4);
@@ -234,8 +236,8 @@ TEST_F(LauncherBridge, PlayerSourcesFollowThePlayerCount) {
 
     settings.input_source[0] = 2;
     settings.input_source[2] = 2;
-    settings.pad_device[0] = 7;
-    settings.pad_device[2] = 9;
+    settings.pad_index_plus1[0] = 7;
+    settings.pad_index_plus1[2] = 9;
     apply();
     EXPECT_EQ(g_config.source[0], 2);
     EXPECT_EQ(g_config.enable_gamepad[0], 1);
@@ -268,7 +270,7 @@ TEST_F(LauncherBridge, AspectShaderAndRewindOnlyWhenTheGameOffersThem) {
     EXPECT_EQ(config.aspect_choices, nullptr);
     EXPECT_EQ(config.builtin_aspect_offered, 0);
     EXPECT_EQ(config.shader_option, 0);
-    settings.display_aspect = 2;
+    settings.aspect_index = 2;
     settings.rewind_depth = 5;
     std::snprintf(settings.shader_path, sizeof settings.shader_path, "b.glslp");
     apply();
@@ -280,7 +282,7 @@ TEST_F(LauncherBridge, AspectShaderAndRewindOnlyWhenTheGameOffersThem) {
     descriptor.shader_option = 1;
     descriptor.rewind_offered = 1;
     describe();
-    settings.display_aspect = 7;  // out of range: 4:3
+    settings.aspect_index = 7;  // out of range: 4:3
     settings.rewind_depth = 0;    // not positive: kept
     settings.shader_path[0] = '\0';
     apply();
