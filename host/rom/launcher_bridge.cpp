@@ -177,8 +177,8 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
     config->expected_sha256_count = digests.valid ? 1 : 0;
     config->alias_sha1 = d.alias_sha1;
     config->alias_sha1_count = d.alias_sha1 ? d.alias_sha1_count : 0;
-    config->launcher_u32_a = d.launcher_u32_a;
-    config->players = d.players < 1 ? 1 : d.players;
+    config->shared_deadzone = d.launcher_u32_a;
+    config->player_count = d.players < 1 ? 1 : d.players;
     config->launcher_u32_b = d.launcher_u32_b;
     config->sram_path_text = in_game ? nullptr : d.sram_path_text;
     build_known_dumps(config);

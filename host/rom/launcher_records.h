@@ -230,24 +230,32 @@ struct launcher_config {
     uint64_t expected_sha256_count;              // 32
     const char* const* alias_sha1;               // 40
     int64_t alias_sha1_count;                    // 48
-    int32_t launcher_u32_a;                      // 56
-    int32_t players;                             // 60
+    int32_t shared_deadzone;                     // 56: the descriptor's launcher_u32_a; 1 on SNES and Genesis
+    int32_t player_count;                        // 60: 1 on handhelds
     int32_t launcher_u32_b;                      // 64
     uint8_t reserved_68[20];
     const char* sram_path_text;                  // 88: null in game
     const char* console_name;                    // 96
     const char* theme_key;                       // 104
     const char* config_path;                     // 112: null for "config.ini"
-    uint8_t reserved_120[8];
+    const char* keybinds_path;                   // 120
     int32_t pad_variant_feature;                 // 128
     int32_t pad_variant_choice;                  // 132
-    uint8_t reserved_136[12];
+    int32_t default_pad_variant;                 // 136: 0..2
+    int32_t controller_paks;                     // 140
+    uint32_t aspect_mask;                        // 144
     int32_t window_size_feature;                 // 148
     int32_t renderer_feature;                    // 152: 1
     int32_t supersampling_feature;               // 156
-    uint8_t reserved_160[32];
+    int32_t antialiasing_feature;                // 160
+    int32_t texture_filter_feature;              // 164
+    int32_t screen_model_feature;                // 168
+    int32_t presentation_target_feature;         // 172
+    uint8_t reserved_176[8];
+    int32_t hq_spu_feature;                      // 184
+    uint8_t reserved_188[4];
     int32_t bios_feature;                        // 192
-    uint8_t reserved_196[4];
+    int32_t skip_fmv_feature;                    // 196
     const char* media_word;                      // 200
     uint8_t reserved_208[40];
     const char* const* aspect_choices;           // 248
@@ -292,8 +300,8 @@ static_assert(offsetof(launcher_config, expected_sha256) == 24);
 static_assert(offsetof(launcher_config, expected_sha256_count) == 32);
 static_assert(offsetof(launcher_config, alias_sha1) == 40);
 static_assert(offsetof(launcher_config, alias_sha1_count) == 48);
-static_assert(offsetof(launcher_config, launcher_u32_a) == 56);
-static_assert(offsetof(launcher_config, players) == 60);
+static_assert(offsetof(launcher_config, shared_deadzone) == 56);
+static_assert(offsetof(launcher_config, player_count) == 60);
 static_assert(offsetof(launcher_config, launcher_u32_b) == 64);
 static_assert(offsetof(launcher_config, sram_path_text) == 88);
 static_assert(offsetof(launcher_config, console_name) == 96);
@@ -305,6 +313,11 @@ static_assert(offsetof(launcher_config, window_size_feature) == 148);
 static_assert(offsetof(launcher_config, renderer_feature) == 152);
 static_assert(offsetof(launcher_config, supersampling_feature) == 156);
 static_assert(offsetof(launcher_config, bios_feature) == 192);
+static_assert(offsetof(launcher_config, keybinds_path) == 120);
+static_assert(offsetof(launcher_config, antialiasing_feature) == 160);
+static_assert(offsetof(launcher_config, screen_model_feature) == 168);
+static_assert(offsetof(launcher_config, hq_spu_feature) == 184);
+static_assert(offsetof(launcher_config, skip_fmv_feature) == 196);
 static_assert(offsetof(launcher_config, media_word) == 200);
 static_assert(offsetof(launcher_config, aspect_choices) == 248);
 static_assert(offsetof(launcher_config, aspect_choice_count) == 256);

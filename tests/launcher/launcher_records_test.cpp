@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "host/rom/launcher_records.h"
+#include "host/rom/launcher_bridge.h"
+#include "launcher/core/system_profile.h"
 #include "launcher/netplay/netplay_provider.h"
 
 namespace {
@@ -51,6 +53,52 @@ TEST(LauncherRecords, ProviderSlotPositions) {
     };
     for (const auto& [offset, slot] : slots) EXPECT_EQ(offset, slot * sizeof(void*)) << slot;
     EXPECT_EQ(sizeof(netplay_provider), 125 * sizeof(void*));
+}
+
+}  // namespace
+
+namespace {
+
+// Each console row of the host's profile table, read back through the
+// launcher's flag names (a zeroed record first, as the host does).
+TEST(LauncherRecords, HostProfileRowsSetTheLauncherFlags) {
+    struct row {
+        const char* id;
+        int player_count, shared_deadzone, pad_variants, window_size, renderer, supersampling, antialiasing,
+            screen_model, hq_spu, bios, skip_fmv;
+    };
+    const row rows[] = {
+        {"psx", 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1},
+        {"snes", 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"gba", 1, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0},
+        {"n64", 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0},
+        {"nes", 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+        {"genesis", 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"gbc", 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+        {"gb", 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+        {"nds", 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0},
+        {"sms", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"vb", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const row& r : rows) {
+        auto config = std::make_unique<launcher_config>();
+        ASSERT_EQ(system_profile_apply(r.id, config.get()), 1) << r.id;
+        SCOPED_TRACE(r.id);
+        EXPECT_EQ(config->player_count, r.player_count);
+        EXPECT_EQ(config->shared_deadzone, r.shared_deadzone);
+        EXPECT_EQ(config->pad_variant_feature, r.pad_variants);
+        EXPECT_EQ(config->pad_variant_choice, r.pad_variants);
+        EXPECT_EQ(config->window_size_feature, r.window_size);
+        EXPECT_EQ(config->renderer_feature, r.renderer);
+        EXPECT_EQ(config->supersampling_feature, r.supersampling);
+        EXPECT_EQ(config->antialiasing_feature, r.antialiasing);
+        EXPECT_EQ(config->screen_model_feature, r.screen_model);
+        EXPECT_EQ(config->hq_spu_feature, r.hq_spu);
+        EXPECT_EQ(config->bios_feature, r.bios);
+        EXPECT_EQ(config->skip_fmv_feature, r.skip_fmv);
+        // The console the host names leads the launcher to the same profile.
+        EXPECT_STREQ(system_profile_for(config.get())->console_name, config->console_name);
+    }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ launcher_config* hook_saw = nullptr;
 int hook_saw_players = -1;
 void model_hook(launcher_config* config) {
     hook_saw = config;
-    hook_saw_players = config->players;
+    hook_saw_players = config->player_count;
     config->theme_key = "custom";
 }
 
@@ -306,7 +306,7 @@ TEST_F(LauncherBridge, DescribeFillsTheGameRecord) {
     EXPECT_EQ(config.expected_sha256[0], 0x00);
     EXPECT_EQ(config.expected_sha256[10], 0xAA);
     EXPECT_EQ(config.expected_sha256_count, 1u);
-    EXPECT_EQ(config.players, 2);
+    EXPECT_EQ(config.player_count, 2);
     EXPECT_STREQ(config.sram_path_text, "saves/");
     EXPECT_STREQ(config.console_name, "SUPER NINTENDO");
     EXPECT_STREQ(config.media_word, "ROM");
@@ -359,7 +359,7 @@ TEST_F(LauncherBridge, BadDigestsAndOwnAspectChoices) {
     EXPECT_EQ(config.expected_sha256, nullptr);
     EXPECT_EQ(config.expected_sha256_count, 0u);
     EXPECT_EQ(config.region, nullptr);
-    EXPECT_EQ(config.players, 1);
+    EXPECT_EQ(config.player_count, 1);
     EXPECT_EQ(config.aspect_choices, choices);
     EXPECT_EQ(config.aspect_choice_count, 2);
     EXPECT_STREQ(config.aspect_title, "Aspect ratio");
