@@ -226,6 +226,7 @@ TEST(GameIdentity, UnreadableEmptyAndMissingFiles) {
         launcher_status_text(model.get(), status, sizeof status);
         EXPECT_STREQ(status, "ROM unreadable");
     }
+    std::filesystem::remove(dir + "/huge.sfc");
 }
 
 TEST(GameIdentity, SelectionRecordsSizeAndName) {
