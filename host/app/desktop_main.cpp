@@ -128,7 +128,7 @@ void keymap_dump() {
 void launcher_close_if_asked(launcher_config* config, const launcher_settings* settings,
                              int action) {
     if (config->close_callback == nullptr) return;
-    if (action == launcher_action_play && settings->netplay_match != 0) return;
+    if (action == launcher_action_play && settings->netplay_session.active != 0) return;
     config->close_callback(0);
 }
 
@@ -181,7 +181,7 @@ int desktop_choose_rom(const char* default_candidate) {
                 std::fprintf(stderr,
                              "launcher: LAUNCH returned without a ROM path%s; refusing to fall back "
                              "to a file picker\n",
-                             settings->netplay_match != 0 ? " (netplay match)" : "");
+                             settings->netplay_session.active != 0 ? " (netplay match)" : "");
                 return 1;
             }
             romcfg_write(h.current_rom_path);

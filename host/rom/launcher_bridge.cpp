@@ -101,9 +101,9 @@ void describe_settings(launcher_settings* s) {
     s->window_scale = g_config.window_scale ? g_config.window_scale : 2;
     s->fullscreen = g_config.fullscreen;
     s->ignore_aspect_ratio = g_config.ignore_aspect_ratio;
-    s->linear_filtering = g_config.linear_filtering;
-    s->audio_on = g_config.enable_audio;
-    s->audio_rate = g_config.audio_freq;
+    s->linear_filter = g_config.linear_filtering;
+    s->audio_enabled = g_config.enable_audio;
+    s->sample_rate = g_config.audio_freq;
     s->volume = static_cast<int32_t>(g_config.volume);
     for (int p = 0; p < host_max_players; ++p) {
         if (config_source_explicit(p)) s->input_source[p] = g_config.source[p];
@@ -111,10 +111,10 @@ void describe_settings(launcher_settings* s) {
         else s->input_source[p] = p == 0 ? 1 : 0;
     }
     int64_t percent = (static_cast<int64_t>(g_config.gamepad_deadzone) * 100 + 16383) / 32767;
-    for (int32_t& entry : s->deadzone_percent) entry = static_cast<int32_t>(percent);
+    for (int32_t& entry : s->deadzone) entry = static_cast<int32_t>(percent);
     s->skip_launcher = g_config.skip_launcher;
-    s->zero_108 = 0;
-    s->display_aspect = g_config.display_aspect > 2 ? 0 : g_config.display_aspect;
+    s->msu1_enabled = 0;
+    s->aspect_index = g_config.display_aspect > 2 ? 0 : g_config.display_aspect;
     s->renderer_index = renderer_config_index();
     if (d.rewind_offered) {
         s->rewind_depth = g_config.rewind_depth;
@@ -122,7 +122,7 @@ void describe_settings(launcher_settings* s) {
     }
     copy_shader(s->shader_path);
     s->vsync_mode = g_config.vsync == 1 ? 1 : g_config.vsync == 0 ? 2 : 3;
-    if (d.rewind_offered) s->rewind_on = g_config.rewind_enabled;
+    if (d.rewind_offered) s->rewind_enabled = g_config.rewind_enabled;
     s->frame_blend = g_config.frame_blend;
     s->run_ahead = g_config.run_ahead;
 }
@@ -177,8 +177,8 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
     config->expected_sha256_count = digests.valid ? 1 : 0;
     config->alias_sha1 = d.alias_sha1;
     config->alias_sha1_count = d.alias_sha1 ? d.alias_sha1_count : 0;
-    config->launcher_u32_a = d.launcher_u32_a;
-    config->players = d.players < 1 ? 1 : d.players;
+    config->shared_deadzone = d.launcher_u32_a;
+    config->player_count = d.players < 1 ? 1 : d.players;
     config->launcher_u32_b = d.launcher_u32_b;
     config->sram_path_text = in_game ? nullptr : d.sram_path_text;
     build_known_dumps(config);
@@ -196,7 +196,7 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
     config->flag_892 = 1;
     config->flag_672 = 1;
     config->rewind_offered = d.rewind_offered;
-    config->flag_152 = 1;
+    config->renderer_feature = 1;
     renderer_list_init();
     config->renderer_names = renderer_list_names();
     config->renderer_count = renderer_list_count();
@@ -218,9 +218,9 @@ void launcher_settings_apply(const launcher_settings* s, const char* config_path
     g_config.window_scale = static_cast<uint8_t>(s->window_scale);
     g_config.fullscreen = static_cast<uint8_t>(s->fullscreen);
     g_config.ignore_aspect_ratio = s->ignore_aspect_ratio != 0;
-    g_config.linear_filtering = s->linear_filtering != 0;
-    g_config.enable_audio = s->audio_on != 0;
-    g_config.audio_freq = static_cast<uint16_t>(s->audio_rate);
+    g_config.linear_filtering = s->linear_filter != 0;
+    g_config.enable_audio = s->audio_enabled != 0;
+    g_config.audio_freq = static_cast<uint16_t>(s->sample_rate);
     g_config.volume = static_cast<uint32_t>(clamp(s->volume, 0, 100));
     apply_volume();
     int players = config_player_count();
@@ -233,12 +233,12 @@ void launcher_settings_apply(const launcher_settings* s, const char* config_path
     }
     // Percent of the full stick range; the launcher's value is kept in range so
     // the conversion cannot overflow.
-    int64_t percent = clamp(s->deadzone_percent[0], 0, 100);
+    int64_t percent = clamp(s->deadzone[0], 0, 100);
     g_config.gamepad_deadzone = static_cast<int32_t>((percent * 32767 + 50) / 100);
     g_config.skip_launcher = s->skip_launcher != 0;
     if (d.aspect_option)
         g_config.display_aspect =
-            static_cast<uint8_t>(s->display_aspect < 0 || s->display_aspect > 2 ? 0 : s->display_aspect);
+            static_cast<uint8_t>(s->aspect_index < 0 || s->aspect_index > 2 ? 0 : s->aspect_index);
     if (d.rewind_offered) {
         if (s->rewind_depth > 0) g_config.rewind_depth = s->rewind_depth;
         if (s->rewind_interval > 0) g_config.rewind_interval = s->rewind_interval;
@@ -250,11 +250,11 @@ void launcher_settings_apply(const launcher_settings* s, const char* config_path
         config_set_shader(shader[0] ? shader : nullptr);
     }
     g_config.vsync = s->vsync_mode == 2 ? 0 : s->vsync_mode == 3 ? 2 : 1;
-    if (d.rewind_offered) g_config.rewind_enabled = s->rewind_on != 0;
+    if (d.rewind_offered) g_config.rewind_enabled = s->rewind_enabled != 0;
     g_config.frame_blend = s->frame_blend != 0;
     g_config.run_ahead = s->run_ahead;
     for (int p = 0; p < host_max_players; ++p)
-        pad_source_ids[p] = g_config.source[p] == 2 ? s->pad_device[p] : 0;
+        pad_source_ids[p] = g_config.source[p] == 2 ? s->pad_index_plus1[p] : 0;
     renderer_request_apply(s->renderer_index);
 
     WriteConfigFile(config_path);

@@ -24,7 +24,7 @@ launcher_config* hook_saw = nullptr;
 int hook_saw_players = -1;
 void model_hook(launcher_config* config) {
     hook_saw = config;
-    hook_saw_players = config->players;
+    hook_saw_players = config->player_count;
     config->theme_key = "custom";
 }
 
@@ -97,7 +97,7 @@ TEST_F(LauncherBridge, DeadZoneTenPercentRoundTrip) {
     for (const auto& c : described) {
         g_config.gamepad_deadzone = c.deadzone;
         describe();
-        for (int p = 0; p < 8; ++p) EXPECT_EQ(settings.deadzone_percent[p], c.percent) << c.deadzone;
+        for (int p = 0; p < 8; ++p) EXPECT_EQ(settings.deadzone[p], c.percent) << c.deadzone;
     }
     struct apply_case {
         int32_t percent;
@@ -107,7 +107,7 @@ TEST_F(LauncherBridge, DeadZoneTenPercentRoundTrip) {
                                   {250, 32767}, {-5, 0}, {2000000000, 32767}};
     for (const auto& c : applied) {
         describe();
-        settings.deadzone_percent[0] = c.percent;
+        settings.deadzone[0] = c.percent;
         apply();
         EXPECT_EQ(g_config.gamepad_deadzone, c.deadzone) << c.percent;
     }
@@ -145,31 +145,35 @@ TEST_F(LauncherBridge, DescribeFillsTheSettingsAndLeavesEveryOtherByteZero) {
     EXPECT_EQ(settings.window_scale, 2) << "0 is described as 2";
     EXPECT_EQ(settings.fullscreen, 1);
     EXPECT_EQ(settings.ignore_aspect_ratio, 1);
-    EXPECT_EQ(settings.linear_filtering, 1);
-    EXPECT_EQ(settings.audio_on, 1);
-    EXPECT_EQ(settings.audio_rate, 48000);
+    EXPECT_EQ(settings.linear_filter, 1);
+    EXPECT_EQ(settings.audio_enabled, 1);
+    EXPECT_EQ(settings.sample_rate, 48000);
     EXPECT_EQ(settings.volume, 70);
     EXPECT_EQ(settings.skip_launcher, 1);
-    EXPECT_EQ(settings.display_aspect, 1);
+    EXPECT_EQ(settings.aspect_index, 1);
     EXPECT_EQ(settings.rewind_depth, 30);
     EXPECT_EQ(settings.rewind_interval, 3);
-    EXPECT_EQ(settings.rewind_on, 0);
+    EXPECT_EQ(settings.rewind_enabled, 0);
     EXPECT_STREQ(settings.shader_path, "shaders/crt.glslp");
     EXPECT_EQ(settings.frame_blend, 1);
     EXPECT_EQ(settings.run_ahead, 2);
     EXPECT_EQ(settings.renderer_index, 1) << "OpenGL";
 
-    std::vector<uint8_t> reserved;
-    auto collect = [&](const uint8_t* p, size_t n) { reserved.insert(reserved.end(), p, p + n); };
-    collect(settings.reserved_20, sizeof settings.reserved_20);
-    collect(settings.reserved_112, sizeof settings.reserved_112);
-    collect(settings.reserved_668, sizeof settings.reserved_668);
-    collect(settings.reserved_7116, sizeof settings.reserved_7116);
-    collect(settings.reserved_9948, sizeof settings.reserved_9948);
-    collect(settings.reserved_11144, sizeof settings.reserved_11144);
-    for (uint8_t b : reserved) ASSERT_EQ(b, 0);
-    EXPECT_EQ(settings.netplay_match, 0);
-    for (int32_t device : settings.pad_device) EXPECT_EQ(device, 0);
+    // Every field the host does not describe stays zero: clear the ones it
+    // does in a copy and the whole record must read zero.
+    launcher_settings rest = settings;
+    rest.output_method = rest.window_scale = rest.fullscreen = rest.ignore_aspect_ratio = 0;
+    rest.linear_filter = rest.audio_enabled = rest.sample_rate = rest.volume = 0;
+    std::memset(rest.input_source, 0, sizeof rest.input_source);
+    std::memset(rest.deadzone, 0, sizeof rest.deadzone);
+    rest.skip_launcher = rest.aspect_index = rest.renderer_index = 0;
+    rest.rewind_depth = rest.rewind_interval = rest.rewind_enabled = 0;
+    std::memset(rest.shader_path, 0, sizeof rest.shader_path);
+    rest.vsync_mode = rest.frame_blend = rest.run_ahead = 0;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&rest);
+    for (size_t i = 0; i < sizeof rest; i++) ASSERT_EQ(bytes[i], 0) << "offset " << i;
+    EXPECT_EQ(settings.netplay_session.active, 0);
+    for (int32_t device : settings.pad_index_plus1) EXPECT_EQ(device, 0);
     // The launcher's import table reads by offset: spot-check raw bytes.
     int32_t raw;
     std::memcpy(&raw, reinterpret_cast<uint8_t*>(&settings) + 36, 4);
@@ -232,8 +236,8 @@ TEST_F(LauncherBridge, PlayerSourcesFollowThePlayerCount) {
 
     settings.input_source[0] = 2;
     settings.input_source[2] = 2;
-    settings.pad_device[0] = 7;
-    settings.pad_device[2] = 9;
+    settings.pad_index_plus1[0] = 7;
+    settings.pad_index_plus1[2] = 9;
     apply();
     EXPECT_EQ(g_config.source[0], 2);
     EXPECT_EQ(g_config.enable_gamepad[0], 1);
@@ -266,7 +270,7 @@ TEST_F(LauncherBridge, AspectShaderAndRewindOnlyWhenTheGameOffersThem) {
     EXPECT_EQ(config.aspect_choices, nullptr);
     EXPECT_EQ(config.builtin_aspect_offered, 0);
     EXPECT_EQ(config.shader_option, 0);
-    settings.display_aspect = 2;
+    settings.aspect_index = 2;
     settings.rewind_depth = 5;
     std::snprintf(settings.shader_path, sizeof settings.shader_path, "b.glslp");
     apply();
@@ -278,7 +282,7 @@ TEST_F(LauncherBridge, AspectShaderAndRewindOnlyWhenTheGameOffersThem) {
     descriptor.shader_option = 1;
     descriptor.rewind_offered = 1;
     describe();
-    settings.display_aspect = 7;  // out of range: 4:3
+    settings.aspect_index = 7;  // out of range: 4:3
     settings.rewind_depth = 0;    // not positive: kept
     settings.shader_path[0] = '\0';
     apply();
@@ -302,13 +306,13 @@ TEST_F(LauncherBridge, DescribeFillsTheGameRecord) {
     EXPECT_EQ(config.expected_sha256[0], 0x00);
     EXPECT_EQ(config.expected_sha256[10], 0xAA);
     EXPECT_EQ(config.expected_sha256_count, 1u);
-    EXPECT_EQ(config.players, 2);
+    EXPECT_EQ(config.player_count, 2);
     EXPECT_STREQ(config.sram_path_text, "saves/");
     EXPECT_STREQ(config.console_name, "SUPER NINTENDO");
     EXPECT_STREQ(config.media_word, "ROM");
     EXPECT_EQ(launcher_config_get_i32(&config, 56), 0) << "the game's launcher word follows the profile";
     EXPECT_EQ(std::string(config.config_path), config_path);
-    EXPECT_EQ(config.flag_152, 1);
+    EXPECT_EQ(config.renderer_feature, 1);
     EXPECT_EQ(config.flag_672, 1);
     EXPECT_EQ(config.flag_888, 1);
     EXPECT_EQ(config.flag_892, 1);
@@ -327,10 +331,10 @@ TEST_F(LauncherBridge, DescribeFillsTheGameRecord) {
     EXPECT_EQ(config.header_describe, launcher_header_describe);
     EXPECT_EQ(config.header_describe_user, nullptr);
     ASSERT_EQ(config.known_dump_count, 2);
-    EXPECT_STREQ(config.known_dumps[0].label, "Mossel (Japan)");
+    EXPECT_STREQ(config.known_dumps[0].name, "Mossel (Japan)");
     EXPECT_EQ(config.known_dumps[0].accepted, 0);
     EXPECT_EQ(config.known_dumps[1].accepted, 1) << "same digest in other letter case";
-    EXPECT_STREQ(config.known_dumps[1].crc32_hex, "DEADBEEF");
+    EXPECT_STREQ(config.known_dumps[1].crc32_text, "DEADBEEF");
     // The hook runs last and sees the finished record.
     EXPECT_EQ(hook_saw, &config);
     EXPECT_EQ(hook_saw_players, 2);
@@ -355,7 +359,7 @@ TEST_F(LauncherBridge, BadDigestsAndOwnAspectChoices) {
     EXPECT_EQ(config.expected_sha256, nullptr);
     EXPECT_EQ(config.expected_sha256_count, 0u);
     EXPECT_EQ(config.region, nullptr);
-    EXPECT_EQ(config.players, 1);
+    EXPECT_EQ(config.player_count, 1);
     EXPECT_EQ(config.aspect_choices, choices);
     EXPECT_EQ(config.aspect_choice_count, 2);
     EXPECT_STREQ(config.aspect_title, "Aspect ratio");
