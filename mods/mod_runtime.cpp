@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "mods/apu_write_filter.h"
 #include "mods/mod_commit.h"
 #include "mods/mod_failure.h"
 #include "mods/mod_initialize.h"
@@ -11,7 +10,6 @@
 #include "mods/synthetic_sram.h"
 
 mod_rom_catalog_state mod_rom_catalog;
-int32_t mod_synthetic_sram_size = 0;
 
 extern "C" {
 
@@ -66,19 +64,6 @@ void snes_mod_runtime_activate_plugins_c() {
     }
 }
 
-int32_t snes_mod_runtime_filter_apu_write_c(uint16_t address, uint8_t value) {
-    for (mod_apu_write_filter filter : mod_apu_write_filters()) {
-        if (filter == nullptr) continue;
-        try {
-            if (filter(address, value)) return 1;
-        } catch (...) {
-            mods_report_current_exception("snes_mod_runtime_filter_apu_write_c");
-            return 0;
-        }
-    }
-    return 0;
-}
-
 void snes_mod_runtime_frame_tick_c() {
     for (mod_hook hook : mod_frame_tick_hooks()) {
         if (hook == nullptr) continue;
@@ -99,5 +84,4 @@ const char* snes_mod_runtime_last_error_c() {
     }
 }
 
-int32_t snes_mod_runtime_synthetic_sram_size_c() { return mod_synthetic_sram_size; }
 }
