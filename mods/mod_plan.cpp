@@ -5,7 +5,16 @@
 #include "mods/mod_resource_status.h"
 #include "mods/mod_rules.h"
 
-void (*mod_trusted_plugin(const std::string&))() { return nullptr; }
+std::vector<mod_trusted_plugin_entry>& mod_trusted_plugins() {
+    static std::vector<mod_trusted_plugin_entry> table;
+    return table;
+}
+
+void (*mod_trusted_plugin(const std::string& plugin_id))() {
+    for (const mod_trusted_plugin_entry& entry : mod_trusted_plugins())
+        if (entry.id == plugin_id) return entry.activate;
+    return nullptr;
+}
 
 namespace {
 

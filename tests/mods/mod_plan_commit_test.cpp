@@ -75,6 +75,43 @@ TEST(ModPlan, EachDiagnosticKind) {
     EXPECT_TRUE(plan.active_plugins.empty());
 }
 
+void trusted_a() {}
+void trusted_b() {}
+
+TEST(ModPlan, DoubleClaimsAndActivePluginsInIdOrder) {
+    mod_trusted_plugins() = {{"zeta", trusted_a}, {"alpha", trusted_b}};
+    mod_manager manager = fixture_manager();
+    mod_manifest a = fixture_package("a");
+    fixture_feature(a, "first").plugins = {"zeta", "alpha"};
+    mod_manifest b = fixture_package("b");
+    fixture_feature(b, "second").plugins = {"zeta"};
+    fixture_install(manager, a);
+    fixture_install(manager, b);
+    // Switched on directly: enabling through the rules would turn the rival off.
+    manager.selections["a"].features["first"] = {true, true, {}, {}};
+    manager.selections["b"].features["second"] = {true, true, {}, {}};
+
+    const mod_plan plan = mod_manager_build_plan(manager);
+    mod_trusted_plugins().clear();
+    EXPECT_FALSE(plan.ok);
+    ASSERT_EQ(plan.diagnostics.size(), 2u);
+    EXPECT_EQ(plan.diagnostics[0].package_id, "b");
+    EXPECT_EQ(plan.diagnostics[0].related_a, "a");
+    EXPECT_EQ(plan.diagnostics[0].related_b, "first");
+    EXPECT_EQ(plan.diagnostics[1].package_id, "a");
+    EXPECT_EQ(plan.diagnostics[1].feature_id, "first");
+    EXPECT_EQ(plan.diagnostics[1].related_a, "b");
+    for (const mod_diagnostic& d : plan.diagnostics) {
+        EXPECT_EQ(d.key, "plugin:zeta");
+        EXPECT_EQ(d.message, "Two enabled features claim the same trusted plugin.");
+    }
+    ASSERT_EQ(plan.active_plugins.size(), 2u);
+    EXPECT_EQ(plan.active_plugins[0].plugin_id, "alpha");
+    EXPECT_EQ(plan.active_plugins[1].plugin_id, "zeta");
+    EXPECT_EQ(plan.active_plugins[1].package_id, "a");
+    EXPECT_EQ(plan.active_plugins[1].activate, trusted_a);
+}
+
 struct commit_test : testing::Test {
     mod_manager manager = fixture_manager();
     std::string rom_path;

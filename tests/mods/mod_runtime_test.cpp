@@ -109,11 +109,12 @@ TEST_F(runtime_test, ActivationEmptiesTheListsOnlyWhenInitialised) {
     ticks = 0;
     mod_activation_hooks() = {counting_tick, nullptr};
     mod_apu_write_filters() = {consume_2140};
+    mod_manager_instance().committed_plan.active_plugins = {{"p.plugin", "p", "f", counting_tick}};
     snes_mod_runtime_activate_plugins_c();
     EXPECT_TRUE(mod_frame_tick_hooks().empty());
     EXPECT_TRUE(mod_apu_write_filters().empty());
     EXPECT_EQ(mod_activation_hooks().size(), 2u);
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(ticks, 2);  // the activation hook, then the committed plan's plugin
     EXPECT_EQ(snes_mod_runtime_synthetic_sram_size_c(), 0);
 }
 
