@@ -1,5 +1,7 @@
 #include "mods/manifest_parse.h"
 
+#include <iterator>
+
 #include "mods/manifest_validate.h"
 #include "mods/toml_lines.h"
 

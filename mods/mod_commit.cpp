@@ -1,5 +1,6 @@
 #include "mods/mod_commit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
