@@ -61,8 +61,3 @@ void msu1_mix(int16_t* out, int frames);
 int msu1_track_path(const char* base, unsigned track, char* out, size_t size);
 // The ROM path without its extension (text from the last "." after the last separator).
 std::string msu1_strip_extension(const std::string& rom_path);
-// For a mod package: resolves pack_path (relative paths from the package
-// folder, links followed) and accepts it only inside package_dir and when it
-// fits a base path. The mod code sets OSTREL_MSU1 only to a resolved path.
-int msu1_package_pack_path(const std::string& package_dir, const std::string& pack_path, std::string* resolved,
-                           std::string* reason);

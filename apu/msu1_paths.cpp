@@ -33,15 +33,6 @@ std::string track_prefix(const std::string& name) {
     return stem.substr(0, digits - 1);
 }
 
-bool path_within(const fs::path& inner, const fs::path& outer) {
-    auto i = inner.begin();
-    for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-        if (o->empty()) continue;  // a trailing separator
-        if (i == inner.end() || *i != *o) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int msu1_track_path(const char* base, unsigned track, char* out, size_t size) {
@@ -91,26 +82,4 @@ void msu1_autodetect_pack() {
     std::memcpy(msu1.base_path, base.c_str(), base.size() + 1);
     std::printf("[MSU-1] pack base auto-detected: %s (%d tracks)\n", msu1.base_path, best->second);
     std::fflush(stdout);
-}
-
-int msu1_package_pack_path(const std::string& package_dir, const std::string& pack_path, std::string* resolved,
-                           std::string* reason) {
-    auto fail = [&](const std::string& why) {
-        if (reason != nullptr) *reason = why;
-        return 0;
-    };
-    if (package_dir.empty()) return fail("no package folder");
-    if (pack_path.empty()) return fail("empty MSU-1 pack path");
-    std::error_code ec;
-    const fs::path root = fs::weakly_canonical(fs::absolute(fs::path(package_dir), ec), ec);
-    if (ec) return fail("package folder cannot be resolved");
-    fs::path pack(pack_path);
-    if (pack.is_relative()) pack = root / pack;
-    const fs::path full = fs::weakly_canonical(pack, ec);
-    if (ec) return fail("MSU-1 pack path cannot be resolved");
-    if (!path_within(full, root)) return fail("MSU-1 pack path leaves the package folder");
-    const std::string text = full.string();
-    if (text.size() >= msu1_path_capacity) return fail("MSU-1 pack path too long");
-    if (resolved != nullptr) *resolved = text;
-    return 1;
 }

@@ -45,20 +45,6 @@ struct mod_option_info {
     int64_t step;
 };
 
-// A program variant the mod manager hands to the runtime's variant registry.
-struct mod_variant_record {
-    char id[64];
-    char name[64];        // the id when empty
-    char package_id[64];
-    char module_id[64];   // the id when empty
-    char profile[64];     // "default" when empty
-    uint8_t body[1372];
-    uint32_t count;       // clamped to 8 by the registry
-};
-static_assert(sizeof(mod_variant_record) == 1696, "mod_variant_record is 1,696 bytes");
-static_assert(offsetof(mod_variant_record, profile) == 256, "fifth text at 256");
-static_assert(offsetof(mod_variant_record, count) == 1692, "count is the last u32");
-
 // Operations whose meaning only the mod manager and the launcher share.
 using mod_provider_slot = void (*)();
 

@@ -1,5 +1,5 @@
-// Minimal form of the mods' synthetic SRAM size until the mod manager is
-// built: no mod asks for SRAM.
 #include "mods/synthetic_sram.h"
 
-extern "C" uint32_t snes_mod_runtime_synthetic_sram_size_c() { return 0; }
+int32_t mod_synthetic_sram_size = 0;
+
+extern "C" int32_t snes_mod_runtime_synthetic_sram_size_c() { return mod_synthetic_sram_size; }

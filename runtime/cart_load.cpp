@@ -95,7 +95,8 @@ int decide_type(const cart_header& h) {
 }
 
 uint32_t decide_sram_size(int type, const cart_header& h) {
-    uint32_t mods = snes_mod_runtime_synthetic_sram_size_c();
+    const int32_t asked = snes_mod_runtime_synthetic_sram_size_c();
+    const uint32_t mods = asked > 0 ? uint32_t(asked) : 0;
     switch (type) {
     case cart_type_superfx:
         if (h.version == 3 && h.expansion_ram_size >= 1025 && h.expansion_ram_size <= 262144)

@@ -55,10 +55,13 @@ variant_registry_entry* variant_register_package(const mod_variant_record* recor
     variant_registry_entry* entry = variant_registry_slot(id);
     if (entry == nullptr) return nullptr;
     memcpy(&entry->record, record, sizeof entry->record);
-    fill_if_empty(entry->record.name, id);
-    fill_if_empty(entry->record.module_id, id);
-    fill_if_empty(entry->record.profile, "default");
-    if (entry->record.count > variant_count_limit) entry->record.count = variant_count_limit;
+    fill_if_empty(entry->record.display_name, id);
+    fill_if_empty(entry->record.save_namespace, id);
+    fill_if_empty(entry->record.selector_group, "default");
+    // The poke count is the one that indexes a fixed array; boot_entry is an
+    // address and is left as published.
+    if (entry->record.boot_poke_count > variant_boot_poke_limit)
+        entry->record.boot_poke_count = variant_boot_poke_limit;
     entry->builtin = 0;
     memset(entry->zero, 0, sizeof entry->zero);
     snprintf(entry->status, sizeof entry->status, "%s", "not yet checked");

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "mods/mod_provider.h"
+#include "mods/mod_variant_record.h"
 
 struct variant_registry_entry {
     mod_variant_record record;
@@ -19,7 +19,7 @@ static_assert(offsetof(variant_registry_entry, result) == 1864);
 static_assert(sizeof(variant_registry_entry) == 1872);
 
 constexpr uint32_t variant_registry_capacity = 32;
-constexpr uint32_t variant_count_limit = 8;
+constexpr uint32_t variant_boot_poke_limit = 8;
 
 struct variant_registry_state {
     variant_registry_entry entries[variant_registry_capacity];
@@ -31,7 +31,7 @@ extern variant_registry_state variant_registry;
 // exist, else null with "[variant] registry full". A null id takes a new entry.
 variant_registry_entry* variant_registry_slot(const char* id);
 variant_registry_entry* variant_registry_lookup(const char* id);
-// Publishes a package's variant (defaults filled, count clamped to 8,
+// Publishes a package's variant (defaults filled, boot_poke_count clamped to 8,
 // status "not yet checked"); null for a null record, an empty id, or an id
 // that belongs to a builtin variant.
 variant_registry_entry* variant_register_package(const mod_variant_record* record);

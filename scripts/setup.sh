@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   libsdl2-dev libimgui-dev libstb-dev libfreetype-dev fonts-noto-color-emoji
   libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libglx-mesa0 libgles-dev mesa-utils
-  zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
+  zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev
   cc65 xvfb xauth
 )
 

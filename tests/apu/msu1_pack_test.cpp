@@ -336,24 +336,4 @@ TEST_F(Msu1Pack, MissingDataFileReadsZero) {
     EXPECT_EQ(msu1_read(0x2001), 0);
 }
 
-TEST_F(Msu1Pack, PackagePathStaysInsideThePackage) {
-    const std::string package = dir + "/mods/pack";
-    fs::create_directories(package + "/msu");
-    fs::create_directories(dir + "/outside");
-    fs::create_symlink(dir + "/outside", package + "/escape");
-
-    std::string resolved, reason;
-    EXPECT_EQ(msu1_package_pack_path(package, "msu/game", &resolved, &reason), 1) << reason;
-    EXPECT_EQ(resolved, fs::weakly_canonical(package + "/msu/game").string());
-    EXPECT_EQ(msu1_package_pack_path(package, package + "/msu", &resolved, &reason), 1) << reason;
-
-    for (const std::string& bad : {std::string("../../outside/game"), dir + "/outside/game", std::string("escape/game"),
-                                   std::string("/etc/passwd"), std::string("")}) {
-        EXPECT_EQ(msu1_package_pack_path(package, bad, &resolved, &reason), 0) << bad;
-        EXPECT_FALSE(reason.empty());
-    }
-    const std::string deep = "msu/" + std::string(msu1_path_capacity, 'y');
-    EXPECT_EQ(msu1_package_pack_path(package, deep, &resolved, &reason), 0);
-}
-
 }  // namespace

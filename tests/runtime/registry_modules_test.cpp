@@ -84,28 +84,32 @@ mod_variant_record variant(const char* id) {
     return r;
 }
 
-TEST_F(registry_test, package_variants_get_their_defaults_and_a_clamped_count) {
+TEST_F(registry_test, package_variants_get_their_defaults_and_a_clamped_poke_count) {
     mod_variant_record r = variant("hard_mode");
     snprintf(r.package_id, sizeof r.package_id, "%s", "pkg");
-    r.count = 12;
+    snprintf(r.module, sizeof r.module, "%s", "main");
+    r.boot_poke_count = 12;
+    r.boot_entry = 0x808000;
     variant_registry_entry* e = variant_register_package(&r);
     ASSERT_NE(e, nullptr);
-    EXPECT_STREQ(e->record.name, "hard_mode");
-    EXPECT_STREQ(e->record.module_id, "hard_mode");
-    EXPECT_STREQ(e->record.profile, "default");
+    EXPECT_STREQ(e->record.display_name, "hard_mode");
+    EXPECT_STREQ(e->record.save_namespace, "hard_mode");
+    EXPECT_STREQ(e->record.selector_group, "default");
+    EXPECT_STREQ(e->record.module, "main");
     EXPECT_STREQ(e->record.package_id, "pkg");
-    EXPECT_EQ(e->record.count, 8u);
+    EXPECT_EQ(e->record.boot_poke_count, 8u);
+    EXPECT_EQ(e->record.boot_entry, 0x808000u);  // an address, never clamped
     EXPECT_EQ(e->builtin, 0u);
     EXPECT_STREQ(e->status, "not yet checked");
     EXPECT_EQ(e->result, 0u);
 
     // Published again: one entry with the newer record.
-    r.count = 3;
-    snprintf(r.profile, sizeof r.profile, "%s", "speedrun");
+    r.boot_poke_count = 3;
+    snprintf(r.selector_group, sizeof r.selector_group, "%s", "speedrun");
     EXPECT_EQ(variant_register_package(&r), e);
     EXPECT_EQ(variant_registry.count, 1u);
-    EXPECT_EQ(e->record.count, 3u);
-    EXPECT_STREQ(e->record.profile, "speedrun");
+    EXPECT_EQ(e->record.boot_poke_count, 3u);
+    EXPECT_STREQ(e->record.selector_group, "speedrun");
 
     EXPECT_EQ(variant_register_package(nullptr), nullptr);
     mod_variant_record empty = variant("");
