@@ -52,12 +52,15 @@ inline std::string bank00_differential(compiled_body_fn body, uint32_t address, 
     return d;
 }
 
-// Yields at deadline test k = 0, 1, ... until the body runs through; each
+// Yields at deadline test k = 0, 1, ... until the bodies run through; each
 // split run (the interpreter finishing) must end as the straight interpreted
 // run. `resumes` receives the resume address of each split.
 // The body with a yield forced at its k-th deadline test, entered with `hrv`;
 // the interpreter runs the rest from the resume address (0: no yield).
-inline kit_end_state bank00_run_with_yield(compiled_body_fn body, uint32_t address, uint32_t k, uint8_t hrv) {
+// `forced` tells whether the forced yield came; a jump without a body also
+// yields to the scheduler, at its target.
+inline kit_end_state bank00_run_with_yield(compiled_body_fn body, uint32_t address, uint32_t k, uint8_t hrv,
+                                           bool* forced) {
     snes_cpu_context* ctx = &main_cpu_context;
     kit_refresh_neutralise();
     bus_trace_start();
@@ -69,6 +72,7 @@ inline kit_end_state bank00_run_with_yield(compiled_body_fn body, uint32_t addre
     interp_force_yield_at_test(k);
     int32_t r = body(ctx);
     interp_force_yield_clear();
+    *forced = yield_pending != 0 && yield_by_deadline != 0;
     const bool yielded = yield_pending != 0;
     const uint32_t resume = yielded ? yield_resume_pc : 0;
     interp_bridge_reset_activation();
@@ -85,8 +89,9 @@ inline std::string bank00_yield_sweep(compiled_body_fn body, uint32_t address, s
     const kit_end_state straight = kit_run_interpreted(address);
     for (uint32_t k = 0; k < 1000; k++) {
         kit_restore(start);
-        const kit_end_state split = bank00_run_with_yield(body, address, k, hrv);
-        if (split.resume == 0) {
+        bool forced = false;
+        const kit_end_state split = bank00_run_with_yield(body, address, k, hrv, &forced);
+        if (!forced) {
             kit_restore(start);
             return "";
         }
