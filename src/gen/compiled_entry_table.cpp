@@ -24,6 +24,8 @@ constexpr gen_body_slot gen_body_slots[] = {
     {0x008363, 3, I_IRQ_M1X1},
     {0x0083B0, 0, bank_00_83B0_M0X0},
     {0x0083CE, 0, bank_00_83CE_M0X0},
+    {0x0084C4, 2, bank_00_84C4_M1X0},
+    {0x008500, 2, bank_00_8500_M1X0},
     {0x0085D1, 1, bank_00_85D1_M0X1},
     {0x008673, 2, bank_00_8673_M1X0},
     {0x0086A7, 2, bank_00_86A7_M1X0},

@@ -17,6 +17,10 @@ int32_t SA1_Sub82F3_M1X1(snes_cpu_context* ctx);
 int32_t bank_00_83B0_M0X0(snes_cpu_context* ctx);
 int32_t bank_00_83CE_M0X0(snes_cpu_context* ctx);
 
+// Palette and sprite-table upload; controller read and the reset combination.
+int32_t bank_00_84C4_M1X0(snes_cpu_context* ctx);
+int32_t bank_00_8500_M1X0(snes_cpu_context* ctx);
+
 // The VRAM DMA queue flush and blocks 0-22 of its ring.
 int32_t bank_00_85D1_M0X1(snes_cpu_context* ctx);
 int32_t bank_00_8673_M1X0(snes_cpu_context* ctx);
