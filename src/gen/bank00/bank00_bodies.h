@@ -5,6 +5,10 @@
 
 #include "runtime/cpu_context.h"
 
+// SA-1 start-up, called long from the reset routine.
+int32_t SA1_Init_M0X0(snes_cpu_context* ctx);
+int32_t SA1_Init_M1X1(snes_cpu_context* ctx);
+
 // IRQ entry and the two SA-1 entries: each hands over at its indirect jump.
 int32_t I_IRQ_M0X0(snes_cpu_context* ctx);
 int32_t I_IRQ_M0X1(snes_cpu_context* ctx);
