@@ -16,6 +16,8 @@ struct gen_body_slot {
 };
 
 constexpr gen_body_slot gen_body_slots[] = {
+    {0x008000, 0, I_RESET_M0X0},
+    {0x008000, 3, I_RESET_M1X1},
     {0x008239, 0, SA1_Init_M0X0},
     {0x008239, 3, SA1_Init_M1X1},
     {0x0082F0, 3, SA1_Sub82F0_M1X1},

@@ -5,6 +5,10 @@
 
 #include "runtime/cpu_context.h"
 
+// Reset routine.
+int32_t I_RESET_M0X0(snes_cpu_context* ctx);
+int32_t I_RESET_M1X1(snes_cpu_context* ctx);
+
 // SA-1 start-up, called long from the reset routine.
 int32_t SA1_Init_M0X0(snes_cpu_context* ctx);
 int32_t SA1_Init_M1X1(snes_cpu_context* ctx);

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "src/gen/bank00/bank00_bodies.h"
-#include "tests/gen/bank00/bank00_kit.h"
+#include "tests/gen/bank00/bank00_listings.h"
 
 namespace {
 
@@ -112,9 +112,11 @@ sa1_test_image controller_image(uint16_t b87e) {
     c.line("RTS");
     EXPECT_EQ(c.bytes.size(), 209u);
     image.place(c.origin, c.bytes);
-    // Callees: each leaves a mark so the runs show they were reached.
+    // Callees: each leaves a mark so the runs show they were reached; the
+    // restart's tail jump runs the reset routine itself.
+    place_reset(image);
     for (const auto& [at, mark, rtl] : {std::tuple{0x00A5D2u, 0x10u, true}, {0x00D730u, 0x12u, true},
-                                         {0x008000u, 0x14u, false}, {0x009404u, 0x16u, false}}) {
+                                         {0x009404u, 0x16u, false}}) {
         asm_listing s(at);
         s.line("INC", am::dp, mark);
         s.line(rtl ? "RTL" : "RTS");
@@ -232,7 +234,11 @@ TEST_F(controller, every_pad_case_and_exit_matches_the_interpreter_and_costs_its
             for (const pad_case& p2 : {pad_cases[0], pad_cases[3]}) {
                 for (uint16_t d : {0x0000, 0x0105}) {
                     SCOPED_TRACE(std::string(x.name) + " / " + p1.name + " / " + p2.name + (d ? " / D=$0105" : ""));
-                    ctx->S = 0x1FF0;
+                    // A restart runs the whole reset routine: one pad case does.
+                    const bool restart = x.cycles == 80 || x.cycles == 88;
+                    if (restart && (&p1 != &pad_cases[0] || p2.counter != pad_cases[0].counter || d != 0)) continue;
+                    // The reset's own S = $1FFF must not lie above the run's entry S.
+                    ctx->S = restart ? 0x2001 : 0x1FF0;
                     ctx->D = d;
                     ctx->flag_m = 1;
                     ctx->flag_x = 0;
@@ -311,6 +317,7 @@ TEST_F(controller, resume_clears_the_fade_step_and_counts_1) {
 
 TEST_F(controller, restart_calls_both_callees_and_reaches_the_reset_routine) {
     load(0x0000);
+    ctx->S = 0x2001;
     dp_word(0x28, 0);
     word(0x604B, 0);
     word(0x6030, 0xFFFF);
@@ -318,15 +325,17 @@ TEST_F(controller, restart_calls_both_callees_and_reaches_the_reset_routine) {
     word(0x4218, 0);
     word(0x421A, 0);
     kit_push_jsr_return(0x8FFD);
-    const uint8_t before[3] = {wram[0x10], wram[0x12], wram[0x14]};
+    const uint8_t before[2] = {wram[0x10], wram[0x12]};
     const kit_end_state e = kit_run_body(bank_00_8500_M1X0, 0x008500);
     EXPECT_EQ(e.result, 0);
     EXPECT_EQ(uint8_t(wram[0x10] - before[0]), 1);
     EXPECT_EQ(uint8_t(wram[0x12] - before[1]), 1);
-    EXPECT_EQ(uint8_t(wram[0x14] - before[2]), 1);
     EXPECT_EQ(word_at(0x6002), 0);
     EXPECT_EQ(wram[0x4200], 0);
-    EXPECT_EQ(e.ctx.PB, 0x00);
+    // The tail jump ran the reset routine's body to its hand-over.
+    EXPECT_EQ(e.ctx.D, 0x3600);
+    EXPECT_EQ(e.ctx.DB, 0x40);
+    EXPECT_EQ(snes_read8(ctx, 0x00, 0x3612), 0x11) << "the reset's warm-reset check ran";
     EXPECT_EQ(recomp_stack.depth, 0);
 }
 

@@ -7,46 +7,13 @@
 #include <random>
 
 #include "src/gen/bank00/bank00_bodies.h"
-#include "tests/gen/bank00/bank00_kit.h"
+#include "tests/gen/bank00/bank00_listings.h"
 
 namespace {
 
 sa1_test_image sa1_init_image() {
     sa1_test_image image;
-    asm_listing l(0x008239);
-    l.line("PHP");
-    l.line("SEP", am::imm, 0x20);
-    l.line("REP", am::imm, 0x10);
-    l.line("PHB");
-    l.line("LDA", am::imm, 0x00);
-    l.line("PHA");
-    l.line("PLB");
-    const std::pair<uint16_t, int> stores[] = {{0x2200, 0x20}, {0x2201, -1},  {0x2202, 0xA0}, {0x2220, -1},
-                                               {0x2221, 0x01}, {0x2222, 0x02}, {0x2223, 0x03}, {0x2224, 0x03},
-                                               {0x2228, 0x02}, {0x2226, 0x80}, {0x2229, 0xFF}};
-    for (const auto& [reg, value] : stores) {
-        if (value < 0) {
-            l.line("STZ", am::abs, reg);
-        } else {
-            l.line("LDA", am::imm, uint32_t(value));
-            l.line("STA", am::abs, reg);
-        }
-    }
-    l.line("LDX", am::imm, 0x0000, true);
-    l.line("STX", am::abs, 0x72A4);
-    l.line("STX", am::abs, 0x72A2);
-    l.line("LDX", am::imm, 0xFFFF, true);
-    l.line("STX", am::abs, 0x72AC);
-    l.line("STX", am::abs, 0x72AE);
-    l.line("LDX", am::imm, 0x8294, true);
-    l.line("STX", am::abs, 0x2203);
-    l.line("STZ", am::abs, 0x2200);
-    l.line("PLB");
-    l.line("PLP");
-    l.line("RTL");
-    EXPECT_EQ(l.bytes.size(), 91u);
-    image.place(l.origin, l.bytes);
-    image.place(0x008294, {0x80, 0xFE});  // the SA-1's program: BRA to itself
+    place_sa1_init(image);
     return image;
 }
 
