@@ -240,6 +240,41 @@ TEST_F(dma_flush, a_block_entered_with_64_slots_to_go_runs_the_whole_ring) {
     EXPECT_EQ(dp_word(0x1A), 0x0048);
 }
 
+// Block 63 from the same template (its body belongs to the next range of
+// the program): the taken BEQ into the ring exit, and the JMP back to
+// block 0, whose body closes the flush.
+int32_t block_63(snes_cpu_context* ctx) { return dma_ring_block(ctx, "bank_00_933F_M1X0", 63); }
+
+TEST_F(dma_flush, the_template_closes_the_ring_at_block_63) {
+    for (uint8_t count : {1, 2}) {
+        SCOPED_TRACE(int(count));
+        ctx->S = 0x1FF0;
+        ctx->flag_m = 1;
+        ctx->flag_x = 0;
+        ctx->A = 0x007E;
+        queue(0x01F8, 0x0008);
+        wram[0x1A] = count;
+        wram[0x1B] = 0;
+        kit_push_jsr_return(0x8FFD);
+        ASSERT_EQ(bank00_differential(block_63, 0x00933F), "");
+        const uint64_t cycles = ctx->cpu_cycles;
+        const kit_end_state e = kit_run_body(block_63, 0x00933F);
+        EXPECT_EQ(e.result, 0);
+        // 99 closing in block 63; 80 passing on, then block 0 closing: 101.
+        EXPECT_EQ(e.ctx.cpu_cycles - cycles, count == 1 ? 99u : 80u + 101u);
+        EXPECT_EQ(dp_word(0x1A), 0x0008);
+        ctx->S = 0x1FF0;
+        ctx->flag_m = 1;
+        ctx->flag_x = 0;
+        wram[0x1A] = count;
+        wram[0x1B] = 0;
+        kit_push_jsr_return(0x8FFD);
+        std::vector<uint32_t> resumes;
+        ASSERT_EQ(bank00_yield_sweep(block_63, 0x00933F, &resumes), "");
+        EXPECT_EQ(resumes.back(), 0x00937Bu);
+    }
+}
+
 TEST_F(dma_flush, yields_anywhere_in_the_chain) {
     // The wrap starts in block 63, which has no body here: the last forced
     // yield is then the flush entry's jump.
