@@ -4,6 +4,8 @@
 // gen_body_slots once that body exists.
 #include "src/gen/compiled_entry_table.h"
 
+#include "src/gen/bank00/bank00_bodies.h"
+
 namespace {
 
 // Bodies written so far: address, variant index, function.
@@ -14,6 +16,44 @@ struct gen_body_slot {
 };
 
 constexpr gen_body_slot gen_body_slots[] = {
+    {0x008000, 0, I_RESET_M0X0},
+    {0x008000, 3, I_RESET_M1X1},
+    {0x008239, 0, SA1_Init_M0X0},
+    {0x008239, 3, SA1_Init_M1X1},
+    {0x0082F0, 3, SA1_Sub82F0_M1X1},
+    {0x0082F3, 3, SA1_Sub82F3_M1X1},
+    {0x008363, 0, I_IRQ_M0X0},
+    {0x008363, 1, I_IRQ_M0X1},
+    {0x008363, 2, I_IRQ_M1X0},
+    {0x008363, 3, I_IRQ_M1X1},
+    {0x0083B0, 0, bank_00_83B0_M0X0},
+    {0x0083CE, 0, bank_00_83CE_M0X0},
+    {0x0084C4, 2, bank_00_84C4_M1X0},
+    {0x008500, 2, bank_00_8500_M1X0},
+    {0x0085D1, 1, bank_00_85D1_M0X1},
+    {0x008673, 2, bank_00_8673_M1X0},
+    {0x0086A7, 2, bank_00_86A7_M1X0},
+    {0x0086DB, 2, bank_00_86DB_M1X0},
+    {0x00870F, 2, bank_00_870F_M1X0},
+    {0x008743, 2, bank_00_8743_M1X0},
+    {0x008777, 2, bank_00_8777_M1X0},
+    {0x0087AB, 2, bank_00_87AB_M1X0},
+    {0x0087DF, 2, bank_00_87DF_M1X0},
+    {0x008813, 2, bank_00_8813_M1X0},
+    {0x008847, 2, bank_00_8847_M1X0},
+    {0x00887B, 2, bank_00_887B_M1X0},
+    {0x0088AF, 2, bank_00_88AF_M1X0},
+    {0x0088E3, 2, bank_00_88E3_M1X0},
+    {0x008917, 2, bank_00_8917_M1X0},
+    {0x00894B, 2, bank_00_894B_M1X0},
+    {0x00897F, 2, bank_00_897F_M1X0},
+    {0x0089B3, 2, bank_00_89B3_M1X0},
+    {0x0089E7, 2, bank_00_89E7_M1X0},
+    {0x008A1B, 2, bank_00_8A1B_M1X0},
+    {0x008A4F, 2, bank_00_8A4F_M1X0},
+    {0x008A83, 2, bank_00_8A83_M1X0},
+    {0x008AB7, 2, bank_00_8AB7_M1X0},
+    {0x008AEB, 2, bank_00_8AEB_M1X0},
     {0xFFFFFFFF, 0, nullptr},  // end
 };
 
@@ -280,9 +320,11 @@ constexpr bool gen_plan_sorted() {
 static_assert(gen_plan_sorted(), "compiled-entry rows out of order");
 
 // Every body fills a slot the plan lists; anything else would be dropped.
+// The end marker is told by its address: with null-pointer checks kept (the
+// sanitizer build), a function's address is no constant to compare.
 constexpr bool gen_body_slots_planned() {
     for (const gen_body_slot& slot : gen_body_slots) {
-        if (slot.body == nullptr) continue;
+        if (slot.pc24 == 0xFFFFFFFF) continue;
         bool found = false;
         for (const gen_entry_plan& row : compiled_entry_plan)
             if (row.pc24 == slot.pc24 && (row.variants >> slot.variant & 1) != 0) found = true;

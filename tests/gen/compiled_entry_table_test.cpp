@@ -91,7 +91,8 @@ TEST_F(compiled_entry_lookups, bank_80_finds_the_bank_00_row_only_where_the_rom_
     // With EXB switched to block 0 both banks show the same bytes.
     snes_write8(ctx, 0x00, 0x2222, 0x80);
     EXPECT_STREQ(compiled_entry_policy(0x808216, 0), "missing_exact_variant");
-    EXPECT_STREQ(compiled_entry_policy(0x8085D1, 1), "missing_exact_variant");
+    EXPECT_STREQ(compiled_entry_policy(0x8085D1, 0), "missing_exact_variant");
+    EXPECT_STREQ(compiled_entry_policy(0x8085D1, 1), "compiled_entry_available_check_policy");
     snes_write8(ctx, 0x00, 0x2222, 0x02);
 }
 
