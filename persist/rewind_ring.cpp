@@ -95,9 +95,9 @@ void rewind_free() {
     ring.enabled = 1;
 }
 
-void rewind_capture_thumb(const uint32_t* pixels, int width, int height) {
+void rewind_capture_thumb(const uint32_t* pixels, int width, int height, int stride) {
     if (!ring.enabled || !ring.slots || !pixels || width <= 0 || height <= 0 || ring.browsing) return;
-    thumbnail_downscale(ring.pending_thumbnail, pixels, width, height);
+    thumbnail_downscale(ring.pending_thumbnail, pixels, width, height, stride);
     ring.pending_thumbnail_valid = 1;
 }
 

@@ -44,7 +44,8 @@ const rewind_slot* rewind_entry(int k);
 void rewind_configure(int enabled, int depth, int interval);
 void rewind_init();
 void rewind_free();
-void rewind_capture_thumb(const uint32_t* pixels, int width, int height);
+// stride: pixels between rows (0: packed).
+void rewind_capture_thumb(const uint32_t* pixels, int width, int height, int stride = 0);
 // After every simulated frame.
 void rewind_capture();
 // 1 when browsing starts (two entries at least).

@@ -268,14 +268,14 @@ int statemenu_image(const uint32_t** pixels, int* width, int* height) {
 
 void statemenu_set_thumb_source(thumbnail_source_fn source) { state().source = source; }
 
-void statemenu_capture_thumb(const uint32_t* pixels, int width, int height) {
+void statemenu_capture_thumb(const uint32_t* pixels, int width, int height, int stride) {
     if (!pixels || width <= 0 || height <= 0 || state().open) return;
-    statemenu_thumb_from_frame(pixels, width, height);
+    statemenu_thumb_from_frame(pixels, width, height, stride);
 }
 
-void statemenu_thumb_from_frame(const uint32_t* pixels, int width, int height) {
+void statemenu_thumb_from_frame(const uint32_t* pixels, int width, int height, int stride) {
     statemenu_state& s = state();
-    thumbnail_downscale(s.pending_thumb, pixels, width, height);
+    thumbnail_downscale(s.pending_thumb, pixels, width, height, stride);
     s.pending_valid = 1;
 }
 

@@ -10,7 +10,7 @@ constexpr int statemenu_width = 512, statemenu_height = 448;
 constexpr uint32_t statemenu_open_mask = 0x804;  // Select + R
 
 // Renders the current game frame for a thumbnail; nonzero on success.
-using thumbnail_source_fn = int (*)(uint32_t* pixels, int capacity, int* width, int* height);
+using thumbnail_source_fn = int (*)(uint32_t* pixels, uint64_t capacity, int* width, int* height);
 
 // 1 when the browser opened on the rising edge of Select+R.
 int statemenu_pad_open(uint32_t pad);
@@ -23,8 +23,9 @@ uint32_t statemenu_filter_held_pad(uint32_t pad);
 int statemenu_image(const uint32_t** pixels, int* width, int* height);
 
 void statemenu_set_thumb_source(thumbnail_source_fn source);
-void statemenu_capture_thumb(const uint32_t* pixels, int width, int height);
-void statemenu_thumb_from_frame(const uint32_t* pixels, int width, int height);
+// stride: pixels between rows (0: packed).
+void statemenu_capture_thumb(const uint32_t* pixels, int width, int height, int stride = 0);
+void statemenu_thumb_from_frame(const uint32_t* pixels, int width, int height, int stride = 0);
 // Saves the slot's state file and its thumbnail; 1 when the state was written.
 int statemenu_save_slot(int slot);
 void statemenu_load_thumbs();

@@ -12,10 +12,12 @@ uint32_t get_u32(const uint8_t* at) {
 }
 }  // namespace
 
-void thumbnail_downscale(uint32_t* thumb, const uint32_t* pixels, int width, int height) {
+void thumbnail_downscale(uint32_t* thumb, const uint32_t* pixels, int width, int height,
+                         int stride) {
     if (!thumb || !pixels || width <= 0 || height <= 0) return;
+    if (stride < width) stride = width;
     for (int r = 0; r < thumb_height; ++r) {
-        const uint32_t* row = pixels + (int64_t)r * height / thumb_height * width;
+        const uint32_t* row = pixels + (int64_t)r * height / thumb_height * stride;
         for (int c = 0; c < thumb_width; ++c)
             thumb[r * thumb_width + c] = row[(int64_t)c * width / thumb_width] | 0xFF000000u;
     }

@@ -10,8 +10,10 @@ constexpr int thumb_header_size = 12;
 constexpr int thumb_file_size = thumb_header_size + thumb_pixels * 4;
 static_assert(thumb_file_size == 57356, "the .thumb file layout is fixed");
 
-// Nearest-neighbour downscale of a packed frame into a thumbnail, opaque.
-void thumbnail_downscale(uint32_t* thumb, const uint32_t* pixels, int width, int height);
+// Nearest-neighbour downscale of a frame into a thumbnail, opaque. Rows are
+// stride pixels apart (0: packed, stride = width).
+void thumbnail_downscale(uint32_t* thumb, const uint32_t* pixels, int width, int height,
+                         int stride = 0);
 // Best effort: a file that cannot be written is skipped.
 void thumbnail_write(const char* path, const uint32_t* thumb);
 // True when the file holds a 128 x 112 thumbnail (extra bytes ignored).
