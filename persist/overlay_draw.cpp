@@ -105,10 +105,17 @@ void overlay_blit_alpha(uint32_t* dst, int dst_pitch, int dst_width, int dst_hei
         if (dy < 0 || dy >= dst_height) continue;
         uint32_t* line = row_at(dst, dst_pitch, (int)dy);
         const uint32_t* source = src + ((int64_t)row * src_height / h) * src_width;
-        for (int col = 0; col < w; ++col) {
+        // Source column (col * src_width) / w, stepped without a division per pixel.
+        const int step = src_width / w, carry = src_width % w;
+        int source_col = 0, remainder = 0;
+        for (int col = 0; col < w; ++col, source_col += step, remainder += carry) {
+            if (remainder >= w) {
+                remainder -= w;
+                ++source_col;
+            }
             const int64_t dx = (int64_t)x + col;
             if (dx < 0 || dx >= dst_width) continue;
-            const uint32_t s = source[(int64_t)col * src_width / w];
+            const uint32_t s = source[source_col];
             const uint32_t a = s >> 24;
             if (a == 0) continue;
             if (a == 255) {
@@ -149,7 +156,14 @@ void overlay_scale_copy(uint32_t* dst, int dst_pitch, int dst_width, int dst_hei
     for (int row = 0; row < dst_height; ++row) {
         uint32_t* line = row_at(dst, dst_pitch, row);
         const uint32_t* source = row_at(src, src_pitch, (int)((int64_t)row * src_height / dst_height));
-        for (int col = 0; col < dst_width; ++col)
-            line[col] = source[(int64_t)col * src_width / dst_width];
+        const int step = src_width / dst_width, carry = src_width % dst_width;
+        int source_col = 0, remainder = 0;
+        for (int col = 0; col < dst_width; ++col, source_col += step, remainder += carry) {
+            if (remainder >= dst_width) {
+                remainder -= dst_width;
+                ++source_col;
+            }
+            line[col] = source[source_col];
+        }
     }
 }

@@ -169,3 +169,21 @@ TEST(OverlayDraw, ScaleCopyDoublesEveryPixel) {
         for (int x = 0; x < 512; ++x) ASSERT_EQ(frame[(y / 2) * 256 + x / 2], big[y * 512 + x]);
 }
 }  // namespace
+
+namespace {
+TEST(OverlayDraw, ScaledColumnsMatchTheDivisionRuleForOddRatios) {
+    struct row { int src_w, dst_w; } cases[] = {{3, 7}, {7, 3}, {512, 300}, {256, 1023}, {5, 5}};
+    for (const row& c : cases) {
+        std::vector<uint32_t> src((size_t)c.src_w);
+        for (int i = 0; i < c.src_w; ++i) src[i] = 0xFF000000u | (uint32_t)i;
+        std::vector<uint32_t> blit((size_t)c.dst_w, 0), copy((size_t)c.dst_w, 0);
+        overlay_blit_alpha(blit.data(), c.dst_w * 4, c.dst_w, 1, src.data(), c.src_w, 1, 0, 0, c.dst_w, 1);
+        overlay_scale_copy(copy.data(), c.dst_w * 4, c.dst_w, 1, src.data(), c.src_w * 4, c.src_w, 1);
+        for (int j = 0; j < c.dst_w; ++j) {
+            const uint32_t want = 0xFF000000u | (uint32_t)((int64_t)j * c.src_w / c.dst_w);
+            ASSERT_EQ(want, blit[j]) << c.src_w << "->" << c.dst_w << " at " << j;
+            ASSERT_EQ(want, copy[j]) << c.src_w << "->" << c.dst_w << " at " << j;
+        }
+    }
+}
+}  // namespace
