@@ -26,6 +26,7 @@
 #include "host/app/relaunch.h"
 #include "host/video/sdl_renderer.h"
 #include "launcher/shell/launcher_window.h"
+#include "persist/rewind_ring.h"
 #include "persist/runahead.h"
 #include "persist/state_slot.h"
 #include "platform/env.h"
@@ -117,6 +118,12 @@ void settings_snapshot_apply(const host_config& before) {
     if (host_present_ops.reconfigure != nullptr) host_present_ops.reconfigure(host_swap_interval());
     if (g_config.frame_blend != before.frame_blend) frame_blend_apply();
     if (g_config.run_ahead != before.run_ahead) runahead_set_frames(g_config.run_ahead);
+    if (g_config.rewind_enabled != before.rewind_enabled || g_config.rewind_depth != before.rewind_depth ||
+        g_config.rewind_interval != before.rewind_interval) {
+        rewind_configure(g_config.rewind_enabled, g_config.rewind_depth, g_config.rewind_interval);
+        rewind_free();
+        rewind_init();
+    }
     keybinds_init(nullptr);
     if (std::memcmp(g_config.source, before.source, sizeof before.source) != 0 ||
         std::memcmp(g_config.enable_gamepad, before.enable_gamepad, sizeof before.enable_gamepad) != 0)

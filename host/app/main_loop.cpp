@@ -29,6 +29,10 @@
 #include "host/app/relaunch.h"
 #include "host/video/sdl_renderer.h"
 #include "host/app/test_script.h"
+#include "host/app/overlay_modal.h"
+#include "persist/hud.h"
+#include "persist/rewind_ring.h"
+#include "persist/statemenu.h"
 #include "persist/runahead.h"
 #include "persist/sram_file.h"
 #include "persist/state_slot.h"
@@ -171,6 +175,20 @@ void volume_demo_hook(uint32_t frame) {
     g_config.volume = uint32_t(volume < 0 ? 0 : (volume > 100 ? 100 : volume));
     config_dirty = 1;
     mix_gain = int32_t((g_config.volume * 128 + 50) / 100);
+    hud_volume_show(int(g_config.volume));
+}
+
+// Inside the overlays' modal loops: notes which view the pad self-test
+// opened, and gives up on a view after 40 pumps so the run goes on.
+void overlay_selftest_pad_pump(uint32_t pump) {
+    if (selftest_pad_frame < 0) return;
+    if (statemenu_open()) selftest_views_seen |= 1u;
+    if (rewind_active()) selftest_views_seen |= 2u;
+    if (pump == 1) selftest_pad_buttons(-1, -1);
+    if (pump >= 40) {
+        if (statemenu_open()) statemenu_close();
+        if (rewind_active()) rewind_cancel();
+    }
 }
 
 void launcher_selftest_hook(uint32_t frame) {
@@ -273,8 +291,9 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
     launcher_selftest_hook(s.frames_done + 1);
 
     const uint32_t held = player1_combined();
-    held_button_latch &= held;
-    uint32_t word = held & ~held_button_latch;
+    const uint32_t filtered = statemenu_filter_held_pad(held);
+    held_button_latch &= filtered;
+    uint32_t word = filtered & ~held_button_latch;
     word |= uint32_t(host_pad_slots[1].stick) << 12;
 
     const game_descriptor* d = desktop_host.descriptor;
@@ -287,12 +306,24 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
         }
     }
     if (rewind_request || pad_gesture_fired(&rewind_gesture, held)) {
-        // The rewind filmstrip arrives with the rewind subsystem.
         rewind_request = 0;
+        if (!rewind_active() && !statemenu_open() && rewind_begin()) {
+            rewind_filmstrip_run(&s.running);
+            // The filmstrip's own load must not rebuild the ring it came from.
+            s.load_count = state_load_count();
+            if (!s.running) s.reason = "SDL_QUIT event";
+            return s.running != 0;
+        }
     }
+    statemenu_pad_open(word);
     if (statemenu_request) {
-        // The save-state browser arrives with the overlays.
         statemenu_request = 0;
+        if (!statemenu_open()) statemenu_pad_open(statemenu_open_mask);
+    }
+    if (statemenu_open()) {
+        statemenu_modal_run(&s.running);
+        if (!s.running) s.reason = "SDL_QUIT event";
+        return s.running != 0;
     }
     if (pause_flag) return true;
 
@@ -340,6 +371,14 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
         stage_timer raster(profile_raster_capture);
         run_frame_hooks(s.frames_done);
     }
+    if (!render_skip) {
+        const int stride = int(host_frame_buffer_stride_bytes / 4);
+        statemenu_capture_thumb(host_frame_buffer, raster_width, raster_height, stride);
+        rewind_capture_thumb(host_frame_buffer, raster_width, raster_height, stride);
+    }
+    rewind_capture();
+    hud_fps_sample();
+    hud_turbo_set(turbo_held ? 1 : 0);
     host_thread_state().frame_carries_audio = 0;
     {
         stage_timer trace(profile_state_trace);
@@ -377,6 +416,7 @@ void runahead_capture_frame(void* frames_done, int flag) {
 int shutdown_and_exit(loop_state& s, double start_time) {
     runahead_set_capture(nullptr, nullptr);
     runahead_free();
+    rewind_free();
     if (s.trace != nullptr) std::fclose(s.trace);
     const double seconds = host_now_seconds() - start_time;
     frame_timing_write();
@@ -497,9 +537,16 @@ int main_loop_run() {
     launcher_selftest_frame = switch_number("INGAME_LAUNCHER_SELFTEST", -1);
 
     const double start_time = host_now_seconds();
+    const game_descriptor* d_start = desktop_host.descriptor;
     s.present_hz = current_present_rate(display_refresh_hz(desktop_host.window));
     pacer_reset(&s.pacer, start_time, simulation_hz, s.present_hz);
     s.load_count = state_load_count();
+    if (d_start->rewind_offered)
+        rewind_configure(g_config.rewind_enabled, g_config.rewind_depth, g_config.rewind_interval);
+    rewind_init();
+    statemenu_set_thumb_source(thumbnail_frame_source);
+    overlay_pump_hook = overlay_selftest_pad_pump;
+    if (switch_number("OSD_FPS", 0) != 0 || g_config.display_perf_in_title) hud_fps_set(1);
     // --paused starts the game paused, as its help line says.
     if (desktop_host.options.paused) pause_flag = 1;
     breadcrumb_log("entering main loop");
@@ -518,7 +565,10 @@ int main_loop_run() {
             break;
         }
         if (state_load_count() != s.load_count) {
+            // A load or reset made anywhere starts a new rewind history.
             audio_ring_reset();
+            rewind_free();
+            rewind_init();
             s.load_count = state_load_count();
         }
         if (profile_requested && !host_profile_active && host_frame_index >= profile_start_frame) {

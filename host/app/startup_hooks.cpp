@@ -10,6 +10,7 @@
 #include "host/video/present.h"
 #include "host/video/screenshot.h"
 #include "host/video/sdl_renderer.h"
+#include "persist/hud.h"
 #include "persist/runahead.h"
 #include "persist/state_slot.h"
 
@@ -39,6 +40,8 @@ void hook_apply_swap_interval() {
 
 void hook_screenshot_request() { screenshot_request(); }
 
+void hook_volume_show(uint32_t volume) { hud_volume_show(int(volume > 100 ? 100 : volume)); }
+
 }  // namespace
 
 void startup_install_command_hooks() {
@@ -52,5 +55,7 @@ void startup_install_command_hooks() {
     hooks.apply_swap_interval = hook_apply_swap_interval;
     hooks.screenshot_request = hook_screenshot_request;
     hooks.runahead_set_frames = runahead_set_frames;
+    hooks.hud_fps_toggle = hud_fps_toggle;
+    hooks.hud_volume_show = hook_volume_show;
     host_command_set_hooks(hooks);
 }

@@ -60,16 +60,28 @@ TEST_F(DesktopScriptE2E, reset_from_a_script_runs_the_game_again) {
     EXPECT_NE(r.err.find("console reset"), std::string::npos) << r.err;
 }
 
-TEST_F(DesktopScriptE2E, pad_selftest_without_the_views_fails_with_one) {
-    const std::string config = test_temp_dir("desktop_selftest") + "/t.ini";
+TEST_F(DesktopScriptE2E, pad_selftest_opens_the_browser_and_the_filmstrip) {
+    const std::string dir = test_temp_dir("desktop_selftest");
+    const std::string config = dir + "/t.ini";
     std::ofstream(config) << "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n";
     const program_result r = desktop_program_run(
         {"--config", config, "--no-launcher", shared_testrom_path("ppu/HelloWorld.sfc")},
         {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "140"},
-         {"OSTREL_OVERLAY_SELFTEST_PAD", "5"}});
+         {"OSTREL_OVERLAY_SELFTEST_PAD", "5"}, {"OSTREL_OVERLAY_DUMP", dir + "/browser.ppm"},
+         {"OSTREL_REWIND_DUMP", dir + "/rewind.ppm"}});
     EXPECT_NE(r.err.find("[overlay_selftest_pad] virtual gamepad attached"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("[overlay_selftest_pad] FAIL"), std::string::npos) << r.err;
-    EXPECT_EQ(r.exit_code, 1) << "a failed self-test must not report success";
+    EXPECT_NE(r.err.find("save-state browser OPEN"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("rewind filmstrip OPEN"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("[overlay_selftest_pad] ok: browser and rewind both opened"), std::string::npos) << r.err;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    for (const char* name : {"/browser.ppm", "/rewind.ppm"}) {
+        std::ifstream picture(dir + name, std::ios::binary);
+        std::string header;
+        std::getline(picture, header);
+        EXPECT_EQ("P6", header) << name;
+        picture.seekg(0, std::ios::end);
+        EXPECT_EQ(std::streamoff(15 + 512 * 448 * 3), std::streamoff(picture.tellg())) << name;
+    }
 }
 
 TEST_F(DesktopScriptE2E, paused_start_runs_no_frame_until_quit) {

@@ -1,0 +1,54 @@
+#include "persist/thumbnail.h"
+
+#include <cstdio>
+
+namespace {
+void put_u32(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = (uint8_t)(v >> (8 * i));
+}
+
+uint32_t get_u32(const uint8_t* at) {
+    return (uint32_t)at[0] | (uint32_t)at[1] << 8 | (uint32_t)at[2] << 16 | (uint32_t)at[3] << 24;
+}
+}  // namespace
+
+void thumbnail_downscale(uint32_t* thumb, const uint32_t* pixels, int width, int height,
+                         int stride) {
+    if (!thumb || !pixels || width <= 0 || height <= 0) return;
+    if (stride < width) stride = width;
+    for (int r = 0; r < thumb_height; ++r) {
+        const uint32_t* row = pixels + (int64_t)r * height / thumb_height * stride;
+        for (int c = 0; c < thumb_width; ++c)
+            thumb[r * thumb_width + c] = row[(int64_t)c * width / thumb_width] | 0xFF000000u;
+    }
+}
+
+void thumbnail_write(const char* path, const uint32_t* thumb) {
+    // Best effort: a torn file fails the size check when it is read.
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return;
+    uint8_t header[thumb_header_size];
+    put_u32(header, thumb_magic);
+    put_u32(header + 4, thumb_width);
+    put_u32(header + 8, thumb_height);
+    static uint8_t pixels[thumb_pixels * 4];  // main thread only
+    for (int i = 0; i < thumb_pixels; ++i) put_u32(pixels + 4 * i, thumb[i]);
+    std::fwrite(header, 1, sizeof header, f);
+    std::fwrite(pixels, 1, sizeof pixels, f);
+    std::fclose(f);
+}
+
+bool thumbnail_read(const char* path, uint32_t* thumb) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    uint8_t header[thumb_header_size];
+    static uint8_t pixels[thumb_pixels * 4];
+    bool ok = std::fread(header, 1, sizeof header, f) == sizeof header &&
+              get_u32(header) == thumb_magic && get_u32(header + 4) == thumb_width &&
+              get_u32(header + 8) == thumb_height &&
+              std::fread(pixels, 1, sizeof pixels, f) == sizeof pixels;
+    std::fclose(f);
+    if (!ok) return false;
+    for (int i = 0; i < thumb_pixels; ++i) thumb[i] = get_u32(pixels + 4 * i);
+    return true;
+}

@@ -1,0 +1,9 @@
+// File size and modification time, and local-time formatting of such a time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// True when the file's status could be read.
+bool platform_file_status(const char* path, int64_t* size, int64_t* modified);
+// strftime of the time (seconds since the epoch) in local time.
+void platform_local_time_text(int64_t when, const char* format, char* out, size_t out_size);

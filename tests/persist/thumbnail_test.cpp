@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "persist/thumbnail.h"
+#include "tests/persist/persist_folder_fixture.h"
+
+namespace {
+std::vector<uint32_t> sample_thumb() {
+    std::vector<uint32_t> t(thumb_pixels);
+    for (int i = 0; i < thumb_pixels; ++i) t[i] = 0xFF000000u | (uint32_t)(i * 2654435761u >> 8);
+    return t;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void put_bytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), (std::streamsize)bytes.size());
+}
+
+TEST(Thumbnail, DownscaleSamplesTopLeftOfEachCellAndIsOpaque) {
+    std::vector<uint32_t> frame(256 * 224), wide(320 * 224), thumb(thumb_pixels);
+    for (int y = 0; y < 224; ++y)
+        for (int x = 0; x < 256; ++x) frame[y * 256 + x] = (uint32_t)(y << 12 | x);
+    thumbnail_downscale(thumb.data(), frame.data(), 256, 224);
+    EXPECT_EQ(0xFF000000u | (2u * 50 << 12) | 2u * 100, thumb[50 * 128 + 100]);
+    for (int y = 0; y < 224; ++y)
+        for (int x = 0; x < 320; ++x) wide[y * 320 + x] = (uint32_t)x;
+    thumbnail_downscale(thumb.data(), wide.data(), 320, 224);
+    EXPECT_EQ(0xFF000000u | (127u * 320 / 128), thumb[3 * 128 + 127]);
+}
+
+using ThumbnailFile = persist_folder_test;
+
+TEST_F(ThumbnailFile, RoundTripAndLayout) {
+    const std::vector<uint32_t> t = sample_thumb();
+    thumbnail_write("a.thumb", t.data());
+    const std::string bytes = file_bytes("a.thumb");
+    ASSERT_EQ((size_t)thumb_file_size, bytes.size());
+    EXPECT_EQ(std::string("STHB\x80\0\0\0\x70\0\0\0", 12), bytes.substr(0, 12));
+    EXPECT_EQ((char)(t[0] & 0xFF), bytes[12]);  // blue first
+    std::vector<uint32_t> back(thumb_pixels, 0);
+    ASSERT_TRUE(thumbnail_read("a.thumb", back.data()));
+    EXPECT_EQ(t, back);
+}
+
+TEST_F(ThumbnailFile, WrongHeaderShortOrMissingIsRefusedExtraBytesAccepted) {
+    const std::vector<uint32_t> t = sample_thumb();
+    thumbnail_write("a.thumb", t.data());
+    const std::string good = file_bytes("a.thumb");
+    std::string wider = good;
+    wider[4] = (char)160;
+    std::string bad_magic = good;
+    bad_magic[0] = 'X';
+    struct row { const char* name; std::string bytes; bool ok; } cases[] = {
+        {"160x112", wider, false},
+        {"short", good.substr(0, good.size() - 1), false},
+        {"header only", good.substr(0, 12), false},
+        {"empty", "", false},
+        {"magic", bad_magic, false},
+        {"extra", good + "trailing", true},
+    };
+    for (const row& c : cases) {
+        put_bytes("b.thumb", c.bytes);
+        std::vector<uint32_t> back(thumb_pixels, 0);
+        EXPECT_EQ(c.ok, thumbnail_read("b.thumb", back.data())) << c.name;
+        if (c.ok) EXPECT_EQ(t, back);
+    }
+    std::vector<uint32_t> back(thumb_pixels);
+    EXPECT_FALSE(thumbnail_read("missing.thumb", back.data()));
+}
+}  // namespace
