@@ -4,6 +4,9 @@
 // gen_body_slots once that body exists.
 #include "src/gen/compiled_entry_table.h"
 
+#include "src/gen/bank00_a400/bodies.h"
+#include "src/gen/bank00_e93c/slot_pool.h"
+
 namespace {
 
 // Bodies written so far: address, variant index, function.
@@ -14,6 +17,21 @@ struct gen_body_slot {
 };
 
 constexpr gen_body_slot gen_body_slots[] = {
+    {0x00A411, 0, bank_00_A411_M0X0},
+    {0x00A93D, 0, bank_00_A93D_M0X0},
+    {0x00A958, 0, bank_00_A958_M0X0},
+    {0x00AA55, 0, bank_00_AA55_M0X0},
+    {0x00AA63, 0, bank_00_AA63_M0X0},
+    {0x00AB79, 0, bank_00_AB79_M0X0},
+    {0x00AB81, 0, bank_00_AB81_M0X0},
+    {0x00AB89, 0, bank_00_AB89_M0X0},
+    {0x00E93C, 0, bank_00_E93C_M0X0},
+    {0x00E98A, 0, bank_00_E98A_M0X0},
+    {0x00EA06, 0, bank_00_EA06_M0X0},
+    {0x00EA19, 0, bank_00_EA19_M0X0},
+    {0x00EA2C, 0, bank_00_EA2C_M0X0},
+    {0x00EA3F, 0, bank_00_EA3F_M0X0},
+    {0x00EA52, 0, bank_00_EA52_M0X0},
     {0xFFFFFFFF, 0, nullptr},  // end
 };
 

@@ -1,0 +1,12 @@
+// Generated bodies of bank $00 $A400-$CE7F.
+#pragma once
+#include "runtime/compiled_entry.h"
+
+int32_t bank_00_A411_M0X0(snes_cpu_context* ctx);
+int32_t bank_00_A93D_M0X0(snes_cpu_context* ctx);
+int32_t bank_00_A958_M0X0(snes_cpu_context* ctx);
+int32_t bank_00_AB79_M0X0(snes_cpu_context* ctx);
+int32_t bank_00_AB81_M0X0(snes_cpu_context* ctx);
+int32_t bank_00_AB89_M0X0(snes_cpu_context* ctx);
+int32_t bank_00_AA55_M0X0(snes_cpu_context* ctx);
+int32_t bank_00_AA63_M0X0(snes_cpu_context* ctx);
