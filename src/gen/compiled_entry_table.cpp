@@ -18,6 +18,9 @@ struct gen_body_slot {
 
 constexpr gen_body_slot gen_body_slots[] = {
     {0x00A411, 0, bank_00_A411_M0X0},
+    {0x00A5D2, 0, bank_00_A5D2_M0X0},
+    {0x00A5EC, 0, bank_00_A5EC_M0X0},
+    {0x00A694, 0, bank_00_A694_M0X0},
     {0x00A93D, 0, bank_00_A93D_M0X0},
     {0x00A958, 0, bank_00_A958_M0X0},
     {0x00AA55, 0, bank_00_AA55_M0X0},
@@ -25,6 +28,8 @@ constexpr gen_body_slot gen_body_slots[] = {
     {0x00AB79, 0, bank_00_AB79_M0X0},
     {0x00AB81, 0, bank_00_AB81_M0X0},
     {0x00AB89, 0, bank_00_AB89_M0X0},
+    {0x00BED3, 0, bank_00_BED3_M0X0},
+    {0x00BEF5, 0, bank_00_BEF5_M0X0},
     {0x00E93C, 0, bank_00_E93C_M0X0},
     {0x00E98A, 0, bank_00_E98A_M0X0},
     {0x00EA06, 0, bank_00_EA06_M0X0},
