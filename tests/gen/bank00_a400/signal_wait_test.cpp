@@ -6,39 +6,13 @@
 
 #include "src/gen/bank00_a400/bodies.h"
 #include "tests/gen/bank00_a400/long_entry_kit.h"
+#include "tests/gen/bank00_a400/signal_wait_listing.h"
 
 namespace {
 
 sa1_test_image signal_image() {
     sa1_test_image image;
-    asm_listing l(0x00A93D);
-    l.line("STA", am::abs, 0x72AC);
-    l.line("STX", am::abs, 0x72AE);
-    l.line("LDA", am::abs, 0x72A2);
-    l.line("BNE", am::rel, 0xA955);
-    l.line("LDA", am::imm, 0x4040, true);
-    l.line("STA", am::abs, 0x72A2);
-    l.line("INC", am::abs, 0x72A4);
-    l.line("JML", am::lng, 0x7E0220);
-    EXPECT_EQ(l.line("JMP", am::abs_ind_x, 0xFFA0), 0x00A955u);
-    l.line("STA", am::abs, 0x72AC);
-    l.line("STX", am::abs, 0x72AE);
-    l.line("LDA", am::abs, 0x72A2);
-    l.line("BEQ", am::rel, 0xA983);
-    l.line("STZ", am::abs, 0x72A2);
-    l.line("LDA", am::imm, 0x0002, true);
-    l.line("STA", am::lng, 0x002209);
-    EXPECT_EQ(l.line("LDA", am::abs, 0x72A4), 0x00A96Du);
-    l.line("BEQ", am::rel, 0xA96D);
-    l.line("LDA", am::imm, 0x0001, true);
-    l.line("STA", am::lng, 0x002209);
-    l.line("STZ", am::abs, 0x72A4);
-    l.line("LDA", am::imm, 0x4040, true);
-    l.line("STA", am::abs, 0x72A2);
-    l.line("RTL");
-    EXPECT_EQ(l.line("JMP", am::abs_ind_x, 0xFFA0), 0x00A983u);
-    EXPECT_EQ(l.here(), 0x00A986u);
-    image.place(0x00A93D, l.bytes);
+    image.place(0x00A93D, signal_wait_listing());
     // The computed jumps (X = 0) land on an RTL.
     image.place(0x00FFA0, {0xB0, 0xFF});
     image.place(0x00FFB0, {0x6B});

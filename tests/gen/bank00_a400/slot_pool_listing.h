@@ -1,6 +1,7 @@
 // The slot pool's listing as the tests place it: the reset at $00:E93C, the
 // hub at $00:E98A with its jump table, the five appenders, eight type records
-// at $00:FC02 and the ROM word at $00:B87E.
+// at $00:FC02 and the ROM word at $00:B87E; and the slot set-up routine at
+// $00:AB79 that calls the hub.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -148,6 +149,53 @@ inline sa1_test_image pool_image() {
     // first bytes): an RTL there.
     image.place(0x00ECA6, {0x6B});
     return image;
+}
+
+// The slot set-up entries $AB79, $AB81, $AB89 and their shared part.
+inline std::vector<uint8_t> setup_listing() {
+    asm_listing l(0x00AB79);
+    for (uint16_t constant : {0x0800, 0x0400, 0x0200}) {
+        l.line("STY", am::abs, 0x0004);
+        l.line("LDY", am::imm, constant, true);
+        l.line("BRA", am::rel, 0xAB97);
+    }
+    for (int i = 0; i < 6; i++) l.line("NOP");
+    EXPECT_EQ(l.line("STY", am::abs, 0x0002), 0x00AB97u);
+    l.line("PHA");
+    l.line("TXA");
+    l.line("AND", am::imm, 0x00FF, true);
+    l.line("XBA");
+    l.line("ORA", am::imm, 0x007F, true);
+    l.line("XBA");
+    l.line("TAX");
+    l.line("PLA");
+    l.line("LDY", am::imm, 0x0000, true);
+    l.line("REP", am::imm, 0x30);
+    l.line("PHY");
+    l.line("PHX");
+    l.line("PHA");
+    l.line("LDA", am::imm, 0x0000, true);
+    EXPECT_EQ(l.line("JSL", am::lng, 0x00E98A), 0x00ABB1u);
+    l.line("PLA");
+    l.line("STA", am::abs_x, 0x0D22);
+    l.line("PLA");
+    l.line("STA", am::abs_x, 0x0DA2);
+    l.line("PLA");
+    l.line("STA", am::abs_x, 0x0E22);
+    l.line("STA", am::abs_x, 0x0AA2);
+    l.line("LDA", am::abs, 0x0002);
+    l.line("STA", am::abs_x, 0x0EA2);
+    l.line("LDA", am::abs, 0x0004);
+    l.line("STA", am::abs_x, 0x0F22);
+    l.line("LDA", am::imm, 0x0000, true);
+    l.line("STA", am::abs, 0x0000);
+    l.line("STA", am::abs_x, 0x10A2);
+    l.line("LDA", am::imm, 0x0000, true);
+    l.line("STA", am::abs_x, 0x0722);
+    l.line("LDA", am::imm, 0x0001, true);
+    l.line("STA", am::abs_x, 0x0A22);
+    EXPECT_EQ(l.line("RTL"), 0x00ABE5u);
+    return l.bytes;
 }
 
 }  // namespace slot_pool_kit

@@ -10,52 +10,6 @@
 
 namespace {
 
-std::vector<uint8_t> setup_listing() {
-    asm_listing l(0x00AB79);
-    for (uint16_t constant : {0x0800, 0x0400, 0x0200}) {
-        l.line("STY", am::abs, 0x0004);
-        l.line("LDY", am::imm, constant, true);
-        l.line("BRA", am::rel, 0xAB97);
-    }
-    for (int i = 0; i < 6; i++) l.line("NOP");
-    EXPECT_EQ(l.line("STY", am::abs, 0x0002), 0x00AB97u);
-    l.line("PHA");
-    l.line("TXA");
-    l.line("AND", am::imm, 0x00FF, true);
-    l.line("XBA");
-    l.line("ORA", am::imm, 0x007F, true);
-    l.line("XBA");
-    l.line("TAX");
-    l.line("PLA");
-    l.line("LDY", am::imm, 0x0000, true);
-    l.line("REP", am::imm, 0x30);
-    l.line("PHY");
-    l.line("PHX");
-    l.line("PHA");
-    l.line("LDA", am::imm, 0x0000, true);
-    EXPECT_EQ(l.line("JSL", am::lng, 0x00E98A), 0x00ABB1u);
-    l.line("PLA");
-    l.line("STA", am::abs_x, 0x0D22);
-    l.line("PLA");
-    l.line("STA", am::abs_x, 0x0DA2);
-    l.line("PLA");
-    l.line("STA", am::abs_x, 0x0E22);
-    l.line("STA", am::abs_x, 0x0AA2);
-    l.line("LDA", am::abs, 0x0002);
-    l.line("STA", am::abs_x, 0x0EA2);
-    l.line("LDA", am::abs, 0x0004);
-    l.line("STA", am::abs_x, 0x0F22);
-    l.line("LDA", am::imm, 0x0000, true);
-    l.line("STA", am::abs, 0x0000);
-    l.line("STA", am::abs_x, 0x10A2);
-    l.line("LDA", am::imm, 0x0000, true);
-    l.line("STA", am::abs_x, 0x0722);
-    l.line("LDA", am::imm, 0x0001, true);
-    l.line("STA", am::abs_x, 0x0A22);
-    EXPECT_EQ(l.line("RTL"), 0x00ABE5u);
-    return l.bytes;
-}
-
 struct setup_entry {
     uint16_t at;
     uint16_t constant;
@@ -71,7 +25,7 @@ class SlotSetup : public ::testing::Test {
   protected:
     void SetUp() override {
         sa1_test_image image = slot_pool_kit::pool_image();
-        image.place(0x00AB79, setup_listing());
+        image.place(0x00AB79, slot_pool_kit::setup_listing());
         ASSERT_TRUE(kit_load(image));
         compiled_entry_unbind();
         kit_fill_wram(5);
