@@ -6,42 +6,17 @@
 #include <gtest/gtest.h>
 
 #include "src/gen/bank00_a400/bodies.h"
+#include "tests/gen/bank00_a400/colour_block_copy_listing.h"
 #include "tests/gen/bank00_a400/long_entry_kit.h"
 
 namespace {
-
-std::vector<uint8_t> copy_listing() {
-    const bool w = true;
-    asm_listing l(0x00A694);
-    l.line("STA", am::dp, 0x56);
-    l.line("STX", am::dp, 0x58);
-    l.line("TYA");
-    l.line("AND", am::imm, 0xFF00, w);
-    l.line("XBA");
-    l.line("ASL");
-    l.line("ADC", am::imm, 0x6300, w);
-    l.line("STA", am::dp, 0x5A);
-    l.line("TYA");
-    l.line("AND", am::imm, 0x00FF, w);
-    l.line("DEC");
-    l.line("ASL");
-    l.line("AND", am::imm, 0x01FE, w);
-    l.line("TAY");
-    EXPECT_EQ(l.line("LDA", am::dp_ind_long_y, 0x56), 0x00A6ADu);
-    l.line("STA", am::dp_ind_y, 0x5A);
-    l.line("DEY");
-    l.line("DEY");
-    l.line("BPL", am::rel, 0xA6AD);
-    EXPECT_EQ(l.line("RTL"), 0x00A6B5u);
-    return l.bytes;
-}
 
 class ColourBlockCopy : public ::testing::Test {
   protected:
     void SetUp() override {
         sa1_test_image image;
-        image.place(0x00A694, copy_listing());
-        for (uint32_t a = 0; a < 0x10000; a += 2) image.place(0xC60000 | a, {uint8_t(a), uint8_t(a >> 8)});
+        image.place(0x00A694, colour_block_copy_listing());
+        place_self_addressed_bank_c6(image);
         for (uint32_t a = 0; a < 0x10; a += 2) image.place(0xC70000 | a, {uint8_t(a), 0xC7});
         ASSERT_TRUE(kit_load(image));
         compiled_entry_unbind();
