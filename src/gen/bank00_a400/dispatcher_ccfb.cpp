@@ -145,17 +145,17 @@ const uint16_t ccfb_words[62] = {
     0xCEA0, 0xCEA5, 0xCEAA, 0xCF28, 0xCF6B, 0xCFBA, 0xCFED, 0xD120, 0xD12D, 0xD28C,
 };
 
-// Routines of this range have bodies; the others (six-word colour sets and
-// the routines from $CE87 on) take the interpreter until theirs exist.
+// Routines of this range have bodies; the others (from $CE87 on, and
+// $D03C-$D272) take the interpreter until theirs exist.
 #define CASE(entry) {bank_00_##entry##_M0X0, nullptr, nullptr, nullptr}
 #define NO_BODY {nullptr, nullptr, nullptr, nullptr}
 const compiled_body_fn ccfb_cases[62][4] = {
     CASE(CD81), CASE(CD9A), CASE(CD83), CASE(CDA7), CASE(CDC8), CASE(CDD5), CASE(CDF2), CASE(CDFF),
     NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,
     NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,
-    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    CASE(CE0C), NO_BODY,
-    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,
-    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,
+    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    CASE(CE0C), CASE(CE1C),
+    CASE(CE22), CASE(CE28), CASE(CE2E), CASE(CE33), CASE(CE38), CASE(CE3D), CASE(CE42), CASE(CE47),
+    CASE(CE4C), CASE(CE51), CASE(CE56), CASE(CE5B), CASE(CE60), CASE(CE71), CASE(CE76), NO_BODY,
     NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,
     NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,
 };
