@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/gen/gen_kit.h"
+#include "tests/gen/bank00_a400/listing_check.h"
+#include "tests/support/asm65816.h"
+#include "tests/support/sa1_test_image.h"
 
 inline std::vector<uint8_t> colour_block_copy_listing() {
     const bool w = true;
@@ -23,12 +25,12 @@ inline std::vector<uint8_t> colour_block_copy_listing() {
     l.line("ASL");
     l.line("AND", am::imm, 0x01FE, w);
     l.line("TAY");
-    EXPECT_EQ(l.line("LDA", am::dp_ind_long_y, 0x56), 0x00A6ADu);
+    asm_expect_at(l.line("LDA", am::dp_ind_long_y, 0x56), 0x00A6ADu);
     l.line("STA", am::dp_ind_y, 0x5A);
     l.line("DEY");
     l.line("DEY");
     l.line("BPL", am::rel, 0xA6AD);
-    EXPECT_EQ(l.line("RTL"), 0x00A6B5u);
+    asm_expect_at(l.line("RTL"), 0x00A6B5u);
     return l.bytes;
 }
 

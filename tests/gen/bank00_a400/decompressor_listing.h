@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/gen/gen_kit.h"
+#include "tests/gen/bank00_a400/listing_check.h"
+#include "tests/support/asm65816.h"
 
 inline std::vector<uint8_t> decompressor_listing() {
     const bool w = true;
@@ -19,7 +20,7 @@ inline std::vector<uint8_t> decompressor_listing() {
     l.line("PLB");
     l.line("PLP");
     l.line("RTL");
-    EXPECT_EQ(l.line("PHP"), 0x00AA63u);
+    asm_expect_at(l.line("PHP"), 0x00AA63u);
     l.line("REP", am::imm, 0x30);
     l.line("STA", am::dp, 0x86);
     l.line("STX", am::dp, 0x88);
@@ -27,12 +28,12 @@ inline std::vector<uint8_t> decompressor_listing() {
     l.line("SEP", am::imm, 0x20);
     l.line("TYX");
     l.line("LDY", am::imm, 0x0000, w);
-    EXPECT_EQ(l.line("LDA", am::dp_ind_long_y, 0x86), 0x00AA72u);
+    asm_expect_at(l.line("LDA", am::dp_ind_long_y, 0x86), 0x00AA72u);
     l.line("CMP", am::imm, 0xFF);
     l.line("BNE", am::rel, 0xAA7A);
     l.line("PLP");
     l.line("RTL");
-    EXPECT_EQ(l.line("AND", am::imm, 0xE0), 0x00AA7Au);
+    asm_expect_at(l.line("AND", am::imm, 0xE0), 0x00AA7Au);
     l.line("CMP", am::imm, 0xE0);
     l.line("BNE", am::rel, 0xAA9C);
     l.line("LDA", am::dp_ind_long_y, 0x86);
@@ -52,14 +53,14 @@ inline std::vector<uint8_t> decompressor_listing() {
     l.line("INC", am::dp, 0x8C);
     l.line("SEP", am::imm, 0x20);
     l.line("BRA", am::rel, 0xAAA7);
-    EXPECT_EQ(l.line("PHA"), 0x00AA9Cu);
+    asm_expect_at(l.line("PHA"), 0x00AA9Cu);
     l.line("LDA", am::dp_ind_long_y, 0x86);
     l.line("INY");
     l.line("AND", am::imm, 0x1F);
     l.line("INC");
     l.line("STA", am::dp, 0x8C);
     l.line("STZ", am::dp, 0x8D);
-    EXPECT_EQ(l.line("PLA"), 0x00AAA7u);
+    asm_expect_at(l.line("PLA"), 0x00AAA7u);
     l.line("BPL", am::rel, 0xAAAD);
     l.line("JMP", am::abs, 0xAB05);
     l.line("CMP", am::imm, 0x20);
@@ -68,7 +69,7 @@ inline std::vector<uint8_t> decompressor_listing() {
     l.line("BEQ", am::rel, 0xAADC);
     l.line("CMP", am::imm, 0x60);
     l.line("BEQ", am::rel, 0xAAF3);
-    EXPECT_EQ(l.line("LDA", am::dp_ind_long_y, 0x86), 0x00AAB9u);
+    asm_expect_at(l.line("LDA", am::dp_ind_long_y, 0x86), 0x00AAB9u);
     l.line("INY");
     l.line("STA", am::abs_x, 0x0000);
     l.line("INX");
@@ -77,23 +78,23 @@ inline std::vector<uint8_t> decompressor_listing() {
     l.line("SEP", am::imm, 0x20);
     l.line("BNE", am::rel, 0xAAB9);
     l.line("JMP", am::abs, 0xAA72);
-    EXPECT_EQ(l.line("LDA", am::dp_ind_long_y, 0x86), 0x00AACBu);
+    asm_expect_at(l.line("LDA", am::dp_ind_long_y, 0x86), 0x00AACBu);
     l.line("INY");
     l.line("PHY");
     l.line("LDY", am::dp, 0x8C);
-    EXPECT_EQ(l.line("STA", am::abs_x, 0x0000), 0x00AAD1u);
+    asm_expect_at(l.line("STA", am::abs_x, 0x0000), 0x00AAD1u);
     l.line("INX");
     l.line("DEY");
     l.line("BNE", am::rel, 0xAAD1);
     l.line("PLY");
     l.line("JMP", am::abs, 0xAA72);
-    EXPECT_EQ(l.line("REP", am::imm, 0x20), 0x00AADCu);
+    asm_expect_at(l.line("REP", am::imm, 0x20), 0x00AADCu);
     l.line("LDA", am::dp_ind_long_y, 0x86);
     l.line("INY");
     l.line("INY");
     l.line("PHY");
     l.line("LDY", am::dp, 0x8C);
-    EXPECT_EQ(l.line("STA", am::abs_x, 0x0000), 0x00AAE5u);
+    asm_expect_at(l.line("STA", am::abs_x, 0x0000), 0x00AAE5u);
     l.line("INX");
     l.line("INX");
     l.line("DEY");
@@ -101,18 +102,18 @@ inline std::vector<uint8_t> decompressor_listing() {
     l.line("PLY");
     l.line("SEP", am::imm, 0x20);
     l.line("JMP", am::abs, 0xAA72);
-    EXPECT_EQ(l.line("LDA", am::dp_ind_long_y, 0x86), 0x00AAF3u);
+    asm_expect_at(l.line("LDA", am::dp_ind_long_y, 0x86), 0x00AAF3u);
     l.line("INY");
     l.line("PHY");
     l.line("LDY", am::dp, 0x8C);
-    EXPECT_EQ(l.line("STA", am::abs_x, 0x0000), 0x00AAF9u);
+    asm_expect_at(l.line("STA", am::abs_x, 0x0000), 0x00AAF9u);
     l.line("INX");
     l.line("INC");
     l.line("DEY");
     l.line("BNE", am::rel, 0xAAF9);
     l.line("PLY");
     l.line("JMP", am::abs, 0xAA72);
-    EXPECT_EQ(l.line("STA", am::dp, 0x8E), 0x00AB05u);
+    asm_expect_at(l.line("STA", am::dp, 0x8E), 0x00AB05u);
     l.line("REP", am::imm, 0x20);
     l.line("LDA", am::dp_ind_long_y, 0x86);
     l.line("XBA");
@@ -130,7 +131,7 @@ inline std::vector<uint8_t> decompressor_listing() {
     l.line("BEQ", am::rel, 0xAB37);
     l.line("CMP", am::imm, 0xC0);
     l.line("BEQ", am::rel, 0xAB65);
-    EXPECT_EQ(l.line("LDA", am::abs_y, 0x0000), 0x00AB23u);
+    asm_expect_at(l.line("LDA", am::abs_y, 0x0000), 0x00AB23u);
     l.line("STA", am::abs_x, 0x0000);
     l.line("INY");
     l.line("INX");
@@ -140,7 +141,7 @@ inline std::vector<uint8_t> decompressor_listing() {
     l.line("BNE", am::rel, 0xAB23);
     l.line("PLY");
     l.line("JMP", am::abs, 0xAA72);
-    EXPECT_EQ(l.line("LDA", am::abs_y, 0x0000), 0x00AB37u);
+    asm_expect_at(l.line("LDA", am::abs_y, 0x0000), 0x00AB37u);
     l.line("STA", am::dp, 0x8E);
     for (int i = 0; i < 8; i++) {
         l.line("ASL", am::dp, 0x8E);
@@ -155,7 +156,7 @@ inline std::vector<uint8_t> decompressor_listing() {
     l.line("BNE", am::rel, 0xAB37);
     l.line("PLY");
     l.line("JMP", am::abs, 0xAA72);
-    EXPECT_EQ(l.line("LDA", am::abs_y, 0x0000), 0x00AB65u);
+    asm_expect_at(l.line("LDA", am::abs_y, 0x0000), 0x00AB65u);
     l.line("STA", am::abs_x, 0x0000);
     l.line("DEY");
     l.line("INX");
@@ -164,7 +165,7 @@ inline std::vector<uint8_t> decompressor_listing() {
     l.line("SEP", am::imm, 0x20);
     l.line("BNE", am::rel, 0xAB65);
     l.line("PLY");
-    EXPECT_EQ(l.line("JMP", am::abs, 0xAA72), 0x00AB76u);
-    EXPECT_EQ(l.here(), 0x00AB79u);
+    asm_expect_at(l.line("JMP", am::abs, 0xAA72), 0x00AB76u);
+    asm_expect_at(l.here(), 0x00AB79u);
     return l.bytes;
 }
