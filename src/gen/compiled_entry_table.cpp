@@ -358,7 +358,9 @@ static_assert(gen_plan_sorted(), "compiled-entry rows out of order");
 // Every body fills a slot the plan lists; anything else would be dropped.
 constexpr bool gen_body_slots_planned() {
     for (const gen_body_slot& slot : gen_body_slots) {
-        if (slot.body == nullptr) continue;
+        // Checked by the end marker: comparing a function's address is not a
+        // constant expression under the sanitizer build.
+        if (slot.pc24 == 0xFFFFFFFF) continue;
         bool found = false;
         for (const gen_entry_plan& row : compiled_entry_plan)
             if (row.pc24 == slot.pc24 && (row.variants >> slot.variant & 1) != 0) found = true;
