@@ -156,6 +156,7 @@ TEST_F(game_runner, reset_sa1_and_both_interrupts_run_as_bodies_for_600_frames) 
     const uint64_t before = compiled_dispatch_count;
     runner.run_frames(1);
     EXPECT_EQ(compiled_dispatch_count - before, 1u) << "the reset entered as a body";
+    EXPECT_EQ(apu_warmup_done, 1u) << "the game's frame hook ran the sound warm-up";
     boot();
     EXPECT_EQ(snes_read8(&main_cpu_context, 0x40, 0x6002), 0x01) << "the reset ran to its end";
     EXPECT_EQ(snes_read8(&main_cpu_context, 0x7E, 0x0220), 0xA0) << "the table copy in work RAM";
