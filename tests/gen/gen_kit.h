@@ -161,13 +161,14 @@ inline std::string kit_compare(const kit_end_state& body, const kit_end_state& i
     reg("I", b.flag_i, i.flag_i);
     reg("D flag", b.flag_d, i.flag_d);
     reg("cpu_cycles", uint32_t(b.cpu_cycles), uint32_t(i.cpu_cycles));
-    for (uint32_t a = 0; a < snes_wram_size; a++) {
-        if (body.wram_bytes[a] != interp.wram_bytes[a]) {
-            snprintf(line, sizeof line, "wram[%05X] body=%02X interp=%02X; ", a, body.wram_bytes[a],
-                     interp.wram_bytes[a]);
-            out += line;
-            break;
-        }
+    // memcmp first: the sweeps compare thousands of end states, and a byte
+    // loop over all of work RAM dominated their time.
+    if (std::memcmp(body.wram_bytes.data(), interp.wram_bytes.data(), snes_wram_size) != 0) {
+        uint32_t a = 0;
+        while (body.wram_bytes[a] == interp.wram_bytes[a]) a++;
+        snprintf(line, sizeof line, "wram[%05X] body=%02X interp=%02X; ", a, body.wram_bytes[a],
+                 interp.wram_bytes[a]);
+        out += line;
     }
     if (body.writes != interp.writes) {
         snprintf(line, sizeof line, "write trace differs (%zu vs %zu writes); ", body.writes.size(),
