@@ -6,6 +6,7 @@
 #include "mods/mod_failure.h"
 #include "mods/mod_initialize.h"
 #include "mods/mod_plugin_registries.h"
+#include "mods/mod_provider_slots.h"
 #include "mods/mod_rom_catalog.h"
 #include "mods/synthetic_sram.h"
 
@@ -34,9 +35,9 @@ int32_t snes_mod_runtime_initialize_c(const char* mods_dir, const char* game_id,
     }
 }
 
-// The launcher's provider table is not part of this build yet: the launcher
-// runs without a mod catalog.
-const mod_provider* snes_mod_runtime_launcher_provider_c() { return nullptr; }
+const mod_provider* snes_mod_runtime_launcher_provider_c() {
+    return mod_manager_instance().initialized ? &snes_mod_runtime_provider : nullptr;
+}
 
 int32_t snes_mod_runtime_commit_c(const char* rom_path) {
     try {

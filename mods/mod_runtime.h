@@ -13,7 +13,7 @@ extern "C" {
 void snes_mod_runtime_set_rom_catalog_c(const known_rom* rows, int32_t count);
 // mods_dir null: "mods". 1 when the mod manager is ready.
 int32_t snes_mod_runtime_initialize_c(const char* mods_dir, const char* game_id, const char* rom_sha256);
-// Null until the mod manager is initialised (and while its table is not provided).
+// The mod manager's provider table once it is initialised; null before.
 const mod_provider* snes_mod_runtime_launcher_provider_c();
 // 0 when the plan for the resolved ROM is rejected; 1 without mods.
 int32_t snes_mod_runtime_commit_c(const char* rom_path);

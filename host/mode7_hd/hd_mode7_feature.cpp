@@ -13,8 +13,10 @@ namespace {
 const char* const kName = "High-resolution Mode 7";
 const char* const kAuthor = "Built in";
 const char* const kDescription =
-    "Sample rotating and perspective backgrounds on the GPU. Defaults to 8x; select up to 64x. "
-    "Pixel-art sprites and HUD retain their original detail. Unsupported scenes or devices keep "
+    "Sample rotating and perspective backgrounds on the GPU. Defaults to 8x; "
+    "select up to 64x. "
+    "Pixel-art sprites and HUD retain their original detail. Unsupported "
+    "scenes or devices keep "
     "native rendering.";
 
 mod_provider saved_provider;
@@ -50,17 +52,17 @@ const mod_provider* hd_mode7_wrap_provider(const mod_provider* real) {
     if (real) saved_provider = *real;
     else std::memset(&saved_provider, 0, sizeof saved_provider);
     launcher_provider = saved_provider;
-    launcher_provider.package_count = hd_mode7_package_count;
-    launcher_provider.package_get = hd_mode7_package_get;
-    launcher_provider.package_option_get = hd_mode7_option_get;
-    launcher_provider.package_enable = hd_mode7_enable;
-    launcher_provider.package_option_set = hd_mode7_set_option;
-    launcher_provider.commit = hd_mode7_commit;
-    launcher_provider.feature_count = hd_mode7_feature_count;
-    launcher_provider.feature_get = hd_mode7_feature_get;
-    launcher_provider.feature_option_get = hd_mode7_feature_option_get;
-    launcher_provider.feature_enable = hd_mode7_feature_enable;
-    launcher_provider.feature_option_set = hd_mode7_feature_set_option;
+    launcher_provider.provider_package_count = hd_mode7_package_count;
+    launcher_provider.provider_package_get = hd_mode7_package_get;
+    launcher_provider.provider_option_get = hd_mode7_option_get;
+    launcher_provider.provider_enable = hd_mode7_enable;
+    launcher_provider.provider_set_option = hd_mode7_set_option;
+    launcher_provider.provider_commit = hd_mode7_commit;
+    launcher_provider.provider_feature_count = hd_mode7_feature_count;
+    launcher_provider.provider_feature_get = hd_mode7_feature_get;
+    launcher_provider.provider_feature_option_get = hd_mode7_feature_option_get;
+    launcher_provider.provider_feature_enable = hd_mode7_feature_enable;
+    launcher_provider.provider_feature_set_option = hd_mode7_feature_set_option;
     return &launcher_provider;
 }
 
@@ -83,23 +85,27 @@ int hd_mode7_scale_option(uint32_t current, int index, mod_option_info* out) {
     put(out->id, "scale");
     put(out->label, "Resolution multiplier");
     put(out->description,
-        "1x to 64x. Nearest presentation samples only visible pixels; filters and shader presets "
-        "can require larger GPU targets. Device limits may reduce the effective resolution.");
+        "1x to 64x. Nearest presentation samples only visible "
+        "pixels; filters and shader presets "
+        "can require larger GPU targets. Device limits may "
+        "reduce the effective resolution.");
     std::snprintf(out->value, sizeof out->value, "%u", current);
     std::snprintf(out->default_value, sizeof out->default_value, "%u", 8u);
-    out->type = mod_option_integer;
-    out->minimum = 1;
-    out->maximum = 64;
+    out->type = mod_option_info_integer;
+    out->min = 1;
+    out->max = 64;
     out->step = 1;
     return 1;
 }
 
-int hd_mode7_package_count(void* user) {
-    return saved_provider.package_count ? saved_provider.package_count(user) + 1 : 1;
+int32_t hd_mode7_package_count(void* user) {
+    return saved_provider.provider_package_count ? saved_provider.provider_package_count(user) + 1
+                                                 : 1;
 }
 
-int hd_mode7_package_get(void* user, int index, mod_package_info* out) {
-    int real = saved_provider.package_count ? saved_provider.package_count(user) : 0;
+int32_t hd_mode7_package_get(void* user, int32_t index, mod_package_info* out) {
+    int real =
+        saved_provider.provider_package_count ? saved_provider.provider_package_count(user) : 0;
     if (index == real) {
         if (!out) return 0;
         std::memset(out, 0, sizeof *out);
@@ -112,46 +118,50 @@ int hd_mode7_package_get(void* user, int index, mod_package_info* out) {
         out->option_count = 1;
         return 1;
     }
-    return saved_provider.package_get ? saved_provider.package_get(user, index, out) : 0;
+    return saved_provider.provider_package_get
+               ? saved_provider.provider_package_get(user, index, out)
+               : 0;
 }
 
-int hd_mode7_option_get(void* user, const char* package, int index, mod_option_info* out) {
+int32_t hd_mode7_option_get(void* user, const char* package, int32_t index, mod_option_info* out) {
     if (ours(package)) return hd_mode7_scale_option(g_config.mode7_scale, index, out);
-    return saved_provider.package_option_get
-               ? saved_provider.package_option_get(user, package, index, out)
+    return saved_provider.provider_option_get
+               ? saved_provider.provider_option_get(user, package, index, out)
                : 0;
 }
 
-int hd_mode7_enable(void* user, const char* package, int on) {
+int32_t hd_mode7_enable(void* user, const char* package, int32_t on) {
     if (ours(package)) return set_enabled(on);
-    return saved_provider.package_enable ? saved_provider.package_enable(user, package, on) : 0;
+    return saved_provider.provider_enable ? saved_provider.provider_enable(user, package, on) : 0;
 }
 
-int hd_mode7_set_option(void* user, const char* package, const char* key, const char* value) {
+int32_t hd_mode7_set_option(void* user, const char* package, const char* key, const char* value) {
     if (ours(package)) return set_scale(key, value);
-    return saved_provider.package_option_set
-               ? saved_provider.package_option_set(user, package, key, value)
+    return saved_provider.provider_set_option
+               ? saved_provider.provider_set_option(user, package, key, value)
                : 0;
 }
 
-int hd_mode7_commit(void* user) {
-    return saved_provider.commit ? saved_provider.commit(user) : 1;
+int32_t hd_mode7_commit(void* user, const char* rom_path) {
+    return saved_provider.provider_commit ? saved_provider.provider_commit(user, rom_path) : 1;
 }
 
-int hd_mode7_feature_count(void* user) {
-    return saved_provider.feature_count ? saved_provider.feature_count(user) + 1 : 1;
+int32_t hd_mode7_feature_count(void* user) {
+    return saved_provider.provider_feature_count ? saved_provider.provider_feature_count(user) + 1
+                                                 : 1;
 }
 
-int hd_mode7_feature_get(void* user, int index, mod_feature_info* out) {
-    int real = saved_provider.feature_count ? saved_provider.feature_count(user) : 0;
+int32_t hd_mode7_feature_get(void* user, int32_t index, mod_feature_info* out) {
+    int real =
+        saved_provider.provider_feature_count ? saved_provider.provider_feature_count(user) : 0;
     if (index == real) {
         if (!out) return 0;
         std::memset(out, 0, sizeof *out);
-        put(out->id, hd_mode7_feature_id);
+        put(out->feature_id, hd_mode7_feature_id);
         put(out->package_id, hd_mode7_package_id);
         put(out->version, "1");
+        put(out->package_name, kName);
         put(out->name, kName);
-        put(out->title, kName);
         put(out->author, kAuthor);
         put(out->description, kDescription);
         put(out->group, "Presentation");
@@ -160,28 +170,30 @@ int hd_mode7_feature_get(void* user, int index, mod_feature_info* out) {
         out->option_count = 1;
         return 1;
     }
-    return saved_provider.feature_get ? saved_provider.feature_get(user, index, out) : 0;
+    return saved_provider.provider_feature_get
+               ? saved_provider.provider_feature_get(user, index, out)
+               : 0;
 }
 
-int hd_mode7_feature_option_get(void* user, const char* package, const char* feature, int index,
-                                mod_option_info* out) {
+int32_t hd_mode7_feature_option_get(void* user, const char* package, const char* feature,
+                                    int32_t index, mod_option_info* out) {
     if (ours(package, feature)) return hd_mode7_scale_option(g_config.mode7_scale, index, out);
-    return saved_provider.feature_option_get
-               ? saved_provider.feature_option_get(user, package, feature, index, out)
+    return saved_provider.provider_feature_option_get
+               ? saved_provider.provider_feature_option_get(user, package, feature, index, out)
                : 0;
 }
 
-int hd_mode7_feature_enable(void* user, const char* package, const char* feature, int on) {
+int32_t hd_mode7_feature_enable(void* user, const char* package, const char* feature, int32_t on) {
     if (ours(package, feature)) return set_enabled(on);
-    return saved_provider.feature_enable
-               ? saved_provider.feature_enable(user, package, feature, on)
+    return saved_provider.provider_feature_enable
+               ? saved_provider.provider_feature_enable(user, package, feature, on)
                : 0;
 }
 
-int hd_mode7_feature_set_option(void* user, const char* package, const char* feature,
-                                const char* key, const char* value) {
+int32_t hd_mode7_feature_set_option(void* user, const char* package, const char* feature,
+                                    const char* key, const char* value) {
     if (ours(package, feature)) return set_scale(key, value);
-    return saved_provider.feature_option_set
-               ? saved_provider.feature_option_set(user, package, feature, key, value)
+    return saved_provider.provider_feature_set_option
+               ? saved_provider.provider_feature_set_option(user, package, feature, key, value)
                : 0;
 }

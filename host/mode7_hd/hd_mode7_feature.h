@@ -21,16 +21,16 @@ int hd_mode7_scale_parse(const char* text, uint32_t* value);
 int hd_mode7_scale_option(uint32_t current, int index, mod_option_info* out);
 
 // The interposers (user data first, as in the provider table).
-int hd_mode7_package_count(void* user);
-int hd_mode7_package_get(void* user, int index, mod_package_info* out);
-int hd_mode7_option_get(void* user, const char* package, int index, mod_option_info* out);
-int hd_mode7_enable(void* user, const char* package, int on);
-int hd_mode7_set_option(void* user, const char* package, const char* key, const char* value);
-int hd_mode7_commit(void* user);
-int hd_mode7_feature_count(void* user);
-int hd_mode7_feature_get(void* user, int index, mod_feature_info* out);
-int hd_mode7_feature_option_get(void* user, const char* package, const char* feature, int index,
-                                mod_option_info* out);
-int hd_mode7_feature_enable(void* user, const char* package, const char* feature, int on);
-int hd_mode7_feature_set_option(void* user, const char* package, const char* feature,
-                                const char* key, const char* value);
+int32_t hd_mode7_package_count(void* user);
+int32_t hd_mode7_package_get(void* user, int32_t index, mod_package_info* out);
+int32_t hd_mode7_option_get(void* user, const char* package, int32_t index, mod_option_info* out);
+int32_t hd_mode7_enable(void* user, const char* package, int32_t on);
+int32_t hd_mode7_set_option(void* user, const char* package, const char* key, const char* value);
+int32_t hd_mode7_commit(void* user, const char* rom_path);
+int32_t hd_mode7_feature_count(void* user);
+int32_t hd_mode7_feature_get(void* user, int32_t index, mod_feature_info* out);
+int32_t hd_mode7_feature_option_get(void* user, const char* package, const char* feature,
+                                    int32_t index, mod_option_info* out);
+int32_t hd_mode7_feature_enable(void* user, const char* package, const char* feature, int32_t on);
+int32_t hd_mode7_feature_set_option(void* user, const char* package, const char* feature,
+                                    const char* key, const char* value);

@@ -30,7 +30,7 @@ void model_hook(launcher_config* config) {
 
 mod_provider factory_table;
 int factory_packages = 0;
-int factory_package_count(void*) { return factory_packages; }
+int32_t factory_package_count(void*) { return factory_packages; }
 const mod_provider* provider_factory() { return &factory_table; }
 
 class LauncherBridge : public ::testing::Test {
@@ -397,18 +397,18 @@ TEST_F(LauncherBridge, KnownDumpAcceptanceRules) {
 
 TEST_F(LauncherBridge, ProviderCopyIsRebuiltOnEveryDescribe) {
     std::memset(&factory_table, 0, sizeof factory_table);
-    factory_table.package_count = factory_package_count;
+    factory_table.provider_package_count = factory_package_count;
     descriptor.mod_provider_factory = provider_factory;
     factory_packages = 2;
     describe();
     ASSERT_NE(config.mod_provider_table, nullptr);
-    EXPECT_EQ(config.mod_provider_table->package_count(config.mod_provider_table->user), 3);
-    factory_table.package_count = nullptr;
+    EXPECT_EQ(config.mod_provider_table->provider_package_count(config.mod_provider_table->user_data), 3);
+    factory_table.provider_package_count = nullptr;
     describe();
-    EXPECT_EQ(config.mod_provider_table->package_count(config.mod_provider_table->user), 1);
+    EXPECT_EQ(config.mod_provider_table->provider_package_count(config.mod_provider_table->user_data), 1);
     descriptor.mod_provider_factory = nullptr;  // the mod manager has no table: built-in only
     describe();
-    EXPECT_EQ(config.mod_provider_table->feature_count(config.mod_provider_table->user), 1);
+    EXPECT_EQ(config.mod_provider_table->provider_feature_count(config.mod_provider_table->user_data), 1);
 }
 
 TEST_F(LauncherBridge, RendererIndexRoundTrip) {
