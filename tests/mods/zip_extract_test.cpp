@@ -9,6 +9,7 @@
 
 #include "mods/archive/zip_extract.h"
 #include "mods/archive/zip_reader.h"
+#include "tests/support/file_tree.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/zip_builder.h"
 
@@ -16,18 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using bytes = std::vector<uint8_t>;
-
-// Every path below the folder, with the file's content or "<dir>".
-std::map<std::string, std::string> tree_of(const std::string& folder) {
-    std::map<std::string, std::string> tree;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
-        const std::string relative = fs::relative(e.path(), folder).generic_string();
-        if (e.is_symlink()) tree[relative] = "<link>";
-        else if (e.is_directory()) tree[relative] = "<dir>";
-        else tree[relative] = read_test_file(e.path().string());
-    }
-    return tree;
-}
 
 bool extract(const bytes& archive, const std::string& destination, std::string* error) {
     std::vector<zip_entry> entries;
