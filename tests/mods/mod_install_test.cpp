@@ -16,6 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+zip_build_archive zip_of(std::vector<zip_build_entry> entries) {
+    zip_build_archive zip;
+    zip.entries = std::move(entries);
+    return zip;
+}
+
 std::string manifest_text(const std::string& id, const std::string& version) {
     return "format_version = 1\nid = \"" + id + "\"\nversion = \"" + version +
            "\"\nname = \"N\"\n[[target]]\ngame_id = \"g\"\nrom_sha256 = \"" + std::string(64, 'b') +
@@ -54,9 +60,8 @@ TEST_F(install_test, PackageLandsWithItsFoldersAndNoStagingLeft) {
     zip_build_entry link = zip_stored("music/link", "/etc/passwd");
     link.version_made_by = 0x031E;              // made on Unix
     link.external_attributes = 0120777u << 16;  // a symbolic link there
-    const std::string path = archive({.entries = {zip_directory("empty"), zip_stored("deep/er/file.txt", "deep"),
-                                                  manifest_entry("pkg", "1.0"), zip_deflated("a/../b", "folded"),
-                                                  link}});
+    const std::string path = archive(zip_of({zip_directory("empty"), zip_stored("deep/er/file.txt", "deep"),
+                                             manifest_entry("pkg", "1.0"), zip_deflated("a/../b", "folded"), link}));
     std::string error;
     ASSERT_TRUE(install(path, &error)) << error;
     EXPECT_EQ(id, "pkg");
@@ -85,36 +90,35 @@ TEST_F(install_test, RefusalsChangeNothing) {
     const std::string engine_message = "Coverage Capture is an engine-owned mod; it cannot be replaced by a package.";
     const std::string folder_message = "package version cannot be used as a folder name: ";
     const std::vector<refusal> cases = {
-        {"capital extension", {.entries = {manifest_entry("pkg", "1.0")}}, "pack.REDEDED",
+        {"capital extension", zip_of({manifest_entry("pkg", "1.0")}), "pack.REDEDED",
          "SNES mod archives must use the .rededed extension"},
-        {"only a dot name", {.entries = {manifest_entry("pkg", "1.0")}}, ".rededed",
+        {"only a dot name", zip_of({manifest_entry("pkg", "1.0")}), ".rededed",
          "SNES mod archives must use the .rededed extension"},
-        {"another extension", {.entries = {manifest_entry("pkg", "1.0")}}, "pack.rededed.zip",
+        {"another extension", zip_of({manifest_entry("pkg", "1.0")}), "pack.rededed.zip",
          "SNES mod archives must use the .rededed extension"},
-        {"manifest in a sub-folder", {.entries = {zip_stored("pkg/manifest.toml", manifest_text("pkg", "1.0"))}},
+        {"manifest in a sub-folder", zip_of({zip_stored("pkg/manifest.toml", manifest_text("pkg", "1.0"))}),
          "pack.rededed", "archive has no root manifest.toml"},
-        {"manifest as a folder", {.entries = {zip_directory("manifest.toml")}}, "pack.rededed",
+        {"manifest as a folder", zip_of({zip_directory("manifest.toml")}), "pack.rededed",
          "archive has no root manifest.toml"},
-        {"altered data", {.entries = {manifest_entry("pkg", "1.0"), altered}}, "pack.rededed",
+        {"altered data", zip_of({manifest_entry("pkg", "1.0"), altered}), "pack.rededed",
          "ZIP entry checksum failed: data/level.bin"},
-        {"file where a folder must go", {.entries = {manifest_entry("pkg", "1.0"), zip_stored("a", "x"),
-                                                     zip_stored("a/b", "y")}},
-         "pack.rededed", "cannot create archive parent directory: Not a directory"},
-        {"bad manifest", {.entries = {zip_stored("manifest.toml", "format_version = 2\n")}}, "pack.rededed",
+        {"file where a folder must go",
+         zip_of({manifest_entry("pkg", "1.0"), zip_stored("a", "x"), zip_stored("a/b", "y")}), "pack.rededed", "cannot create archive parent directory: Not a directory"},
+        {"bad manifest", zip_of({zip_stored("manifest.toml", "format_version = 2\n")}), "pack.rededed",
          "invalid or unsupported manifest field 'format_version' on line 1"},
-        {"already installed", {.entries = {manifest_entry("pkg", "0.9")}}, "pack.rededed",
+        {"already installed", zip_of({manifest_entry("pkg", "0.9")}), "pack.rededed",
          "pkg 0.9 is already installed"},
-        {"engine id", {.entries = {manifest_entry("ostrel.diagnostics.coverage", "9")}}, "pack.rededed",
+        {"engine id", zip_of({manifest_entry("ostrel.diagnostics.coverage", "9")}), "pack.rededed",
          engine_message},
-        {"version with a slash", {.entries = {manifest_entry("pkg", "../../../escape")}}, "pack.rededed",
+        {"version with a slash", zip_of({manifest_entry("pkg", "../../../escape")}), "pack.rededed",
          folder_message + "../../../escape"},
-        {"version dot dot", {.entries = {manifest_entry("pkg", "..")}}, "pack.rededed", folder_message + ".."},
-        {"version dot", {.entries = {manifest_entry("pkg", ".")}}, "pack.rededed", folder_message + "."},
-        {"version backslash", {.entries = {manifest_entry("pkg", "a\\\\b")}}, "pack.rededed",
+        {"version dot dot", zip_of({manifest_entry("pkg", "..")}), "pack.rededed", folder_message + ".."},
+        {"version dot", zip_of({manifest_entry("pkg", ".")}), "pack.rededed", folder_message + "."},
+        {"version backslash", zip_of({manifest_entry("pkg", "a\\\\b")}), "pack.rededed",
          folder_message + "a\\b"},
-        {"version colon", {.entries = {manifest_entry("pkg", "c:d")}}, "pack.rededed", folder_message + "c:d"},
-        {"version tab", {.entries = {version_tab}}, "pack.rededed", folder_message + "?1"},
-        {"version NUL", {.entries = {manifest_entry("pkg", std::string("1\0x", 3))}}, "pack.rededed",
+        {"version colon", zip_of({manifest_entry("pkg", "c:d")}), "pack.rededed", folder_message + "c:d"},
+        {"version tab", zip_of({version_tab}), "pack.rededed", folder_message + "?1"},
+        {"version NUL", zip_of({manifest_entry("pkg", std::string("1\0x", 3))}), "pack.rededed",
          folder_message + "1?x"},
     };
     for (const refusal& c : cases) {
@@ -140,7 +144,7 @@ TEST_F(install_test, RefusalsChangeNothing) {
 }
 
 TEST_F(install_test, ReplacingSwapsTheWholeVersion) {
-    const std::string path = archive({.entries = {manifest_entry("pkg", "0.9"), zip_stored("new.txt", "new")}});
+    const std::string path = archive(zip_of({manifest_entry("pkg", "0.9"), zip_stored("new.txt", "new")}));
     std::string error;
     ASSERT_TRUE(install(path, &error, true)) << error;
     const std::string target = mods + "/packages/pkg/0.9";

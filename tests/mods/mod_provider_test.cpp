@@ -23,6 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+zip_build_archive zip_of(std::vector<zip_build_entry> entries) {
+    zip_build_archive zip;
+    zip.entries = std::move(entries);
+    return zip;
+}
+
 template <class Record>
 bool all_zero(const Record& record) {
     static const Record zero{};
@@ -62,7 +68,7 @@ struct provider_test : testing::Test {
         write_test_file(folder + "/manifest.toml", manifest(id, version, body, name));
     }
     std::string put_archive(const std::string& file, const std::string& manifest_text) {
-        const std::vector<uint8_t> bytes = build_zip({.entries = {zip_deflated("manifest.toml", manifest_text)}});
+        const std::vector<uint8_t> bytes = build_zip(zip_of({zip_deflated("manifest.toml", manifest_text)}));
         write_test_file(root + "/" + file, std::string(bytes.begin(), bytes.end()));
         return root + "/" + file;
     }
