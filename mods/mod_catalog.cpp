@@ -37,7 +37,7 @@ bool load_version(mod_manager& manager, const fs::path& package_folder, const fs
         return false;
     }
     if (manifest.id == mod_coverage_package_id) {
-        *error = "Coverage Capture is an engine-owned mod; it cannot be replaced by a package.";
+        *error = mod_coverage_replaced_message;
         return false;
     }
     manifest.directory = version_folder.string();

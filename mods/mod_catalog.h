@@ -9,6 +9,9 @@
 
 constexpr const char* mod_coverage_package_id = "ostrel.diagnostics.coverage";
 constexpr const char* mod_coverage_feature_id = "capture";
+// Why a package with the built-in package's id is refused.
+constexpr const char* mod_coverage_replaced_message =
+    "Coverage Capture is an engine-owned mod; it cannot be replaced by a package.";
 
 // Rebuilds manager.packages from mods_dir/packages; one bad package fails
 // the whole scan (and leaves the built-in package out).

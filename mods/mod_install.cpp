@@ -82,9 +82,7 @@ bool install_mod_archive(const std::string& mods_dir, const std::string& archive
     }
     // What the scan would refuse is refused here, before anything is published.
     if (manifest.id == mod_coverage_package_id)
-        return fail_staged(staging, error,
-                           "Coverage Capture is an engine-owned mod; it cannot be "
-                           "replaced by a package.");
+        return fail_staged(staging, error, mod_coverage_replaced_message);
     if (!version_is_folder_name(manifest.version))
         return fail_staged(staging, error,
                            "package version cannot be used as a folder name: " + zip_path_printable(manifest.version));
