@@ -138,10 +138,10 @@ TEST(GameIdentity, KnownRows) {
                  "Headered copies work too.");
 }
 
-int describe_file(void* user, const uint8_t* data, size_t size, char* text, int text_size) {
+int describe_file(void* user, const uint8_t* data, size_t size, char* text, size_t text_size) {
     *static_cast<size_t*>(user) = size;
     (void)data;
-    std::snprintf(text, size_t(text_size), "It looks like a beta build.");
+    std::snprintf(text, text_size, "It looks like a beta build.");
     return 1;
 }
 
