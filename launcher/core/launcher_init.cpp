@@ -30,7 +30,7 @@ bool in_values(int32_t value, const int32_t* values, int32_t count) {
 }
 
 void copy_game_description(launcher_model* m, const launcher_config* c) {
-    m->title = non_empty(c->title) ? c->title : "Unknown Game";
+    m->title = c->title ? c->title : "Unknown Game";
     m->region_label = c->region_label ? c->region_label : "";
     m->console_name = c->console_name;
     m->rom_cfg_name = c->rom_cfg_name;
