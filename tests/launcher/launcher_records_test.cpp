@@ -122,8 +122,11 @@ TEST(LauncherRecords, HostProfileRowsSetTheLauncherFlags) {
         EXPECT_EQ(config->settings_bindings, nds);
         EXPECT_EQ(config->stylus_feature, nds);
         EXPECT_EQ(config->shortcut_count, nds ? 2 : 0);
-        if (nds) EXPECT_STREQ(config->shortcut_names[1], "Virtual Stylus Tap");
-        else EXPECT_EQ(config->shortcut_names, nullptr);
+        if (nds) {
+            EXPECT_STREQ(config->shortcut_names[1], "Virtual Stylus Tap");
+        } else {
+            EXPECT_EQ(config->shortcut_names, nullptr);
+        }
         // The console the host names leads the launcher to the same profile.
         EXPECT_STREQ(system_profile_for(config.get())->console_name, config->console_name);
     }
