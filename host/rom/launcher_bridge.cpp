@@ -81,16 +81,16 @@ void build_known_dumps(launcher_config* config) {
 void describe_aspect(launcher_config* config) {
     const game_descriptor& d = descriptor();
     if (d.aspect_choices && d.aspect_choice_count > 0) {
-        config->aspect_choices = d.aspect_choices;
-        config->aspect_choice_count = d.aspect_choice_count;
-        config->aspect_title = empty(d.aspect_title) ? "Aspect ratio" : d.aspect_title;
-        config->aspect_help = d.aspect_help;
+        config->aspect_names = d.aspect_choices;
+        config->aspect_count = d.aspect_choice_count;
+        config->aspect_label = empty(d.aspect_title) ? "Aspect ratio" : d.aspect_title;
+        config->aspect_hint = d.aspect_help;
     } else if (d.aspect_option) {
-        config->aspect_choices = builtin_aspect_choices;
-        config->aspect_choice_count = 3;
-        config->aspect_title = "Display aspect";
-        config->aspect_help = builtin_aspect_help;
-        config->builtin_aspect_offered = 1;
+        config->aspect_names = builtin_aspect_choices;
+        config->aspect_count = 3;
+        config->aspect_label = "Display aspect";
+        config->aspect_hint = builtin_aspect_help;
+        config->display_aspect_feature = 1;
     }
 }
 
@@ -168,46 +168,46 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
     config->title = d.display_name;
     if (!empty(d.region)) {
         std::snprintf(region_text, sizeof region_text, "(%s)", d.region);
-        config->region = region_text;
+        config->region_label = region_text;
     }
     rom_expected_hash_parse(d.expected_sha256, d.expected_crc32, &digests);
     config->expected_crc32 = digests.crc32;
-    config->digests_valid = digests.valid;
+    config->has_expected_crc32 = digests.valid;
     config->expected_sha256 = digests.valid ? digests.sha256 : nullptr;
     config->expected_sha256_count = digests.valid ? 1 : 0;
-    config->alias_sha1 = d.alias_sha1;
-    config->alias_sha1_count = d.alias_sha1 ? d.alias_sha1_count : 0;
+    config->expected_sha1 = d.alias_sha1;
+    config->expected_sha1_count = d.alias_sha1 ? d.alias_sha1_count : 0;
     config->shared_deadzone = d.launcher_u32_a;
     config->player_count = d.players < 1 ? 1 : d.players;
-    config->launcher_u32_b = d.launcher_u32_b;
-    config->sram_path_text = in_game ? nullptr : d.sram_path_text;
+    config->msu1_feature = d.launcher_u32_b;
+    config->save_path = in_game ? nullptr : d.sram_path_text;
     build_known_dumps(config);
-    config->rom_help_text = empty(d.rom_help_text) ? rom_default_help_text : d.rom_help_text;
-    config->header_describe = launcher_header_describe;
-    config->header_describe_user = nullptr;
-    config->flag_888 = 1;
+    config->dump_note = empty(d.rom_help_text) ? rom_default_help_text : d.rom_help_text;
+    config->identify_fn = launcher_header_describe;
+    config->identify_user_data = nullptr;
+    config->frame_blend_feature = 1;
     describe_aspect(config);
 
     if (d.shader_option) {
         copy_shader(settings->shader_path);
-        config->shader_option = d.shader_option;
+        config->shader_feature = d.shader_option;
     }
 
-    config->flag_892 = 1;
-    config->flag_672 = 1;
-    config->rewind_offered = d.rewind_offered;
+    config->run_ahead_feature = 1;
+    config->vsync_feature = 1;
+    config->rewind_feature = d.rewind_offered;
     config->renderer_feature = 1;
     renderer_list_init();
     config->renderer_names = renderer_list_names();
     config->renderer_count = renderer_list_count();
-    config->config_path = config_path;
+    config->config_ini_path = config_path;
 
     const mod_provider* real = d.mod_provider_factory ? d.mod_provider_factory() : nullptr;
     if (!real) real = snes_mod_runtime_launcher_provider_c();
-    config->mod_provider_table = hd_mode7_wrap_provider(real);
+    config->mods = hd_mode7_wrap_provider(real);
 
     config->in_game = in_game;
-    config->ingame_launcher_offered = d.ingame_launcher;
+    config->ingame_launcher_hotkey = d.ingame_launcher;
     if (!in_game) codegen_setup_default(config, launcher_title);
     if (d.launcher_model_hook) d.launcher_model_hook(config);
 }
@@ -342,7 +342,7 @@ int system_profile_apply(const char* console_id, launcher_config* config) {
         if (!profile.matches(console_id)) continue;
         config->console_name = profile.console_name;
         config->theme_key = profile.theme_key;
-        config->media_word = profile.media_word;
+        config->media_noun = profile.media_word;
         for (const auto& flag : profile.flags) {
             if (flag.offset == 0) break;
             launcher_config_set_i32(config, flag.offset, flag.value);
@@ -355,7 +355,7 @@ int system_profile_apply(const char* console_id, launcher_config* config) {
         return 1;
     }
     config->theme_key = nullptr;
-    config->media_word = "ROM";
+    config->media_noun = "ROM";
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "launcher/core/host_probe_records.h"
 #include "launcher/netplay/netplay_provider.h"
 
 struct mod_provider;
@@ -214,132 +215,429 @@ static_assert(sizeof(known_dump) == 48);
 static_assert(offsetof(known_dump, accepted) == 32);
 static_assert(offsetof(known_dump, note) == 40);
 
+// The host's callbacks. Every one is optional; the launcher tests each
+// before calling it. Buffers come with their sizes.
 using launcher_close_fn = void (*)(int reason);
-using launcher_header_describe_fn = int (*)(void* user, const uint8_t* image, size_t length,
-                                            char* buffer, size_t size);
+using disc_info_callback = int (*)(const char* game_path, disc_info* info);
+using sbi_callback = int (*)(const char* disc_path, const char* sbi_path, char* out_path, int out_size,
+                             char* error, int error_size);
+using memcard_probe_callback = int (*)(const char* card_path, memcard_probe_result* result);
+using pak_probe_callback = int (*)(const char* rom_path, const char* save_path, pak_info* info);
+using bios_verify_callback = int (*)(const char* bios_path, bios_check_result* result);
+using bios_verify_game_callback = int (*)(void* user, const char* bios_path, const char* game_path,
+                                          bios_check_result* result);
+using selection_changed_callback = void (*)(void* user, const char* rom_path, const char* bios_path);
+using disc_set_changed_callback = void (*)(void* user, const char* const* disc_paths, int count,
+                                           const char* bios_path);
+// Describes a file the launcher did not recognise: the data after the
+// copier header; nonzero with a text.
+using identify_callback = int (*)(void* user, const uint8_t* data, size_t size, char* text, size_t text_size);
+
+// Job callbacks run on the launcher's worker thread and report progress
+// through the given function with the job block.
+struct launcher_job;
+using job_progress_fn = void (*)(launcher_job* job, float fraction, const char* text);
+using prepare_callback = int (*)(const char* input_path, char* output_path, int output_size, char* error,
+                                 int error_size);
+using job_callback = int (*)(const char* input_path, char* output_path, int output_size, char* error,
+                             int error_size, job_progress_fn progress, launcher_job* job);
+using bios_prepare_callback = int (*)(const char* bios_path, char* error, int error_size,
+                                      job_progress_fn progress, launcher_job* job);
+using toolchain_ready_callback = int (*)();
+using toolchain_ensure_callback = int (*)(int mode, const char* zip_path, char* error, int error_size,
+                                          job_progress_fn progress, launcher_job* job);
+using toolchain_update_callback = int (*)(char* installed, int installed_size, char* available,
+                                          int available_size);
+using toolchain_missing_text_callback = const char* (*)();
+using netplay_view_callback = void (*)(int active);
 
 // What the game offers, written by launcher_describe and the console
-// profile. 1,200 bytes. The profile also sets i32 flags inside the reserved
-// ranges by offset (launcher_config_set_i32).
+// profile; the launcher only reads it (the job installation fills the job
+// fields). Every pointer is borrowed for the launcher's run. Flags are i32,
+// nonzero when set. The host's fields keep their fixed offsets; the console
+// profiles set the flags at 56..196, 336, 340, 668, 672, 744..792, 872, 908
+// and 1196 by offset. 1,264 bytes.
 struct launcher_config {
-    const char* title;                           // 0
-    const char* region;                          // 8: "(%s)", null without a region
-    uint32_t expected_crc32;                     // 16
-    int32_t digests_valid;                       // 20
-    const uint8_t* expected_sha256;              // 24: 32 bytes, null when not valid
-    uint64_t expected_sha256_count;              // 32
-    const char* const* alias_sha1;               // 40
-    int64_t alias_sha1_count;                    // 48
-    int32_t shared_deadzone;                     // 56: the descriptor's launcher_u32_a; 1 on SNES and Genesis
-    int32_t player_count;                        // 60: 1 on handhelds
-    int32_t launcher_u32_b;                      // 64
-    uint8_t reserved_68[20];
-    const char* sram_path_text;                  // 88: null in game
-    const char* console_name;                    // 96
-    const char* theme_key;                       // 104
-    const char* config_path;                     // 112: null for "config.ini"
-    const char* keybinds_path;                   // 120
-    int32_t pad_variant_feature;                 // 128
-    int32_t pad_variant_choice;                  // 132
-    int32_t default_pad_variant;                 // 136: 0..2
-    int32_t controller_paks;                     // 140
-    uint32_t aspect_mask;                        // 144
-    int32_t window_size_feature;                 // 148
-    int32_t renderer_feature;                    // 152: 1
-    int32_t supersampling_feature;               // 156
-    int32_t antialiasing_feature;                // 160
-    int32_t texture_filter_feature;              // 164
-    int32_t screen_model_feature;                // 168
-    int32_t presentation_target_feature;         // 172
-    uint8_t reserved_176[8];
-    int32_t hq_spu_feature;                      // 184
+    const char* title;                              // 0: null: "Unknown Game"
+    const char* region_label;                       // 8: "(%s)", null without a region
+    uint32_t expected_crc32;                        // 16
+    int32_t has_expected_crc32;                     // 20
+    const uint8_t* expected_sha256;                 // 24: expected_sha256_count digests of 32 bytes
+    uint64_t expected_sha256_count;                 // 32
+    const char* const* expected_sha1;               // 40: hex texts
+    uint64_t expected_sha1_count;                   // 48
+    int32_t shared_deadzone;                        // 56: SNES, Genesis
+    int32_t player_count;                           // 60: 1 on handhelds
+    int32_t msu1_feature;                           // 64
+    uint8_t reserved_68[4];
+    const char* msu1_patch_text;                    // 72
+    const char* msu1_patch_path;                    // 80
+    const char* save_path;                          // 88: null in game
+    const char* console_name;                       // 96
+    const char* theme_key;                          // 104
+    const char* config_ini_path;                    // 112: null for "config.ini"
+    const char* keybinds_path;                      // 120
+    int32_t pad_variant_feature;                    // 128: PlayStation, Genesis
+    int32_t pad_variant_choice;                     // 132: PlayStation, Genesis
+    int32_t default_pad_variant;                    // 136: 0..2
+    int32_t controller_paks;                        // 140
+    uint32_t aspect_mask;                           // 144
+    int32_t window_size_feature;                    // 148
+    int32_t renderer_feature;                       // 152: always 1
+    int32_t supersampling_feature;                  // 156
+    int32_t antialiasing_feature;                   // 160
+    int32_t texture_filter_feature;                 // 164
+    int32_t screen_model_feature;                   // 168: the Game Boys
+    int32_t presentation_target_feature;            // 172
+    uint8_t reserved_176[8];                        // the PlayStation profile clears 176
+    int32_t hq_spu_feature;                         // 184
     uint8_t reserved_188[4];
-    int32_t bios_feature;                        // 192
-    int32_t skip_fmv_feature;                    // 196
-    const char* media_word;                      // 200
-    uint8_t reserved_208[40];
-    const char* const* aspect_choices;           // 248
-    int32_t aspect_choice_count;                 // 256
-    uint8_t reserved_260[20];
-    const char* const* renderer_names;           // 280
-    int32_t renderer_count;                      // 288
-    uint8_t reserved_292[196];
-    const mod_provider* mod_provider_table;      // 488
-    uint8_t reserved_496[172];
-    int32_t rewind_offered;                      // 668
-    int32_t flag_672;                            // 672: 1
-    uint8_t reserved_676[20];
-    const char* aspect_title;                    // 696
-    const char* aspect_help;                     // 704
-    uint8_t reserved_712[64];
-    int32_t shader_option;                       // 776
-    uint8_t reserved_780[108];
-    int32_t flag_888;                            // 888: 1
-    int32_t flag_892;                            // 892: 1
-    int32_t builtin_aspect_offered;              // 896
-    int32_t in_game;                             // 900
-    int32_t ingame_launcher_offered;             // 904
-    uint8_t reserved_908[140];
-    launcher_close_fn close_callback;            // 1048: set by the launcher
-    uint8_t reserved_1056[80];
-    const known_dump* known_dumps;               // 1136
-    int32_t known_dump_count;                    // 1144
+    int32_t bios_feature;                           // 192
+    int32_t skip_fmv_feature;                       // 196
+    const char* media_noun;                         // 200
+    const char* rom_cfg_name;                       // 208: null or empty: "rom.cfg"
+    const char* cover_image;                        // 216
+    const char* icon;                               // 224
+    const char* assets_dir;                         // 232
+    const char* const* language_names;              // 240
+    const char* const* aspect_names;                // 248
+    int32_t aspect_count;                           // 256
+    int32_t language_count;                         // 260
+    int32_t aspect_experimental;                    // 264
+    uint8_t reserved_268[4];
+    const char* const* audio_device_names;          // 272
+    const char* const* renderer_names;              // 280
+    int32_t renderer_count;                         // 288: names and ids
+    int32_t audio_device_count;                     // 292
+    const char* const* renderer_ids;                // 296
+    const char* renderer_hint;                      // 304
+    int32_t pak_slot_limit;                         // 312
+    int32_t mouse_feature;                          // 316
+    int32_t integer_scaling_feature;                // 320
+    uint8_t reserved_324[4];
+    const char* password_text_path;                 // 328
+    int32_t hd_textures_feature;                    // 336: NES
+    int32_t zapper_feature;                         // 340: NES
+    const char* password_label;                     // 344
+    const char* password_save_path;                 // 352
+    const char* password_hint;                      // 360
+    int32_t password_save_size;                     // 368
+    int32_t password_offset;                        // 372
+    int32_t solar_feature;                          // 376
+    int32_t aspect_lock_feature;                    // 380
+    int32_t gyro_feature;                           // 384
+    int32_t sharp_scaling_feature;                  // 388
+    int32_t affine_smoothing_feature;               // 392
+    uint8_t reserved_396[4];
+    const char* const* screen_layout_names;         // 400
+    int32_t screen_layout_count;                    // 408
+    int32_t assist_mode;                            // 412
+    const char* assist_mode_text;                   // 416
+    const char* credits_text;                       // 424
+    int32_t identity_section;                       // 432
+    uint8_t reserved_436[4];
+    const char* player_name_note;                   // 440
+    int32_t default_shortcut_keys[8];               // 448
+    uint8_t reserved_480[8];
+    const mod_provider* mods;                       // 488: the wrapped provider table
+    int32_t default_shortcut_pads[8];               // 496
+    int32_t fast_forward_min;                       // 528
+    int32_t fast_forward_max;                       // 532
+    int32_t fast_forward_step;                      // 536
+    int32_t patch_feature;                          // 540
+    const char* patch_hint;                         // 544
+    const char* patch_cache_dir;                    // 552
+    const char* patch_expected_sha1;                // 560: hex; empty means any
+    const disc_set_entry* disc_rows;                // 568
+    int32_t disc_row_count;                         // 576
+    uint8_t reserved_580[4];
+    const char* const* netplay_display_sizes;       // 584
+    int32_t netplay_display_size_count;             // 592: 0..16
+    uint8_t reserved_596[4];
+    const char* const* game_file_patterns;          // 600
+    int32_t game_file_pattern_count;                // 608
+    uint8_t reserved_612[4];
+    const char* game_file_description;              // 616
+    const char* bios_required_name;                 // 624
+    const char* const* bios_file_patterns;          // 632
+    int32_t bios_file_pattern_count;                // 640
+    uint8_t reserved_644[4];
+    const char* bios_file_description;              // 648
+    int32_t no_cfg_files;                           // 656
+    uint8_t reserved_660[8];
+    int32_t rewind_feature;                         // 668
+    int32_t vsync_feature;                          // 672: always 1
+    uint8_t reserved_676[4];
+    const char* const* internal_res_names;          // 680
+    const int32_t* internal_res_values;             // 688
+    const char* aspect_label;                       // 696
+    const char* aspect_hint;                        // 704
+    int32_t internal_res_count;                     // 712
+    uint8_t reserved_716[4];
+    const char* internal_res_hint;                  // 720
+    int32_t render_thread_feature;                  // 728
+    uint8_t reserved_732[4];
+    const char* const* texture_filter_names;        // 736
+    int32_t settings_bindings;                      // 744: DS
+    uint8_t reserved_748[4];
+    const char* const* shortcut_names;              // 752: DS: the two stylus bindings
+    int32_t shortcut_count;                         // 760: 0..8
+    uint8_t reserved_764[4];
+    const int32_t* texture_filter_values;           // 768
+    int32_t shader_feature;                         // 776
+    int32_t fmv_filter_feature;                     // 780
+    uint8_t reserved_784[16];                       // the DS profile's two record pointers
+    int32_t texture_filter_count;                   // 800
+    int32_t selection_fixed;                        // 804
+    int32_t quick_mods;                             // 808
+    int32_t chord_shortcut;                         // 812: 1-based, 0 none
+    int32_t netplay_feature;                        // 816
+    uint8_t reserved_820[4];
+    const netplay_provider* netplay;                // 824
+    int32_t open_netplay_at_start;                  // 832
+    uint8_t reserved_836[4];
+    const char* room_address;                       // 840: at most 95 bytes used
+    int32_t jobs_present;                           // 848
+    int32_t toolchain_feature;                      // 852
+    int32_t setup_prepare_step;                     // 856
+    int32_t chain_rebuild;                          // 860
+    int32_t restart_after_build;                    // 864
+    int32_t force_setup;                            // 868
+    int32_t stylus_feature;                         // 872: DS
+    int32_t generation_required;                    // 876
+    const char* generate_label;                     // 880
+    int32_t frame_blend_feature;                    // 888: always 1
+    int32_t run_ahead_feature;                      // 892: always 1
+    int32_t display_aspect_feature;                 // 896: gate of the DisplayAspect key
+    int32_t in_game;                                // 900
+    int32_t ingame_launcher_hotkey;                 // 904
+    int32_t scanlines_feature;                      // 908
+    const char* generate_hint;                      // 912
+    const char* setup_generate_step_label;          // 920
+    const char* prepare_progress_text;              // 928
+    const char* sources_ready_text;                 // 936
+    const char* rebuild_progress_text;              // 944
+    const char* build_complete_text;                // 952
+    const char* fmv_optimize_progress_text;         // 960
+    const char* fmv_optimize_done_text;             // 968
+    const char* fmv_timing_progress_text;           // 976
+    const char* fmv_timing_done_text;               // 984
+    const char* bios_prepare_title;                 // 992
+    const char* bios_prepare_hint;                  // 1000
+    const char* bios_prepare_label;                 // 1008
+    const char* bios_prepare_progress_text;         // 1016
+    const char* bios_ready_text;                    // 1024
+    disc_info_callback disc_info_fn;                // 1032
+    sbi_callback sbi_fn;                            // 1040
+    launcher_close_fn close_callback;               // 1048: set by the launcher
+    memcard_probe_callback memcard_probe_fn;        // 1056
+    pak_probe_callback pak_probe_fn;                // 1064
+    bios_verify_callback bios_verify_fn;            // 1072
+    bios_verify_game_callback bios_verify_game_fn;  // 1080
+    void* bios_user_data;                           // 1088
+    selection_changed_callback selection_changed_fn;// 1096
+    disc_set_changed_callback disc_set_changed_fn;  // 1104
+    void* selection_user_data;                      // 1112
+    prepare_callback prepare_fn;                    // 1120
+    job_callback prepare_progress_fn;               // 1128
+    const known_dump* known_dumps;                  // 1136
+    int32_t known_dump_count;                       // 1144
     uint8_t reserved_1148[4];
-    const char* rom_help_text;                   // 1152
-    launcher_header_describe_fn header_describe; // 1160
-    void* header_describe_user;                  // 1168
-    uint8_t reserved_1176[24];
+    const char* dump_note;                          // 1152: the ROM help text
+    identify_callback identify_fn;                  // 1160
+    void* identify_user_data;                       // 1168
+    job_callback rebuild_fn;                        // 1176
+    bios_prepare_callback bios_prepare_fn;          // 1184
+    uint8_t reserved_1192[4];
+    int32_t hide_linear_filter;                     // 1196: PlayStation
+    job_callback fmv_optimize_fn;                   // 1200
+    job_callback fmv_timing_fn;                     // 1208
+    toolchain_ready_callback toolchain_ready_fn;    // 1216
+    toolchain_ensure_callback toolchain_ensure_fn;  // 1224
+    toolchain_update_callback toolchain_update_fn;  // 1232
+    toolchain_missing_text_callback toolchain_missing_text_fn;// 1240
+    netplay_view_callback netplay_view_fn;          // 1248
+    const launcher_settings* defaults;              // 1256: factory defaults, null when none
 };
 
-static_assert(sizeof(launcher_config) == 1200, "launcher_config is 1,200 bytes");
+static_assert(sizeof(launcher_config) == 1264, "launcher_config is 1,264 bytes");
 static_assert(offsetof(launcher_config, title) == 0);
-static_assert(offsetof(launcher_config, region) == 8);
+static_assert(offsetof(launcher_config, region_label) == 8);
 static_assert(offsetof(launcher_config, expected_crc32) == 16);
-static_assert(offsetof(launcher_config, digests_valid) == 20);
+static_assert(offsetof(launcher_config, has_expected_crc32) == 20);
 static_assert(offsetof(launcher_config, expected_sha256) == 24);
 static_assert(offsetof(launcher_config, expected_sha256_count) == 32);
-static_assert(offsetof(launcher_config, alias_sha1) == 40);
-static_assert(offsetof(launcher_config, alias_sha1_count) == 48);
+static_assert(offsetof(launcher_config, expected_sha1) == 40);
+static_assert(offsetof(launcher_config, expected_sha1_count) == 48);
 static_assert(offsetof(launcher_config, shared_deadzone) == 56);
 static_assert(offsetof(launcher_config, player_count) == 60);
-static_assert(offsetof(launcher_config, launcher_u32_b) == 64);
-static_assert(offsetof(launcher_config, sram_path_text) == 88);
+static_assert(offsetof(launcher_config, msu1_feature) == 64);
+static_assert(offsetof(launcher_config, msu1_patch_text) == 72);
+static_assert(offsetof(launcher_config, msu1_patch_path) == 80);
+static_assert(offsetof(launcher_config, save_path) == 88);
 static_assert(offsetof(launcher_config, console_name) == 96);
 static_assert(offsetof(launcher_config, theme_key) == 104);
-static_assert(offsetof(launcher_config, config_path) == 112);
+static_assert(offsetof(launcher_config, config_ini_path) == 112);
+static_assert(offsetof(launcher_config, keybinds_path) == 120);
 static_assert(offsetof(launcher_config, pad_variant_feature) == 128);
 static_assert(offsetof(launcher_config, pad_variant_choice) == 132);
+static_assert(offsetof(launcher_config, default_pad_variant) == 136);
+static_assert(offsetof(launcher_config, controller_paks) == 140);
+static_assert(offsetof(launcher_config, aspect_mask) == 144);
 static_assert(offsetof(launcher_config, window_size_feature) == 148);
 static_assert(offsetof(launcher_config, renderer_feature) == 152);
 static_assert(offsetof(launcher_config, supersampling_feature) == 156);
-static_assert(offsetof(launcher_config, bios_feature) == 192);
-static_assert(offsetof(launcher_config, keybinds_path) == 120);
 static_assert(offsetof(launcher_config, antialiasing_feature) == 160);
+static_assert(offsetof(launcher_config, texture_filter_feature) == 164);
 static_assert(offsetof(launcher_config, screen_model_feature) == 168);
+static_assert(offsetof(launcher_config, presentation_target_feature) == 172);
 static_assert(offsetof(launcher_config, hq_spu_feature) == 184);
+static_assert(offsetof(launcher_config, bios_feature) == 192);
 static_assert(offsetof(launcher_config, skip_fmv_feature) == 196);
-static_assert(offsetof(launcher_config, media_word) == 200);
-static_assert(offsetof(launcher_config, aspect_choices) == 248);
-static_assert(offsetof(launcher_config, aspect_choice_count) == 256);
+static_assert(offsetof(launcher_config, media_noun) == 200);
+static_assert(offsetof(launcher_config, rom_cfg_name) == 208);
+static_assert(offsetof(launcher_config, cover_image) == 216);
+static_assert(offsetof(launcher_config, icon) == 224);
+static_assert(offsetof(launcher_config, assets_dir) == 232);
+static_assert(offsetof(launcher_config, language_names) == 240);
+static_assert(offsetof(launcher_config, aspect_names) == 248);
+static_assert(offsetof(launcher_config, aspect_count) == 256);
+static_assert(offsetof(launcher_config, language_count) == 260);
+static_assert(offsetof(launcher_config, aspect_experimental) == 264);
+static_assert(offsetof(launcher_config, audio_device_names) == 272);
 static_assert(offsetof(launcher_config, renderer_names) == 280);
 static_assert(offsetof(launcher_config, renderer_count) == 288);
-static_assert(offsetof(launcher_config, mod_provider_table) == 488);
-static_assert(offsetof(launcher_config, rewind_offered) == 668);
-static_assert(offsetof(launcher_config, flag_672) == 672);
-static_assert(offsetof(launcher_config, aspect_title) == 696);
-static_assert(offsetof(launcher_config, aspect_help) == 704);
-static_assert(offsetof(launcher_config, shader_option) == 776);
-static_assert(offsetof(launcher_config, flag_888) == 888);
-static_assert(offsetof(launcher_config, flag_892) == 892);
-static_assert(offsetof(launcher_config, builtin_aspect_offered) == 896);
+static_assert(offsetof(launcher_config, audio_device_count) == 292);
+static_assert(offsetof(launcher_config, renderer_ids) == 296);
+static_assert(offsetof(launcher_config, renderer_hint) == 304);
+static_assert(offsetof(launcher_config, pak_slot_limit) == 312);
+static_assert(offsetof(launcher_config, mouse_feature) == 316);
+static_assert(offsetof(launcher_config, integer_scaling_feature) == 320);
+static_assert(offsetof(launcher_config, password_text_path) == 328);
+static_assert(offsetof(launcher_config, hd_textures_feature) == 336);
+static_assert(offsetof(launcher_config, zapper_feature) == 340);
+static_assert(offsetof(launcher_config, password_label) == 344);
+static_assert(offsetof(launcher_config, password_save_path) == 352);
+static_assert(offsetof(launcher_config, password_hint) == 360);
+static_assert(offsetof(launcher_config, password_save_size) == 368);
+static_assert(offsetof(launcher_config, password_offset) == 372);
+static_assert(offsetof(launcher_config, solar_feature) == 376);
+static_assert(offsetof(launcher_config, aspect_lock_feature) == 380);
+static_assert(offsetof(launcher_config, gyro_feature) == 384);
+static_assert(offsetof(launcher_config, sharp_scaling_feature) == 388);
+static_assert(offsetof(launcher_config, affine_smoothing_feature) == 392);
+static_assert(offsetof(launcher_config, screen_layout_names) == 400);
+static_assert(offsetof(launcher_config, screen_layout_count) == 408);
+static_assert(offsetof(launcher_config, assist_mode) == 412);
+static_assert(offsetof(launcher_config, assist_mode_text) == 416);
+static_assert(offsetof(launcher_config, credits_text) == 424);
+static_assert(offsetof(launcher_config, identity_section) == 432);
+static_assert(offsetof(launcher_config, player_name_note) == 440);
+static_assert(offsetof(launcher_config, default_shortcut_keys) == 448);
+static_assert(offsetof(launcher_config, mods) == 488);
+static_assert(offsetof(launcher_config, default_shortcut_pads) == 496);
+static_assert(offsetof(launcher_config, fast_forward_min) == 528);
+static_assert(offsetof(launcher_config, fast_forward_max) == 532);
+static_assert(offsetof(launcher_config, fast_forward_step) == 536);
+static_assert(offsetof(launcher_config, patch_feature) == 540);
+static_assert(offsetof(launcher_config, patch_hint) == 544);
+static_assert(offsetof(launcher_config, patch_cache_dir) == 552);
+static_assert(offsetof(launcher_config, patch_expected_sha1) == 560);
+static_assert(offsetof(launcher_config, disc_rows) == 568);
+static_assert(offsetof(launcher_config, disc_row_count) == 576);
+static_assert(offsetof(launcher_config, netplay_display_sizes) == 584);
+static_assert(offsetof(launcher_config, netplay_display_size_count) == 592);
+static_assert(offsetof(launcher_config, game_file_patterns) == 600);
+static_assert(offsetof(launcher_config, game_file_pattern_count) == 608);
+static_assert(offsetof(launcher_config, game_file_description) == 616);
+static_assert(offsetof(launcher_config, bios_required_name) == 624);
+static_assert(offsetof(launcher_config, bios_file_patterns) == 632);
+static_assert(offsetof(launcher_config, bios_file_pattern_count) == 640);
+static_assert(offsetof(launcher_config, bios_file_description) == 648);
+static_assert(offsetof(launcher_config, no_cfg_files) == 656);
+static_assert(offsetof(launcher_config, rewind_feature) == 668);
+static_assert(offsetof(launcher_config, vsync_feature) == 672);
+static_assert(offsetof(launcher_config, internal_res_names) == 680);
+static_assert(offsetof(launcher_config, internal_res_values) == 688);
+static_assert(offsetof(launcher_config, aspect_label) == 696);
+static_assert(offsetof(launcher_config, aspect_hint) == 704);
+static_assert(offsetof(launcher_config, internal_res_count) == 712);
+static_assert(offsetof(launcher_config, internal_res_hint) == 720);
+static_assert(offsetof(launcher_config, render_thread_feature) == 728);
+static_assert(offsetof(launcher_config, texture_filter_names) == 736);
+static_assert(offsetof(launcher_config, settings_bindings) == 744);
+static_assert(offsetof(launcher_config, shortcut_names) == 752);
+static_assert(offsetof(launcher_config, shortcut_count) == 760);
+static_assert(offsetof(launcher_config, texture_filter_values) == 768);
+static_assert(offsetof(launcher_config, shader_feature) == 776);
+static_assert(offsetof(launcher_config, fmv_filter_feature) == 780);
+static_assert(offsetof(launcher_config, texture_filter_count) == 800);
+static_assert(offsetof(launcher_config, selection_fixed) == 804);
+static_assert(offsetof(launcher_config, quick_mods) == 808);
+static_assert(offsetof(launcher_config, chord_shortcut) == 812);
+static_assert(offsetof(launcher_config, netplay_feature) == 816);
+static_assert(offsetof(launcher_config, netplay) == 824);
+static_assert(offsetof(launcher_config, open_netplay_at_start) == 832);
+static_assert(offsetof(launcher_config, room_address) == 840);
+static_assert(offsetof(launcher_config, jobs_present) == 848);
+static_assert(offsetof(launcher_config, toolchain_feature) == 852);
+static_assert(offsetof(launcher_config, setup_prepare_step) == 856);
+static_assert(offsetof(launcher_config, chain_rebuild) == 860);
+static_assert(offsetof(launcher_config, restart_after_build) == 864);
+static_assert(offsetof(launcher_config, force_setup) == 868);
+static_assert(offsetof(launcher_config, stylus_feature) == 872);
+static_assert(offsetof(launcher_config, generation_required) == 876);
+static_assert(offsetof(launcher_config, generate_label) == 880);
+static_assert(offsetof(launcher_config, frame_blend_feature) == 888);
+static_assert(offsetof(launcher_config, run_ahead_feature) == 892);
+static_assert(offsetof(launcher_config, display_aspect_feature) == 896);
 static_assert(offsetof(launcher_config, in_game) == 900);
-static_assert(offsetof(launcher_config, ingame_launcher_offered) == 904);
+static_assert(offsetof(launcher_config, ingame_launcher_hotkey) == 904);
+static_assert(offsetof(launcher_config, scanlines_feature) == 908);
+static_assert(offsetof(launcher_config, generate_hint) == 912);
+static_assert(offsetof(launcher_config, setup_generate_step_label) == 920);
+static_assert(offsetof(launcher_config, prepare_progress_text) == 928);
+static_assert(offsetof(launcher_config, sources_ready_text) == 936);
+static_assert(offsetof(launcher_config, rebuild_progress_text) == 944);
+static_assert(offsetof(launcher_config, build_complete_text) == 952);
+static_assert(offsetof(launcher_config, fmv_optimize_progress_text) == 960);
+static_assert(offsetof(launcher_config, fmv_optimize_done_text) == 968);
+static_assert(offsetof(launcher_config, fmv_timing_progress_text) == 976);
+static_assert(offsetof(launcher_config, fmv_timing_done_text) == 984);
+static_assert(offsetof(launcher_config, bios_prepare_title) == 992);
+static_assert(offsetof(launcher_config, bios_prepare_hint) == 1000);
+static_assert(offsetof(launcher_config, bios_prepare_label) == 1008);
+static_assert(offsetof(launcher_config, bios_prepare_progress_text) == 1016);
+static_assert(offsetof(launcher_config, bios_ready_text) == 1024);
+static_assert(offsetof(launcher_config, disc_info_fn) == 1032);
+static_assert(offsetof(launcher_config, sbi_fn) == 1040);
 static_assert(offsetof(launcher_config, close_callback) == 1048);
+static_assert(offsetof(launcher_config, memcard_probe_fn) == 1056);
+static_assert(offsetof(launcher_config, pak_probe_fn) == 1064);
+static_assert(offsetof(launcher_config, bios_verify_fn) == 1072);
+static_assert(offsetof(launcher_config, bios_verify_game_fn) == 1080);
+static_assert(offsetof(launcher_config, bios_user_data) == 1088);
+static_assert(offsetof(launcher_config, selection_changed_fn) == 1096);
+static_assert(offsetof(launcher_config, disc_set_changed_fn) == 1104);
+static_assert(offsetof(launcher_config, selection_user_data) == 1112);
+static_assert(offsetof(launcher_config, prepare_fn) == 1120);
+static_assert(offsetof(launcher_config, prepare_progress_fn) == 1128);
 static_assert(offsetof(launcher_config, known_dumps) == 1136);
 static_assert(offsetof(launcher_config, known_dump_count) == 1144);
-static_assert(offsetof(launcher_config, rom_help_text) == 1152);
-static_assert(offsetof(launcher_config, header_describe) == 1160);
-static_assert(offsetof(launcher_config, header_describe_user) == 1168);
+static_assert(offsetof(launcher_config, dump_note) == 1152);
+static_assert(offsetof(launcher_config, identify_fn) == 1160);
+static_assert(offsetof(launcher_config, identify_user_data) == 1168);
+static_assert(offsetof(launcher_config, rebuild_fn) == 1176);
+static_assert(offsetof(launcher_config, bios_prepare_fn) == 1184);
+static_assert(offsetof(launcher_config, hide_linear_filter) == 1196);
+static_assert(offsetof(launcher_config, fmv_optimize_fn) == 1200);
+static_assert(offsetof(launcher_config, fmv_timing_fn) == 1208);
+static_assert(offsetof(launcher_config, toolchain_ready_fn) == 1216);
+static_assert(offsetof(launcher_config, toolchain_ensure_fn) == 1224);
+static_assert(offsetof(launcher_config, toolchain_update_fn) == 1232);
+static_assert(offsetof(launcher_config, toolchain_missing_text_fn) == 1240);
+static_assert(offsetof(launcher_config, netplay_view_fn) == 1248);
+static_assert(offsetof(launcher_config, defaults) == 1256);
 
 // Flags and pointers a console profile places by offset; the offset must lie
 // inside the record.

@@ -32,7 +32,9 @@ TEST(DiscNameSubstitute, Table) {
         char out[64] = "";
         EXPECT_EQ(disc_name_substitute(c.source, c.token, c.blank, c.from, c.to, out, sizeof out), c.count)
             << c.source;
-        if (c.count) EXPECT_STREQ(out, c.out);
+        if (c.count) {
+            EXPECT_STREQ(out, c.out);
+        }
     }
     char small[10];
     EXPECT_EQ(disc_name_substitute("Game Disc 1", "disc", true, 1, 2, small, sizeof small), 0);

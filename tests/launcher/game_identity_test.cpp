@@ -138,10 +138,10 @@ TEST(GameIdentity, KnownRows) {
                  "Headered copies work too.");
 }
 
-int describe_file(void* user, const uint8_t* data, size_t size, char* text, int text_size) {
+int describe_file(void* user, const uint8_t* data, size_t size, char* text, size_t text_size) {
     *static_cast<size_t*>(user) = size;
     (void)data;
-    std::snprintf(text, size_t(text_size), "It looks like a beta build.");
+    std::snprintf(text, text_size, "It looks like a beta build.");
     return 1;
 }
 
@@ -221,7 +221,9 @@ TEST(GameIdentity, UnreadableEmptyAndMissingFiles) {
         launcher_select_file(model.get(), c.path.c_str());
         EXPECT_EQ(model->identity, identity_unreadable) << c.path;
         EXPECT_STREQ(model->identity_message, c.message) << c.path;
-        if (c.path.find("huge") == std::string::npos) EXPECT_STREQ(model->file_size_text, "--");
+        if (c.path.find("huge") == std::string::npos) {
+            EXPECT_STREQ(model->file_size_text, "--");
+        }
         char status[64];
         launcher_status_text(model.get(), status, sizeof status);
         EXPECT_STREQ(status, "ROM unreadable");

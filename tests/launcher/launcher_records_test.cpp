@@ -55,6 +55,23 @@ TEST(LauncherRecords, ProviderSlotPositions) {
     EXPECT_EQ(sizeof(netplay_provider), 125 * sizeof(void*));
 }
 
+// What the host's launcher_describe sets for the Super Nintendo lands on the
+// flags that offer the options the host can carry out.
+TEST(LauncherRecords, DescribedSnesOffersWhatTheHostCarriesOut) {
+    auto settings = std::make_unique<launcher_settings>();
+    auto config = std::make_unique<launcher_config>();
+    launcher_describe(settings.get(), config.get(), nullptr, 0);
+    EXPECT_EQ(config->renderer_feature, 1);
+    EXPECT_EQ(config->vsync_feature, 1);
+    EXPECT_EQ(config->frame_blend_feature, 1);
+    EXPECT_EQ(config->run_ahead_feature, 1);
+    EXPECT_STREQ(config->console_name, "SUPER NINTENDO");
+    EXPECT_STREQ(config->media_noun, "ROM");
+    EXPECT_EQ(config->msu1_feature, 0) << "MSU-1 comes from the mods";
+    EXPECT_NE(config->dump_note, nullptr);
+    EXPECT_NE(config->identify_fn, nullptr);
+}
+
 }  // namespace
 
 namespace {
@@ -96,6 +113,20 @@ TEST(LauncherRecords, HostProfileRowsSetTheLauncherFlags) {
         EXPECT_EQ(config->hq_spu_feature, r.hq_spu);
         EXPECT_EQ(config->bios_feature, r.bios);
         EXPECT_EQ(config->skip_fmv_feature, r.skip_fmv);
+        const bool psx = std::strcmp(r.id, "psx") == 0, nes = std::strcmp(r.id, "nes") == 0,
+                   nds = std::strcmp(r.id, "nds") == 0;
+        EXPECT_EQ(config->vsync_feature, psx);
+        EXPECT_EQ(config->hide_linear_filter, psx);
+        EXPECT_EQ(config->hd_textures_feature, nes);
+        EXPECT_EQ(config->zapper_feature, nes);
+        EXPECT_EQ(config->settings_bindings, nds);
+        EXPECT_EQ(config->stylus_feature, nds);
+        EXPECT_EQ(config->shortcut_count, nds ? 2 : 0);
+        if (nds) {
+            EXPECT_STREQ(config->shortcut_names[1], "Virtual Stylus Tap");
+        } else {
+            EXPECT_EQ(config->shortcut_names, nullptr);
+        }
         // The console the host names leads the launcher to the same profile.
         EXPECT_STREQ(system_profile_for(config.get())->console_name, config->console_name);
     }

@@ -66,7 +66,9 @@ TEST(SystemProfiles, TheElevenRecords) {
         EXPECT_EQ(p->file_pattern_count, r.file_patterns);
         EXPECT_EQ(p->memcard_probe_fn, nullptr);
         EXPECT_EQ(p->disc_info_fn, nullptr);
-        if (p->button_grid) EXPECT_EQ(p->button_grid_columns * p->button_grid_rows, p->button_count);
+        if (p->button_grid) {
+            EXPECT_EQ(p->button_grid_columns * p->button_grid_rows, p->button_count);
+        }
         int sections = 0;
         for (const char* const* s = p->home_sections; *s; s++) sections++;
         EXPECT_GE(sections, 2);

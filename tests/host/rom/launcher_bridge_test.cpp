@@ -267,9 +267,9 @@ TEST_F(LauncherBridge, AspectShaderAndRewindOnlyWhenTheGameOffersThem) {
     config_set_shader("a.glslp");
     describe();
     EXPECT_EQ(settings.rewind_depth, 0);
-    EXPECT_EQ(config.aspect_choices, nullptr);
-    EXPECT_EQ(config.builtin_aspect_offered, 0);
-    EXPECT_EQ(config.shader_option, 0);
+    EXPECT_EQ(config.aspect_names, nullptr);
+    EXPECT_EQ(config.display_aspect_feature, 0);
+    EXPECT_EQ(config.shader_feature, 0);
     settings.aspect_index = 2;
     settings.rewind_depth = 5;
     std::snprintf(settings.shader_path, sizeof settings.shader_path, "b.glslp");
@@ -299,37 +299,37 @@ TEST_F(LauncherBridge, DescribeFillsTheGameRecord) {
     std::memset(&config, 0xCD, sizeof config);
     describe();
     EXPECT_STREQ(config.title, "Mossel");
-    EXPECT_STREQ(config.region, "(USA)");
+    EXPECT_STREQ(config.region_label, "(USA)");
     EXPECT_EQ(config.expected_crc32, 0xDEADBEEFu);
-    EXPECT_EQ(config.digests_valid, 1);
+    EXPECT_EQ(config.has_expected_crc32, 1);
     ASSERT_NE(config.expected_sha256, nullptr);
     EXPECT_EQ(config.expected_sha256[0], 0x00);
     EXPECT_EQ(config.expected_sha256[10], 0xAA);
     EXPECT_EQ(config.expected_sha256_count, 1u);
     EXPECT_EQ(config.player_count, 2);
-    EXPECT_STREQ(config.sram_path_text, "saves/");
+    EXPECT_STREQ(config.save_path, "saves/");
     EXPECT_STREQ(config.console_name, "SUPER NINTENDO");
-    EXPECT_STREQ(config.media_word, "ROM");
+    EXPECT_STREQ(config.media_noun, "ROM");
     EXPECT_EQ(launcher_config_get_i32(&config, 56), 0) << "the game's launcher word follows the profile";
-    EXPECT_EQ(std::string(config.config_path), config_path);
+    EXPECT_EQ(std::string(config.config_ini_path), config_path);
     EXPECT_EQ(config.renderer_feature, 1);
-    EXPECT_EQ(config.flag_672, 1);
-    EXPECT_EQ(config.flag_888, 1);
-    EXPECT_EQ(config.flag_892, 1);
-    EXPECT_EQ(config.rewind_offered, 1);
-    EXPECT_EQ(config.shader_option, 1);
+    EXPECT_EQ(config.vsync_feature, 1);
+    EXPECT_EQ(config.frame_blend_feature, 1);
+    EXPECT_EQ(config.run_ahead_feature, 1);
+    EXPECT_EQ(config.rewind_feature, 1);
+    EXPECT_EQ(config.shader_feature, 1);
     EXPECT_EQ(config.in_game, 0);
-    EXPECT_EQ(config.builtin_aspect_offered, 1);
-    ASSERT_EQ(config.aspect_choice_count, 3);
-    EXPECT_STREQ(config.aspect_choices[1], "8:7 (Square pixels)");
-    EXPECT_STREQ(config.aspect_title, "Display aspect");
+    EXPECT_EQ(config.display_aspect_feature, 1);
+    ASSERT_EQ(config.aspect_count, 3);
+    EXPECT_STREQ(config.aspect_names[1], "8:7 (Square pixels)");
+    EXPECT_STREQ(config.aspect_label, "Display aspect");
     EXPECT_EQ(config.close_callback, nullptr);
     EXPECT_GE(config.renderer_count, 2);
     EXPECT_STREQ(config.renderer_names[0], "Auto");
     EXPECT_STREQ(config.renderer_names[1], "OpenGL");
-    EXPECT_EQ(std::string(config.rom_help_text).rfind("Headered (.smc) and headerless", 0), 0u);
-    EXPECT_EQ(config.header_describe, launcher_header_describe);
-    EXPECT_EQ(config.header_describe_user, nullptr);
+    EXPECT_EQ(std::string(config.dump_note).rfind("Headered (.smc) and headerless", 0), 0u);
+    EXPECT_EQ(config.identify_fn, launcher_header_describe);
+    EXPECT_EQ(config.identify_user_data, nullptr);
     ASSERT_EQ(config.known_dump_count, 2);
     EXPECT_STREQ(config.known_dumps[0].name, "Mossel (Japan)");
     EXPECT_EQ(config.known_dumps[0].accepted, 0);
@@ -339,10 +339,11 @@ TEST_F(LauncherBridge, DescribeFillsTheGameRecord) {
     EXPECT_EQ(hook_saw, &config);
     EXPECT_EQ(hook_saw_players, 2);
     EXPECT_STREQ(config.theme_key, "custom");
-    for (size_t i = 0; i < sizeof config.reserved_1176; ++i) ASSERT_EQ(config.reserved_1176[i], 0);
+    EXPECT_EQ(config.netplay_view_fn, nullptr);
+    EXPECT_EQ(config.defaults, nullptr) << "the host gives no factory defaults";
 
     describe(1);
-    EXPECT_EQ(config.sram_path_text, nullptr);
+    EXPECT_EQ(config.save_path, nullptr);
     EXPECT_EQ(config.in_game, 1);
 }
 
@@ -355,16 +356,16 @@ TEST_F(LauncherBridge, BadDigestsAndOwnAspectChoices) {
     descriptor.aspect_choice_count = 2;
     descriptor.rom_help_text = "Own help.";
     describe();
-    EXPECT_EQ(config.digests_valid, 0);
+    EXPECT_EQ(config.has_expected_crc32, 0);
     EXPECT_EQ(config.expected_sha256, nullptr);
     EXPECT_EQ(config.expected_sha256_count, 0u);
-    EXPECT_EQ(config.region, nullptr);
+    EXPECT_EQ(config.region_label, nullptr);
     EXPECT_EQ(config.player_count, 1);
-    EXPECT_EQ(config.aspect_choices, choices);
-    EXPECT_EQ(config.aspect_choice_count, 2);
-    EXPECT_STREQ(config.aspect_title, "Aspect ratio");
-    EXPECT_EQ(config.builtin_aspect_offered, 0);
-    EXPECT_STREQ(config.rom_help_text, "Own help.");
+    EXPECT_EQ(config.aspect_names, choices);
+    EXPECT_EQ(config.aspect_count, 2);
+    EXPECT_STREQ(config.aspect_label, "Aspect ratio");
+    EXPECT_EQ(config.display_aspect_feature, 0);
+    EXPECT_STREQ(config.dump_note, "Own help.");
 }
 
 TEST_F(LauncherBridge, KnownDumpAcceptanceRules) {
@@ -401,14 +402,14 @@ TEST_F(LauncherBridge, ProviderCopyIsRebuiltOnEveryDescribe) {
     descriptor.mod_provider_factory = provider_factory;
     factory_packages = 2;
     describe();
-    ASSERT_NE(config.mod_provider_table, nullptr);
-    EXPECT_EQ(config.mod_provider_table->provider_package_count(config.mod_provider_table->user_data), 3);
+    ASSERT_NE(config.mods, nullptr);
+    EXPECT_EQ(config.mods->provider_package_count(config.mods->user_data), 3);
     factory_table.provider_package_count = nullptr;
     describe();
-    EXPECT_EQ(config.mod_provider_table->provider_package_count(config.mod_provider_table->user_data), 1);
+    EXPECT_EQ(config.mods->provider_package_count(config.mods->user_data), 1);
     descriptor.mod_provider_factory = nullptr;  // the mod manager has no table: built-in only
     describe();
-    EXPECT_EQ(config.mod_provider_table->provider_feature_count(config.mod_provider_table->user_data), 1);
+    EXPECT_EQ(config.mods->provider_feature_count(config.mods->user_data), 1);
 }
 
 TEST_F(LauncherBridge, RendererIndexRoundTrip) {
@@ -460,7 +461,7 @@ TEST(SystemProfile, ConsoleTable) {
         EXPECT_EQ(system_profile_apply(c.id, &config), c.known) << c.id;
         EXPECT_STREQ(config.console_name, c.name) << c.id;
         EXPECT_STREQ(config.theme_key, c.theme) << c.id;
-        EXPECT_STREQ(config.media_word, c.media) << c.id;
+        EXPECT_STREQ(config.media_noun, c.media) << c.id;
         if (c.flag_offset) {
             EXPECT_EQ(launcher_config_get_i32(&config, c.flag_offset), c.flag_value) << c.id;
         }

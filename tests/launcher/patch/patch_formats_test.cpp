@@ -15,7 +15,9 @@ const uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const ui
 bool apply(const std::string& source, const std::string& patch, std::string* out) {
     std::vector<uint8_t> result{1, 2, 3};
     bool ok = patch_apply(bytes_of(source), source.size(), bytes_of(patch), patch.size(), &result);
-    if (!ok) EXPECT_TRUE(result.empty()) << "a failed patch returns nothing";
+    if (!ok) {
+        EXPECT_TRUE(result.empty()) << "a failed patch returns nothing";
+    }
     out->assign(result.begin(), result.end());
     return ok;
 }
@@ -193,7 +195,9 @@ TEST(IpsApply, Table) {
     for (const ips_case& c : cases) {
         std::string out;
         EXPECT_EQ(apply(c.source, c.patch, &out), c.ok) << c.name;
-        if (c.ok) EXPECT_EQ(out, c.expected) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(out, c.expected) << c.name;
+        }
     }
 }
 
