@@ -288,7 +288,8 @@ struct launcher_config {
     const char* rom_help_text;                   // 1152
     launcher_header_describe_fn header_describe; // 1160
     void* header_describe_user;                  // 1168
-    uint8_t reserved_1176[24];
+    const char* rom_cfg_name;                    // 1176: null or empty for "rom.cfg"
+    uint8_t reserved_1184[16];
 };
 
 static_assert(sizeof(launcher_config) == 1200, "launcher_config is 1,200 bytes");
@@ -340,6 +341,7 @@ static_assert(offsetof(launcher_config, known_dump_count) == 1144);
 static_assert(offsetof(launcher_config, rom_help_text) == 1152);
 static_assert(offsetof(launcher_config, header_describe) == 1160);
 static_assert(offsetof(launcher_config, header_describe_user) == 1168);
+static_assert(offsetof(launcher_config, rom_cfg_name) == 1176);
 
 // Flags and pointers a console profile places by offset; the offset must lie
 // inside the record.

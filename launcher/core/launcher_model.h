@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "host/rom/launcher_records.h"
+#include "launcher/core/media/media_records.h"
 #include "launcher/core/system_profile.h"
 #include "launcher/netplay/netplay_page_state.h"
 
@@ -68,6 +69,9 @@ static_assert(offsetof(disc_info, sbi_status) == 268);
 using disc_info_callback = int (*)(const char* game_path, disc_info* info);
 using sbi_callback = int (*)(const char* disc_path, const char* sbi_path, char* out_path, int out_size,
                              char* error, int error_size);
+using selection_changed_callback = void (*)(void* user, const char* rom_path, const char* bios_path);
+using disc_set_changed_callback = void (*)(void* user, const char* const* disc_paths, int count,
+                                           const char* bios_path);
 using identify_callback = int (*)(void* user, const uint8_t* data, size_t size, char* text, int text_size);
 
 constexpr int launcher_max_discs = 8;
@@ -151,4 +155,31 @@ struct launcher_model {
     // Netplay provider and the netplay pages' state.
     const netplay_provider* netplay;
     netplay_page_state netplay_page;
+
+    // Last-selection files, passwords, saves, memory cards and cartridge
+    // slots. (Kept together at the end until initialisation places them.)
+    const char* rom_cfg_name;  // null or empty: "rom.cfg"
+    uint8_t has_save_path;
+    const char* save_path;
+    const char* password_text_path;
+    const char* password_save_path;
+    int32_t password_save_size;  // 0 or less: 2048
+    int32_t password_offset;     // 0 or less: 0
+    char password_text[128];
+    uint16_t memcard_blocks[2];
+    uint8_t memcard_created[2];
+    uint8_t memcard_formatted[2];
+    uint8_t memcard_probed[2];
+    memcard_probe_callback memcard_probe_fn;
+    uint8_t no_cfg_files;
+    selection_changed_callback selection_changed_fn;
+    disc_set_changed_callback disc_set_changed_fn;
+    void* selection_user_data;
+    uint8_t jobs_present;
+    char built_program_path[512];
+    int32_t pak_slot_limit;
+    pak_probe_callback pak_probe_fn;
+    struct pak_info pak_info[4];
+    uint8_t pak_probed[4];
+    int32_t player_count;
 };

@@ -339,7 +339,8 @@ TEST_F(LauncherBridge, DescribeFillsTheGameRecord) {
     EXPECT_EQ(hook_saw, &config);
     EXPECT_EQ(hook_saw_players, 2);
     EXPECT_STREQ(config.theme_key, "custom");
-    for (size_t i = 0; i < sizeof config.reserved_1176; ++i) ASSERT_EQ(config.reserved_1176[i], 0);
+    EXPECT_EQ(config.rom_cfg_name, nullptr);
+    for (size_t i = 0; i < sizeof config.reserved_1184; ++i) ASSERT_EQ(config.reserved_1184[i], 0);
 
     describe(1);
     EXPECT_EQ(config.sram_path_text, nullptr);
