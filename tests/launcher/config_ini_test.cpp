@@ -173,6 +173,17 @@ TEST_F(ConfigIni, ImportReadsSectionsCommentsAndGates) {
     launcher_config_set_i32(&config, size_t(row_for("Graphics", "Shader")->gate), 1);
     import_text("[Graphics]\nShader = crt.glslp\n");
     EXPECT_STREQ(settings->shader_path, "crt.glslp");
+
+    // A line of 2,047 characters fits the 2,048-byte buffer, with or
+    // without its line end; one more character does not.
+    const std::string padded = "Volume = " + std::string(2036, ' ') + "42";
+    ASSERT_EQ(padded.size(), 2047u);
+    import_text("[Sound]\n" + padded + "\n");
+    EXPECT_EQ(settings->volume, 42);
+    import_text("[Sound]\n" + padded.substr(0, 2045) + "43");
+    EXPECT_EQ(settings->volume, 43);
+    import_text("[Sound]\nVolume = " + std::string(2037, ' ') + "44\n");
+    EXPECT_EQ(settings->volume, 43);
 }
 
 TEST_F(ConfigIni, ImportOnlyForTheSuperNintendoAndWithoutAFileChangesNothing) {

@@ -107,11 +107,12 @@ void value_word(const config_ini_row& row, int32_t value, char* out, size_t size
 bool read_line(std::FILE* file, char* buffer, int size, bool* too_long) {
     if (!std::fgets(buffer, size, file)) return false;
     *too_long = false;
-    if (!std::strchr(buffer, '\n') && !std::feof(file)) {
-        *too_long = true;
-        int c;
-        while ((c = std::fgetc(file)) != EOF && c != '\n') {
-        }
+    if (std::strchr(buffer, '\n') || std::feof(file)) return true;
+    // The buffer is full: the line fits when its end comes next.
+    int c = std::fgetc(file);
+    if (c == EOF || c == '\n') return true;
+    *too_long = true;
+    while ((c = std::fgetc(file)) != EOF && c != '\n') {
     }
     return true;
 }
