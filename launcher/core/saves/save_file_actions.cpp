@@ -1,7 +1,6 @@
 #include "launcher/core/saves/save_file_actions.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
