@@ -10,6 +10,7 @@
 #include "launcher/core/files/boot_timing.h"
 #include "launcher/core/files/last_selection.h"
 #include "launcher/core/files/status_file.h"
+#include "launcher/core/launcher_init.h"
 #include "launcher/core/launcher_model.h"
 #include "platform/clock.h"
 #include "platform/env.h"
@@ -355,6 +356,30 @@ TEST_F(LastSelection, RomCfgOnlyForAVerifiedCartridgeFile) {
     launcher_write_rom_cfg(model.get());
     EXPECT_TRUE(fs::exists("game.cfg"));
     EXPECT_TRUE(fs::exists(exe + "/game.cfg"));
+}
+
+// Initialisation takes the remembered game unless the config fixes the
+// selection or a hint opens; the hand-back remembers the selection.
+TEST_F(LastSelection, InitialisationTakesTheRememberedGameAndTheHandBackKeepsIt) {
+    const std::string a = game("a.sfc"), b = game("b.sfc");
+    write_test_file("rom.cfg", a + "\n");
+    auto settings = std::make_unique<launcher_settings>();
+    auto config = std::make_unique<launcher_config>();
+    config->console_name = "SUPER NINTENDO";
+
+    launcher_model_init(model.get(), settings.get(), config.get(), nullptr);
+    EXPECT_EQ(std::string(model->file_path), a);
+    launcher_model_init(model.get(), settings.get(), config.get(), b.c_str());
+    EXPECT_EQ(std::string(model->file_path), b) << "a hint that opens wins";
+    config->selection_fixed = 1;
+    launcher_model_init(model.get(), settings.get(), config.get(), nullptr);
+    EXPECT_EQ(model->file_selected, 0) << "a fixed selection ignores rom.cfg";
+
+    config->selection_fixed = 0;
+    launcher_model_init(model.get(), settings.get(), config.get(), b.c_str());
+    fs::remove("rom.cfg");
+    launcher_settings_out(model.get(), settings.get());
+    EXPECT_EQ(read_test_file("rom.cfg"), b + "\n");
 }
 
 }  // namespace
