@@ -205,14 +205,15 @@ std::string toolchain_cache_dir() {
     return dirs[0];
 }
 
-bool toolchain_find_pack(const std::string& folder, std::string* pack) {
-    if (!is_dir(folder)) return false;
-    for (const std::string& candidate : {folder, path_join(folder, "latest"), path_join(folder, "offline")}) {
-        if (pack_has_cmake(candidate)) {
-            *pack = candidate;
-            return true;
-        }
+namespace {
+
+// The folder itself, else its first non-hidden subfolder that is a pack.
+bool pack_in_or_below(const std::string& folder, bool search_below, std::string* pack) {
+    if (pack_has_cmake(folder)) {
+        *pack = folder;
+        return true;
     }
+    if (!search_below || !is_dir(folder)) return false;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
@@ -224,6 +225,16 @@ bool toolchain_find_pack(const std::string& folder, std::string* pack) {
         }
     }
     return false;
+}
+
+}  // namespace
+
+// "latest" and "offline" are searched one level down as well: an installed
+// zip may hold the pack under a folder of its own.
+bool toolchain_find_pack(const std::string& folder, std::string* pack) {
+    if (!is_dir(folder)) return false;
+    return pack_in_or_below(folder, false, pack) || pack_in_or_below(path_join(folder, "latest"), true, pack) ||
+           pack_in_or_below(path_join(folder, "offline"), true, pack) || pack_in_or_below(folder, true, pack);
 }
 
 bool toolchain_locate(std::string* pack) {
