@@ -255,6 +255,10 @@ int platform_start(const std::vector<std::string>& argv, const platform_start_op
         posix_spawn_file_actions_adddup2(&actions, log_fd, STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, log_fd, STDERR_FILENO);
     }
+    // The child gets only its three standard streams: an inherited socket or
+    // file of this process would otherwise live on in it (a detached child
+    // outlives this process).
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     if (!options.working_folder.empty()) {
         posix_spawn_file_actions_addchdir_np(&actions, options.working_folder.c_str());
     }

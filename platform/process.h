@@ -43,7 +43,7 @@ struct platform_start_options {
 };
 
 // Starts argv[0] (a program path, or a name looked up on PATH) with the given
-// options. Not detached: waits and returns the exit code (-1 when the child
+// options; the child inherits no descriptor beyond its standard streams. Not detached: waits and returns the exit code (-1 when the child
 // did not exit normally). Detached: returns the child's id. Returns -1 with
 // *error set when it could not start.
 int platform_start(const std::vector<std::string>& argv, const platform_start_options& options,

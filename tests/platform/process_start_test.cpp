@@ -1,6 +1,7 @@
 // Started children: environment overlay, working folder, output routes and
 // detached sessions.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -87,6 +88,23 @@ TEST(ProcessStart, Failures) {
     options.output = child_output::log_file;
     options.log_path = "/nonexistent-folder/x.log";
     EXPECT_EQ(platform_start({"true"}, options, &error), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProcessStart, ChildInheritsOnlyStandardStreams) {
+    std::string path = test_temp_dir("start_fds") + "/open.txt";
+    write_test_file(path, "x");
+    int fd = open(path.c_str(), O_RDONLY);  // deliberately without close-on-exec
+    ASSERT_GE(fd, 3);
+    int code = -2;
+    std::vector<std::string> lines =
+        start_lines({"sh", "-c", "if [ -e /proc/self/fd/" + std::to_string(fd) + " ]; then echo open; else echo closed; fi"},
+                    {}, &code);
+    close(fd);
+    EXPECT_EQ(lines, (std::vector<std::string>{"closed"}));
 }
 
 }  // namespace

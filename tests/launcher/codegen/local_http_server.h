@@ -19,7 +19,7 @@ public:
     // Paths answered with their body; stall: every request hangs.
     explicit local_http_server(std::map<std::string, std::string> routes, bool stall = false)
         : routes_(std::move(routes)), stall_(stall) {
-        listen_fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -47,7 +47,7 @@ private:
         while (!stopping_) {
             pollfd waiting{listen_fd_, POLLIN, 0};
             if (poll(&waiting, 1, 20) <= 0) continue;
-            int fd = accept(listen_fd_, nullptr, nullptr);
+            int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) continue;
             ++requests_;
             std::string request;
