@@ -38,7 +38,8 @@ protected:
     void SetUp() override {
         CodegenEnvTest::SetUp();
         base_ = test_temp_dir("codegen_project");
-        root_ = base_ + "/project";
+        // Blanks, quotes and a dollar sign must reach every tool intact.
+        root_ = base_ + "/my project 'q' \"d\" $HOME";
         make_folder(root_ + "/ostrel");
         make_folder(root_ + "/recomp");
         make_folder(root_ + "/src/gen");
