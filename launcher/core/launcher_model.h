@@ -151,4 +151,19 @@ struct launcher_model {
     // Netplay provider and the netplay pages' state.
     const netplay_provider* netplay;
     netplay_page_state netplay_page;
+
+    // Read by the launcher shell (window, frame loop, header and footer).
+    uint8_t in_game;                // opened from a running game
+    const mod_provider* mods;       // null when none
+    const char* credits_text;       // non-empty: the "Credits" view exists
+    uint8_t assist_mode;            // the "Assist Tools" view exists
+    uint8_t netplay_on;             // netplay offered with a provider
+    uint8_t changes_note;           // the settings page says changes save on Play or close
+    char built_program_path[512];   // left by a finished rebuild job
+    const char* cover_image;        // empty: the default cover picture
+    char mods_status[256];          // mods pages' and PLAY failures' status line
+    int32_t player;                 // player whose controls are shown, 0..7
+    uint8_t capture_armed;          // a binding capture waits for input
+    uint8_t capture_camera;
+    uint8_t capture_hotkey;
 };
