@@ -14,6 +14,7 @@
 #include "launcher/pages/pages_minimal.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/imgui_compat.h"
+#include "launcher/shell/imgui_sdl_platform.h"
 #include "launcher/shell/launcher_window.h"
 #include "launcher/shell/widgets.h"
 
@@ -242,28 +243,36 @@ void dvl_draw_footer(launcher_model* model, const launcher_theme* theme, float h
     const float left = ImGui::GetCursorPosX();
     const float right = left + width;
 
-    // Backspace (or the pad's start) moves focus to the first footer button.
+    // Backspace, the pad's start or its right face button moves focus to the
+    // first footer button.
     const bool focus_footer = !ImGui::GetIO().WantTextInput && !ImGui::IsAnyItemActive() &&
                               !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) &&
-                              ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Backspace), false);
+                              (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Backspace), false) ||
+                               imgui_sdl_pad_pressed(SDL_CONTROLLER_BUTTON_START) ||
+                               imgui_sdl_pad_pressed(SDL_CONTROLLER_BUTTON_B));
+    bool focus_pending = focus_footer;
 
     float x = right - play_w;
     if (model->in_game) {
         ImGui::SetCursorPos(ImVec2(x - 12.0f - side_button_w, row_top));
-        if (focus_footer) ImGui::SetKeyboardFocusHere();
-        if (ImGui::Button(dvl_tr("QUIT GAME"), ImVec2(side_button_w, footer_row))) model->action = model_action_quit;
+        const bool pressed = ImGui::Button(dvl_tr("QUIT GAME"), ImVec2(side_button_w, footer_row));
+        if (focus_pending) compat_focus_last_item();
+        focus_pending = false;
+        if (pressed) model->action = model_action_quit;
     } else if (model->netplay_on && model->view <= launcher_view_controller) {
         ImGui::SetCursorPos(ImVec2(x - 12.0f - side_button_w, row_top));
-        if (focus_footer) ImGui::SetKeyboardFocusHere();
-        if (ImGui::Button(dvl_tr("NETPLAY"), ImVec2(side_button_w, footer_row))) model->view = launcher_view_netplay_hub;
+        const bool pressed = ImGui::Button(dvl_tr("NETPLAY"), ImVec2(side_button_w, footer_row));
+        if (focus_pending) compat_focus_last_item();
+        focus_pending = false;
+        if (pressed) model->view = launcher_view_netplay_hub;
     }
     if (model->view == launcher_view_netplay_hub) return;
     const bool enabled = launcher_can_play(model) || launcher_bios_prepare_needed(model);
     ImGui::SetCursorPos(ImVec2(x, row_top));
-    if (focus_footer && !model->in_game && !(model->netplay_on && model->view <= launcher_view_controller))
-        ImGui::SetKeyboardFocusHere();
-    if (accent_button("##play", model->in_game ? "RESUME" : "PLAY", ImVec2(play_w, footer_row), enabled, true))
-        press_play(model);
+    const bool play = accent_button("##play", model->in_game ? "RESUME" : "PLAY", ImVec2(play_w, footer_row), enabled,
+                                    true);
+    if (focus_pending && enabled) compat_focus_last_item();
+    if (play) press_play(model);
     if (enabled) {
         ImGui::SetItemDefaultFocus();
     } else if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {

@@ -25,10 +25,8 @@ bool compat_begin_child_auto(const char* id, float width, bool border) {
     const ImGuiID key = ImGui::GetID(id);
     float height = storage->GetFloat(key, 0.0f);
     if (height <= 0.0f) height = ImGui::GetFrameHeightWithSpacing();
-    ImGui::PushID(id);
-    const bool open = ImGui::BeginChild("##auto", ImVec2(width, height), border,
+    const bool open = ImGui::BeginChild(key, ImVec2(width, height), border,
                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
-    ImGui::PopID();
     auto_child_keys.push_back(key);
     return open;
 }
@@ -76,6 +74,17 @@ void compat_separator_text(const char* label) {
     const float y = pos.y + ImGui::GetTextLineHeight() * 0.5f;
     ImGui::GetWindowDrawList()->AddLine(ImVec2(pos.x, y), ImVec2(right, y), ImGui::GetColorU32(ImGuiCol_Separator));
     ImGui::NewLine();
+}
+
+void compat_focus_last_item() {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImGuiWindow* window = g.CurrentWindow;
+    const ImGuiID id = g.LastItemData.ID;
+    if (!window || id == 0) return;
+    ImGui::FocusWindow(window);
+    ImGui::SetFocusID(id, window);
+    g.NavDisableHighlight = false;
+    g.NavDisableMouseHover = true;
 }
 
 void compat_set_nav_always(bool always) { nav_always = always; }

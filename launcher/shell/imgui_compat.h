@@ -24,6 +24,9 @@ void compat_set_item_tooltip(const char* text);
 bool compat_text_link(const char* label);
 // A separator with a label at its left.
 void compat_separator_text(const char* label);
+// Moves keyboard and gamepad focus to the item just drawn (any item, not
+// only text fields) and shows the navigation cursor on it.
+void compat_focus_last_item();
 // Keep the navigation cursor visible even after mouse use (QMT_NAV_ALWAYS).
 void compat_set_nav_always(bool always);
 void compat_nav_cursor_keep_visible();

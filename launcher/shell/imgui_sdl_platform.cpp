@@ -27,6 +27,7 @@ struct platform_data {
     bool key_release_pending[key_count] = {};
     bool pad_held[pad_buttons] = {};
     bool pad_pressed[pad_buttons] = {};
+    bool pad_pressed_frame[pad_buttons] = {};  // pad_pressed as the current frame saw it
     Sint16 pad_axis[pad_axes] = {};
 };
 
@@ -128,7 +129,10 @@ void update_gamepad(platform_data* bd, ImGuiIO& io) {
         map_axis(bd, io, ImGuiNavInput_LStickUp, SDL_CONTROLLER_AXIS_LEFTY, -dead_zone, -32767);
         map_axis(bd, io, ImGuiNavInput_LStickDown, SDL_CONTROLLER_AXIS_LEFTY, dead_zone, 32767);
     }
-    for (bool& pressed : bd->pad_pressed) pressed = false;
+    for (int b = 0; b < pad_buttons; ++b) {
+        bd->pad_pressed_frame[b] = bd->pad_pressed[b];
+        bd->pad_pressed[b] = false;
+    }
 }
 
 }  // namespace
@@ -255,6 +259,11 @@ void imgui_sdl_shutdown() {
     io.BackendPlatformName = nullptr;
     io.BackendPlatformUserData = nullptr;
     IM_DELETE(bd);
+}
+
+bool imgui_sdl_pad_pressed(int button) {
+    platform_data* bd = data();
+    return bd && button >= 0 && button < pad_buttons && bd->pad_pressed_frame[button];
 }
 
 void imgui_sdl_new_frame() {

@@ -11,3 +11,6 @@ void imgui_sdl_shutdown();
 bool imgui_sdl_process_event(const SDL_Event* event);
 // Display size, time step, mouse, keys and navigation inputs of the frame.
 void imgui_sdl_new_frame();
+// Whether the controller button (SDL_GameControllerButton) went down since
+// the previous frame, from any pad's events.
+bool imgui_sdl_pad_pressed(int button);
