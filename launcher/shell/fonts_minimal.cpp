@@ -1,6 +1,6 @@
 #include "launcher/shell/fonts_minimal.h"
 
-#include <imgui.h>
+#include <imgui/imgui.h>
 
 #include "launcher/shell/imgui_gl_renderer.h"
 #include "launcher/shell/launcher_theme.h"

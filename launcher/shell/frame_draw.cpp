@@ -1,7 +1,7 @@
 #include "launcher/shell/frame_draw.h"
 
-#include <imgui.h>
-#include <imgui_internal.h>
+#include <imgui/imgui.h>
+#include <imgui/imgui_internal.h>
 
 #include <cstdio>
 #include <cstring>

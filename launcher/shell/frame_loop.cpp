@@ -1,7 +1,7 @@
 #include "launcher/shell/frame_loop.h"
 
 #include <SDL.h>
-#include <imgui.h>
+#include <imgui/imgui.h>
 
 #include <cstdio>
 #include <cstring>

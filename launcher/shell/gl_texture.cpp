@@ -1,6 +1,6 @@
 #include "launcher/shell/gl_texture.h"
 
-#include <stb_image.h>
+#include <stb/stb_image.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "launcher/shell/imgui_compat.h"
 
-#include <imgui_internal.h>
+#include <imgui/imgui_internal.h>
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Calls the launcher uses that the installed Dear ImGui (1.86) does not have
 // under these names, written over what it does have.
 #pragma once
-#include <imgui.h>
+#include <imgui/imgui.h>
 
 // The keyboard and gamepad navigation cursor's colour slot.
 constexpr ImGuiCol compat_col_nav_cursor = ImGuiCol_NavHighlight;

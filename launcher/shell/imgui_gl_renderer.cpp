@@ -1,6 +1,6 @@
 #include "launcher/shell/imgui_gl_renderer.h"
 
-#include <imgui.h>
+#include <imgui/imgui.h>
 
 #include <cstddef>
 #include <cstdint>

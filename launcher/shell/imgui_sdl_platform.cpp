@@ -1,6 +1,6 @@
 #include "launcher/shell/imgui_sdl_platform.h"
 
-#include <imgui.h>
+#include <imgui/imgui.h>
 
 #include <cfloat>
 #include <cstring>

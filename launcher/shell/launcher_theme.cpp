@@ -1,6 +1,6 @@
 #include "launcher/shell/launcher_theme.h"
 
-#include <imgui.h>
+#include <imgui/imgui.h>
 
 #include <cctype>
 

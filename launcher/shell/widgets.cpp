@@ -1,6 +1,6 @@
 #include "launcher/shell/widgets.h"
 
-#include <imgui_internal.h>
+#include <imgui/imgui_internal.h>
 
 #include <cstring>
 
@@ -117,6 +117,97 @@ void settings_label(const char* label, const launcher_theme* theme, float x) {
     ImGui::PopStyleColor();
     if (x > 0.0f) ImGui::SameLine(x);
     else ImGui::SameLine(0.0f, t.layout_size[2]);
+}
+
+const char* settings_label_help_text(const char* label) {
+    static const struct {
+        const char* label;
+        const char* help;
+    } helps[] = {
+        {"Volume", "Adjust output volume without changing game speed."},
+        {"Sample rate", "Choose the host audio output sample rate; game speed is unchanged."},
+        {"High-quality SPU", "Enhanced audio processing where supported; audible differences can be subtle."},
+        {"VSync", "Synchronize presentation with the display to reduce tearing. This does not increase game "
+                  "simulation speed."},
+        {"Renderer", "Choose the graphics backend. OpenGL is needed for external texture replacements."},
+        {"Internal resolution", "Choose the resolution used to draw the game; higher settings require more GPU work."},
+        {"Dynamic resolution", "Allow internal resolution to decrease when the GPU cannot keep up."},
+        {"Lowest resolution", "Lowest resolution permitted by dynamic resolution."},
+        {"Antialiasing", "Smooth polygon edges; higher quality can require more GPU work."},
+        {"FMV filtering", "Choose how original video frames are scaled. This does not add video detail."},
+        {"Language", "Select the launcher interface language. The game's own language may be selected separately."},
+    };
+    if (!label) return nullptr;
+    for (const auto& h : helps)
+        if (std::strcmp(label, h.label) == 0) return h.help;
+    return nullptr;
+}
+
+void settings_label_help(const char* label, const launcher_theme* theme, float control_width) {
+    const launcher_theme& t = theme_or_active(theme);
+    ImGui::AlignTextToFramePadding();
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(t.text_muted.r, t.text_muted.g, t.text_muted.b, t.text_muted.a));
+    ImGui::TextUnformatted(dvl_tr(label));
+    ImGui::PopStyleColor();
+    if (const char* help = settings_label_help_text(label)) {
+        if (ImGui::IsItemHovered()) {
+            ImGui::BeginTooltip();
+            ImGui::TextUnformatted(dvl_tr(help));
+            ImGui::EndTooltip();
+        }
+    }
+    ImGui::SameLine();
+    const float room = ImGui::GetContentRegionAvail().x - control_width;
+    const float move = room > t.layout_size[2] ? room : t.layout_size[2];
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + move);
+}
+
+int32_t settings_enum_combo(const char* label, const launcher_theme* theme, const char* id,
+                            const settings_enum_item* items, int count, int32_t current) {
+    float widest = 0.0f;
+    const char* preview = "";
+    for (int i = 0; i < count; ++i) {
+        measure_label_width(items[i].label, &widest);
+        if (items[i].value == current) preview = dvl_tr(items[i].label);
+    }
+    const float width = settings_control_width(label, theme, widest, true);
+    settings_label_help(label, theme, width);
+    int32_t chosen = current;
+    ImGui::SetNextItemWidth(width);
+    if (ImGui::BeginCombo(id, preview)) {
+        for (int i = 0; i < count; ++i) {
+            ImGui::PushID(i);
+            const bool selected = items[i].value == current;
+            if (ImGui::Selectable(dvl_tr(items[i].label), selected)) chosen = items[i].value;
+            if (selected) ImGui::SetItemDefaultFocus();
+            ImGui::PopID();
+        }
+        ImGui::EndCombo();
+    }
+    return chosen;
+}
+
+void measure_label_width(const char* label, float* running_max) {
+    if (!running_max) return;
+    const float w = text_width(dvl_tr(label));
+    if (w > *running_max) *running_max = w;
+}
+
+bool draw_texture_button(const gl_texture& texture, float width, float height, const char* id) {
+    float w = width, h = height;
+    if (texture.id != 0 && texture.width > 0 && texture.height > 0) {
+        const float sx = width / float(texture.width);
+        const float sy = height / float(texture.height);
+        const float s = sx < sy ? sx : sy;
+        w = float(texture.width) * s;
+        h = float(texture.height) * s;
+    }
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (width - w) * 0.5f);
+    const ImVec2 pos = ImGui::GetCursorScreenPos();
+    const bool clicked = ImGui::InvisibleButton(id, ImVec2(w > 0 ? w : 1, h > 0 ? h : 1));
+    if (texture.id != 0)
+        ImGui::GetWindowDrawList()->AddImage(texture_id(texture), pos, ImVec2(pos.x + w, pos.y + h));
+    return clicked;
 }
 
 float settings_control_width(const char* label, const launcher_theme* theme, float content, bool with_arrow) {

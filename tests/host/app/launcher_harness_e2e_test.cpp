@@ -1,7 +1,7 @@
 // The built program's launcher run headless: offscreen GL, a hidden window,
 // a debug script that clicks and takes screenshots, and boot-timing tags.
 #include <gtest/gtest.h>
-#include <stb_image.h>
+#include <stb/stb_image.h>
 
 #include <cstdlib>
 #include <string>

@@ -1,7 +1,7 @@
 #include "launcher/shell/frame_draw.h"
 
 #include <gtest/gtest.h>
-#include <imgui.h>
+#include <imgui/imgui.h>
 
 #include <string>
 #include <vector>
@@ -183,6 +183,28 @@ TEST(Widgets, DisabledAccentButtonNeverPresses) {
     EXPECT_FALSE(accent_button("##play", "PLAY", ImVec2(210, 46), false, true));
     ImDrawList* list = ImGui::GetWindowDrawList();
     EXPECT_GT(list->VtxBuffer.Size, 0) << "still drawn";
+}
+
+TEST(Widgets, HelpTextsAndEnumCombo) {
+    imgui_frame frame;
+    EXPECT_STREQ(settings_label_help_text("Volume"), "Adjust output volume without changing game speed.");
+    EXPECT_STREQ(settings_label_help_text("Language"),
+                 "Select the launcher interface language. The game's own language may be selected separately.");
+    EXPECT_EQ(settings_label_help_text("Unknown row"), nullptr);
+    EXPECT_EQ(settings_label_help_text(nullptr), nullptr);
+
+    float widest = 0.0f;
+    measure_label_width("ab", &widest);
+    const float two = widest;
+    measure_label_width("a", &widest);
+    EXPECT_FLOAT_EQ(widest, two) << "a narrower label keeps the maximum";
+    measure_label_width("abcdef", &widest);
+    EXPECT_GT(widest, two);
+
+    const settings_enum_item items[] = {{1, "On"}, {2, "Off"}, {3, "Adaptive"}};
+    EXPECT_EQ(settings_enum_combo("VSync", &frame.theme, "##vsync", items, 3, 2), 2);
+    EXPECT_EQ(settings_enum_combo("VSync", &frame.theme, "##vsync2", items, 3, 9), 9)
+        << "a value missing from the table comes back unchanged";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "launcher/shell/gl_texture.h"
 
 #include <gtest/gtest.h>
-#include <stb_image_write.h>
+#include <stb/stb_image_write.h>
 
 #include <string>
 #include <vector>
