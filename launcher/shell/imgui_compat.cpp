@@ -87,6 +87,11 @@ void compat_focus_last_item() {
     g.NavDisableMouseHover = true;
 }
 
+bool compat_nav_cursor_visible() {
+    ImGuiContext* g = ImGui::GetCurrentContext();
+    return g && !g->NavDisableHighlight;
+}
+
 void compat_set_nav_always(bool always) { nav_always = always; }
 
 void compat_nav_cursor_keep_visible() {

@@ -27,6 +27,8 @@ void compat_separator_text(const char* label);
 // Moves keyboard and gamepad focus to the item just drawn (any item, not
 // only text fields) and shows the navigation cursor on it.
 void compat_focus_last_item();
+// Whether the keyboard and gamepad navigation cursor is shown now.
+bool compat_nav_cursor_visible();
 // Keep the navigation cursor visible even after mouse use (QMT_NAV_ALWAYS).
 void compat_set_nav_always(bool always);
 void compat_nav_cursor_keep_visible();

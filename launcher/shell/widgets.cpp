@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "launcher/shell/imgui_compat.h"
 #include "launcher/shell/launcher_window.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool accent_button(const char* id, const char* label, const ImVec2& size, bool e
     if (!enabled) ImGui::BeginDisabled();
     const bool pressed = ImGui::InvisibleButton(id, size);
     const bool hovered = enabled && ImGui::IsItemHovered();
-    const bool focused = ImGui::IsItemFocused();
+    const bool focused = ImGui::IsItemFocused() && compat_nav_cursor_visible();
     const ImVec2 min = ImGui::GetItemRectMin();
     const ImVec2 max = ImGui::GetItemRectMax();
     ImDrawList* list = ImGui::GetWindowDrawList();
