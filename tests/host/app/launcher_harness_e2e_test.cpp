@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
+#include "platform/process.h"
 #include "tests/host/desktop_program_runner.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_paths.h"
@@ -110,6 +112,40 @@ TEST(LauncherHarnessE2E, ForcedScaleClicksLandAtLogicalCoordinates) {
                                                    launcher_env("wait:2;click:1942,1636;wait:5;quit", "2"));
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_NE(run.err.find("launcher: action=0 rom=" + rom), std::string::npos) << run.err;
+}
+
+TEST(LauncherHarnessE2E, RunsOnARealXServer) {
+    if (desktop_program_path().empty()) GTEST_SKIP() << "build the mossel3 target first";
+    std::string xvfb_run;
+    if (!platform_find_program("xvfb-run", &xvfb_run)) GTEST_SKIP() << "xvfb-run is not installed";
+    const std::string dir = test_temp_dir("launcher_harness_x11");
+    const std::string copy = desktop_program_copy_into(dir);
+    ASSERT_FALSE(copy.empty());
+    const std::string a = dir + "/dashboard.png", c = dir + "/settings.png";
+    const std::string script = "wait:3;shot:" + a + ";click:905,47;wait:3;shot:" + c + ";quit";
+    std::vector<std::pair<std::string, std::string>> env = launcher_env(script);
+    env[0].second = "x11";
+    // The switches hold for the child only.
+    std::vector<std::pair<std::string, std::string>> saved;
+    std::vector<bool> had;
+    for (const auto& [name, value] : env) {
+        const char* old = platform_getenv(name.c_str());
+        had.push_back(old != nullptr);
+        saved.emplace_back(name, old ? old : "");
+        platform_setenv(name.c_str(), value.c_str());
+    }
+    std::string out;
+    const int exit_code =
+        platform_run_capture({xvfb_run, "-a", "-s", "-screen 0 1280x1024x24", copy, "--launcher"}, &out);
+    for (size_t i = 0; i < saved.size(); ++i)
+        platform_setenv(saved[i].first.c_str(), had[i] ? saved[i].second.c_str() : nullptr);
+    ASSERT_EQ(exit_code, 0) << out;
+    picture dashboard, settings;
+    ASSERT_TRUE(dashboard.load(a)) << "no screenshot under X";
+    ASSERT_TRUE(settings.load(c));
+    EXPECT_EQ(dashboard.width, 1100);
+    EXPECT_EQ(dashboard.height, 880);
+    EXPECT_GT(dashboard.differences(settings, 24, 110, 300, 160), 50) << "the click showed the settings page";
 }
 
 }  // namespace
