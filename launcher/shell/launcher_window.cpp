@@ -48,7 +48,8 @@ int dvl_run_window(const char* title, launcher_settings* settings, launcher_conf
 
     platform_window window;
     if (!platform_open(&window, title ? title : "Launcher", width, height)) return launcher_action_no_window;
-    // The icon path lives in the config's part the launcher core has not named yet.
+    // The window icon (platform_set_icon) waits for the config to name its
+    // picture; the record has no such field yet.
     if (!config || !config->in_game) config_ini_import(settings, config);
 
     auto model = std::make_unique<launcher_model>();
