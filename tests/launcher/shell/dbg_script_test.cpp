@@ -83,7 +83,9 @@ TEST(DbgScriptStep, CommandsChangeTheModel) {
         EXPECT_FALSE(dbgscript_frame(&window, model.get())) << c.command;
         EXPECT_EQ(model->view, c.view) << c.command;
         EXPECT_EQ(model->player, c.player) << c.command;
-        if (c.view == 3) EXPECT_EQ(model->netplay_page.browser_started, 0) << "the browser refreshes";
+        if (c.view == 3) {
+            EXPECT_EQ(model->netplay_page.browser_started, 0) << "the browser refreshes";
+        }
         // The end is noticed one frame after the last command, and quits.
         EXPECT_TRUE(dbgscript_frame(&window, model.get())) << c.command;
         EXPECT_EQ(model->action, model_action_quit);

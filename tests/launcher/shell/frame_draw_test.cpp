@@ -159,7 +159,9 @@ TEST(Widgets, EllipsizeLeftKeepsWholeCharacters) {
         const std::string t = ellipsize_left(path, w, buffer, sizeof buffer);
         if (t == path) break;
         ASSERT_EQ(t.rfind("\xE2\x80\xA6", 0), 0u) << w;
-        if (t.size() > 3) EXPECT_NE(static_cast<unsigned char>(t[3]) & 0xC0, 0x80) << "width " << w;
+        if (t.size() > 3) {
+            EXPECT_NE(static_cast<unsigned char>(t[3]) & 0xC0, 0x80) << "width " << w;
+        }
     }
     EXPECT_STREQ(ellipsize_left(path, 1.0f, buffer, sizeof buffer), "\xE2\x80\xA6") << "nothing fits";
     EXPECT_STREQ(ellipsize_left(nullptr, 5.0f, buffer, sizeof buffer), "");
