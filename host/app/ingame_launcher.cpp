@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "diagnostics/crash_report.h"
@@ -63,6 +64,13 @@ bool mod_state_read(std::string* text) {
 }
 
 // The first change a running game cannot take, or null.
+// The renderer a config runs: an empty Renderer key means its output method's
+// (the launcher hands back the resolved name, which must not count as a change).
+std::string renderer_in_effect(const host_config& c) {
+    if (c.renderer[0] != '\0') return c.renderer;
+    return c.output_method == 2 ? "opengl" : c.output_method == 1 ? "software" : "auto";
+}
+
 const char* restart_reason(const host_config& before, const char* returned_path, bool mods_before,
                            const std::string& mods_text) {
     const char* current = desktop_host.current_rom_path;
@@ -70,7 +78,8 @@ const char* restart_reason(const host_config& before, const char* returned_path,
         !files_identical(returned_path, current))
         return "a different ROM";
     if (g_config.enable_audio != before.enable_audio) return "audio output";
-    if (g_config.output_method != before.output_method || std::strcmp(g_config.renderer, before.renderer) != 0)
+    if (g_config.output_method != before.output_method ||
+        strcasecmp(renderer_in_effect(g_config).c_str(), renderer_in_effect(before).c_str()) != 0)
         return "the renderer";
     if (g_config.audio_freq != before.audio_freq) return "the audio rate";
     if (desktop_host.mods_state_path[0] != '\0') {

@@ -200,7 +200,8 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
     renderer_list_init();
     config->renderer_names = renderer_list_names();
     config->renderer_count = renderer_list_count();
-    config->config_ini_path = config_path;
+    // The launcher keeps its window size beside this file, so it is always named.
+    config->config_ini_path = config_path ? config_path : "config.ini";
 
     const mod_provider* real = d.mod_provider_factory ? d.mod_provider_factory() : nullptr;
     if (!real) real = snes_mod_runtime_launcher_provider_c();

@@ -17,6 +17,8 @@
     X(PFNGLSCISSORPROC, Scissor)                                        \
     X(PFNGLCOLORMASKPROC, ColorMask)                                    \
     X(PFNGLBLENDFUNCPROC, BlendFunc)                                    \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)                    \
+    X(PFNGLBLENDEQUATIONPROC, BlendEquation)                            \
     X(PFNGLCLEARCOLORPROC, ClearColor)                                  \
     X(PFNGLCLEARPROC, Clear)                                            \
     X(PFNGLFINISHPROC, Finish)                                          \
@@ -59,6 +61,8 @@
     X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray)      \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)                \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                  \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                              \
+    X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex)          \
     X(PFNGLCREATESHADERPROC, CreateShader)                              \
     X(PFNGLDELETESHADERPROC, DeleteShader)                              \
     X(PFNGLSHADERSOURCEPROC, ShaderSource)                              \

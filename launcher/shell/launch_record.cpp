@@ -15,6 +15,7 @@ int dvl_take_launch_record(char* buffer, size_t size) {
     std::lock_guard<std::mutex> hold(record_lock);
     if (buffer == nullptr || size == 0 || pending_launch_record.empty()) return 0;
     text_copy(buffer, size, pending_launch_record.c_str());
+    pending_launch_record.clear();  // taken once
     return 1;
 }
 

@@ -1,20 +1,31 @@
-// The launcher window the host hands over to before the game starts.
+// The launcher window the host hands over to before the game starts and from
+// inside the running game.
 #pragma once
 #include <cstddef>
+#include <string>
 
 struct launcher_settings;
 struct launcher_config;
 
+// dvl_run_window's results.
 enum launcher_action : int {
-    launcher_action_play = 0,       // the ROM path is in the output buffer (may be empty)
-    launcher_action_quit = 1,
-    launcher_action_no_window = 2,
-    launcher_action_rebuild = 3,
-    launcher_action_disc_closed = 4,  // like no window, but the settings are applied
+    launcher_action_play = 0,         // the launch path is in the output buffer (may be empty)
+    launcher_action_quit = 1,         // settings written back, netplay session cleared
+    launcher_action_no_window = 2,    // nothing ran, nothing written back
+    launcher_action_rebuild = 3,      // restart into the rebuilt game
+    launcher_action_disc_closed = 4,  // the disc callback stopped the launcher; settings not written back
 };
 
 int dvl_run_window(const char* title, launcher_settings* settings, launcher_config* config,
                    const char* working_directory, const char* rom_hint, char* out_path,
                    size_t out_size);
-// 1 while the launcher runs inside a running game, 0 after.
+// 1 while the launcher runs inside a running game, 0 after: the launcher
+// then leaves SDL running when it closes.
 void dvl_set_ingame(int in_game);
+// Copies the launch record a restart left (1), or 0 when none is pending.
+int dvl_take_launch_record(char* buffer, size_t size);
+// Every visible label passes through here; null gives "".
+const char* dvl_tr(const char* text);
+// A launcher file (picture, font, list) relative to the executable's folder;
+// absolute paths are returned as they are. Backslashes become slashes.
+std::string asset_path(const char* path);

@@ -1,6 +1,6 @@
-// The in-game launcher hand-off while the launcher window is not part of the
-// build: the window answers "no launcher window", nothing is applied and the
-// game resumes with the pacer re-anchored and held buttons latched.
+// The in-game launcher hand-off. Under the dummy video driver the launcher
+// window cannot open: it answers "no launcher window", nothing is applied and
+// the game resumes with the pacer re-anchored and held buttons latched.
 #include <gtest/gtest.h>
 
 #include "host/app/desktop_main.h"
@@ -10,6 +10,14 @@
 #include "host/rom/launcher_bridge.h"
 #include "host/app/main_loop.h"
 #include "src/gen/game_program.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/env.h"
+#include "tests/support/gl_test_context.h"
+#include "tests/support/temp_working_folder.h"
 
 TEST(DesktopIngameLauncher, no_launcher_window_resumes_without_restart) {
     static const game_descriptor descriptor = [] {
@@ -38,5 +46,69 @@ TEST(DesktopIngameLauncher, no_launcher_window_resumes_without_restart) {
     EXPECT_EQ(g_config.volume, before.volume);
     host_command_pad_word = 0;
     held_button_latch = 0;
+    desktop_host.descriptor = nullptr;
+}
+
+// With a real window (offscreen GL): closing the in-game launcher resumes the
+// game with the settings applied; QUIT GAME ends the game.
+namespace {
+
+struct ingame_env {
+    std::vector<std::pair<std::string, std::string>> saved;
+    std::vector<bool> had;
+    explicit ingame_env(const std::string& script, const std::string& smoke) {
+        const std::vector<std::pair<std::string, std::string>> values = {
+            {"SDL_VIDEODRIVER", "offscreen"}, {"QMT_TEST_HIDDEN", "1"}, {"QMT_FORCE_USABLE_BOUNDS", "4000x4000"},
+            {"QMT_SCRIPT", script},           {"QMT_SMOKE_FRAMES", smoke}};
+        for (const auto& [name, value] : values) {
+            const char* old = platform_getenv(name.c_str());
+            had.push_back(old != nullptr);
+            saved.emplace_back(name, old ? old : "");
+            platform_setenv(name.c_str(), value.c_str());
+        }
+    }
+    ~ingame_env() {
+        for (size_t i = 0; i < saved.size(); ++i)
+            platform_setenv(saved[i].first.c_str(), had[i] ? saved[i].second.c_str() : nullptr);
+    }
+};
+
+const game_descriptor& ingame_descriptor() {
+    static const game_descriptor descriptor = [] {
+        game_descriptor d = mossel3_descriptor_make("", "");
+        d.ingame_launcher = 1;
+        return d;
+    }();
+    return descriptor;
+}
+
+}  // namespace
+
+TEST(DesktopIngameLauncher, offscreen_window_close_resumes_and_quit_game_ends) {
+    gl_test_context probe;
+    if (!probe.open()) GTEST_SKIP() << "OpenGL is not available here (" << probe.failure << ")";
+    probe.close();
+    // The settings the launcher hands back are written where the test runs.
+    const temp_working_folder folder("ingame_launcher_offscreen");
+    desktop_host.descriptor = &ingame_descriptor();
+    launcher_bridge_bind(&ingame_descriptor(), nullptr, 0);
+    {
+        const ingame_env env("", "2");  // closed after two frames
+        int running = 1;
+        const char* reason = "";
+        ingame_launcher_run(&running, &reason);
+        EXPECT_EQ(running, 1) << "closing the in-game launcher resumes the game: " << reason;
+        EXPECT_EQ(ingame_restart_requested(), 0) << "unchanged settings need no restart";
+        EXPECT_EQ(guest_frozen, 0);
+    }
+    {
+        // QUIT GAME sits 12 left of RESUME in the footer of the 1,100 x 880 window.
+        const ingame_env env("wait:1;click:769,818;wait:4", "");
+        int running = 1;
+        const char* reason = "";
+        ingame_launcher_run(&running, &reason);
+        EXPECT_EQ(running, 0);
+        EXPECT_STREQ(reason, "player quit from the in-game launcher");
+    }
     desktop_host.descriptor = nullptr;
 }

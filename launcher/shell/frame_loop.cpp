@@ -1,0 +1,206 @@
+#include "launcher/shell/frame_loop.h"
+
+#include <SDL.h>
+#include <imgui/imgui.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/video/gl_api.h"
+#include "launcher/core/files/boot_timing.h"
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/play_minimal.h"
+#include "launcher/input/binds_minimal.h"
+#include "launcher/shell/dbg_script.h"
+#include "launcher/shell/fonts_minimal.h"
+#include "launcher/shell/frame_draw.h"
+#include "launcher/shell/imgui_compat.h"
+#include "launcher/shell/imgui_gl_renderer.h"
+#include "launcher/shell/imgui_sdl_platform.h"
+#include "launcher/shell/launcher_theme.h"
+#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/platform_window.h"
+#include "launcher/shell/sdl_port.h"
+#include "platform/env.h"
+
+launcher_pictures launcher_pics;
+
+namespace {
+
+gl_texture load_picture(const std::string& name) { return texture_load(asset_path(name.c_str()).c_str()); }
+
+// A pad picture without an alpha channel has its background keyed out.
+gl_texture load_pad_picture(const std::string& name) {
+    const std::string path = asset_path(name.c_str());
+    unsigned char header[18] = {};
+    size_t got = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        got = std::fread(header, 1, sizeof header, file);
+        std::fclose(file);
+    }
+    if (got == sizeof header && header[16] == 32) return texture_load(path.c_str());
+    return texture_load_keyed(path.c_str(), 24);
+}
+
+void load_pictures(const launcher_model* model) {
+    launcher_pics = launcher_pictures{};
+    const system_profile* profile = model->profile;
+    const std::string img = "assets/img/";
+    launcher_pics.cover = model->cover_image && model->cover_image[0]
+                              ? texture_load(asset_path(model->cover_image).c_str())
+                              : load_picture(img + "boxart.tga");
+    const char* pad = profile && profile->pad_image ? profile->pad_image : "pad.tga";
+    launcher_pics.pad = load_pad_picture(img + pad);
+    if (profile && profile->pad_image_analog) launcher_pics.pad_analog = load_picture(img + profile->pad_image_analog);
+    if (profile && profile->pad_image_digital)
+        launcher_pics.pad_digital = load_picture(img + profile->pad_image_digital);
+    const char* brand = profile && profile->brand_image ? profile->brand_image : "brand_mark.tga";
+    if (brand[0]) launcher_pics.brand_mark = load_picture(img + brand);
+    if (profile && profile->wordmark_image && profile->wordmark_image[0])
+        launcher_pics.wordmark = load_picture(img + profile->wordmark_image);
+    launcher_pics.verdict_ok = load_picture(img + "verdict_ok.tga");
+    launcher_pics.verdict_warn = load_picture(img + "verdict_warn.tga");
+    launcher_pics.verdict_bad = load_picture(img + "verdict_bad.tga");
+    launcher_pics.verdict_none = load_picture(img + "verdict_none.tga");
+    launcher_pics.memcard = load_picture(img + "memcard.tga");
+}
+
+void delete_pictures() {
+    gl_texture* all[] = {&launcher_pics.cover,        &launcher_pics.pad,          &launcher_pics.pad_analog,
+                         &launcher_pics.pad_digital,  &launcher_pics.brand_mark,   &launcher_pics.wordmark,
+                         &launcher_pics.verdict_ok,   &launcher_pics.verdict_warn, &launcher_pics.verdict_bad,
+                         &launcher_pics.verdict_none, &launcher_pics.memcard,      &launcher_pics.tpak_empty};
+    for (gl_texture* t : all) texture_delete(t);
+    for (gl_texture& t : launcher_pics.cart) texture_delete(&t);
+}
+
+void divide_mouse(SDL_Event* event, float ratio) {
+    switch (event->type) {
+    case SDL_MOUSEMOTION:
+        event->motion.x = int(float(event->motion.x) / ratio);
+        event->motion.y = int(float(event->motion.y) / ratio);
+        event->motion.xrel = int(float(event->motion.xrel) / ratio);
+        event->motion.yrel = int(float(event->motion.yrel) / ratio);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        event->button.x = int(float(event->button.x) / ratio);
+        event->button.y = int(float(event->button.y) / ratio);
+        break;
+    case SDL_MOUSEWHEEL:
+        event->wheel.mouseX = int(float(event->wheel.mouseX) / ratio);
+        event->wheel.mouseY = int(float(event->wheel.mouseY) / ratio);
+        break;
+    default:
+        break;
+    }
+}
+
+bool is_pad_button_down(const SDL_Event& event) {
+    return event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_JOYBUTTONDOWN;
+}
+
+}  // namespace
+
+bool dvl_gamepad_nav_allowed(const launcher_model* model, bool pad_button_seen) {
+    return pad_button_seen && !model->capture_armed && !model->capture_camera && !model->capture_hotkey;
+}
+
+int dvl_backend_run(platform_window* window, launcher_model* model, const launcher_theme* theme) {
+    boot_timing("dvl:backend_run:begin");
+    compat_check_version();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+    io.IniFilename = nullptr;
+    bool pad_button_seen = false;
+    const char* nav_always = platform_getenv("QMT_NAV_ALWAYS");
+    compat_set_nav_always(nav_always && nav_always[0] == '1');
+
+    active_theme = theme;
+    imgui_sdl_init(window->window);
+    imgui_gl_init();
+    boot_timing("dvl:imgui_gl_ready");
+    load_pictures(model);
+    boot_timing("dvl:textures_loaded");
+    dbgscript_load();
+
+    int smoke_limit = 0;
+    if (const char* smoke = platform_getenv("QMT_SMOKE_FRAMES")) smoke_limit = SDL_atoi(smoke);
+    int smoke_count = 0;
+    float fonts_scale = 0.0f;
+    bool first_swap_done = false;
+
+    while (model->action == model_action_none && !window->close_requested) {
+        if (smoke_limit > 0 && ++smoke_count > smoke_limit) {
+            window->close_requested = true;
+            break;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, 16)) {
+            do {
+                if (window->pixel_ratio != 1.0f) divide_mouse(&event, window->pixel_ratio);
+                if (sdl_port_is_close_request(event)) window->close_requested = true;
+                if (binds_capture_event(model, &event)) continue;
+                if (is_pad_button_down(event)) pad_button_seen = true;
+                imgui_sdl_process_event(&event);
+            } while (SDL_PollEvent(&event));
+        }
+        platform_refresh_size(window);
+        if (window->ui_scale != fonts_scale) {
+            dvl_build_fonts_and_style(theme, window->ui_scale);
+            fonts_scale = window->ui_scale;
+            if (!first_swap_done) boot_timing("dvl:fonts_built");
+        }
+        pads_open_all(0);
+
+        imgui_gl_new_frame();
+        if (dvl_gamepad_nav_allowed(model, pad_button_seen)) io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+        imgui_sdl_new_frame();
+        if (window->window && window->pixel_ratio != 1.0f && window->logical_width > 0) {
+            if (SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED) {
+                io.DisplaySize = ImVec2(0, 0);
+            } else {
+                io.DisplaySize = ImVec2(float(window->logical_width), float(window->logical_height));
+                io.DisplayFramebufferScale = ImVec2(window->pixel_ratio, window->pixel_ratio);
+            }
+        }
+        ImGui::NewFrame();
+        compat_nav_cursor_keep_visible();
+        dvl_draw_frame(model, theme, float(window->logical_width), float(window->logical_height));
+        ImGui::Render();
+
+        gl.Viewport(0, 0, window->pixel_width, window->pixel_height);
+        gl.ClearColor(theme->bg.r, theme->bg.g, theme->bg.b, theme->bg.a);
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+        imgui_gl_render(ImGui::GetDrawData());
+        dbgscript_frame(window, model);
+        platform_swap(window);
+        if (!first_swap_done) {
+            first_swap_done = true;
+            boot_timing("dvl:first_swap");
+        }
+    }
+
+    boot_timing("dvl:action_requested");
+    pads_close_all();
+    boot_timing("dvl:input_closed");
+    delete_pictures();
+    imgui_gl_shutdown();
+    imgui_sdl_shutdown();
+    ImGui::DestroyContext();
+    active_theme = nullptr;
+    boot_timing("dvl:backend_closed");
+    if (window->close_requested && model->action == model_action_none) {
+        if (model->in_game) {
+            // Closing the in-game launcher resumes the game.
+            launcher_prelaunch_check(model);
+            model->action = model_action_play;
+        } else {
+            model->action = model_action_quit;
+        }
+    }
+    return model->action;
+}

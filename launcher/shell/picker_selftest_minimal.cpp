@@ -1,0 +1,3 @@
+#include "launcher/shell/picker_selftest_minimal.h"
+
+bool picker_selftest() { return false; }

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "host/rom/launcher_records.h"
+#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window_size_file.h"
+#include "tests/launcher/shell/launcher_run_fixture.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+struct run_records {
+    std::string dir = test_temp_dir("launcher_run_window");
+    std::string config_path = dir + "/config.ini";
+    std::string ini_path = dir + "/launcher-window.ini";
+    std::unique_ptr<launcher_settings> settings = std::make_unique<launcher_settings>();
+    std::unique_ptr<launcher_config> config = std::make_unique<launcher_config>();
+    char out[1024] = "untouched";
+
+    run_records() {
+        config->title = "Test Game";
+        config->console_name = "SUPER NINTENDO";
+        config->config_ini_path = config_path.c_str();
+        settings->volume = 77;
+        settings->netplay_session.active = 1;
+        settings->netplay_session.session_id = 1234;
+    }
+    int run(const char* hint = nullptr) {
+        return dvl_run_window("Launcher test", settings.get(), config.get(), ".", hint, out, sizeof out);
+    }
+};
+
+TEST(RunWindow, NoGlWindowAnswersTwoAndWritesNothing) {
+    const auto env = offscreen_launcher_env({{"SDL_VIDEODRIVER", "dummy"}, {"QMT_SCRIPT", "quit"}});
+    run_records r;
+    const launcher_settings before = *r.settings;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.run("game.sfc"), launcher_action_no_window);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[launcher] SDL_CreateWindow failed: "), std::string::npos) << err;
+    EXPECT_EQ(std::memcmp(&before, r.settings.get(), sizeof before), 0) << "settings untouched";
+    EXPECT_STREQ(r.out, "untouched");
+    EXPECT_EQ(read_test_file(r.ini_path), "") << "no window size written";
+}
+
+TEST(RunWindow, QuitWritesSizeAndSettingsAndClearsNetplay) {
+    REQUIRE_OFFSCREEN_GL();
+    const auto env = offscreen_launcher_env({{"QMT_SCRIPT", "wait:1;quit"}});
+    run_records r;
+    EXPECT_EQ(r.run("game.sfc"), launcher_action_quit);
+    EXPECT_EQ(read_test_file(r.ini_path),
+              "# Launcher dimensions in logical UI units.\nlogical_width=1100\nlogical_height=880\n");
+    EXPECT_EQ(r.settings->netplay_session.active, 0);
+    EXPECT_EQ(r.settings->netplay_session.session_id, 0u);
+    EXPECT_EQ(r.settings->volume, 77) << "the working copy came back";
+    EXPECT_STREQ(r.out, "untouched") << "quit leaves the launch path alone";
+}
+
+TEST(RunWindow, StoredSizeOpensTheWindowAndShotsTakeItsPixels) {
+    REQUIRE_OFFSCREEN_GL();
+    run_records r;
+    write_test_file(r.ini_path, "logical_width=640\r\nlogical_height=480\r\n");
+    const std::string shot = r.dir + "/shot.png";
+    const auto env = offscreen_launcher_env({{"QMT_SCRIPT", "shot:" + shot + ";quit"}});
+    EXPECT_EQ(r.run(), launcher_action_quit);
+    EXPECT_EQ(read_test_file(r.ini_path),
+              "# Launcher dimensions in logical UI units.\nlogical_width=640\nlogical_height=480\n");
+    int w = 0, h = 0, n = 0;
+    ASSERT_TRUE(stbi_info(shot.c_str(), &w, &h, &n)) << "the shot is a PNG";
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    EXPECT_EQ(n, 3);
+}
+
+TEST(RunWindow, PlayHandsBackTheHintedFile) {
+    REQUIRE_OFFSCREEN_GL();
+    const std::string script = "wait:1;click:" + std::to_string(play_button_x) + "," + std::to_string(play_button_y) +
+                               ";wait:3;quit";
+    const auto env = offscreen_launcher_env({{"QMT_SCRIPT", script}});
+    run_records r;
+    EXPECT_EQ(r.run("/games/game.sfc"), launcher_action_play);
+    EXPECT_STREQ(r.out, "/games/game.sfc");
+    EXPECT_EQ(r.settings->netplay_session.active, 1) << "a play keeps the agreed match";
+}
+
+TEST(RunWindow, ClosingTheInGameLauncherResumesWithAnEmptyPath) {
+    REQUIRE_OFFSCREEN_GL();
+    const auto env = offscreen_launcher_env({{"QMT_SMOKE_FRAMES", "2"}});
+    run_records r;
+    r.config->in_game = 1;
+    dvl_set_ingame(1);
+    EXPECT_EQ(r.run(), launcher_action_play);
+    dvl_set_ingame(0);
+    EXPECT_STREQ(r.out, "") << "play without a path or a hint";
+    char record[64] = "x";
+    EXPECT_EQ(dvl_take_launch_record(record, sizeof record), 0) << "only a restart leaves a record";
+    EXPECT_STREQ(record, "x");
+}
+
+TEST(RunWindow, GarbageSwitchesAreIgnored) {
+    REQUIRE_OFFSCREEN_GL();
+    const auto env = offscreen_launcher_env({{"QMT_SCRIPT", "wait:2;quit"},
+                                             {"QMT_SMOKE_FRAMES", "lots"},
+                                             {"QMT_FORCE_SCALE", "huge"},
+                                             {"QMT_NAV_ALWAYS", "perhaps"},
+                                             {"QMT_FORCE_USABLE_BOUNDS", "0x-5"}});
+    run_records r;
+    EXPECT_EQ(r.run(), launcher_action_quit);
+    // The display's own bounds fit the window instead; a valid size is kept.
+    int w = 0, h = 0;
+    EXPECT_TRUE(window_size_read(r.ini_path.c_str(), &w, &h)) << read_test_file(r.ini_path);
+    EXPECT_LE(w, 1100);
+}
+
+TEST(RunWindow, AnUnwritableShotSaysSoAndTheLauncherGoesOn) {
+    REQUIRE_OFFSCREEN_GL();
+    run_records r;
+    const std::string bad = r.dir + "/no/such/folder/shot.png";
+    const auto env = offscreen_launcher_env({{"QMT_SCRIPT", "shot:" + bad + ";quit"}});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(r.run(), launcher_action_quit);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[dbg] shot FAILED -> " + bad + "\n"), std::string::npos) << err;
+}
+
+}  // namespace
