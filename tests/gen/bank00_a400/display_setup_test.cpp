@@ -1,13 +1,14 @@
 // $00:A5D2 (screen off), $00:A5EC (display set-up block), $00:BEF5 (block
 // by number) and $00:BED3 (decompression into $7F:0000) against the
 // interpreter with the yield sweep. The layer routines at $95BC, $9615,
-// $966C and $96C5 have no bodies yet: stand-ins record the Y and X each
-// receives, and the calls go through the interpreter.
+// $966C and $96C5 are their own listings, called as bodies; each keeps the
+// Y and X it receives in its RAM copies.
 #include <gtest/gtest.h>
 
 #include "src/gen/bank00_a400/bodies.h"
 #include "tests/gen/bank00_a400/decompressor_listing.h"
 #include "tests/gen/bank00_a400/long_entry_kit.h"
+#include "tests/gen/bank00_8b00/bank00_8b00_listings.h"
 
 namespace {
 
@@ -56,13 +57,7 @@ sa1_test_image display_image() {
     EXPECT_EQ(l.line("RTL"), 0x00A64Fu);
     image.place(0x00A5EC, l.bytes);
 
-    for (int k = 0; k < 4; k++) {
-        asm_listing layer(layer_entries[k]);
-        layer.line("STY", am::abs, 0x02F0 + 4 * k);
-        layer.line("STX", am::abs, 0x02F2 + 4 * k);
-        layer.line("RTL");
-        image.place(layer_entries[k], layer.bytes);
-    }
+    place_layer_routines(image);
     std::vector<uint8_t> block;
     for (int i = 0; i < 18; i++) block.push_back(uint8_t(0x31 + 3 * i));
     image.place(0x00C000, block);
@@ -128,8 +123,10 @@ TEST_F(DisplaySetup, BlocksAtC000AndFFF8) {
             EXPECT_EQ(wram[0x604D], 0x34);
             for (int k = 0; k < 4; k++) {
                 const int y = 2 + 4 * k, x = 4 + 4 * k;
-                EXPECT_EQ(kit_wram_word(0x02F0 + 4 * k), uint16_t((0x31 + 3 * y) | (0x31 + 3 * (y + 1)) << 8));
-                EXPECT_EQ(kit_wram_word(0x02F2 + 4 * k), uint16_t((0x31 + 3 * x) | (0x31 + 3 * (x + 1)) << 8));
+                EXPECT_EQ(kit_wram_word(layer_listings[k].y_copy),
+                          uint16_t((0x31 + 3 * y) | (0x31 + 3 * (y + 1)) << 8));
+                EXPECT_EQ(kit_wram_word(layer_listings[k].x_copy),
+                          uint16_t((0x31 + 3 * x) | (0x31 + 3 * (x + 1)) << 8));
             }
             EXPECT_EQ(kit_wram_word(uint16_t(d + 0xBC)), uint16_t(at + 16));
         }
