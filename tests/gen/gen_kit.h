@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/bus.h"
+#include "runtime/cart.h"
 #include "runtime/cart_load.h"
 #include "runtime/compiled_entry.h"
 #include "runtime/cpu_context.h"
@@ -90,9 +91,14 @@ int32_t kit_interp_floor(snes_cpu_context* ctx) {
 
 // ---------------------------------------------------------------- snapshot
 
+// The cartridge's BW-RAM: bodies reach it at $6000-$7FFF of the low banks.
+inline uint8_t* kit_bwram() { return kit_system()->cart->sram; }
+inline uint32_t kit_bwram_size() { return kit_bwram() != nullptr ? kit_system()->cart->sram_size : 0; }
+
 struct kit_snapshot {
     snes_cpu_context ctx;
     std::vector<uint8_t> wram_bytes;
+    std::vector<uint8_t> bwram_bytes;
     uint8_t fast_rom;
     uint64_t refresh_accum, refresh_last;
 };
@@ -101,6 +107,7 @@ inline kit_snapshot kit_take() {
     kit_snapshot s;
     s.ctx = main_cpu_context;
     s.wram_bytes.assign(wram, wram + snes_wram_size);
+    s.bwram_bytes.assign(kit_bwram(), kit_bwram() + kit_bwram_size());
     s.fast_rom = memsel_fast_rom;
     master_clock_refresh_state_get(&s.refresh_accum, &s.refresh_last);
     return s;
@@ -109,6 +116,8 @@ inline kit_snapshot kit_take() {
 inline void kit_restore(const kit_snapshot& s) {
     main_cpu_context = s.ctx;
     memcpy(wram, s.wram_bytes.data(), snes_wram_size);
+    if (s.bwram_bytes.size() == kit_bwram_size() && !s.bwram_bytes.empty())
+        memcpy(kit_bwram(), s.bwram_bytes.data(), s.bwram_bytes.size());
     memsel_fast_rom = s.fast_rom;
     master_clock_refresh_state_set(s.refresh_accum, s.refresh_last);
     recomp_watchdog_reset();
@@ -129,6 +138,7 @@ inline void kit_refresh_neutralise() {
 struct kit_end_state {
     snes_cpu_context ctx;
     std::vector<uint8_t> wram_bytes;
+    std::vector<uint8_t> bwram_bytes;
     std::vector<bus_trace_entry> writes;
     int32_t result;
     uint32_t resume;
@@ -170,6 +180,14 @@ inline std::string kit_compare(const kit_end_state& body, const kit_end_state& i
                  interp.wram_bytes[a]);
         out += line;
     }
+    if (body.bwram_bytes != interp.bwram_bytes) {
+        uint32_t a = 0;
+        while (a < body.bwram_bytes.size() && a < interp.bwram_bytes.size() &&
+               body.bwram_bytes[a] == interp.bwram_bytes[a])
+            a++;
+        snprintf(line, sizeof line, "bwram[%05X] differs; ", a);
+        out += line;
+    }
     if (body.writes != interp.writes) {
         snprintf(line, sizeof line, "write trace differs (%zu vs %zu writes); ", body.writes.size(),
                  interp.writes.size());
@@ -182,6 +200,7 @@ inline kit_end_state kit_end(int32_t result, uint32_t resume) {
     kit_end_state e;
     e.ctx = main_cpu_context;
     e.wram_bytes.assign(wram, wram + snes_wram_size);
+    e.bwram_bytes.assign(kit_bwram(), kit_bwram() + kit_bwram_size());
     e.writes = bus_trace_stop();
     e.result = result;
     e.resume = resume;
