@@ -129,6 +129,18 @@ TEST_F(DisplaySetup, BlocksAtC000AndFFF8) {
                           uint16_t((0x31 + 3 * x) | (0x31 + 3 * (x + 1)) << 8));
             }
             EXPECT_EQ(kit_wram_word(uint16_t(d + 0xBC)), uint16_t(at + 16));
+            // Layers in the order BG1-BG4, each through its own registers;
+            // the shared scratch dp $B6 ends with BG4's screen size.
+            std::vector<uint32_t> want = {0x002105, 0x002101};
+            for (const layer_listing_operands& o : layer_listings)
+                for (uint32_t r : {o.nba, o.sc, o.hofs, o.hofs, o.vofs, o.vofs}) want.push_back(r);
+            std::vector<uint32_t> io;
+            for (const bus_trace_entry& w : bus_trace_entries())
+                if ((w.address & 0xFFFF) >= 0x2100 && (w.address & 0xFFFF) < 0x2200) io.push_back(w.address);
+            EXPECT_EQ(io, want);
+            EXPECT_EQ(wram[uint16_t(d + 0xB6)], (0x31 + 3 * 16) & 3);
+            EXPECT_EQ(wram[0x6054], uint8_t((0x31 + 3 * 9) & 0xF0 | (0x31 + 3 * 5) >> 4));
+            EXPECT_EQ(wram[0x6055], uint8_t((0x31 + 3 * 17) & 0xF0 | (0x31 + 3 * 13) >> 4));
         }
     }
 }
