@@ -62,7 +62,9 @@ TEST_F(context_resume, the_resume_path_matches_the_interpreter) {
         enter(r.x, r.bank, r.record, r.bank, r.p, 0x0420, 3);
         // A caller in another bank: the body's plain return leaves PB to the
         // calling body, the interpreter sets it, so only the splits compare.
-        if (r.bank == 0x00) ASSERT_EQ(bank00_differential(bank_00_9404_M0X0, 0x009404, 3), "");
+        if (r.bank == 0x00) {
+            ASSERT_EQ(bank00_differential(bank_00_9404_M0X0, 0x009404, 3), "");
+        }
         ASSERT_EQ(bank00_yield_sweep(bank_00_9404_M0X0, 0x009404, nullptr, 3), "");
         const uint64_t cycles = ctx->cpu_cycles;
         const kit_end_state e = bank00_run_body(bank_00_9404_M0X0, 0x009404, 3);

@@ -61,7 +61,9 @@ TEST_F(hdma_commit, every_case_matches_the_interpreter) {
             const uint64_t cycles = ctx->cpu_cycles;
             const kit_end_state e = kit_run_body(bank_00_937C_M1X0, 0x00937C);
             ASSERT_EQ(e.result, 0);
-            if (r.cycles != 0) EXPECT_EQ(e.ctx.cpu_cycles - cycles, r.cycles + (d ? r.dp_extra : 0));
+            if (r.cycles != 0) {
+                EXPECT_EQ(e.ctx.cpu_cycles - cycles, r.cycles + (d ? r.dp_extra : 0));
+            }
             EXPECT_EQ(e.ctx.flag_m, 1);
             EXPECT_EQ(e.ctx.flag_x, 0);
             EXPECT_EQ(wram[uint16_t(d + 0x03)], uint8_t(0x01 | r.pending));

@@ -65,8 +65,9 @@ TEST_F(vram_request, the_immediate_transfer_programs_channel_1_in_order) {
             for (const bus_trace_entry& w : io_writes()) io.push_back(w.address);
             EXPECT_EQ(io, order);
             EXPECT_EQ(io_writes().back().value, 0x02);
-            if (kind == 0x00)
+            if (kind == 0x00) {
                 EXPECT_EQ(snes_sys->ppu->vram[0x3000], uint16_t(wram[0x1000] | wram[0x1001] << 8));
+            }
         }
     }
 }

@@ -139,8 +139,8 @@ TEST_F(DisplaySetup, BlocksAtC000AndFFF8) {
                 if ((w.address & 0xFFFF) >= 0x2100 && (w.address & 0xFFFF) < 0x2200) io.push_back(w.address);
             EXPECT_EQ(io, want);
             EXPECT_EQ(wram[uint16_t(d + 0xB6)], (0x31 + 3 * 16) & 3);
-            EXPECT_EQ(wram[0x6054], uint8_t((0x31 + 3 * 9) & 0xF0 | (0x31 + 3 * 5) >> 4));
-            EXPECT_EQ(wram[0x6055], uint8_t((0x31 + 3 * 17) & 0xF0 | (0x31 + 3 * 13) >> 4));
+            EXPECT_EQ(wram[0x6054], uint8_t(((0x31 + 3 * 9) & 0xF0) | (0x31 + 3 * 5) >> 4));
+            EXPECT_EQ(wram[0x6055], uint8_t(((0x31 + 3 * 17) & 0xF0) | (0x31 + 3 * 13) >> 4));
         }
     }
 }
