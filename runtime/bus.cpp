@@ -115,7 +115,9 @@ uint16_t snes_read16(snes_cpu_context* ctx, uint8_t bank, uint16_t address) {
     } else if (in_chip_window(cart, bank, address)) {
         low = cart_read(cart, bank, address);
         ctx->open_bus = low;
-        high = in_chip_window(cart, bank, next) ? cart_read(cart, bank, next) : snes_read8(ctx, bank, next);
+        // At $FFFF the word wraps to $0000 of the bank, which in the system
+        // banks is work RAM rather than the chip's window.
+        high = next != 0 && in_chip_window(cart, bank, next) ? cart_read(cart, bank, next) : snes_read8(ctx, bank, next);
     } else if (int32_t offset = snes_sram_offset(bank, address); offset >= 0) {
         low = cart->sram[offset];
         ctx->open_bus = low;
@@ -185,7 +187,7 @@ void snes_write16(snes_cpu_context* ctx, uint8_t bank, uint16_t address, uint16_
         io_dispatch_write16(address, value);
     } else if (in_chip_window(cart, bank, address)) {
         cart_write(cart, bank, address, low);
-        if (in_chip_window(cart, bank, next)) {
+        if (next != 0 && in_chip_window(cart, bank, next)) {
             cart_write(cart, bank, next, high);
         } else {
             snes_write8(ctx, bank, next, high);

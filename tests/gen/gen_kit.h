@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/bus.h"
+#include "runtime/cart.h"
 #include "runtime/cart_load.h"
 #include "runtime/compiled_entry.h"
 #include "runtime/cpu_context.h"
@@ -90,9 +91,77 @@ int32_t kit_interp_floor(snes_cpu_context* ctx) {
 
 // ---------------------------------------------------------------- snapshot
 
+// A copy of guest memory. The sweeps take thousands of snapshots and end
+// states; their buffers go back to a pool and are used again instead of
+// being allocated afresh, and they are filled by memcpy: the sanitizer
+// runtime moves memmove's bytes one at a time, and vector::assign uses it.
+class kit_ram_copy {
+public:
+    kit_ram_copy() = default;
+    kit_ram_copy(const kit_ram_copy& other) { assign(other.data(), other.size()); }
+    kit_ram_copy(kit_ram_copy&& other) noexcept : bytes_(std::move(other.bytes_)) {}
+    kit_ram_copy& operator=(const kit_ram_copy& other) {
+        if (this != &other) assign(other.data(), other.size());
+        return *this;
+    }
+    kit_ram_copy& operator=(kit_ram_copy&& other) noexcept {
+        bytes_.swap(other.bytes_);
+        return *this;
+    }
+    ~kit_ram_copy() { release(); }
+
+    void assign(const uint8_t* from, size_t size) {
+        if (bytes_.capacity() < size) {
+            release();
+            bytes_ = take(size);
+        }
+        bytes_.resize(size);
+        if (size != 0) std::memcpy(bytes_.data(), from, size);
+    }
+    const uint8_t* data() const { return bytes_.data(); }
+    size_t size() const { return bytes_.size(); }
+    bool empty() const { return bytes_.empty(); }
+    uint8_t operator[](size_t i) const { return bytes_[i]; }
+    bool operator==(const kit_ram_copy& other) const {
+        return size() == other.size() && (empty() || std::memcmp(data(), other.data(), size()) == 0);
+    }
+    bool operator!=(const kit_ram_copy& other) const { return !(*this == other); }
+
+private:
+    static std::vector<std::vector<uint8_t>>& pool() {
+        static std::vector<std::vector<uint8_t>> buffers;
+        return buffers;
+    }
+    static std::vector<uint8_t> take(size_t size) {
+        std::vector<std::vector<uint8_t>>& buffers = pool();
+        for (size_t i = 0; i < buffers.size(); i++) {
+            if (buffers[i].capacity() < size) continue;
+            std::vector<uint8_t> found = std::move(buffers[i]);
+            buffers[i] = std::move(buffers.back());
+            buffers.pop_back();
+            return found;
+        }
+        std::vector<uint8_t> fresh;
+        fresh.reserve(size);
+        return fresh;
+    }
+    void release() {
+        if (bytes_.capacity() == 0) return;
+        bytes_.clear();
+        pool().push_back(std::move(bytes_));
+        bytes_ = std::vector<uint8_t>();
+    }
+    std::vector<uint8_t> bytes_;
+};
+
+// The cartridge's BW-RAM: bodies reach it at $6000-$7FFF of the low banks.
+inline uint8_t* kit_bwram() { return kit_system()->cart->sram; }
+inline uint32_t kit_bwram_size() { return kit_bwram() != nullptr ? kit_system()->cart->sram_size : 0; }
+
 struct kit_snapshot {
     snes_cpu_context ctx;
-    std::vector<uint8_t> wram_bytes;
+    kit_ram_copy wram_bytes;
+    kit_ram_copy bwram_bytes;
     uint8_t fast_rom;
     uint64_t refresh_accum, refresh_last;
 };
@@ -100,7 +169,8 @@ struct kit_snapshot {
 inline kit_snapshot kit_take() {
     kit_snapshot s;
     s.ctx = main_cpu_context;
-    s.wram_bytes.assign(wram, wram + snes_wram_size);
+    s.wram_bytes.assign(wram, snes_wram_size);
+    s.bwram_bytes.assign(kit_bwram(), kit_bwram_size());
     s.fast_rom = memsel_fast_rom;
     master_clock_refresh_state_get(&s.refresh_accum, &s.refresh_last);
     return s;
@@ -109,6 +179,8 @@ inline kit_snapshot kit_take() {
 inline void kit_restore(const kit_snapshot& s) {
     main_cpu_context = s.ctx;
     memcpy(wram, s.wram_bytes.data(), snes_wram_size);
+    if (s.bwram_bytes.size() == kit_bwram_size() && !s.bwram_bytes.empty())
+        memcpy(kit_bwram(), s.bwram_bytes.data(), s.bwram_bytes.size());
     memsel_fast_rom = s.fast_rom;
     master_clock_refresh_state_set(s.refresh_accum, s.refresh_last);
     recomp_watchdog_reset();
@@ -128,7 +200,8 @@ inline void kit_refresh_neutralise() {
 // a run split by a yield the address it resumed at (compared by the tests).
 struct kit_end_state {
     snes_cpu_context ctx;
-    std::vector<uint8_t> wram_bytes;
+    kit_ram_copy wram_bytes;
+    kit_ram_copy bwram_bytes;
     std::vector<bus_trace_entry> writes;
     int32_t result;
     uint32_t resume;
@@ -170,6 +243,14 @@ inline std::string kit_compare(const kit_end_state& body, const kit_end_state& i
                  interp.wram_bytes[a]);
         out += line;
     }
+    if (body.bwram_bytes != interp.bwram_bytes) {
+        uint32_t a = 0;
+        while (a < body.bwram_bytes.size() && a < interp.bwram_bytes.size() &&
+               body.bwram_bytes[a] == interp.bwram_bytes[a])
+            a++;
+        snprintf(line, sizeof line, "bwram[%05X] differs; ", a);
+        out += line;
+    }
     if (body.writes != interp.writes) {
         snprintf(line, sizeof line, "write trace differs (%zu vs %zu writes); ", body.writes.size(),
                  interp.writes.size());
@@ -181,7 +262,8 @@ inline std::string kit_compare(const kit_end_state& body, const kit_end_state& i
 inline kit_end_state kit_end(int32_t result, uint32_t resume) {
     kit_end_state e;
     e.ctx = main_cpu_context;
-    e.wram_bytes.assign(wram, wram + snes_wram_size);
+    e.wram_bytes.assign(wram, snes_wram_size);
+    e.bwram_bytes.assign(kit_bwram(), kit_bwram_size());
     e.writes = bus_trace_stop();
     e.result = result;
     e.resume = resume;

@@ -20,6 +20,18 @@ TEST_F(chip_bus_test, superfx_cartridge_answers_everything_outside_wram_and_io) 
     EXPECT_EQ(snes_read16(ctx, 0x70, 0x0020), 0xBEEF);
 }
 
+TEST_F(chip_bus_test, a_word_at_ffff_of_a_system_bank_wraps_to_work_ram) {
+    for (uint8_t type : {cart_type_superfx, cart_type_sa1}) {
+        load_cart(type, 0x100000, 0x10000);
+        snes_write8(ctx, 0x7E, 0x0000, 0x5A);
+        const uint16_t word = snes_read16(ctx, 0x00, 0xFFFF);
+        EXPECT_EQ(word >> 8, 0x5A) << int(type);
+        EXPECT_EQ(word & 0xFF, snes_read8(ctx, 0x00, 0xFFFF)) << int(type);
+        snes_write16(ctx, 0x80, 0xFFFF, 0xC300);
+        EXPECT_EQ(snes_read8(ctx, 0x7E, 0x0000), 0xC3) << int(type);
+    }
+}
+
 TEST_F(chip_bus_test, dsp1_registers_sram_and_rom_windows) {
     load_cart(cart_type_dsp1, 0x100000, 0x800);
     snes_write8(ctx, 0x20, 0x6001, 0x5E);

@@ -105,3 +105,7 @@ inline int32_t dma_ring_block(snes_cpu_context* ctx, const char* name, uint32_t 
 ring_exit:
     DMA_RING_EXIT();
 }
+
+// The body of block k, named after its entry in hexadecimal.
+#define DMA_RING_MEMBER(k, hex) \
+    int32_t bank_00_##hex##_M1X0(snes_cpu_context* ctx) { return dma_ring_block(ctx, "bank_00_" #hex "_M1X0", k); }

@@ -24,9 +24,6 @@ compiled_body_fn dma_ring_member(uint32_t k) {
     return k < dma_ring_blocks ? members.body[k] : nullptr;
 }
 
-#define DMA_RING_MEMBER(k, hex) \
-    int32_t bank_00_##hex##_M1X0(snes_cpu_context* ctx) { return dma_ring_block(ctx, "bank_00_" #hex "_M1X0", k); }
-
 DMA_RING_MEMBER(0, 8673)
 DMA_RING_MEMBER(1, 86A7)
 DMA_RING_MEMBER(2, 86DB)

@@ -1,14 +1,12 @@
 // $00:C08A: case number in A, 26 handlers through the table at $00:C094.
 // A case number of 26 or more spins at $C08D, and case 0 at $C0C8, until a
 // yield. Most handlers are list stubs that hand a parameter list to the
-// transfer-list walker at $00:976E, which has no body yet: their long jumps
-// go to the interpreter.
+// transfer-list walker at $00:976E by a long tail call.
+#include "src/gen/bank00_8b00/bodies.h"
 #include "src/gen/bank00_a400/bodies.h"
 #include "src/gen/bank00_a400/step00.h"
 
 namespace {
-
-constexpr uint32_t transfer_list_walker = 0x00976E;
 
 // A list stub at `entry`: A = the list after it, X = its bank $00, then the
 // long jump to the walker.
@@ -19,7 +17,7 @@ int32_t list_stub(snes_cpu_context* ctx, gen_frame& f, uint16_t entry, uint16_t 
     STEP00(entry + 3u, 3, 3);
     gen_ldx16(ctx, 0x0000);
     STEP00(entry + 6u, 4, 4);
-    GEN_JML_NO_BODY(uint32_t(entry + 6u), transfer_list_walker);
+    GEN_TAIL_LONG(0x00, bank_00_976E_M0X0);
 }
 
 }  // namespace
@@ -67,7 +65,7 @@ bank_zero:
     STEP00(0x00C3F2, 3, 3);
     gen_ldx16(ctx, 0x0000);
     STEP00(0x00C3F5, 4, 4);
-    GEN_JML_NO_BODY(0x00C3F5, transfer_list_walker);
+    GEN_TAIL_LONG(0x00, bank_00_976E_M0X0);
 }
 
 // Case 0: waits forever; only a yield leaves it.
@@ -101,7 +99,7 @@ int32_t bank_00_C0D7_M0X0(snes_cpu_context* ctx) {
     STEP00(0x00C0E4, 3, 3);
     gen_ldx16(ctx, 0x0000);
     STEP00(0x00C0E7, 4, 4);
-    GEN_JML_NO_BODY(0x00C0E7, transfer_list_walker);
+    GEN_TAIL_LONG(0x00, bank_00_976E_M0X0);
 }
 
 // Case 3: entry Y of the table at $00:C135 is decompressed through $AA55

@@ -2,6 +2,7 @@
 // size from a nine-word block in the caller's bank and hands each layer's
 // pair to its set-up routine. $BEF5 picks the block by number from the table
 // at $00:BF00; $BED3 decompresses a stream into $7F:0000.
+#include "src/gen/bank00_8b00/bodies.h"
 #include "src/gen/bank00_a400/bodies.h"
 #include "src/gen/bank00_a400/step00.h"
 
@@ -31,9 +32,10 @@ int32_t bank_00_A5D2_M0X0(snes_cpu_context* ctx) {
 
 namespace {
 
-// The layer routines of BG1-BG4; their bodies are not written yet, so the
-// calls go through the interpreter.
+// The layer routines of BG1-BG4, called in that order.
 constexpr uint32_t layer_routines[4] = {0x0095BC, 0x009615, 0x00966C, 0x0096C5};
+constexpr compiled_body_fn layer_bodies[4] = {bank_00_95BC_M0X0, bank_00_9615_M0X0, bank_00_966C_M0X0,
+                                              bank_00_96C5_M0X0};
 
 }  // namespace
 
@@ -80,7 +82,7 @@ int32_t bank_00_A5EC_M0X0(snes_cpu_context* ctx) {
         STEP00(at + 13, 1, 2);
         gen_tax(ctx);
         STEP00(at + 14, 4, 8);
-        GEN_JSL(at + 14, layer_routines[layer], nullptr, nullptr, nullptr, nullptr);
+        GEN_JSL(at + 14, layer_routines[layer], layer_bodies[layer], nullptr, nullptr, nullptr);
     }
     STEP00(0x00A64F, 1, 6);
     GEN_RTL(0x00A64F);

@@ -1,4 +1,4 @@
-// The VRAM DMA queue flush at $00:85D1 and ring blocks 0-22 as bodies
+// The VRAM DMA queue flush at $00:85D1 and its ring blocks as bodies
 // against the interpreter on their listings: empty, one, several and a full
 // queue, the wrap from block 63 to block 0, the DMA register order, the
 // cycle totals of each road, and yields anywhere in the nested chain.
@@ -8,127 +8,13 @@
 
 #include "src/gen/bank00/bank00_bodies.h"
 #include "src/gen/bank00/dma_ring.h"
+#include "src/gen/bank00_8b00/bodies.h"
 #include "tests/gen/bank00/bank00_kit.h"
+#include "tests/gen/bank00/dma_ring_listing.h"
 
 namespace {
 
-void place_ring_exit(sa1_test_image& image) {
-    asm_listing x(0x009373);
-    x.line("LDX", am::dp, 0x1C);
-    x.line("STX", am::dp, 0x1A);
-    x.line("REP", am::imm, 0x20);
-    x.line("STZ", am::dp, 0x1E);
-    x.line("RTS");
-    image.place(x.origin, x.bytes);
-}
-
-sa1_test_image flush_image() {
-    sa1_test_image image;
-    asm_listing d(0x0085D1);
-    d.line("REP", am::imm, 0x30);
-    d.line("LDA", am::dp, 0x1C);
-    d.line("ORA", am::imm, 0x0200, true);
-    d.line("SEC");
-    d.line("SBC", am::dp, 0x1A);
-    d.line("AND", am::imm, 0x01FF, true);
-    d.line("BNE", am::rel, 0x85E3);
-    d.line("JMP", am::abs, 0x9373);
-    d.line("LSR");
-    d.line("LSR");
-    d.line("LSR");
-    d.line("TAX");
-    d.line("LDA", am::dp, 0x1A);
-    d.line("STX", am::dp, 0x1A);
-    d.line("LSR");
-    d.line("LSR");
-    d.line("TAX");
-    d.line("SEP", am::imm, 0x20);
-    d.line("JMP", am::abs_ind_x, 0x85F3);
-    EXPECT_EQ(d.here(), 0x0085F3u);
-    for (uint32_t k = 0; k < 64; k++) {
-        d.bytes.push_back(uint8_t(dma_ring_entry(k)));
-        d.bytes.push_back(uint8_t(dma_ring_entry(k) >> 8));
-    }
-    image.place(d.origin, d.bytes);
-    for (uint32_t k = 0; k < 64; k++) {
-        const uint16_t slot = uint16_t(0x6100 + 8 * k);
-        asm_listing b(dma_ring_entry(k));
-        b.line("LDA", am::abs, slot);
-        b.line("TAY");
-        b.line("LDX", am::abs_y, 0xFF00);
-        b.line("STX", am::abs, 0x4300);
-        b.line("LDX", am::abs, slot + 1);
-        b.line("STX", am::abs, 0x4305);
-        b.line("LDX", am::abs, slot + 3);
-        b.line("STX", am::abs, 0x4302);
-        b.line("LDX", am::abs, slot + 6);
-        b.line("STX", am::abs, 0x2116);
-        b.line("LDA", am::abs_y, 0xFF02);
-        b.line("STA", am::abs, 0x2115);
-        b.line("LDA", am::abs, slot + 5);
-        b.line("STA", am::abs, 0x4304);
-        b.line("LDA", am::imm, 0x01);
-        b.line("STA", am::abs, 0x420B);
-        b.line("DEC", am::dp, 0x1A);
-        if (k < 63) {
-            b.line("BNE", am::rel, dma_ring_entry(k + 1));
-            b.line("JMP", am::abs, 0x9373);
-        } else {
-            b.line("BEQ", am::rel, 0x9373);
-            b.line("JMP", am::abs, 0x8673);
-        }
-        EXPECT_EQ(b.bytes.size(), 52u);
-        image.place(b.origin, b.bytes);
-    }
-    place_ring_exit(image);
-    // Kind table: kind 0 writes VRAM words (DMAP $01, B-bus $18, VMAIN $80),
-    // kind 4 writes the low bytes only.
-    image.place(0x00FF00, {0x01, 0x18, 0x80, 0x00, 0x00, 0x18, 0x00});
-    return image;
-}
-
-class dma_flush : public ::testing::Test {
-protected:
-    snes_cpu_context* ctx = &main_cpu_context;
-    void SetUp() override {
-        static const sa1_test_image image = flush_image();
-        ASSERT_TRUE(kit_load(image));
-        kit_fill_wram(110);
-        snes_write8(ctx, 0x00, 0x2226, 0x80);  // BW-RAM writable from this CPU
-        snes_write8(ctx, 0x00, 0x2222, 0x80);  // bank $80 mirrors bank $00 (fast-ROM runs)
-        recomp_fault_counts_reset();
-        // Every slot: kind 0 or 4, two bytes from work RAM to a VRAM word.
-        for (uint32_t k = 0; k < 64; k++) {
-            const uint16_t slot = uint16_t(0x6100 + 8 * k);
-            const uint8_t bytes[8] = {uint8_t(k & 1 ? 4 : 0), 0x02, 0x00, uint8_t(k * 2), 0x10, 0x7E,
-                                      uint8_t(k), 0x20};
-            for (int i = 0; i < 8; i++) snes_write8(ctx, 0x00, uint16_t(slot + i), bytes[i]);
-        }
-        ctx->flag_e = 0;
-        ctx->flag_m = 0;
-        ctx->flag_x = 1;
-        ctx->flag_d = 0;
-        ctx->flag_i = 1;
-        ctx->X &= 0xFF;
-        ctx->Y &= 0xFF;
-        cpu_pack_p(ctx);
-        ctx->S = 0x1FF0;
-        ctx->D = 0x0000;
-        ctx->DB = 0x00;
-        ctx->PB = 0x00;
-    }
-    void queue(uint16_t read, uint16_t write) {
-        wram[uint16_t(ctx->D + 0x1A)] = uint8_t(read);
-        wram[uint16_t(ctx->D + 0x1B)] = uint8_t(read >> 8);
-        wram[uint16_t(ctx->D + 0x1C)] = uint8_t(write);
-        wram[uint16_t(ctx->D + 0x1D)] = uint8_t(write >> 8);
-        wram[uint16_t(ctx->D + 0x1E)] = 0x34;
-        wram[uint16_t(ctx->D + 0x1F)] = 0x12;
-    }
-    uint16_t dp_word(uint8_t offset) const {
-        return uint16_t(wram[uint16_t(ctx->D + offset)] | wram[uint16_t(ctx->D + offset + 1)] << 8);
-    }
-};
+class dma_flush : public dma_queue_fixture {};
 
 struct queue_row {
     const char* name;
@@ -240,11 +126,8 @@ TEST_F(dma_flush, a_block_entered_with_64_slots_to_go_runs_the_whole_ring) {
     EXPECT_EQ(dp_word(0x1A), 0x0048);
 }
 
-// Block 63 from the same template (its body belongs to the next range of
-// the program): the taken BEQ into the ring exit, and the JMP back to
-// block 0, whose body closes the flush.
-int32_t block_63(snes_cpu_context* ctx) { return dma_ring_block(ctx, "bank_00_933F_M1X0", 63); }
-
+// Block 63: the taken BEQ into the ring exit, and the JMP back to block 0,
+// whose body closes the flush.
 TEST_F(dma_flush, the_template_closes_the_ring_at_block_63) {
     for (uint8_t count : {1, 2}) {
         SCOPED_TRACE(int(count));
@@ -256,9 +139,9 @@ TEST_F(dma_flush, the_template_closes_the_ring_at_block_63) {
         wram[0x1A] = count;
         wram[0x1B] = 0;
         kit_push_jsr_return(0x8FFD);
-        ASSERT_EQ(bank00_differential(block_63, 0x00933F), "");
+        ASSERT_EQ(bank00_differential(bank_00_933F_M1X0, 0x00933F), "");
         const uint64_t cycles = ctx->cpu_cycles;
-        const kit_end_state e = kit_run_body(block_63, 0x00933F);
+        const kit_end_state e = kit_run_body(bank_00_933F_M1X0, 0x00933F);
         EXPECT_EQ(e.result, 0);
         // 99 closing in block 63; 80 passing on, then block 0 closing: 101.
         EXPECT_EQ(e.ctx.cpu_cycles - cycles, count == 1 ? 99u : 80u + 101u);
@@ -270,16 +153,14 @@ TEST_F(dma_flush, the_template_closes_the_ring_at_block_63) {
         wram[0x1B] = 0;
         kit_push_jsr_return(0x8FFD);
         std::vector<uint32_t> resumes;
-        ASSERT_EQ(bank00_yield_sweep(block_63, 0x00933F, &resumes), "");
+        ASSERT_EQ(bank00_yield_sweep(bank_00_933F_M1X0, 0x00933F, &resumes), "");
         EXPECT_EQ(resumes.back(), 0x00937Bu);
     }
 }
 
 TEST_F(dma_flush, yields_anywhere_in_the_chain) {
-    // The wrap starts in block 63, which has no body here: the last forced
-    // yield is then the flush entry's jump.
     const std::pair<queue_row, uint32_t> rows[] = {
-        {queue_rows[0], 0x00937B}, {queue_rows[1], 0x00937B}, {queue_rows[2], 0x00937B}, {queue_rows[3], 0x0085F0}};
+        {queue_rows[0], 0x00937B}, {queue_rows[1], 0x00937B}, {queue_rows[2], 0x00937B}, {queue_rows[3], 0x00937B}};
     for (const auto& [r, last] : rows) {
         SCOPED_TRACE(r.name);
         ctx->S = 0x1FF0;
@@ -295,7 +176,7 @@ TEST_F(dma_flush, yields_anywhere_in_the_chain) {
     }
 }
 
-TEST_F(dma_flush, rows_hold_the_flush_and_blocks_0_to_22) {
+TEST_F(dma_flush, rows_hold_the_flush_and_every_block) {
     static const sa1_test_image image = flush_image();
     ASSERT_EQ(kit_bind_program_table(image), 1);
     const compiled_entry* flush = compiled_entry_find(0x0085D1);
@@ -304,7 +185,10 @@ TEST_F(dma_flush, rows_hold_the_flush_and_blocks_0_to_22) {
     for (uint32_t k = 0; k < 64; k++) {
         const compiled_entry* row = compiled_entry_find(dma_ring_entry(k));
         ASSERT_NE(row, nullptr) << k;
-        EXPECT_EQ(row->bodies[2] != nullptr, k <= 22) << k;
+        EXPECT_NE(row->bodies[2], nullptr) << k;
+        EXPECT_EQ(row->bodies[0], nullptr) << k;
+        EXPECT_EQ(row->bodies[1], nullptr) << k;
+        EXPECT_EQ(row->bodies[3], nullptr) << k;
         EXPECT_EQ(row->bodies[2], dma_ring_member(k)) << k;
     }
     compiled_entry_unbind();

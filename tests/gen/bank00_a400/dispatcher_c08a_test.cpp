@@ -1,6 +1,6 @@
 // The $C08A dispatcher and its 26 handlers against the interpreter with the
-// yield sweep, entered with A = case number (the handlers see A = X = 2i): a
-// stand-in transfer-list walker at $976E records the list it is given. Out
+// yield sweep, entered with A = case number (the handlers see A = X = 2i):
+// the transfer-list walker at $976E keeps the list it is given at dp $90. Out
 // of range numbers and case 0 spin until a yield; a width mismatch at the
 // switch goes to the interpreter; an unwind count passes the tail jumps
 // unchanged and drops by one at a long call.
@@ -11,6 +11,7 @@
 #include "tests/gen/bank00_a400/long_entry_kit.h"
 #include "tests/gen/bank00_a400/signal_wait_listing.h"
 #include "tests/gen/bank00_a400/slot_pool_listing.h"
+#include "tests/gen/bank00_8b00/bank00_8b00_listings.h"
 
 namespace {
 
@@ -154,12 +155,12 @@ sa1_test_image dispatcher_image() {
     unpack.line("RTL");
     place(image, unpack);
 
-    // Stand-in walker: records the list and its bank, returns.
-    asm_listing walker(0x00976E);
-    walker.line("STA", am::abs, 0x02E0);
-    walker.line("STX", am::abs, 0x02E2);
-    walker.line("RTL");
-    place(image, walker);
+    // The walker and its request routine; every list is empty (its end byte
+    // only), so the walker keeps the list's address at dp $90 and returns.
+    place_transfer_list_walker(image);
+    place_vram_request(image);
+    for (const stub_row& s : stubs) image.place(s.list, {0xFF});
+    for (uint16_t list : {0xC0EB, 0xC3F9, 0xC402}) image.place(list, {0xFF});
     return image;
 }
 
@@ -195,11 +196,12 @@ TEST_F(DispatcherC08A, EveryCaseMatchesTheInterpreter) {
             for (const stub_row& s : stubs)
                 if (s.entry == handlers[k]) stub = &s;
             if (stub != nullptr) {
-                EXPECT_EQ(kit_wram_word(0x02E0), stub->list);
-                EXPECT_EQ(kit_wram_word(0x02E2), 0x0000);
+                EXPECT_EQ(kit_wram_word(0x0090), stub->list);
+                EXPECT_EQ(kit_wram_word(0x0092), 0x0000);
+                EXPECT_EQ(e.ctx.DB, 0x40);
             }
             if (k == 25) {
-                EXPECT_EQ(kit_wram_word(0x02E0), y == 0 ? 0xC3F9 : 0xC402);
+                EXPECT_EQ(kit_wram_word(0x0090), y == 0 ? 0xC3F9 : 0xC402);
             }
         }
     }

@@ -1,13 +1,14 @@
 // $00:A5D2 (screen off), $00:A5EC (display set-up block), $00:BEF5 (block
 // by number) and $00:BED3 (decompression into $7F:0000) against the
 // interpreter with the yield sweep. The layer routines at $95BC, $9615,
-// $966C and $96C5 have no bodies yet: stand-ins record the Y and X each
-// receives, and the calls go through the interpreter.
+// $966C and $96C5 are their own listings, called as bodies; each keeps the
+// Y and X it receives in its RAM copies.
 #include <gtest/gtest.h>
 
 #include "src/gen/bank00_a400/bodies.h"
 #include "tests/gen/bank00_a400/decompressor_listing.h"
 #include "tests/gen/bank00_a400/long_entry_kit.h"
+#include "tests/gen/bank00_8b00/bank00_8b00_listings.h"
 
 namespace {
 
@@ -56,13 +57,7 @@ sa1_test_image display_image() {
     EXPECT_EQ(l.line("RTL"), 0x00A64Fu);
     image.place(0x00A5EC, l.bytes);
 
-    for (int k = 0; k < 4; k++) {
-        asm_listing layer(layer_entries[k]);
-        layer.line("STY", am::abs, 0x02F0 + 4 * k);
-        layer.line("STX", am::abs, 0x02F2 + 4 * k);
-        layer.line("RTL");
-        image.place(layer_entries[k], layer.bytes);
-    }
+    place_layer_routines(image);
     std::vector<uint8_t> block;
     for (int i = 0; i < 18; i++) block.push_back(uint8_t(0x31 + 3 * i));
     image.place(0x00C000, block);
@@ -128,10 +123,24 @@ TEST_F(DisplaySetup, BlocksAtC000AndFFF8) {
             EXPECT_EQ(wram[0x604D], 0x34);
             for (int k = 0; k < 4; k++) {
                 const int y = 2 + 4 * k, x = 4 + 4 * k;
-                EXPECT_EQ(kit_wram_word(0x02F0 + 4 * k), uint16_t((0x31 + 3 * y) | (0x31 + 3 * (y + 1)) << 8));
-                EXPECT_EQ(kit_wram_word(0x02F2 + 4 * k), uint16_t((0x31 + 3 * x) | (0x31 + 3 * (x + 1)) << 8));
+                EXPECT_EQ(kit_wram_word(layer_listings[k].y_copy),
+                          uint16_t((0x31 + 3 * y) | (0x31 + 3 * (y + 1)) << 8));
+                EXPECT_EQ(kit_wram_word(layer_listings[k].x_copy),
+                          uint16_t((0x31 + 3 * x) | (0x31 + 3 * (x + 1)) << 8));
             }
             EXPECT_EQ(kit_wram_word(uint16_t(d + 0xBC)), uint16_t(at + 16));
+            // Layers in the order BG1-BG4, each through its own registers;
+            // the shared scratch dp $B6 ends with BG4's screen size.
+            std::vector<uint32_t> want = {0x002105, 0x002101};
+            for (const layer_listing_operands& o : layer_listings)
+                for (uint32_t r : {o.nba, o.sc, o.hofs, o.hofs, o.vofs, o.vofs}) want.push_back(r);
+            std::vector<uint32_t> io;
+            for (const bus_trace_entry& w : bus_trace_entries())
+                if ((w.address & 0xFFFF) >= 0x2100 && (w.address & 0xFFFF) < 0x2200) io.push_back(w.address);
+            EXPECT_EQ(io, want);
+            EXPECT_EQ(wram[uint16_t(d + 0xB6)], (0x31 + 3 * 16) & 3);
+            EXPECT_EQ(wram[0x6054], uint8_t(((0x31 + 3 * 9) & 0xF0) | (0x31 + 3 * 5) >> 4));
+            EXPECT_EQ(wram[0x6055], uint8_t(((0x31 + 3 * 17) & 0xF0) | (0x31 + 3 * 13) >> 4));
         }
     }
 }
