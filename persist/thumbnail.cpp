@@ -16,10 +16,13 @@ void thumbnail_downscale(uint32_t* thumb, const uint32_t* pixels, int width, int
                          int stride) {
     if (!thumb || !pixels || width <= 0 || height <= 0) return;
     if (stride < width) stride = width;
+    // Runs after every drawn frame: the source columns are worked out once.
+    int columns[thumb_width];
+    for (int c = 0; c < thumb_width; ++c) columns[c] = (int)((int64_t)c * width / thumb_width);
     for (int r = 0; r < thumb_height; ++r) {
         const uint32_t* row = pixels + (int64_t)r * height / thumb_height * stride;
-        for (int c = 0; c < thumb_width; ++c)
-            thumb[r * thumb_width + c] = row[(int64_t)c * width / thumb_width] | 0xFF000000u;
+        uint32_t* out = thumb + r * thumb_width;
+        for (int c = 0; c < thumb_width; ++c) out[c] = row[columns[c]] | 0xFF000000u;
     }
 }
 
