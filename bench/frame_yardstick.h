@@ -27,8 +27,7 @@ const game_info bench_game = [] {
 }();
 
 bool start_machine(benchmark::State& state) {
-    const std::filesystem::path path =
-        std::filesystem::path(__FILE__).parent_path() / "../../shared/testroms/cpu/CPUADC.sfc";
+    const std::filesystem::path path = std::filesystem::path(MOSSEL_SHARED_TESTROMS_DIR) / "cpu/CPUADC.sfc";
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> rom((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (rom.empty()) {

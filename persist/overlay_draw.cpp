@@ -1,6 +1,7 @@
 #include "persist/overlay_draw.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "persist/overlay_font.h"
 
@@ -20,16 +21,26 @@ inline uint32_t div255_lanes(uint32_t v) {
     return ((v + 0x00010001u + ((v >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
 
-// Source over destination: alpha 0 keeps the destination, 255 takes the
-// source, others mix each channel as (s * a + d * (255 - a)) / 255, opaque.
+// Source over destination: alpha 0 keeps the destination, others mix each
+// channel as (s * a + d * (255 - a)) / 255 with an opaque result (at 255
+// that is the source itself). Branch-free so that blocks of pixels vectorize.
 inline uint32_t blend_over(uint32_t s, uint32_t d) {
-    const uint32_t a = s >> 24;
-    if (a == 0) return d;
-    if (a == 255) return s;
-    const uint32_t na = 255 - a;
+    const uint32_t a = s >> 24, na = 255 - a;
     const uint32_t red_blue = div255_lanes((s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * na);
     const uint32_t green = div255_lanes(((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * na);
-    return 0xFF000000u | red_blue | green << 8;
+    const uint32_t mixed = 0xFF000000u | red_blue | green << 8;
+    return a == 0 ? d : mixed;
+}
+
+// Pixels per block: a fixed count lets the compiler blend a block at once.
+constexpr int blend_block = 8;
+
+void blend_block_into(uint32_t* line, const uint32_t* source) {
+    uint32_t s[blend_block], d[blend_block];
+    std::memcpy(s, source, sizeof s);
+    std::memcpy(d, line, sizeof d);
+    for (int k = 0; k < blend_block; ++k) d[k] = blend_over(s[k], d[k]);
+    std::memcpy(line, d, sizeof d);
 }
 }  // namespace
 
@@ -129,21 +140,37 @@ void overlay_blit_alpha(uint32_t* dst, int dst_pitch, int dst_width, int dst_hei
     for (int row = 0; row < h; ++row) {
         const int64_t dy = (int64_t)y + row;
         if (dy < 0 || dy >= dst_height) continue;
-        uint32_t* line = row_at(dst, dst_pitch, (int)dy);
+        uint32_t* line = row_at(dst, dst_pitch, (int)dy) + (x + first_col);
         const uint32_t* source = src + ((int64_t)row * src_height / h) * src_width;
+        const int count = end_col - first_col;
+        int done = 0;
         if (step == 1 && carry == 0) {
-            for (int col = first_col; col < end_col; ++col)
-                line[x + col] = blend_over(source[col], line[x + col]);
+            source += first_col;
+            for (; done + blend_block <= count; done += blend_block) blend_block_into(line + done, source + done);
+            for (; done < count; ++done) line[done] = blend_over(source[done], line[done]);
+            continue;
+        }
+        if (step == 2 && carry == 0) {  // half size: the HUD on every presented frame
+            source += 2 * first_col;
+            for (; done + blend_block <= count; done += blend_block) {
+                uint32_t pairs[2 * blend_block], samples[blend_block];
+                std::memcpy(pairs, source + 2 * done, sizeof pairs);
+                for (int k = 0; k < blend_block; ++k) samples[k] = pairs[2 * k];
+                blend_block_into(line + done, samples);
+            }
+            for (; done < count; ++done) line[done] = blend_over(source[2 * done], line[done]);
             continue;
         }
         // Source column (col * src_width) / w, stepped without a division per pixel.
         int source_col = start_col, remainder = start_remainder;
-        for (int col = first_col; col < end_col; ++col, source_col += step, remainder += carry) {
+        for (; done < count; ++done) {
+            line[done] = blend_over(source[source_col], line[done]);
+            source_col += step;
+            remainder += carry;
             if (remainder >= w) {
                 remainder -= w;
                 ++source_col;
             }
-            line[x + col] = blend_over(source[source_col], line[x + col]);
         }
     }
 }
