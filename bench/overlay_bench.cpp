@@ -1,5 +1,5 @@
 // The overlays' per-frame costs against one emulated frame of the same
-// cartridge timed in the same run (counter frame_fraction).
+// cartridge, timed frame by frame in the same run (counter frame_fraction).
 // Goals: the HUD composite of a presented frame within 1% of a frame; a
 // rewind capture within 2% of a frame; one browser pump at 512 x 448 within
 // 25% of its 8 ms period (counter period_fraction); the rewind ring's peak
@@ -23,6 +23,7 @@
 #include "persist/rewind_ring.h"
 #include "persist/statemenu.h"
 #include "platform/clock.h"
+#include "ppu/ppu.h"
 #include "runtime/bus.h"
 #include "runtime/frame_driver.h"
 #include "runtime/snes_init.h"
@@ -41,21 +42,22 @@ uint64_t frozen_clock() { return 1000; }
 // clock stands still so that nothing expires while timing.
 void hud_composite(benchmark::State& state) {
     if (!start_machine(state)) return;
-    const double frame = plain_step_seconds();
+    // The frame is drawn into the surface the HUD then covers, as in the host
+    // (with its default renderer).
     std::vector<uint32_t> surface(256 * 224, 0xFF000000u);
+    ppu_set_output(snes_sys->ppu, surface.data(), 256 * 4, ppu_output_span_renderer);
     platform_clock_override(frozen_clock, 1000);
     hud_reset();
     hud_fps_set(1);
     hud_toast("Slot 1 saved", 100000);
     hud_volume_show(50);
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    after_each_frame(state, [&] {
         compose_overlays(surface.data(), 256 * 4, 256, 224, 2);
         benchmark::DoNotOptimize(surface.data());
-    }
-    report(state, frame, seconds_since(start));
+    });
     hud_reset();
     platform_clock_override(nullptr, 0);
+    ppu_set_output(snes_sys->ppu, nullptr, 0, 0);
 }
 
 // What the host adds to every drawn frame for rewind: the thumbnail of the
@@ -63,20 +65,20 @@ void hud_composite(benchmark::State& state) {
 // Argument: the interval (6 is the default; 1 times one snapshot on its own).
 void rewind_capture_cost(benchmark::State& state) {
     if (!start_machine(state)) return;
-    const double frame = plain_step_seconds();
     const int interval = int(state.range(0));
     rewind_free();
     rewind_configure(1, 60, interval);
     rewind_init();
+    // The thumbnail is taken from the frame just drawn, as in the host.
     std::vector<uint32_t> picture(256 * 224, 0xFF102030u);
+    ppu_set_output(snes_sys->ppu, picture.data(), 256 * 4, ppu_output_span_renderer);
     for (int i = 0; i < 60 * interval; i++) rewind_capture();  // every slot allocated once
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    after_each_frame(state, [&] {
         rewind_capture_thumb(picture.data(), 256, 224);
         rewind_capture();
-    }
-    report(state, frame, seconds_since(start));
+    });
     rewind_free();
+    ppu_set_output(snes_sys->ppu, nullptr, 0, 0);
 }
 
 // Bytes the allocator has handed out and not taken back.
@@ -138,7 +140,7 @@ void overlay_pump_draw(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(hud_composite)->Unit(benchmark::kMicrosecond);
-BENCHMARK(rewind_capture_cost)->Arg(6)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(hud_composite)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(rewind_capture_cost)->Arg(6)->Arg(1)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(rewind_ring_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(overlay_pump_draw)->Unit(benchmark::kMicrosecond);

@@ -38,6 +38,17 @@ constexpr int blend_block = 8;
 void blend_block_into(uint32_t* line, const uint32_t* source) {
     uint32_t s[blend_block], d[blend_block];
     std::memcpy(s, source, sizeof s);
+    // Whole blocks of opaque or clear pixels (the HUD's boxes) need no mixing.
+    uint32_t all = ~0u, any = 0;
+    for (int k = 0; k < blend_block; ++k) {
+        all &= s[k];
+        any |= s[k];
+    }
+    if (all >> 24 == 255) {
+        std::memcpy(line, s, sizeof s);
+        return;
+    }
+    if (any >> 24 == 0) return;
     std::memcpy(d, line, sizeof d);
     for (int k = 0; k < blend_block; ++k) d[k] = blend_over(s[k], d[k]);
     std::memcpy(line, d, sizeof d);
