@@ -27,8 +27,7 @@ const game_info bench_game = [] {
 }();
 
 bool start_machine(benchmark::State& state) {
-    const std::filesystem::path path =
-        std::filesystem::path(__FILE__).parent_path() / "../../shared/testroms/cpu/CPUADC.sfc";
+    const std::filesystem::path path = std::filesystem::path(MOSSEL_SHARED_TESTROMS_DIR) / "cpu/CPUADC.sfc";
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> rom((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (rom.empty()) {
@@ -51,16 +50,37 @@ void plain_step() {
 }
 
 // Seconds of one plain step (frame and draw), measured now.
-double plain_step_seconds() {
+[[maybe_unused]] double plain_step_seconds() {
     constexpr int frames = 60;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; i++) plain_step();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
-void report(benchmark::State& state, double frame_seconds, double loop_seconds) {
+[[maybe_unused]] void report(benchmark::State& state, double frame_seconds, double loop_seconds) {
     const double per_iteration = loop_seconds / double(state.iterations());
     state.counters["frame_fraction"] = per_iteration / frame_seconds;
+}
+
+// Each iteration runs one plain step, then the work that follows a frame,
+// each timed, so that both see the same load on a shared machine. With
+// UseManualTime the Time column is the work alone; frame_fraction is the
+// work's share of a frame.
+template <typename Work>
+void after_each_frame(benchmark::State& state, Work work) {
+    double frames = 0, works = 0;
+    for (auto _ : state) {
+        const auto frame_start = std::chrono::steady_clock::now();
+        plain_step();
+        const auto work_start = std::chrono::steady_clock::now();
+        work();
+        const auto work_end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(work_end - work_start).count();
+        frames += std::chrono::duration<double>(work_start - frame_start).count();
+        works += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["frame_fraction"] = works / frames;
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "persist/overlay_draw.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "persist/overlay_font.h"
 
 namespace {
@@ -11,6 +14,44 @@ inline uint32_t* row_at(uint32_t* base, int pitch, int row) {
 
 inline const uint32_t* row_at(const uint32_t* base, int pitch, int row) {
     return (const uint32_t*)((const uint8_t*)base + (int64_t)row * pitch);
+}
+
+// (v / 255) for v up to 255 * 255 in each 16-bit lane, exactly, two lanes at once.
+inline uint32_t div255_lanes(uint32_t v) {
+    return ((v + 0x00010001u + ((v >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// Source over destination: alpha 0 keeps the destination, others mix each
+// channel as (s * a + d * (255 - a)) / 255 with an opaque result (at 255
+// that is the source itself). Branch-free so that blocks of pixels vectorize.
+inline uint32_t blend_over(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24, na = 255 - a;
+    const uint32_t red_blue = div255_lanes((s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * na);
+    const uint32_t green = div255_lanes(((s >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * na);
+    const uint32_t mixed = 0xFF000000u | red_blue | green << 8;
+    return a == 0 ? d : mixed;
+}
+
+// Pixels per block: a fixed count lets the compiler blend a block at once.
+constexpr int blend_block = 8;
+
+void blend_block_into(uint32_t* line, const uint32_t* source) {
+    uint32_t s[blend_block], d[blend_block];
+    std::memcpy(s, source, sizeof s);
+    // Whole blocks of opaque or clear pixels (the HUD's boxes) need no mixing.
+    uint32_t all = ~0u, any = 0;
+    for (int k = 0; k < blend_block; ++k) {
+        all &= s[k];
+        any |= s[k];
+    }
+    if (all >> 24 == 255) {
+        std::memcpy(line, s, sizeof s);
+        return;
+    }
+    if (any >> 24 == 0) return;
+    std::memcpy(d, line, sizeof d);
+    for (int k = 0; k < blend_block; ++k) d[k] = blend_over(s[k], d[k]);
+    std::memcpy(line, d, sizeof d);
 }
 }  // namespace
 
@@ -100,35 +141,47 @@ void overlay_blit_alpha(uint32_t* dst, int dst_pitch, int dst_width, int dst_hei
     if (!dst || !src || dst_pitch <= 0 || dst_width <= 0 || dst_height <= 0 || w <= 0 || h <= 0 ||
         src_width <= 0 || src_height <= 0)
         return;
+    // Clip once per call rather than testing every pixel.
+    const int first_col = (int)std::min<int64_t>(std::max<int64_t>(0, -(int64_t)x), w);
+    const int end_col = (int)std::min<int64_t>(w, (int64_t)dst_width - x);
+    if (first_col >= end_col) return;
+    const int step = src_width / w, carry = src_width % w;
+    const int start_col = (int)((int64_t)first_col * src_width / w);
+    const int start_remainder = (int)((int64_t)first_col * src_width % w);
     for (int row = 0; row < h; ++row) {
         const int64_t dy = (int64_t)y + row;
         if (dy < 0 || dy >= dst_height) continue;
-        uint32_t* line = row_at(dst, dst_pitch, (int)dy);
+        uint32_t* line = row_at(dst, dst_pitch, (int)dy) + (x + first_col);
         const uint32_t* source = src + ((int64_t)row * src_height / h) * src_width;
+        const int count = end_col - first_col;
+        int done = 0;
+        if (step == 1 && carry == 0) {
+            source += first_col;
+            for (; done + blend_block <= count; done += blend_block) blend_block_into(line + done, source + done);
+            for (; done < count; ++done) line[done] = blend_over(source[done], line[done]);
+            continue;
+        }
+        if (step == 2 && carry == 0) {  // half size: the HUD on every presented frame
+            source += 2 * first_col;
+            for (; done + blend_block <= count; done += blend_block) {
+                uint32_t pairs[2 * blend_block], samples[blend_block];
+                std::memcpy(pairs, source + 2 * done, sizeof pairs);
+                for (int k = 0; k < blend_block; ++k) samples[k] = pairs[2 * k];
+                blend_block_into(line + done, samples);
+            }
+            for (; done < count; ++done) line[done] = blend_over(source[2 * done], line[done]);
+            continue;
+        }
         // Source column (col * src_width) / w, stepped without a division per pixel.
-        const int step = src_width / w, carry = src_width % w;
-        int source_col = 0, remainder = 0;
-        for (int col = 0; col < w; ++col, source_col += step, remainder += carry) {
+        int source_col = start_col, remainder = start_remainder;
+        for (; done < count; ++done) {
+            line[done] = blend_over(source[source_col], line[done]);
+            source_col += step;
+            remainder += carry;
             if (remainder >= w) {
                 remainder -= w;
                 ++source_col;
             }
-            const int64_t dx = (int64_t)x + col;
-            if (dx < 0 || dx >= dst_width) continue;
-            const uint32_t s = source[source_col];
-            const uint32_t a = s >> 24;
-            if (a == 0) continue;
-            if (a == 255) {
-                line[dx] = s;
-                continue;
-            }
-            const uint32_t d = line[dx];
-            uint32_t out = 0xFF000000u;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t c = (((s >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a)) / 255;
-                out |= c << shift;
-            }
-            line[dx] = out;
         }
     }
 }

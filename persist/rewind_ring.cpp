@@ -12,7 +12,14 @@ const uint64_t measure_capacity = 2097152;
 const int default_depth = 60, default_interval = 6;
 const int depth_min = 4, depth_max = 240, interval_min = 1, interval_max = 60;
 
-rewind_ring ring = {1, 0, 1, 0, 0, default_depth, default_interval};
+rewind_ring ring = [] {
+    rewind_ring start{};
+    start.enabled = 1;
+    start.configured_enabled = 1;
+    start.depth = default_depth;
+    start.interval = default_interval;
+    return start;
+}();
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 

@@ -1,6 +1,7 @@
 #include "persist/thumbnail.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 void put_u32(uint8_t* at, uint32_t v) {
@@ -16,10 +17,28 @@ void thumbnail_downscale(uint32_t* thumb, const uint32_t* pixels, int width, int
                          int stride) {
     if (!thumb || !pixels || width <= 0 || height <= 0) return;
     if (stride < width) stride = width;
+    // Runs after every drawn frame. The usual 256-pixel picture is read in
+    // fixed blocks, which the compiler copies several pixels at a time;
+    // other widths work out their source columns once.
+    if (width == 2 * thumb_width) {
+        for (int r = 0; r < thumb_height; ++r) {
+            const uint32_t* row = pixels + (int64_t)r * height / thumb_height * stride;
+            uint32_t* out = thumb + r * thumb_width;
+            for (int c = 0; c < thumb_width; c += 8) {
+                uint32_t pairs[16], picked[8];
+                std::memcpy(pairs, row + 2 * c, sizeof pairs);
+                for (int k = 0; k < 8; ++k) picked[k] = pairs[2 * k] | 0xFF000000u;
+                std::memcpy(out + c, picked, sizeof picked);
+            }
+        }
+        return;
+    }
+    int columns[thumb_width];
+    for (int c = 0; c < thumb_width; ++c) columns[c] = (int)((int64_t)c * width / thumb_width);
     for (int r = 0; r < thumb_height; ++r) {
         const uint32_t* row = pixels + (int64_t)r * height / thumb_height * stride;
-        for (int c = 0; c < thumb_width; ++c)
-            thumb[r * thumb_width + c] = row[(int64_t)c * width / thumb_width] | 0xFF000000u;
+        uint32_t* out = thumb + r * thumb_width;
+        for (int c = 0; c < thumb_width; ++c) out[c] = row[columns[c]] | 0xFF000000u;
     }
 }
 

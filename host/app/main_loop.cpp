@@ -144,6 +144,8 @@ void selftest_pad_buttons(int first, int second) {
                                      button == first || button == second ? SDL_PRESSED : SDL_RELEASED);
 }
 
+void overlay_selftest_pad_release() { selftest_pad_buttons(-1, -1); }
+
 void selftest_pad_frame_hook(uint32_t frame) {
     if (selftest_pad_frame < 0) return;
     const long f = long(frame);
@@ -164,7 +166,7 @@ void selftest_pad_frame_hook(uint32_t frame) {
         std::fprintf(stderr, "[overlay_selftest_pad] %s\n",
                      selftest_failed ? "FAIL" : "ok: browser and rewind both opened and closed from the pad");
     } else {
-        selftest_pad_buttons(-1, -1);
+        overlay_selftest_pad_release();
     }
 }
 
@@ -178,16 +180,29 @@ void volume_demo_hook(uint32_t frame) {
     hud_volume_show(int(g_config.volume));
 }
 
-// Inside the overlays' modal loops: notes which view the pad self-test
-// opened, and gives up on a view after 40 pumps so the run goes on.
+void selftest_pad_press(int button) {
+    if (selftest_joystick != nullptr) SDL_JoystickSetVirtualButton(selftest_joystick, button, SDL_PRESSED);
+}
+
+// Inside the overlays' modal loops: notes that the view under test opened,
+// steps once with the d-pad, closes it with B, and gives up after 40 pumps
+// so the run goes on.
 void overlay_selftest_pad_pump(uint32_t pump) {
-    if (selftest_pad_frame < 0) return;
-    if (statemenu_open()) selftest_views_seen |= 1u;
-    if (rewind_active()) selftest_views_seen |= 2u;
-    if (pump == 1) selftest_pad_buttons(-1, -1);
-    if (pump >= 40) {
-        if (statemenu_open()) statemenu_close();
-        if (rewind_active()) rewind_cancel();
+    if (selftest_joystick == nullptr) return;
+    const bool browser = selftest_phase == 1 && statemenu_open();
+    const bool rewind = selftest_phase == 2 && rewind_active();
+    if (!browser && !rewind) return;
+    if (pump == 0) selftest_views_seen |= browser ? 1u : 2u;
+    if (pump == 2) overlay_selftest_pad_release();
+    if (pump == 6) selftest_pad_press(browser ? 12 : 13);  // d-pad down / left
+    if (pump == 9) overlay_selftest_pad_release();
+    if (pump == 14) selftest_pad_press(0);  // south: B
+    if (pump == 40) {
+        std::fprintf(stderr, "[overlay_selftest_pad] FAIL: %s did not close from the pad within 40 pumps\n",
+                     browser ? "save-state browser" : "rewind");
+        selftest_failed = true;
+        if (browser) statemenu_close();
+        else rewind_cancel();
     }
 }
 

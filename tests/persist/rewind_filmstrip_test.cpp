@@ -84,6 +84,27 @@ TEST_F(Filmstrip, SixtyEntriesOldestSelected) {
     EXPECT_EQ(0x59945BDCu, crc_of("filmstrip_60_sel10"));  // -1.0S
 }
 
+TEST_F(Filmstrip, TenthsThatRoundToTenReadAsTheNextSecond) {
+    // The time label's corner: "-1.0S" ends at x = 500, 16 pixels a character.
+    const auto label = [] {
+        std::vector<uint32_t> out;
+        for (int y = 10; y < 26; ++y)
+            for (int x = 500 - 16 * 5; x < 500; ++x) out.push_back(pixel(x, y));
+        return out;
+    };
+    fill(6, 60);
+    ASSERT_EQ(1, rewind_begin());
+    for (int i = 0; i < 10; ++i) rewind_step(-1);
+    const std::vector<uint32_t> one_second = label();  // 60 frames back
+    rewind_cancel();
+    fill(1, 60);
+    ASSERT_EQ(1, rewind_begin());
+    for (int i = 0; i < 59; ++i) rewind_step(-1);
+    EXPECT_EQ(one_second, label());  // 59 frames: 0.983 s
+    for (int i = 0; i < 6; ++i) rewind_step(1);
+    EXPECT_NE(one_second, label());  // 53 frames: -0.9S
+}
+
 TEST_F(Filmstrip, KeysApplyCancelAndScrub) {
     fill(1, 4);
     ASSERT_EQ(1, rewind_begin());

@@ -5,6 +5,7 @@
 
 #include "persist/rewind_ring.h"
 #include "platform/env.h"
+#include "tests/persist/alloc_failure.h"
 #include "tests/persist/state_machine_fixture.h"
 
 namespace {
@@ -183,5 +184,67 @@ TEST_F(RewindRun, SnapshotsCarryThePendingThumbnail) {
     start();
     EXPECT_EQ(0, rewind_state().count);
     EXPECT_EQ(nullptr, rewind_entry(0));
+}
+TEST_F(RewindRing, NoMemoryForTheSlotsTurnsRewindOffUntilRebuilt) {
+    alloc_failure_arm(1, 1);
+    const std::string log = start();
+    alloc_failure_reset();
+    EXPECT_EQ("[snes_rewind] could not allocate 60 slots; disabled\n", log);
+    EXPECT_EQ(0, rewind_state().enabled);
+    rewind_capture();
+    EXPECT_EQ(0, rewind_begin());
+    EXPECT_EQ("[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n", start());
+    EXPECT_EQ(1, rewind_state().enabled);
+}
+
+TEST_F(RewindRun, FailedAllocationsSkipOneSnapshotAndLoseNothing) {
+    rewind_configure(1, 8, 2);
+    start();
+    // The measuring buffer: the first attempt is skipped and measured again.
+    play(1);
+    alloc_failure_arm(1, 1);
+    play(1);
+    EXPECT_EQ(1, alloc_failure_calls());
+    alloc_failure_reset();
+    EXPECT_EQ(0, rewind_state().count);
+    EXPECT_EQ(0u, rewind_state().snapshot_size);
+    testing::internal::CaptureStderr();
+    play(2 * 5);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(5, rewind_state().count);
+    // A slot's buffer: that snapshot is skipped, the history stays as it was.
+    std::vector<const uint8_t*> kept;
+    for (int k = 0; k < 5; ++k) kept.push_back(rewind_entry(k)->data);
+    const int head = rewind_state().head;
+    alloc_failure_arm(1, 1);
+    play(2);
+    alloc_failure_reset();
+    EXPECT_EQ(5, rewind_state().count);
+    EXPECT_EQ(head, rewind_state().head);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(kept[k], rewind_entry(k)->data);
+    EXPECT_EQ(nullptr, rewind_state().slots[head].data);
+    EXPECT_EQ(0u, rewind_state().slots[head].capacity);
+    // The older entries still apply: entry 1 is 4 frames before the last play.
+    const uint64_t target = after[after.size() - 1 - 2 - 2];
+    ASSERT_EQ(1, rewind_begin());
+    rewind_step(-1);
+    rewind_apply();
+    EXPECT_EQ(target, m.runner.machine_hash());
+    EXPECT_EQ(4, rewind_state().count);
+    play(2);  // the same slot is tried again
+    EXPECT_EQ(5, rewind_state().count);
+    EXPECT_NE(nullptr, rewind_entry(0)->data);
+}
+
+TEST_F(RewindRun, NoAllocationOnceEverySlotHasItsBuffer) {
+    rewind_configure(1, 4, 3);
+    start();
+    play(4 * 3);
+    ASSERT_EQ(4, rewind_state().count);
+    alloc_failure_arm(0, 0);  // count only
+    play(3 * 4 * 3);
+    EXPECT_EQ(0, alloc_failure_calls());
+    alloc_failure_reset();
+    EXPECT_EQ(4, rewind_state().count);
 }
 }  // namespace

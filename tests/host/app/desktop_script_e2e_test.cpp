@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 
 #include "tests/host/desktop_program_runner.h"
@@ -73,6 +74,15 @@ TEST_F(DesktopScriptE2E, pad_selftest_opens_the_browser_and_the_filmstrip) {
     EXPECT_NE(r.err.find("save-state browser OPEN"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("rewind filmstrip OPEN"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("[overlay_selftest_pad] ok: browser and rewind both opened"), std::string::npos) << r.err;
+    // Each view closes from the pad's B (pressed at pump 14), long before the 40-pump give-up.
+    for (const char* view : {"save-state browser", "rewind filmstrip"}) {
+        const std::regex closed(std::string(view) + " CLOSED after ([0-9]+) pumps");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(r.err, match, closed)) << view << "\n" << r.err;
+        EXPECT_GT(std::stoi(match[1]), 14) << view;
+        EXPECT_LT(std::stoi(match[1]), 40) << view;
+    }
+    EXPECT_EQ(r.err.find("did not close"), std::string::npos) << r.err;
     EXPECT_EQ(r.exit_code, 0) << r.err;
     for (const char* name : {"/browser.ppm", "/rewind.ppm"}) {
         std::ifstream picture(dir + name, std::ios::binary);

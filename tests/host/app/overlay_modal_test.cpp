@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/app/overlay_modal.h"
 #include "host/video/present.h"
+#include "persist/hud.h"
+#include "persist/rewind_ring.h"
 #include "persist/statemenu.h"
 #include "platform/env.h"
+#include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -36,6 +40,7 @@ TEST(OverlayDump, BrowserCoversTheDoubledFrameAndIsDumpedOncePerRun) {
     const std::string dump = dir + "/browser.ppm";
     platform_setenv("OSTREL_OVERLAY_DUMP", dump.c_str());
     statemenu_reset();
+    hud_reset();  // no toast left by an earlier test
     statemenu_pad_open(0);
     ASSERT_EQ(1, statemenu_pad_open(statemenu_open_mask));
     ends = 0;
@@ -63,5 +68,62 @@ TEST(OverlayDump, BrowserCoversTheDoubledFrameAndIsDumpedOncePerRun) {
     std::filesystem::current_path(kept);
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
+}
+// One channel of a over b at alpha a, as the overlays mix.
+uint32_t mix(uint32_t top, uint32_t under) {
+    const uint32_t a = top >> 24;
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((top >> shift) & 0xFF) * a + ((under >> shift) & 0xFF) * (255 - a)) / 255) << shift;
+    return out;
+}
+
+TEST(OverlayDump, FilmstripBandSpansTheWidthAtTheBottom) {
+    snes_runner runner;
+    ASSERT_TRUE(runner.load_file(test_rom_path("lorom", "frame_irq"))) << runner.error();
+    runner.set_drawing(false);
+    rewind_free();
+    rewind_configure(1, 4, 1);
+    testing::internal::CaptureStderr();
+    rewind_init();
+    for (int i = 0; i < 2; ++i) {
+        runner.run_frames(1);
+        rewind_capture();
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(1, rewind_begin());
+    hud_reset();
+    const present_ops saved_ops = host_present_ops;
+    host_present_ops.begin_frame = begin;
+    host_present_ops.end_frame = end;
+    const uint32_t game = 0xFF336699u, band_background = 0xE0101014u, footer = 0xFF171B25u;
+    // The band is the filmstrip's own 176 rows while they fit in half the
+    // picture, else a third of it.
+    struct row { int frame_width, frame_height, width, height, band; } cases[] = {
+        {256, 224, 512, 448, 176}, {256, 150, 512, 300, 100}};
+    for (const row& c : cases) {
+        last_presented_width = c.frame_width;
+        last_presented_height = c.frame_height;
+        std::fill_n(last_presented_frame, c.frame_width * c.frame_height, game);
+        overlay_dump();
+        ASSERT_EQ(c.width, surface_width);
+        ASSERT_EQ(c.height, surface_height);
+        const int top = c.height - c.band;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x : {0, c.width / 2, c.width - 1}) {
+                const uint32_t got = surface[(size_t)y * c.width + x];
+                if (y < top) EXPECT_EQ(game, got) << "row " << y << " column " << x;
+                else if (y == top) EXPECT_EQ(mix(band_background, game), got) << "row " << y << " column " << x;
+                else EXPECT_NE(game, got) << "row " << y << " column " << x;
+            }
+        }
+        EXPECT_EQ(footer, surface[(size_t)(c.height - 1) * c.width]);  // the footer is opaque
+    }
+    rewind_cancel();
+    rewind_free();
+    rewind_configure(1, 60, 6);
+    rewind_free();
+    host_present_ops = saved_ops;
+    last_presented_width = last_presented_height = 0;
 }
 }  // namespace
