@@ -1,6 +1,7 @@
 // Span renderer, background layers of Modes 0-3: whole tiles decoded once per
 // eight pixels, mosaic runs, 16x16 tiles and offset-per-tile per pixel.
 #include <algorithm>
+#include <cstring>
 
 #include "ppu/margin_fill.h"
 #include "ppu/render.h"
@@ -51,17 +52,27 @@ inline void put_key(uint16_t* buffer, int index, const bg_layer_setup& s, ppu_bg
     if (buffer[index] < base) buffer[index] = static_cast<uint16_t>(base + px.colour);
 }
 
+// Byte k of spread[b] holds bit 7 - k of b: one bit plane of a tile row
+// spread over its eight pixels, leftmost first.
+struct plane_spread {
+    uint64_t of[256];
+};
+constexpr plane_spread make_plane_spread() {
+    plane_spread t{};
+    for (int b = 0; b < 256; b++)
+        for (int k = 0; k < 8; k++) t.of[b] |= uint64_t((b >> (7 - k)) & 1) << (8 * k);
+    return t;
+}
+constexpr plane_spread spread = make_plane_spread();
+
 // The eight pixels of a tile row, leftmost first.
 void decode_tile_row(const uint16_t* vram, uint16_t row, int bpp, uint8_t out[8]) {
-    uint32_t planes[4] = {};
-    for (int pair = 0; pair < bpp / 2; pair++) planes[pair] = vram[(row + pair * 8) & 0x7FFF];
-    for (int k = 0; k < 8; k++) {
-        const int bit = 7 - k;
-        int v = 0;
-        for (int pair = 0; pair < bpp / 2; pair++)
-            v |= ((planes[pair] >> bit) & 1) << (pair * 2) | ((planes[pair] >> (bit + 8)) & 1) << (pair * 2 + 1);
-        out[k] = static_cast<uint8_t>(v);
+    uint64_t pixels = 0;
+    for (int pair = 0; pair < bpp / 2; pair++) {
+        const uint16_t w = vram[(row + pair * 8) & 0x7FFF];
+        pixels |= spread.of[w & 255] << (pair * 2) | spread.of[w >> 8] << (pair * 2 + 1);
     }
+    std::memcpy(out, &pixels, 8);
 }
 
 // 8x8 tiles without mosaic: one tilemap and character fetch per tile.
