@@ -241,7 +241,7 @@ void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int
         if (!(layers & bit)) continue;
         uint8_t* hidden = s.hidden[layer] + o;
         if (windows & bit) {
-            for (int x = x0; x < x1; x++) hidden[x] = ppu_window_test(p, layer, x);
+            ppu_window_test_line(p, layer, x0, x1, hidden);
         } else {
             std::fill(hidden + x0, hidden + x1, uint8_t{0});
         }
@@ -340,7 +340,7 @@ void ppu_render_line_per_pixel(ppu* p, int line) {
     uint16_t main_colour[line_width], sub_colour[line_width];
     const int o = ppu_line_buffer_origin;
     screen_run(p, l, ppu_screen_main, ppu_screen_layers(p, ppu_screen_main), x0, x1, s, main_source, main_colour);
-    for (int x = x0; x < x1; x++) inside[x + o] = ppu_window_test(p, ppu_window_colour, x);
+    ppu_window_test_line(p, ppu_window_colour, x0, x1, inside + o);
     const bool sub_used = (r.cgwsel & 2) && (r.cgadsub & 0x3F) && ((r.cgwsel >> 4) & 3) != 3;
     if (sub_used) screen_run(p, l, ppu_screen_sub, ppu_screen_layers(p, ppu_screen_sub), x0, x1, s, sub_source, sub_colour);
     const bool kept[2] = {ppu_colour_main_kept(r.cgwsel, false), ppu_colour_main_kept(r.cgwsel, true)};

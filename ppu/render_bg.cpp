@@ -90,16 +90,17 @@ void draw_tiles(const ppu* p, uint16_t* buffer, int layer, const bg_layer_setup&
         if (margin_fill && (tile_x < 0 || tile_x + 8 > 256)) entry = ws_margin_tile(layer, tile_x, y, hofs, address, entry);
         const int fine_y = (entry & 0x8000) ? 7 - (y & 7) : (y & 7);
         const uint16_t row = ppu_bg_char_row(p, layer, s.bpp, entry & 0x3FF, fine_y);
-        ppu_bg_sample px;
-        px.palette = (entry >> 10) & 7;
-        px.priority = (entry >> 13) & 1;
         uint8_t pixels[8];
         decode_tile_row(vram, row, s.bpp, pixels);
-        const bool hflip = entry & 0x4000;
+        if (entry & 0x4000) std::reverse(pixels, pixels + 8);
+        // put_key for the run, with the tile's key base worked out once.
+        const uint16_t base = static_cast<uint16_t>(((entry >> 13) & 1 ? s.base_high : s.base_low) +
+                                                    palette_offset((entry >> 10) & 7, s.bpp));
+        uint16_t* keys = buffer + x + ppu_line_buffer_origin;
+        const uint8_t* colours = pixels + fine_x;
         for (int k = 0; k < run; k++) {
-            const int column = fine_x + k;
-            px.colour = pixels[hflip ? 7 - column : column];
-            put_key(buffer, x + k + ppu_line_buffer_origin, s, px);
+            const uint16_t old = keys[k];
+            keys[k] = (colours[k] != 0 && old < base) ? static_cast<uint16_t>(base + colours[k]) : old;
         }
         x += run;
     }

@@ -113,3 +113,21 @@ ppu_window_span_list ppu_window_spans(const ppu* p, int layer, int line, int lef
 bool ppu_window_test(const ppu* p, int layer, int x) {
     return ppu_window_test_from(layer_select(p, layer), layer_logic(p, layer), p->regs.wh, x);
 }
+
+void ppu_window_test_line(const ppu* p, int layer, int x0, int x1, uint8_t* out) {
+    const uint8_t select = layer_select(p, layer);
+    const window_edges w[2] = {window_from(select, p->regs.wh, 0), window_from(select, p->regs.wh, 1)};
+    // The combined result for each pair of window states, so that the loop
+    // below is plain compares.
+    uint8_t result[4];
+    for (int k = 0; k < 4; k++) {
+        const bool a = w[0].enabled && (bool(k & 1) != w[0].inverted);
+        const bool b = w[1].enabled && (bool(k & 2) != w[1].inverted);
+        result[k] = combine(w[0].enabled && w[1].enabled, layer_logic(p, layer), a, b);
+    }
+    for (int x = x0; x < x1; x++) {
+        const int in0 = x >= w[0].left && x <= w[0].right;
+        const int in1 = x >= w[1].left && x <= w[1].right;
+        out[x] = result[in0 | in1 << 1];
+    }
+}
