@@ -75,35 +75,50 @@ void decode_tile_row(const uint16_t* vram, uint16_t row, int bpp, uint8_t out[8]
     std::memcpy(out, &pixels, 8);
 }
 
-// 8x8 tiles without mosaic: one tilemap and character fetch per tile.
+// put_key over n staged pixels; eight at a time so that the compiler turns
+// the inner loop into vector compares and blends.
+void merge_keys(uint16_t* keys, const uint16_t* bases, const uint16_t* colours, int n) {
+    const auto merge = [&](int i) {
+        const uint16_t old = keys[i];
+        const bool wins = (colours[i] != 0) & (old < bases[i]);
+        keys[i] = wins ? static_cast<uint16_t>(bases[i] + colours[i]) : old;
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; k++) merge(i + k);
+    for (; i < n; i++) merge(i);
+}
+
+// 8x8 tiles without mosaic: one tilemap and character fetch per tile. Whole
+// tiles are staged first (key base and colour per x), then put_key runs over
+// the span in one loop without branches.
 void draw_tiles(const ppu* p, uint16_t* buffer, int layer, const bg_layer_setup& s, int y, int hofs, int x0, int x1) {
     const uint16_t* vram = ppu_vram_view(p);
     const bool margin_fill = ws_margin_active(layer);
-    int x = x0;
-    while (x < x1) {
-        const int bx = (x + hofs) & 1023;
-        const int fine_x = bx & 7;
-        const int run = std::min(8 - fine_x, x1 - x);
+    // Indexed by x + stage_origin: room for the partial tiles at both ends.
+    constexpr int stage_origin = ppu_line_buffer_origin + 8;
+    uint16_t stage_base[ppu_line_buffer_size + 16];
+    uint16_t stage_colour[ppu_line_buffer_size + 16];
+    const int first_tile_x = x0 - ((x0 + hofs) & 7);
+    for (int tile_x = first_tile_x; tile_x < x1; tile_x += 8) {
+        const int bx = (tile_x + hofs) & 1023;
         const uint16_t address = ppu_bg_map_address(p, layer, bx, y, false, false);
         uint16_t entry = vram[address];
-        const int tile_x = x - fine_x;
         if (margin_fill && (tile_x < 0 || tile_x + 8 > 256)) entry = ws_margin_tile(layer, tile_x, y, hofs, address, entry);
         const int fine_y = (entry & 0x8000) ? 7 - (y & 7) : (y & 7);
         const uint16_t row = ppu_bg_char_row(p, layer, s.bpp, entry & 0x3FF, fine_y);
         uint8_t pixels[8];
         decode_tile_row(vram, row, s.bpp, pixels);
         if (entry & 0x4000) std::reverse(pixels, pixels + 8);
-        // put_key for the run, with the tile's key base worked out once.
         const uint16_t base = static_cast<uint16_t>(((entry >> 13) & 1 ? s.base_high : s.base_low) +
                                                     palette_offset((entry >> 10) & 7, s.bpp));
-        uint16_t* keys = buffer + x + ppu_line_buffer_origin;
-        const uint8_t* colours = pixels + fine_x;
-        for (int k = 0; k < run; k++) {
-            const uint16_t old = keys[k];
-            keys[k] = (colours[k] != 0 && old < base) ? static_cast<uint16_t>(base + colours[k]) : old;
+        for (int k = 0; k < 8; k++) {
+            stage_base[tile_x + stage_origin + k] = base;
+            stage_colour[tile_x + stage_origin + k] = pixels[k];
         }
-        x += run;
     }
+    merge_keys(buffer + ppu_line_buffer_origin + x0, stage_base + stage_origin + x0, stage_colour + stage_origin + x0,
+               x1 - x0);
 }
 
 // Mosaic runs start at multiples of size + 1 in screen x; the first run of a
