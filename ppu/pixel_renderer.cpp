@@ -141,6 +141,7 @@ struct screen_layers {
     uint8_t hidden[5][line_width];  // masked by the layer's window on this screen
     uint8_t rank[5][line_width];
     uint16_t bg_value[4][line_width];  // colour index with palette bits
+    uint8_t best[line_width];  // the smallest rank of the layers taking part
 };
 
 constexpr uint8_t no_rank = 255;
@@ -186,13 +187,21 @@ void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0
     const int hofs = p->regs.hofs[layer];
     const int by = (l.line + p->regs.vofs[layer]) & 1023;
     ppu_bg_row* cache = &l.rows[screen][layer];
-    for (int x = x0; x < x1; x++) {
+    // One cache fill per 8-pixel column, then the column's pixels.
+    int x = x0;
+    while (x < x1) {
         const int bx = (x + hofs) & 1023;
+        const int fine_x = bx & 7;
+        const int run = std::min(8 - fine_x, x1 - x);
         if (cache->key != ((bx >> 3) | by << 7)) ppu_bg_sample_cached(p, cache, layer, bpp, bx, by, big, big);
-        const uint8_t colour = cache->pixels[bx & 7];
-        const bool shown = colour != 0 && !hidden[x];
-        value[x] = static_cast<uint16_t>(colour + (cache->palette + palette_base) * scale);
-        rank[x] = shown ? ranks[cache->priority] : no_rank;
+        const uint16_t palette_bits = static_cast<uint16_t>((cache->palette + palette_base) * scale);
+        const uint8_t column_rank = ranks[cache->priority];
+        for (int k = 0; k < run; k++) {
+            const uint8_t colour = cache->pixels[fine_x + k];
+            value[x + k] = static_cast<uint16_t>(colour + palette_bits);
+            rank[x + k] = (colour != 0 && !hidden[x + k]) ? column_rank : no_rank;
+        }
+        x += run;
     }
 }
 
@@ -258,9 +267,18 @@ void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int
             std::fill(s.rank[layer] + o + std::max(x0, 256), s.rank[layer] + o + x1, no_rank);
         shown[count++] = layer;
     }
+    // The front-most rank at each x, layer by layer (vectorised in runs of 16).
+    uint8_t* best_rank = s.best + o;
+    std::fill(best_rank + x0, best_rank + x1, no_rank);
+    for (int i = 0; i < count; i++) {
+        const uint8_t* rank = s.rank[shown[i]] + o;
+        int x = x0;
+        for (; x + 16 <= x1; x += 16)
+            for (int k = 0; k < 16; k++) best_rank[x + k] = std::min(best_rank[x + k], rank[x + k]);
+        for (; x < x1; x++) best_rank[x] = std::min(best_rank[x], rank[x]);
+    }
     for (int x = x0; x < x1; x++) {
-        uint8_t best = no_rank;
-        for (int i = 0; i < count; i++) best = std::min(best, s.rank[shown[i]][x + o]);
+        const uint8_t best = best_rank[x];
         int found = 5;
         uint16_t c = p->cgram[0];
         if (best != no_rank) {

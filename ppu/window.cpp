@@ -1,5 +1,6 @@
 #include "ppu/window.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -115,19 +116,13 @@ bool ppu_window_test(const ppu* p, int layer, int x) {
 }
 
 void ppu_window_test_line(const ppu* p, int layer, int x0, int x1, uint8_t* out) {
-    const uint8_t select = layer_select(p, layer);
-    const window_edges w[2] = {window_from(select, p->regs.wh, 0), window_from(select, p->regs.wh, 1)};
-    // The combined result for each pair of window states, so that the loop
-    // below is plain compares.
-    uint8_t result[4];
-    for (int k = 0; k < 4; k++) {
-        const bool a = w[0].enabled && (bool(k & 1) != w[0].inverted);
-        const bool b = w[1].enabled && (bool(k & 2) != w[1].inverted);
-        result[k] = combine(w[0].enabled && w[1].enabled, layer_logic(p, layer), a, b);
-    }
-    for (int x = x0; x < x1; x++) {
-        const int in0 = x >= w[0].left && x <= w[0].right;
-        const int in1 = x >= w[1].left && x <= w[1].right;
-        out[x] = result[in0 | in1 << 1];
-    }
+    const uint8_t select = layer_select(p, layer), logic = layer_logic(p, layer);
+    const uint8_t* wh = p->regs.wh;
+    // The result changes only at the two windows' edges: fill the runs between them.
+    int cuts[6] = {x0, x1, wh[0], wh[1] + 1, wh[2], wh[3] + 1};
+    for (int& c : cuts) c = std::clamp(c, x0, x1);
+    std::sort(cuts, cuts + 6);
+    for (int i = 0; i < 5; i++)
+        if (cuts[i] < cuts[i + 1])
+            std::fill(out + cuts[i], out + cuts[i + 1], uint8_t(ppu_window_test_from(select, logic, wh, cuts[i])));
 }
