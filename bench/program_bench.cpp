@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -77,11 +78,18 @@ int run_program(const fs::path& rom, const fs::path& dir) {
     return code;
 }
 
-// S-DSP samples made per wall-clock second, from the first and last lines of
-// the audio statistics (one a second: tick in ms, then samples produced,
-// dropped ones included). The output ring itself cannot tell: above real
-// time the audio device takes only 32,000 a second and the rest is dropped.
-double samples_per_wall_second(const fs::path& stats) {
+// The audio statistics (one line a second: tick in ms, then samples
+// produced, dropped ones included) over the run: samples per wall-clock
+// second between the first and last lines, and the tick of the first line,
+// written when sound starts with the first frames. The output ring itself
+// cannot tell: above real time the audio device takes only 32,000 a second
+// and the rest is dropped.
+struct audio_run {
+    double samples_per_wall_second = 0.0;
+    double first_ms = -1.0;
+};
+
+audio_run read_audio_stats(const fs::path& stats) {
     std::ifstream in(stats);
     std::string line;
     double first_ms = -1, first_produced = 0, last_ms = -1, last_produced = 0;
@@ -97,7 +105,10 @@ double samples_per_wall_second(const fs::path& stats) {
         last_ms = ms;
         last_produced = produced;
     }
-    return last_ms > first_ms ? (last_produced - first_produced) / ((last_ms - first_ms) / 1000.0) : 0.0;
+    audio_run r;
+    r.first_ms = first_ms;
+    if (last_ms > first_ms) r.samples_per_wall_second = (last_produced - first_produced) / ((last_ms - first_ms) / 1000.0);
+    return r;
 }
 
 void program_frames(benchmark::State& state, const fs::path& rom) {
@@ -121,7 +132,15 @@ void program_frames(benchmark::State& state, const fs::path& rom) {
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(took);
         seconds += took;
-        sample_rate += samples_per_wall_second(dir / "audio_stats.txt");
+        // Emulated seconds per wall second from the first statistics line to
+        // the exit (the same clock): start-up is left out, which at these
+        // speeds is a good part of the run.
+        const double end_ms = double(platform_tick_ms());
+        const audio_run audio = read_audio_stats(dir / "audio_stats.txt");
+        if (audio.first_ms >= 0 && end_ms > audio.first_ms) {
+            const double emulated_per_wall = double(run_frames) / console_frames_per_second / ((end_ms - audio.first_ms) / 1000.0);
+            sample_rate += audio.samples_per_wall_second / emulated_per_wall;
+        }
         fs::remove(dir / "audio_stats.txt");
         if (code != 0) failures += 1;
     }
@@ -135,8 +154,9 @@ void program_frames(benchmark::State& state, const fs::path& rom) {
     state.counters["realtime_multiple"] = realtime;
     state.counters["cpu_time_realtime_multiple"] =
         frames / (children_cpu_seconds() - cpu_before) / console_frames_per_second;
-    // Within about 1%: the statistics lines miss the start-up and the last second.
-    state.counters["dsp_samples_per_emulated_s"] = sample_rate / double(state.iterations()) / realtime;
+    // Within about 1%: the last partial second and the shutdown are in the
+    // frame time but not in the sample count.
+    state.counters["dsp_samples_per_emulated_s"] = sample_rate / double(state.iterations());
 }
 
 fs::path shared_rom(const char* relative) { return shared_testroms() / relative; }

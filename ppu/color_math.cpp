@@ -27,6 +27,43 @@ bool region_holds(int field, bool inside) {
     }
 }
 
+// The math half of ppu_compose_span, one loop per direction.
+template <bool subtract>
+void compose_math(const ppu_colour_tables* t, const ppu_colour_math_regs& regs, const uint16_t* cgram,
+                  const uint16_t* main_keys, const uint16_t* sub_keys, uint16_t keep, int count, uint32_t* out) {
+    const bool halve = regs.cgadsub & 0x40;
+    const bool use_sub = regs.cgwsel & 2;
+    // Sources 0-5 with their CGADSUB bit take part; 6-15 never do.
+    const uint16_t math_sources = regs.cgadsub & 0x3F;
+    for (int i = 0; i < count; i++) {
+        const uint16_t key = main_keys[i];
+        const uint16_t main = cgram[key & 255] & keep;
+        const int source = (key >> 8) & 15;
+        if (!((math_sources >> source) & 1)) {
+            out[i] = ppu_colour_out(t, main);
+            continue;
+        }
+        uint16_t second = regs.fixed;
+        const uint8_t* table = halve ? t->half : t->full;
+        if (use_sub) {
+            const uint8_t sub_index = sub_keys[i] & 255;
+            if (sub_index != 0) {
+                second = cgram[sub_index];
+            } else {
+                table = t->full;  // an empty sub screen adds the fixed colour unhalved
+            }
+        }
+        const int r = main & 31, g = (main >> 5) & 31, b = (main >> 10) & 31;
+        const int sr = second & 31, sg = (second >> 5) & 31, sb = (second >> 10) & 31;
+        if (subtract) {
+            out[i] = uint32_t(table[std::max(r - sr, 0)]) << 16 | uint32_t(table[std::max(g - sg, 0)]) << 8 |
+                     table[std::max(b - sb, 0)];
+        } else {
+            out[i] = uint32_t(table[r + sr]) << 16 | uint32_t(table[g + sg]) << 8 | table[b + sb];
+        }
+    }
+}
+
 }  // namespace
 
 bool ppu_colour_main_kept(uint8_t cgwsel, bool inside) { return region_holds(cgwsel >> 6, inside); }
@@ -42,35 +79,10 @@ void ppu_compose_span(const ppu_colour_tables* t, const ppu_colour_math_regs& re
         for (int i = 0; i < count; i++) out[i] = ppu_colour_out(t, cgram[main_keys[i] & 255] & keep);
         return;
     }
-    const bool subtract = regs.cgadsub & 0x80;
-    const bool halve = regs.cgadsub & 0x40;
-    const bool use_sub = regs.cgwsel & 2;
-    for (int i = 0; i < count; i++) {
-        const uint16_t key = main_keys[i];
-        const uint16_t main = cgram[key & 255] & keep;
-        const int source = (key >> 8) & 15;
-        if (source > 5 || !((regs.cgadsub >> source) & 1)) {
-            out[i] = ppu_colour_out(t, main);
-            continue;
-        }
-        uint16_t second = regs.fixed;
-        const uint8_t* table = halve ? t->half : t->full;
-        if (use_sub) {
-            const uint8_t sub_index = sub_keys[i] & 255;
-            if (sub_index != 0) {
-                second = cgram[sub_index];
-            } else {
-                table = t->full;  // an empty sub screen adds the fixed colour unhalved
-            }
-        }
-        uint32_t pixel = 0;  // red, green, blue packed from the top down
-        for (int shift = 0; shift < 15; shift += 5) {
-            const int a = (main >> shift) & 31;
-            const int b = (second >> shift) & 31;
-            const int v = subtract ? std::max(a - b, 0) : a + b;
-            pixel = pixel << 8 | table[v];
-        }
-        out[i] = pixel;
+    if (regs.cgadsub & 0x80) {
+        compose_math<true>(t, regs, cgram, main_keys, sub_keys, keep, count, out);
+    } else {
+        compose_math<false>(t, regs, cgram, main_keys, sub_keys, keep, count, out);
     }
 }
 

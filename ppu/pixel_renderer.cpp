@@ -75,15 +75,6 @@ uint32_t bg_layer_pixel(const ppu* p, ppu_pixel_line& l, int x, int screen, int 
     return ppu_bg_pixel(p, bx & 1023, by & 1023, layer, priority, &l.rows[screen][layer]);
 }
 
-// A layer's pixel and window state, worked out once per x for both of its
-// priority slots.
-struct layer_at_x {
-    bool known;
-    bool hidden;  // masked by its window on this screen
-    int priority;
-    uint32_t value;
-};
-
 }  // namespace
 
 uint32_t ppu_bg_pixel(const ppu* p, int x, int y, int layer, int* priority, ppu_bg_row* cache) {
@@ -130,101 +121,207 @@ void ppu_opt_adjust(const ppu* p, int layer, int* bx, int* by, int row) {
     if (vertical & apply) *by = (vertical & 0x3FF) + row;
 }
 
-uint32_t ppu_mode7_pixel(const ppu* p, const ppu_pixel_line& l, int x, int layer, int priority) {
+uint8_t ppu_mode7_colour(const ppu* p, const ppu_pixel_line& l, int x, int layer) {
     if (ppu_mosaic_on(p, layer)) {
         const int n = ppu_mosaic_size(p) + 1;
         x -= ((x % n) + n) % n;
     }
-    const uint8_t c = ppu_mode7_at(ppu_vram_view(p), p->regs, l.mode7, x);
-    if (layer == 0) return c;
-    return (c >> 7) == priority ? (c & 0x7F) : 0;
+    return ppu_mode7_at(ppu_vram_view(p), p->regs, l.mode7, x);
 }
 
 namespace {
 
-// The priority walk over the given layer bits of the screen.
-int pixel_layer_of(const ppu* p, ppu_pixel_line& l, int x, int screen, uint8_t layers, uint16_t* colour) {
-    if (x < 0 || x >= 256) layers &= static_cast<uint8_t>(~l.margin_off);
+constexpr int line_width = ppu_line_buffer_size;  // indexed by x + ppu_line_buffer_origin
+
+// What one screen's priority walk reads along a run of the line, worked out
+// once per layer instead of once per slot and pixel. A layer's rank at x is
+// the position of its (layer, priority) slot in the mode's priority table,
+// 255 when it shows nothing there; the smallest rank is the front-most.
+struct screen_layers {
+    uint8_t hidden[5][line_width];  // masked by the layer's window on this screen
+    uint8_t rank[5][line_width];
+    uint16_t bg_value[4][line_width];  // colour index with palette bits
+    uint8_t best[line_width];  // the smallest rank of the layers taking part
+};
+
+constexpr uint8_t no_rank = 255;
+
+// Table position by layer (0-4) and priority (0-3).
+struct slot_ranks {
+    uint8_t of[5][4];
+};
+
+slot_ranks ranks_of(const priority_table& table) {
+    slot_ranks r;
+    for (auto& layer : r.of)
+        for (uint8_t& rank : layer) rank = no_rank;
+    for (int i = 0; i < table.count; i++) r.of[table.slots[i].layer][table.slots[i].priority] = static_cast<uint8_t>(i);
+    return r;
+}
+
+// BG layer values and ranks over [x0, x1): the common case (no mosaic,
+// hires, interlace or offset-per-tile) reads the row cache directly; the
+// rest goes through the full per-pixel address rules.
+void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0, int x1, const uint8_t ranks[4],
+                  screen_layers& s) {
+    const uint8_t* hidden = s.hidden[layer] + ppu_line_buffer_origin;
+    uint16_t* value = s.bg_value[layer] + ppu_line_buffer_origin;
+    uint8_t* rank = s.rank[layer] + ppu_line_buffer_origin;
+    const int index = mode_index(p);
+    const int bpp = depths[index][layer];
+    const int mode = ppu_bg_mode(p);
+    const bool simple = !ppu_mosaic_on(p, layer) && !hires_mode(p) && !(p->regs.setini & 1) && mode != 2 && mode != 4 &&
+                        mode != 6 && bpp != 0 && bpp != 7;
+    if (!simple) {
+        for (int x = x0; x < x1; x++) {
+            int priority = 0;
+            const uint32_t v = hidden[x] ? 0 : bg_layer_pixel(p, l, x, screen, layer, &priority);
+            value[x] = static_cast<uint16_t>(v);
+            rank[x] = v == 0 ? no_rank : ranks[priority];
+        }
+        return;
+    }
+    const bool big = ppu_bg_big_tiles(p, layer);
+    const uint32_t palette_base = mode == 0 ? 8u * layer : 0u;
+    const uint32_t scale = bpp == 2 ? 4 : bpp == 4 ? 16 : 256;
+    const int hofs = p->regs.hofs[layer];
+    const int by = (l.line + p->regs.vofs[layer]) & 1023;
+    ppu_bg_row* cache = &l.rows[screen][layer];
+    // One cache fill per 8-pixel column, then the column's pixels.
+    int x = x0;
+    while (x < x1) {
+        const int bx = (x + hofs) & 1023;
+        const int fine_x = bx & 7;
+        const int run = std::min(8 - fine_x, x1 - x);
+        if (cache->key != ((bx >> 3) | by << 7)) ppu_bg_sample_cached(p, cache, layer, bpp, bx, by, big, big);
+        const uint16_t palette_bits = static_cast<uint16_t>((cache->palette + palette_base) * scale);
+        const uint8_t column_rank = ranks[cache->priority];
+        for (int k = 0; k < run; k++) {
+            const uint8_t colour = cache->pixels[fine_x + k];
+            value[x + k] = static_cast<uint16_t>(colour + palette_bits);
+            rank[x + k] = (colour != 0 && !hidden[x + k]) ? column_rank : no_rank;
+        }
+        x += run;
+    }
+}
+
+// Mode 7 layers: BG1 (layer 0) in its single slot, the EXTBG layer (1) by
+// the colour's top bit.
+void mode7_layer_run(const ppu* p, const ppu_pixel_line& l, int layer, int x0, int x1, const uint8_t ranks[4],
+                     screen_layers& s) {
+    const uint8_t* hidden = s.hidden[layer] + ppu_line_buffer_origin;
+    uint16_t* value = s.bg_value[layer] + ppu_line_buffer_origin;
+    uint8_t* rank = s.rank[layer] + ppu_line_buffer_origin;
+    for (int x = x0; x < x1; x++) {
+        const uint8_t c = hidden[x] ? 0 : ppu_mode7_colour(p, l, x, layer);
+        const uint8_t v = layer == 0 ? c : c & 0x7F;
+        value[x] = v;
+        rank[x] = v == 0 ? no_rank : ranks[layer == 0 ? 0 : c >> 7];
+    }
+}
+
+// Sprites: the key's priority field holds 4 x priority + 2 where a sprite
+// pixel is.
+void obj_layer_run(const ppu* p, int x0, int x1, const uint8_t ranks[4], screen_layers& s) {
+    const uint8_t* hidden = s.hidden[obj] + ppu_line_buffer_origin;
+    uint8_t* rank = s.rank[obj] + ppu_line_buffer_origin;
+    const uint16_t* keys = p->obj_buf + ppu_line_buffer_origin;
+    for (int x = x0; x < x1; x++) {
+        const uint16_t key = keys[x];
+        rank[x] = (!hidden[x] && ((key >> 12) & 3) == 2) ? ranks[key >> 14] : no_rank;
+    }
+}
+
+// The priority walk over the given layer bits of the screen for every x in
+// [x0, x1): source (0-3 BG, 4 sprite palettes 4-7, 5 backdrop, 6 sprite
+// palettes 0-3) and BGR555 colour, indexed by x + ppu_line_buffer_origin.
+void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int x0, int x1, screen_layers& s,
+                uint8_t* source, uint16_t* colour) {
     const int index = mode_index(p);
     const uint8_t windows = ppu_screen_windows(p, screen);
     const priority_table& table = priority_tables[index];
+    const slot_ranks ranks = ranks_of(table);
     const bool mode7 = index == 7 || index == 9;
-    layer_at_x bg[4] = {};
-    for (int i = 0; i < table.count; i++) {
-        const priority_slot slot = table.slots[i];
-        const uint8_t bit = static_cast<uint8_t>(1u << slot.layer);
+    const int o = ppu_line_buffer_origin;
+    int shown[5];
+    int count = 0;
+    for (int layer = 0; layer < 5; layer++) {
+        const uint8_t bit = static_cast<uint8_t>(1u << layer);
         if (!(layers & bit)) continue;
-        if (slot.layer != obj && !mode7) {
-            layer_at_x& b = bg[slot.layer];
-            if (!b.known) {
-                b.known = true;
-                b.hidden = (windows & bit) && ppu_window_test(p, slot.layer, x);
-                if (!b.hidden) b.value = bg_layer_pixel(p, l, x, screen, slot.layer, &b.priority);
-            }
-            if (b.hidden || b.value == 0 || b.priority != slot.priority) continue;
-            const bool direct = (p->regs.cgwsel & 1) && depths[index][slot.layer] == 8;
-            *colour = direct ? direct_colour(b.value) : p->cgram[b.value & 255];
-            return slot.layer;
+        uint8_t* hidden = s.hidden[layer] + o;
+        if (windows & bit) {
+            ppu_window_test_line(p, layer, x0, x1, hidden);
+        } else {
+            std::fill(hidden + x0, hidden + x1, uint8_t{0});
         }
-        if ((windows & bit) && ppu_window_test(p, slot.layer, x)) continue;
-        if (slot.layer == obj) {
-            const uint16_t key = p->obj_buf[x + ppu_line_buffer_origin];
-            if ((key >> 12) != slot.priority * 4 + 2) continue;
-            const uint8_t cgram_index = key & 255;
-            *colour = p->cgram[cgram_index];
-            return cgram_index < 192 ? 6 : 4;
+        if (layer == obj) {
+            obj_layer_run(p, x0, x1, ranks.of[layer], s);
+        } else if (mode7) {
+            mode7_layer_run(p, l, layer, x0, x1, ranks.of[layer], s);
+        } else {
+            bg_layer_run(p, l, screen, layer, x0, x1, ranks.of[layer], s);
         }
-        const uint32_t c = ppu_mode7_pixel(p, l, x, slot.layer, slot.priority);
-        if (c == 0) continue;
-        const bool direct = (p->regs.cgwsel & 1) && depths[index][slot.layer] == 8;
-        *colour = direct ? direct_colour(c) : p->cgram[c & 255];
-        return slot.layer;
+        // Layers kept off the margins on this line show nothing there.
+        if ((l.margin_off & bit) && x0 < 0) std::fill(s.rank[layer] + o + x0, s.rank[layer] + o + std::min(x1, 0), no_rank);
+        if ((l.margin_off & bit) && x1 > 256)
+            std::fill(s.rank[layer] + o + std::max(x0, 256), s.rank[layer] + o + x1, no_rank);
+        shown[count++] = layer;
     }
-    *colour = p->cgram[0];
-    return 5;
+    // The front-most rank at each x, layer by layer (vectorised in runs of 16).
+    uint8_t* best_rank = s.best + o;
+    std::fill(best_rank + x0, best_rank + x1, no_rank);
+    for (int i = 0; i < count; i++) {
+        const uint8_t* rank = s.rank[shown[i]] + o;
+        int x = x0;
+        for (; x + 16 <= x1; x += 16)
+            for (int k = 0; k < 16; k++) best_rank[x + k] = std::min(best_rank[x + k], rank[x + k]);
+        for (; x < x1; x++) best_rank[x] = std::min(best_rank[x], rank[x]);
+    }
+    for (int x = x0; x < x1; x++) {
+        const uint8_t best = best_rank[x];
+        int found = 5;
+        uint16_t c = p->cgram[0];
+        if (best != no_rank) {
+            found = table.slots[best].layer;
+            if (found == obj) {
+                const uint8_t cgram_index = p->obj_buf[x + o] & 255;
+                c = p->cgram[cgram_index];
+                found = cgram_index < 192 ? 6 : 4;
+            } else {
+                const uint32_t v = s.bg_value[found][x + o];
+                const bool direct = (p->regs.cgwsel & 1) && depths[index][found] == 8;
+                c = direct ? direct_colour(v) : p->cgram[v & 255];
+            }
+        }
+        source[x + o] = static_cast<uint8_t>(found);
+        colour[x + o] = c;
+    }
+}
+
+// The colour math of ppu_colour_math_pixel with the brightness taken from
+// the line's tables (full[v] is the brightness scale of v for 0-31).
+uint32_t colour_math(const ppu_colour_tables& t, uint16_t main, uint16_t second, bool subtract, bool halve) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 15; shift += 5) {
+        const int a = (main >> shift) & 31;
+        const int b = (second >> shift) & 31;
+        int v = subtract ? a - b : a + b;
+        if (halve) v >>= 1;
+        out = out << 8 | t.full[std::clamp(v, 0, 31)];
+    }
+    return out;
 }
 
 }  // namespace
-
-int ppu_pixel_layer(const ppu* p, ppu_pixel_line& l, int x, int screen, uint16_t* colour) {
-    return pixel_layer_of(p, l, x, screen, ppu_screen_layers(p, screen), colour);
-}
 
 int ppu_pixel_single_layer(const ppu* p, ppu_pixel_line& l, int x, int layer, uint16_t* colour) {
     const uint8_t bit = static_cast<uint8_t>(1u << layer);
-    return pixel_layer_of(p, l, x, ppu_screen_main, ppu_screen_layers(p, ppu_screen_main) & bit, colour);
-}
-
-namespace {
-
-uint32_t pixel_colour(const ppu* p, ppu_pixel_line& l, int x) {
-    if (ppu_forced_blank(p)) return 0;
-    const ppu_regs& r = p->regs;
-    uint16_t main_colour;
-    const int source = ppu_pixel_layer(p, l, x, ppu_screen_main, &main_colour);
-    const bool inside = ppu_window_test(p, ppu_window_colour, x);
-    if (!ppu_colour_main_kept(r.cgwsel, inside)) main_colour = 0;
-    const int brightness = r.inidisp & 15;
-    const bool math = source < 6 && ((r.cgadsub >> source) & 1) && ppu_colour_math_allowed(r.cgwsel, inside);
-    if (!math) return ppu_colour_math_pixel(main_colour, 0, false, false, brightness);
-    int sub_source = 5;
-    uint16_t sub_colour = 0;
-    if (r.cgwsel & 2) sub_source = ppu_pixel_layer(p, l, x, ppu_screen_sub, &sub_colour);
-    const bool use_fixed = !(r.cgwsel & 2) || sub_source == 5;
-    const bool halve = (r.cgadsub & 0x40) && !((r.cgwsel & 2) && sub_source == 5);
-    return ppu_colour_math_pixel(main_colour, use_fixed ? r.fixed_colour : sub_colour, r.cgadsub & 0x80, halve,
-                                 brightness);
-}
-
-}  // namespace
-
-void ppu_pixel(ppu* p, ppu_pixel_line& l, int x) {
-    uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(p->out_pixels) +
-                                                size_t(l.line - 1) * p->out_stride) +
-                    p->margin_width + x;
-    uint32_t pixel = pixel_colour(p, l, x);
-    if (p->pixel_filter != nullptr && !ppu_forced_blank(p)) pixel = p->pixel_filter(p->pixel_filter_user, x, l.line, pixel);
-    *out = pixel;
+    static thread_local screen_layers s;
+    uint8_t source[line_width];
+    uint16_t colours[line_width];
+    screen_run(p, l, ppu_screen_main, ppu_screen_layers(p, ppu_screen_main) & bit, x, x + 1, s, source, colours);
+    *colour = colours[x + ppu_line_buffer_origin];
+    return source[x + ppu_line_buffer_origin];
 }
 
 ppu_pixel_line ppu_pixel_line_setup(const ppu* p, int line) {
@@ -243,6 +340,45 @@ ppu_pixel_line ppu_pixel_line_setup(const ppu* p, int line) {
 }
 
 void ppu_render_line_per_pixel(ppu* p, int line) {
+    const int x0 = -p->margin_left, x1 = 256 + p->margin_right;
+    uint32_t* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(p->out_pixels) +
+                                                size_t(line - 1) * p->out_stride) +
+                    p->margin_width;
+    if (ppu_forced_blank(p)) {
+        std::fill(out + x0, out + x1, 0u);
+        return;
+    }
     ppu_pixel_line l = ppu_pixel_line_setup(p, line);
-    for (int x = -p->margin_left; x < 256 + p->margin_right; x++) ppu_pixel(p, l, x);
+    const ppu_regs& r = p->regs;
+    ppu_colour_tables_update(&p->colours, r.inidisp & 15);
+    const ppu_colour_tables& tables = p->colours;
+    // The screens' walks and the colour window, once per line.
+    static thread_local screen_layers s;
+    uint8_t main_source[line_width], sub_source[line_width], inside[line_width];
+    uint16_t main_colour[line_width], sub_colour[line_width];
+    const int o = ppu_line_buffer_origin;
+    screen_run(p, l, ppu_screen_main, ppu_screen_layers(p, ppu_screen_main), x0, x1, s, main_source, main_colour);
+    ppu_window_test_line(p, ppu_window_colour, x0, x1, inside + o);
+    const bool sub_used = (r.cgwsel & 2) && (r.cgadsub & 0x3F) && ((r.cgwsel >> 4) & 3) != 3;
+    if (sub_used) screen_run(p, l, ppu_screen_sub, ppu_screen_layers(p, ppu_screen_sub), x0, x1, s, sub_source, sub_colour);
+    const bool kept[2] = {ppu_colour_main_kept(r.cgwsel, false), ppu_colour_main_kept(r.cgwsel, true)};
+    const bool allowed[2] = {ppu_colour_math_allowed(r.cgwsel, false), ppu_colour_math_allowed(r.cgwsel, true)};
+    for (int x = x0; x < x1; x++) {
+        const int source = main_source[x + o];
+        const int in = inside[x + o];
+        const uint16_t main = kept[in] ? main_colour[x + o] : 0;
+        const bool math = source < 6 && ((r.cgadsub >> source) & 1) && allowed[in];
+        uint32_t pixel;
+        if (!math) {
+            pixel = ppu_colour_out(&tables, main);
+        } else {
+            const int sub = (r.cgwsel & 2) ? sub_source[x + o] : 5;
+            const uint16_t second = (r.cgwsel & 2) ? sub_colour[x + o] : 0;
+            const bool use_fixed = !(r.cgwsel & 2) || sub == 5;
+            const bool halve = (r.cgadsub & 0x40) && !((r.cgwsel & 2) && sub == 5);
+            pixel = colour_math(tables, main, use_fixed ? r.fixed_colour : second, r.cgadsub & 0x80, halve);
+        }
+        if (p->pixel_filter != nullptr) pixel = p->pixel_filter(p->pixel_filter_user, x, line, pixel);
+        out[x] = pixel;
+    }
 }

@@ -127,12 +127,9 @@ struct ppu_pixel_line {
 };
 void ppu_render_line_per_pixel(ppu* p, int line);
 ppu_pixel_line ppu_pixel_line_setup(const ppu* p, int line);
-// Writes the output pixel of screen x.
-void ppu_pixel(ppu* p, ppu_pixel_line& l, int x);
-// Front-most source at x on the screen (0-3 BG, 4 sprite palettes 4-7,
-// 5 backdrop, 6 sprite palettes 0-3) and its BGR555 colour.
-int ppu_pixel_layer(const ppu* p, ppu_pixel_line& l, int x, int screen, uint16_t* colour);
-// The same walk on the main screen with only layer (0-3 BG, 4 sprites) taking part.
+// The front-most source at x on the main screen (0-3 BG, 4 sprite palettes
+// 4-7, 5 backdrop, 6 sprite palettes 0-3) and its BGR555 colour, with only
+// layer (0-3 BG, 4 sprites) taking part.
 int ppu_pixel_single_layer(const ppu* p, ppu_pixel_line& l, int x, int layer, uint16_t* colour);
 // Colour index of layer at scrolled (x, y) with the palette bits above it
 // (x 4, 16 or 256 by the depth), or 0 when transparent; the tile's priority
@@ -141,6 +138,6 @@ uint32_t ppu_bg_pixel(const ppu* p, int x, int y, int layer, int* priority, ppu_
 // Offset-per-tile for Modes 2, 4 and 6: may replace bx and by of layer.
 void ppu_opt_adjust(const ppu* p, int layer, int* bx, int* by, int row);
 uint16_t ppu_opt_entry(const ppu* p, int x, int y);
-// Mode 7 colour index at screen x for BG1 (layer 0) or the EXTBG layer (1)
-// in the given priority slot; 0 when transparent.
-uint32_t ppu_mode7_pixel(const ppu* p, const ppu_pixel_line& l, int x, int layer, int priority);
+// Mode 7 colour at screen x for BG1 (layer 0) or the EXTBG layer (1), with
+// that layer's horizontal mosaic; 0 is transparent.
+uint8_t ppu_mode7_colour(const ppu* p, const ppu_pixel_line& l, int x, int layer);

@@ -1,6 +1,7 @@
 // Span renderer, background layers of Modes 0-3: whole tiles decoded once per
 // eight pixels, mosaic runs, 16x16 tiles and offset-per-tile per pixel.
 #include <algorithm>
+#include <cstring>
 
 #include "ppu/margin_fill.h"
 #include "ppu/render.h"
@@ -51,47 +52,73 @@ inline void put_key(uint16_t* buffer, int index, const bg_layer_setup& s, ppu_bg
     if (buffer[index] < base) buffer[index] = static_cast<uint16_t>(base + px.colour);
 }
 
+// Byte k of spread[b] holds bit 7 - k of b: one bit plane of a tile row
+// spread over its eight pixels, leftmost first.
+struct plane_spread {
+    uint64_t of[256];
+};
+constexpr plane_spread make_plane_spread() {
+    plane_spread t{};
+    for (int b = 0; b < 256; b++)
+        for (int k = 0; k < 8; k++) t.of[b] |= uint64_t((b >> (7 - k)) & 1) << (8 * k);
+    return t;
+}
+constexpr plane_spread spread = make_plane_spread();
+
 // The eight pixels of a tile row, leftmost first.
 void decode_tile_row(const uint16_t* vram, uint16_t row, int bpp, uint8_t out[8]) {
-    uint32_t planes[4] = {};
-    for (int pair = 0; pair < bpp / 2; pair++) planes[pair] = vram[(row + pair * 8) & 0x7FFF];
-    for (int k = 0; k < 8; k++) {
-        const int bit = 7 - k;
-        int v = 0;
-        for (int pair = 0; pair < bpp / 2; pair++)
-            v |= ((planes[pair] >> bit) & 1) << (pair * 2) | ((planes[pair] >> (bit + 8)) & 1) << (pair * 2 + 1);
-        out[k] = static_cast<uint8_t>(v);
+    uint64_t pixels = 0;
+    for (int pair = 0; pair < bpp / 2; pair++) {
+        const uint16_t w = vram[(row + pair * 8) & 0x7FFF];
+        pixels |= spread.of[w & 255] << (pair * 2) | spread.of[w >> 8] << (pair * 2 + 1);
     }
+    std::memcpy(out, &pixels, 8);
 }
 
-// 8x8 tiles without mosaic: one tilemap and character fetch per tile.
+// put_key over n staged pixels; eight at a time so that the compiler turns
+// the inner loop into vector compares and blends.
+void merge_keys(uint16_t* keys, const uint16_t* bases, const uint16_t* colours, int n) {
+    const auto merge = [&](int i) {
+        const uint16_t old = keys[i];
+        const bool wins = (colours[i] != 0) & (old < bases[i]);
+        keys[i] = wins ? static_cast<uint16_t>(bases[i] + colours[i]) : old;
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+        for (int k = 0; k < 8; k++) merge(i + k);
+    for (; i < n; i++) merge(i);
+}
+
+// 8x8 tiles without mosaic: one tilemap and character fetch per tile. Whole
+// tiles are staged first (key base and colour per x), then put_key runs over
+// the span in one loop without branches.
 void draw_tiles(const ppu* p, uint16_t* buffer, int layer, const bg_layer_setup& s, int y, int hofs, int x0, int x1) {
     const uint16_t* vram = ppu_vram_view(p);
     const bool margin_fill = ws_margin_active(layer);
-    int x = x0;
-    while (x < x1) {
-        const int bx = (x + hofs) & 1023;
-        const int fine_x = bx & 7;
-        const int run = std::min(8 - fine_x, x1 - x);
+    // Indexed by x + stage_origin: room for the partial tiles at both ends.
+    constexpr int stage_origin = ppu_line_buffer_origin + 8;
+    uint16_t stage_base[ppu_line_buffer_size + 16];
+    uint16_t stage_colour[ppu_line_buffer_size + 16];
+    const int first_tile_x = x0 - ((x0 + hofs) & 7);
+    for (int tile_x = first_tile_x; tile_x < x1; tile_x += 8) {
+        const int bx = (tile_x + hofs) & 1023;
         const uint16_t address = ppu_bg_map_address(p, layer, bx, y, false, false);
         uint16_t entry = vram[address];
-        const int tile_x = x - fine_x;
         if (margin_fill && (tile_x < 0 || tile_x + 8 > 256)) entry = ws_margin_tile(layer, tile_x, y, hofs, address, entry);
         const int fine_y = (entry & 0x8000) ? 7 - (y & 7) : (y & 7);
         const uint16_t row = ppu_bg_char_row(p, layer, s.bpp, entry & 0x3FF, fine_y);
-        ppu_bg_sample px;
-        px.palette = (entry >> 10) & 7;
-        px.priority = (entry >> 13) & 1;
         uint8_t pixels[8];
         decode_tile_row(vram, row, s.bpp, pixels);
-        const bool hflip = entry & 0x4000;
-        for (int k = 0; k < run; k++) {
-            const int column = fine_x + k;
-            px.colour = pixels[hflip ? 7 - column : column];
-            put_key(buffer, x + k + ppu_line_buffer_origin, s, px);
+        if (entry & 0x4000) std::reverse(pixels, pixels + 8);
+        const uint16_t base = static_cast<uint16_t>(((entry >> 13) & 1 ? s.base_high : s.base_low) +
+                                                    palette_offset((entry >> 10) & 7, s.bpp));
+        for (int k = 0; k < 8; k++) {
+            stage_base[tile_x + stage_origin + k] = base;
+            stage_colour[tile_x + stage_origin + k] = pixels[k];
         }
-        x += run;
     }
+    merge_keys(buffer + ppu_line_buffer_origin + x0, stage_base + stage_origin + x0, stage_colour + stage_origin + x0,
+               x1 - x0);
 }
 
 // Mosaic runs start at multiples of size + 1 in screen x; the first run of a

@@ -85,9 +85,13 @@ bool eval_oam_sprites(ppu* p, int row) {
     int count = 0;
     for (int i = 0; i < 128; i++) {
         const int n = (first + i) & 127;
+        // Most sprites miss the row: test it from the two OAM fields it needs
+        // before working out the rest.
+        const bool large = (p->oam_high[n >> 2] >> ((n & 3) * 2 + 1)) & 1;
+        const int height = large ? sizes.large.height : sizes.small.height;
+        const int test_height = interlace ? height / 2 : height;
+        if (((row - (p->oam[n * 2] >> 8)) & 255) >= test_height) continue;
         const sprite_attrs s = sprite_at(p, n, sizes);
-        const int test_height = interlace ? s.height / 2 : s.height;
-        if (((row - s.y) & 255) >= test_height) continue;
         if (s.x + s.width <= -left) continue;
         if (edge_rule_applies(p, n) && s.x + s.width <= 0) continue;
         if (count == 32 && limits) {

@@ -1,5 +1,6 @@
 #include "ppu/window.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -112,4 +113,16 @@ ppu_window_span_list ppu_window_spans(const ppu* p, int layer, int line, int lef
 
 bool ppu_window_test(const ppu* p, int layer, int x) {
     return ppu_window_test_from(layer_select(p, layer), layer_logic(p, layer), p->regs.wh, x);
+}
+
+void ppu_window_test_line(const ppu* p, int layer, int x0, int x1, uint8_t* out) {
+    const uint8_t select = layer_select(p, layer), logic = layer_logic(p, layer);
+    const uint8_t* wh = p->regs.wh;
+    // The result changes only at the two windows' edges: fill the runs between them.
+    int cuts[6] = {x0, x1, wh[0], wh[1] + 1, wh[2], wh[3] + 1};
+    for (int& c : cuts) c = std::clamp(c, x0, x1);
+    std::sort(cuts, cuts + 6);
+    for (int i = 0; i < 5; i++)
+        if (cuts[i] < cuts[i + 1])
+            std::fill(out + cuts[i], out + cuts[i + 1], uint8_t(ppu_window_test_from(select, logic, wh, cuts[i])));
 }

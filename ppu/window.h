@@ -38,3 +38,5 @@ ppu_window_span_list ppu_window_spans(const ppu* p, int layer, int line, int lef
 bool ppu_window_test(const ppu* p, int layer, int x);
 // The same test from raw register values.
 bool ppu_window_test_from(uint8_t select, uint8_t logic, const uint8_t wh[4], int x);
+// ppu_window_test for every x in [x0, x1): out[x] is 1 inside, 0 outside.
+void ppu_window_test_line(const ppu* p, int layer, int x0, int x1, uint8_t* out);

@@ -204,22 +204,6 @@ void snes_write16(snes_cpu_context* ctx, uint8_t bank, uint16_t address, uint16_
     ctx->open_bus = high;
 }
 
-uint32_t snes_access_cycles(uint32_t address24) {
-    address24 &= 0xFFFFFF;
-    const uint8_t bank = uint8_t(address24 >> 16);
-    const uint16_t address = uint16_t(address24);
-    const uint32_t rom_speed = memsel_fast_rom ? 6 : 8;
-    if (bus_is_system_bank(bank)) {
-        if (address < 0x2000) return 8;
-        if (address < 0x4000) return 6;
-        if (address < 0x4200) return 12;
-        if (address < 0x6000) return 6;
-        if (address < 0x8000) return 8;
-        return bank < 0x80 ? 8 : rom_speed;
-    }
-    return bank < 0x80 ? 8 : rom_speed;
-}
-
 int32_t snes_sram_offset(uint8_t bank, uint16_t address) {
     const snes_cart* cart = bus_cart();
     if (cart == nullptr || cart->sram == nullptr || cart->sram_size == 0) return -1;

@@ -23,8 +23,21 @@ uint8_t snes_read8(snes_cpu_context* ctx, uint8_t bank, uint16_t address);
 uint16_t snes_read16(snes_cpu_context* ctx, uint8_t bank, uint16_t address);
 void snes_write8(snes_cpu_context* ctx, uint8_t bank, uint16_t address, uint8_t value);
 void snes_write16(snes_cpu_context* ctx, uint8_t bank, uint16_t address, uint16_t value);
-// Master cycles of one access at a 24-bit address: 6, 8 or 12.
-uint32_t snes_access_cycles(uint32_t address24);
+// Master cycles of one access at a 24-bit address: 6, 8 or 12. Inline: the
+// interpreter's bus callbacks charge it on every access.
+inline uint32_t snes_access_cycles(uint32_t address24) {
+    const uint8_t bank = uint8_t(address24 >> 16);
+    const uint16_t address = uint16_t(address24);
+    const uint32_t rom_speed = memsel_fast_rom ? 6 : 8;
+    if ((bank & 0x40) == 0) {  // banks $00-$3F and $80-$BF
+        if (address < 0x2000) return 8;
+        if (address < 0x4000) return 6;
+        if (address < 0x4200) return 12;
+        if (address < 0x6000) return 6;
+        if (address < 0x8000) return 8;
+    }
+    return bank < 0x80 ? 8 : rom_speed;
+}
 
 // The CPU bus's I/O window, $2000-$5FFF (bank ignored).
 uint8_t io_dispatch_read(uint16_t address, uint8_t open_bus);

@@ -404,10 +404,6 @@ void cart_serialize(snes_cart* cart, state_stream* stream) {
     }
 }
 
-void cart_set_bus_addr(snes_cart* cart, uint8_t bank, uint16_t address) {
-    if (cart != nullptr) cart->bus_addr = uint32_t(bank) << 16 | address;
-}
-
 void cart_set_clock(snes_cart* cart, uint64_t* clock) {
     if (cart != nullptr) cart->clock = clock;
 }

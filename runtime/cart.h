@@ -64,7 +64,9 @@ void cart_catch_up(snes_cart* cart, uint64_t target);
 // value, so the first catch-up after a console reset owes nothing.
 void cart_reset(snes_cart* cart);
 void cart_serialize(snes_cart* cart, state_stream* stream);
-void cart_set_bus_addr(snes_cart* cart, uint8_t bank, uint16_t address);
+inline void cart_set_bus_addr(snes_cart* cart, uint8_t bank, uint16_t address) {
+    if (cart != nullptr) cart->bus_addr = uint32_t(bank) << 16 | address;
+}
 void cart_set_clock(snes_cart* cart, uint64_t* clock);
 
 // The plain layouts, shared by the coprocessor types that fall back to them.

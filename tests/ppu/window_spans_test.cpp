@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ppu/ppu.h"
 #include "ppu/window.h"
 
 namespace {
@@ -87,6 +88,28 @@ TEST(WindowSpans, SpanListMatchesPerPixelTestOnScreen) {
         for (int x = 0; x < 256; x++)
             ASSERT_EQ(on[x], ppu_window_test_from(select, logic, wh, x)) << "round " << round << " x " << x;
     }
+}
+
+// The line form fills exactly what the per-pixel test gives at each x,
+// margins included, for every layer's select and logic bits.
+TEST(WindowSpans, LineTestMatchesPerPixelTestAcrossTheMargins) {
+    ppu* p = ppu_create();
+    uint32_t seed = 777;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0xFF; };
+    for (int round = 0; round < 500; round++) {
+        p->regs.window_select = next() | next() << 8 | next() << 16;
+        p->regs.window_logic = static_cast<uint16_t>(next() | next() << 8);
+        for (uint8_t& edge : p->regs.wh) edge = static_cast<uint8_t>(round % 5 == 0 ? (next() & 1) * 255 : next());
+        const int x0 = -int(next() % (ppu_max_margin + 1)), x1 = 256 + int(next() % (ppu_max_margin + 1));
+        for (int layer = 0; layer < 6; layer++) {
+            uint8_t line[ppu_line_buffer_size];
+            ppu_window_test_line(p, layer, x0, x1, line + ppu_line_buffer_origin);
+            for (int x = x0; x < x1; x++)
+                ASSERT_EQ(line[x + ppu_line_buffer_origin], ppu_window_test(p, layer, x))
+                    << "round " << round << " layer " << layer << " x " << x;
+        }
+    }
+    ppu_free(p);
 }
 
 }  // namespace
