@@ -123,7 +123,33 @@ def text_seeds():
         "#include \"common.inc\"\n#pragma parameter A \"Amount\" 0.5 0.0 1.0 0.1\n")
 
 
+def more_seeds():
+    put("manifest", "full",
+        'id = "sample"\nname = "Sample Mod"\nversion = "1.2"\nformat_version = 1\n'
+        'requires = ["base >= 1.0"]\n\n[[feature]]\nid = "hud"\nname = "HUD"\ndefault = true\n'
+        '\n[[feature.option]]\nid = "speed"\ntype = "choice"\nchoices = ["slow", "fast"]\n')
+    put("mod_state", "selections",
+        '[resources]\nn64rom = "/roms/game.z64"\n\n[packages.alpha]\nversion = "1.0"\n'
+        '\n[packages.alpha.features.hud]\nenabled = true\nexplicit = true\n'
+        '\n[packages.alpha.features.hud.options]\nlabel = "line \\"two\\""\n')
+    thumb = struct.pack("<III", 0x42485453, 128, 112) + bytes(128 * 112 * 4)
+    put("thumbnail", "blank", thumb)
+    put("thumbnail", "short", thumb[:100])
+    put("coprocessor_firmware", "dsp1_zero", bytes(8192))
+    put("coprocessor_firmware", "small", b"\x00\x01\x02\x03")
+    header = b"MSU1" + struct.pack("<I", 4)
+    put("msu1_track", "with_header", header + bytes(range(256)) * 8)
+    put("msu1_track", "no_header", bytes(range(256)) * 4)
+    put("test_script", "steps",
+        "wait 2\npress a 3   # comment\npress p2:b\npoke 7E10 ABCD\npokefor 1FFFF 11 2\n"
+        "until16 100 == BEEF 50\nuntil 20 != 0 5\nforcepoke 40 7F\nreset\nsavestate 3\nloadstate 3\nturbo on\nquit\n")
+    put("keybinds", "players",
+        "# comment\n; other comment\n[player1]\n  A = None\r\nUP=W\nstart = enter\nbogus = Q\n\n"
+        "[player9]\nb = K\n[player3]\nb = K\nleft = no such key\n[player4]\n[Player2]\nselect = Tab\n")
+
+
 if __name__ == "__main__":
+    more_seeds()
     inflate_seeds()
     zip_seeds()
     patch_seeds()
