@@ -148,7 +148,15 @@ def more_seeds():
         "[player9]\nb = K\n[player3]\nb = K\nleft = no such key\n[player4]\n[Player2]\nselect = Tab\n")
 
 
+def battery_seeds():
+    whole = bytes(range(256)) * 32                     # the test cartridge's 8 KiB
+    put("battery_ram", "whole_and_backup", struct.pack(">H", len(whole)) + whole + whole[::-1])
+    put("battery_ram", "short_main_whole_backup", struct.pack(">H", 100) + whole[:100] + whole)
+    put("battery_ram", "both_wrong", struct.pack(">H", 3) + b"abc" + b"defg")
+
+
 if __name__ == "__main__":
+    battery_seeds()
     more_seeds()
     inflate_seeds()
     zip_seeds()

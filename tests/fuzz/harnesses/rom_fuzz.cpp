@@ -10,6 +10,7 @@
 #include "runtime/snes_init.h"
 #include "runtime/snes_system.h"
 #include "tests/fuzz/fuzz_harness.h"
+#include "tests/fuzz/fuzz_machine.h"
 #include "tests/fuzz/fuzz_scratch.h"
 
 MOSSEL_FUZZ_HARNESS(rom) {
@@ -28,6 +29,7 @@ MOSSEL_FUZZ_HARNESS(rom) {
   rom_verify_file(path.c_str(), nullptr, 0, any_digest, "Game", "Help", &check, message, sizeof message);
   rom_header_describe(image.data(), image.size(), message, sizeof message);
 
+  fuzz_machine_taken();
   if (SnesInit(image.data(), static_cast<uint32_t>(image.size())) == nullptr) return 0;
   // Every bank, in steps that visit each mapping region and its mirrors;
   // the I/O page is left out because reading it has side effects on purpose.

@@ -5,26 +5,14 @@
 
 #include "persist/state_format.h"
 #include "tests/fuzz/fuzz_harness.h"
-#include "tests/support/snes_runner.h"
-#include "tests/support/test_paths.h"
+#include "tests/fuzz/fuzz_machine.h"
 
 namespace {
 
-snes_runner& machine() {
-  // Lives for the whole process: the runtime's globals point into it.
-  static snes_runner* runner = [] {
-    auto* r = new snes_runner;
-    if (!r->load_file(test_rom_path("lorom", "frame_irq"))) std::abort();
-    r->set_drawing(false);
-    r->run_frames(2);
-    return r;
-  }();
-  return *runner;
-}
-
+// The shared machine's state right after it was loaded.
 const std::vector<uint8_t>& baseline() {
   static const std::vector<uint8_t> state = [] {
-    machine();
+    fuzz_machine();
     std::vector<uint8_t> bytes(state_save_buffer(nullptr, 0));
     if (bytes.empty() || state_save_buffer(bytes.data(), bytes.size()) != bytes.size()) std::abort();
     return bytes;
@@ -35,7 +23,7 @@ const std::vector<uint8_t>& baseline() {
 }  // namespace
 
 MOSSEL_FUZZ_HARNESS(save_state) {
-  snes_runner& runner = machine();
+  snes_runner& runner = fuzz_machine();
   // Every input starts from the same machine, so a finding replays alone.
   if (!state_load_buffer(baseline().data(), baseline().size())) std::abort();
   const uint64_t before = runner.machine_hash();
