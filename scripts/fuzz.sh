@@ -29,7 +29,7 @@ max_len_for() {
 if [ "${1:-}" = "--list" ]; then harnesses; exit 0; fi
 harness=${1:?usage: scripts/fuzz.sh <harness> [seconds]}
 seconds=${2:-600}
-if ! harnesses | grep -qx "$harness"; then
+if ! harnesses | grep -x "$harness" > /dev/null; then
   echo "no harness named '$harness'; there are: $(harnesses | tr '\n' ' ')" >&2
   exit 2
 fi
