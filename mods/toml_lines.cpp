@@ -1,15 +1,29 @@
 #include "mods/toml_lines.h"
 
-#include <fstream>
+#include <cstdio>
 #include <limits>
 
+#include "platform/regular_file.h"
+
 bool toml_read_lines(const std::string& path, std::vector<std::string>* lines) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+    std::FILE* file = platform_open_regular_file(path.c_str(), platform_text_file_limit);
+    if (file == nullptr) return false;
+    std::string text;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return false;
     lines->clear();
-    std::string line;
-    while (std::getline(file, line)) lines->push_back(line);
-    return !file.bad();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines->push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
 }
 
 std::string toml_strip_comment(const std::string& line) {

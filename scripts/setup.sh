@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libimgui-dev libstb-dev libfreetype-dev fonts-noto-color-emoji
   libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libglx-mesa0 libgles-dev mesa-utils
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev
-  cc65 xvfb xauth xdg-utils
+  cc65 xvfb xauth xdg-utils clang libclang-rt-14-dev
   curl unzip zip python3
 )
 

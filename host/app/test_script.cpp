@@ -13,6 +13,7 @@
 #include "host/video/present.h"
 #include "persist/state_slot.h"
 #include "platform/env.h"
+#include "platform/regular_file.h"
 #include "runtime/frame_counter.h"
 #include "runtime/snes_system.h"
 
@@ -214,7 +215,7 @@ void script_parse_text(const char* text) {
 }
 
 int script_load(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform_open_regular_file(path, platform_text_file_limit);
     if (file == nullptr) {
         std::fprintf(stderr, "script: cannot open '%s'\n", path);
         script_clear();

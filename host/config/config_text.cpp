@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/host_fatal.h"
+#include "platform/regular_file.h"
 
 namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -20,10 +21,8 @@ char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; }
 }  // namespace
 
 char* read_file_or_die(const char* path, size_t* length) {
-    // A folder opens on some systems but is no file to read.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return nullptr;
-    std::FILE* f = std::fopen(path, "rb");
+    // Folders, pipes and devices are no files to read, nor is a huge file.
+    std::FILE* f = platform_open_regular_file(path, platform_text_file_limit);
     if (!f) return nullptr;
     size_t size = 0, capacity = 4096;
     char* text = (char*)std::malloc(capacity);

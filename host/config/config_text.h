@@ -6,7 +6,7 @@
 #include <string>
 
 // The whole file plus a terminating zero (free with std::free); null when it
-// cannot be opened. Out of memory or a read error is fatal.
+// cannot be opened or is no regular file of at most 16 MiB. Out of memory or a read error is fatal.
 char* read_file_or_die(const char* path, size_t* length);
 
 // Next line of a config text: the text after "#" is dropped, trailing blanks,

@@ -10,6 +10,7 @@
 #include "host/rom/rom_identity.h"
 #include "platform/file_picker.h"
 #include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 const char* const rom_default_help_text =
     "Headered (.smc) and headerless (.sfc) copies of the right dump both work; renaming a file "
@@ -114,7 +115,7 @@ rom_select_info rom_select_info_for(const game_descriptor* descriptor, const kno
 int romcfg_read(char* buffer, size_t size) {
     if (!buffer || !size) return 0;
     buffer[0] = '\0';
-    std::FILE* file = std::fopen(romcfg_path().c_str(), "r");
+    std::FILE* file = platform_open_regular_file(romcfg_path().c_str(), platform_text_file_limit);
     if (!file) return 0;
     size_t length = 0;
     int c;

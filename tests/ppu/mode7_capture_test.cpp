@@ -149,8 +149,9 @@ TEST_F(mode7_capture_test, mode7_capture_lines_that_keep_native_pixels) {
          }},
     };
     ASSERT_TRUE(ppu_capture_attach(c, p.p, 4));
-    for (const auto& [what, set_condition] : conditions) {
+    for (const auto& [what, setter] : conditions) {
         SCOPED_TRACE(what);
+        const auto set_condition = setter;  // a lambda may not capture a structured binding
         frame(4, [&](int line) {
             p->regs.bgmode = 7;
             set_condition(p.p, line == 2);

@@ -215,8 +215,9 @@ struct reader {
             blanks();
             if (peek() != ':') return fail("':' expected");
             at++;
-            v->members.emplace_back(key, json_value{});
-            if (!value(&v->members.back().second)) return false;
+            v->member_names.push_back(key);
+            v->member_values.emplace_back();
+            if (!value(&v->member_values.back())) return false;
             blanks();
             if (peek() == ',') {
                 at++;
@@ -234,15 +235,13 @@ struct reader {
 }  // namespace
 
 const json_value* json_value::find(const std::string& key) const {
-    for (const auto& [name, value] : members)
-        if (name == key) return &value;
+    for (size_t i = 0; i < member_names.size(); i++)
+        if (member_names[i] == key) return &member_values[i];
     return nullptr;
 }
 
 std::vector<std::string> json_value::keys() const {
-    std::vector<std::string> names;
-    for (const auto& member : members) names.push_back(member.first);
-    return names;
+    return member_names;
 }
 
 bool json_parse(const std::string& text, json_value* out, std::string* error) {

@@ -15,7 +15,10 @@ struct json_value {
     std::string number_text;  // the number as written
     std::string text;         // a string's decoded bytes
     std::vector<json_value> items;
-    std::vector<std::pair<std::string, json_value>> members;
+    // An object's members in file order: names and values side by side (a
+    // pair could not hold the type being defined).
+    std::vector<std::string> member_names;
+    std::vector<json_value> member_values;
 
     // The member of that name, or null.
     const json_value* find(const std::string& key) const;

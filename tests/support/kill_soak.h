@@ -6,10 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -37,5 +42,75 @@ inline std::string kill_soak(int rounds, const std::function<void()>& work,
         const std::string failure = check();
         if (!failure.empty()) return "round " + std::to_string(round) + ": " + failure;
     }
+    return "";
+}
+
+// Soaks one save path. `write(n)` writes content n (0 or 1) through the real
+// save path; `reader_accepts()` runs the path's own reader on the file. Both
+// contents are written once first to learn their bytes; then a child writes
+// them alternately until it is killed, and after every kill the file must be
+// one of the two byte for byte and its reader must take it. Killed writes
+// may leave temporaries; once they are old, the next write must clear them,
+// so they cannot pile up.
+inline std::string kill_soak_path(int rounds, const std::string& file, const std::function<void(int)>& write,
+                                  const std::function<bool()>& reader_accepts) {
+    namespace fs = std::filesystem;
+    const auto read_all = [](const std::string& path, std::string* out) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (f == nullptr) return false;
+        out->clear();
+        char buffer[65536];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, got);
+        std::fclose(f);
+        return true;
+    };
+    const fs::path folder = fs::absolute(fs::path(file)).parent_path();
+    const auto names = [&folder] {
+        std::vector<fs::path> out;
+        std::error_code ignored;
+        for (auto it = fs::directory_iterator(folder, ignored); it != fs::directory_iterator();
+             it.increment(ignored))
+            out.push_back(it->path());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::string contents[2];
+    for (int n : {0, 1}) {
+        write(n);
+        if (!read_all(file, &contents[n])) return "content " + std::to_string(n) + " was not written";
+    }
+    if (contents[0] == contents[1]) return "the two contents are the same bytes";
+    write(0);
+    std::string again;
+    if (!read_all(file, &again) || again != contents[0]) return "writing content 0 twice gave different bytes";
+    if (!reader_accepts()) return "the reader refuses a whole file";
+    const std::vector<fs::path> settled = names();
+
+    int next = 1;
+    const std::string failure = kill_soak(
+        rounds,
+        [&] {
+            write(next);
+            next ^= 1;
+        },
+        [&]() -> std::string {
+            std::string now;
+            if (!read_all(file, &now)) return "the file is gone";
+            if (now != contents[0] && now != contents[1])
+                return "the file is neither content (" + std::to_string(now.size()) + " bytes)";
+            if (!reader_accepts()) return "the reader refuses the file";
+            return "";
+        });
+    if (!failure.empty()) return failure;
+
+    // Age what the killed writes left, as if the player came back later.
+    std::error_code ignored;
+    for (const fs::path& path : names()) {
+        if (std::binary_search(settled.begin(), settled.end(), path)) continue;
+        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(5), ignored);
+    }
+    write(0);
+    if (names() != settled) return "temporaries of killed writes stay beside the file";
     return "";
 }

@@ -1,0 +1,44 @@
+// A ROM image of any bytes: loading from a file, identification, mapping
+// and reads of every bank through the system bus.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/rom/rom_identity.h"
+#include "host/rom/rom_load.h"
+#include "runtime/bus.h"
+#include "runtime/snes_init.h"
+#include "runtime/snes_system.h"
+#include "tests/fuzz/fuzz_harness.h"
+#include "tests/fuzz/fuzz_machine.h"
+#include "tests/fuzz/fuzz_scratch.h"
+
+MOSSEL_FUZZ_HARNESS(rom) {
+  const std::string path = fuzz_scratch_folder() + "/game.sfc";
+  if (!fuzz_write_file(path, data, size)) std::abort();
+
+  std::vector<uint8_t> image;
+  std::string reason;
+  if (!rom_load_file(path.c_str(), &image, &reason)) {
+    if (reason.empty()) std::abort();
+    return 0;
+  }
+  rom_check_result check{};
+  char message[512];
+  static const char any_digest[] = "0000000000000000000000000000000000000000000000000000000000000000";
+  rom_verify_file(path.c_str(), nullptr, 0, any_digest, "Game", "Help", &check, message, sizeof message);
+  rom_header_describe(image.data(), image.size(), message, sizeof message);
+
+  fuzz_machine_taken();
+  if (SnesInit(image.data(), static_cast<uint32_t>(image.size())) == nullptr) return 0;
+  // Every bank, in steps that visit each mapping region and its mirrors;
+  // the I/O page is left out because reading it has side effects on purpose.
+  unsigned sum = 0;
+  for (uint32_t bank = 0; bank < 0x100; ++bank) {
+    for (uint32_t address = 0; address < 0x10000; address += 0x0FF1) {
+      if ((bank & 0x40) == 0 && address >= 0x2000 && address < 0x6000) continue;
+      sum += snes_read(snes_sys, bank << 16 | address);
+    }
+  }
+  return sum == 0xFFFFFFFF ? 1 : 0;
+}

@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Writes the fuzz harnesses' seed inputs into tests/fuzz/corpus/<harness>/.
+
+Every seed is typed here or made by zlib, so the corpus comes from nothing
+outside the repository. Run again after changing it; the files it writes are
+committed.
+"""
+import io
+import os
+import struct
+import zipfile
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def put(harness, name, data):
+    folder = os.path.join(ROOT, harness)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode()
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def raw_deflate(data, level, strategy=zlib.Z_DEFAULT_STRATEGY):
+    c = zlib.compressobj(level, zlib.DEFLATED, -15, 9, strategy)
+    return c.compress(data) + c.flush()
+
+
+TEXT = b"The quick brown fox jumps over the lazy dog. " * 20 + bytes(range(256))
+
+
+def inflate_seeds():
+    put("inflate", "stored", raw_deflate(TEXT, 0))
+    put("inflate", "fast", raw_deflate(TEXT, 1))
+    put("inflate", "best", raw_deflate(TEXT, 9))
+    put("inflate", "fixed", raw_deflate(TEXT[:64], 9, zlib.Z_FIXED))
+    put("inflate", "runs", raw_deflate(b"a" * 3000, 9, zlib.Z_RLE))
+    put("inflate", "empty", raw_deflate(b"", 6))
+
+
+def zip_seeds():
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        z.writestr(zipfile.ZipInfo("mod/"), b"")
+        z.writestr("mod/manifest.toml", b'id = "sample"\nname = "Sample"\n', zipfile.ZIP_STORED)
+        z.writestr("mod/data/level.bin", TEXT, zipfile.ZIP_DEFLATED)
+    put("zip", "small", buffer.getvalue())
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        z.writestr("a.txt", b"", zipfile.ZIP_STORED)
+    put("zip", "one_empty_file", buffer.getvalue())
+
+
+def bps_number(value):
+    out = bytearray()
+    while True:
+        x = value & 0x7F
+        value >>= 7
+        if value == 0:
+            out.append(0x80 | x)
+            return bytes(out)
+        out.append(x)
+        value -= 1
+
+
+def source_image():
+    # The patch harness's 64 KiB source.
+    return bytes((i * 7 + (i >> 8)) & 0xFF for i in range(65536))
+
+
+def patch_seeds():
+    put("patch", "ips", b"PATCH" + b"\x00\x01\x00" + b"\x00\x03" + b"abc" +
+        b"\x00\x10\x00" + b"\x00\x00" + b"\x00\x04" + b"Z" + b"EOF")
+    put("patch", "ips_truncate", b"PATCH" + b"\x00\x00\x10\x00\x01!" + b"EOF" + b"\x00\x80\x00")
+    put("patch", "ips32", b"IPS32" + b"\x00\x00\x01\x00" + b"\x00\x02" + b"hi" + b"EEOF")
+    source = source_image()
+    target = bytearray(source)
+    target[100:104] = b"BPS!"
+    body = bytearray(b"BPS1")
+    body += bps_number(len(source)) + bps_number(len(target)) + bps_number(0)
+    body += bps_number((100 - 1) << 2 | 0)            # source read 100 bytes
+    body += bps_number((4 - 1) << 2 | 1) + b"BPS!"    # target read 4 bytes
+    rest = len(source) - 104
+    body += bps_number((rest - 1) << 2 | 0)            # source read the rest
+    body += struct.pack("<II", zlib.crc32(source), zlib.crc32(bytes(target)))
+    body += struct.pack("<I", zlib.crc32(bytes(body)))
+    put("patch", "bps", bytes(body))
+
+
+def rom_seeds():
+    image = bytearray(32768)
+    header = 0x7FC0
+    image[header:header + 21] = b"FUZZ SEED CARTRIDGE  "
+    image[header + 0x15] = 0x20    # LoROM, slow
+    image[header + 0x16] = 0x00    # ROM only
+    image[header + 0x17] = 0x08    # 256 KiB
+    image[header + 0x1C:header + 0x20] = b"\xff\xff\x00\x00"
+    image[0x7FFC:0x7FFE] = b"\x00\x80"  # reset vector $8000
+    image[0:4] = b"\x78\x18\xfb\x80"    # SEI; CLC; XCE; BRA
+    put("rom", "lorom_32k", bytes(image))
+
+
+def state_seeds():
+    put("save_state", "header_only", b"SLTR" + struct.pack("<I", 10))
+    put("save_state", "old_version", b"SLTR" + struct.pack("<I", 6) + bytes(64))
+    put("save_state", "wrong_magic", b"SLP1" + struct.pack("<I", 10) + bytes(64))
+
+
+def text_seeds():
+    put("config_ini", "sections",
+        "[General]\nAutosave = 1\n; a comment\n[Graphics]\nWindowSize = 512x448\nVSync = on\n"
+        "Renderer = OpenGL\n[Sound]\nEnableAudio = 1\nAudioFreq = 44100\n"
+        "[KeyMap]\nControls = Up, Down, Left, Right, Shift+F1\n"
+        "[GamepadMap]\nControls = DpadUp, DpadDown, A, B, L2+R2\n")
+    put("config_ini", "include", "!include more.ini\n[General]\nAutosave = 0\n")
+    put("command_line", "rom_and_config", b"--rom\0game.sfc\0--config\0my.ini\0--paused")
+    put("command_line", "positional", b"game.sfc\0--script=run.txt\0-x")
+    put("shader_preset", "preset",
+        "shaders = 1\nshader0 = pass.glsl\nscale_type0 = source\nscale0 = 2.0\n"
+        "filter_linear0 = true\ntextures = lut\nlut = common.inc\nparameters = A\nA = 0.25\n"
+        "#include \"common.inc\"\n#pragma parameter A \"Amount\" 0.5 0.0 1.0 0.1\n")
+
+
+def more_seeds():
+    put("manifest", "full",
+        'id = "sample"\nname = "Sample Mod"\nversion = "1.2"\nformat_version = 1\n'
+        'requires = ["base >= 1.0"]\n\n[[feature]]\nid = "hud"\nname = "HUD"\ndefault = true\n'
+        '\n[[feature.option]]\nid = "speed"\ntype = "choice"\nchoices = ["slow", "fast"]\n')
+    put("mod_state", "selections",
+        '[resources]\nn64rom = "/roms/game.z64"\n\n[packages.alpha]\nversion = "1.0"\n'
+        '\n[packages.alpha.features.hud]\nenabled = true\nexplicit = true\n'
+        '\n[packages.alpha.features.hud.options]\nlabel = "line \\"two\\""\n')
+    thumb = struct.pack("<III", 0x42485453, 128, 112) + bytes(128 * 112 * 4)
+    put("thumbnail", "blank", thumb)
+    put("thumbnail", "short", thumb[:100])
+    put("coprocessor_firmware", "dsp1_zero", bytes(8192))
+    put("coprocessor_firmware", "small", b"\x00\x01\x02\x03")
+    header = b"MSU1" + struct.pack("<I", 4)
+    put("msu1_track", "with_header", header + bytes(range(256)) * 8)
+    put("msu1_track", "no_header", bytes(range(256)) * 4)
+    put("test_script", "steps",
+        "wait 2\npress a 3   # comment\npress p2:b\npoke 7E10 ABCD\npokefor 1FFFF 11 2\n"
+        "until16 100 == BEEF 50\nuntil 20 != 0 5\nforcepoke 40 7F\nreset\nsavestate 3\nloadstate 3\nturbo on\nquit\n")
+    put("keybinds", "players",
+        "# comment\n; other comment\n[player1]\n  A = None\r\nUP=W\nstart = enter\nbogus = Q\n\n"
+        "[player9]\nb = K\n[player3]\nb = K\nleft = no such key\n[player4]\n[Player2]\nselect = Tab\n")
+
+
+def battery_seeds():
+    whole = bytes(range(256)) * 32                     # the test cartridge's 8 KiB
+    put("battery_ram", "whole_and_backup", struct.pack(">H", len(whole)) + whole + whole[::-1])
+    put("battery_ram", "short_main_whole_backup", struct.pack(">H", 100) + whole[:100] + whole)
+    put("battery_ram", "both_wrong", struct.pack(">H", 3) + b"abc" + b"defg")
+
+
+if __name__ == "__main__":
+    battery_seeds()
+    more_seeds()
+    inflate_seeds()
+    zip_seeds()
+    patch_seeds()
+    rom_seeds()
+    state_seeds()
+    text_seeds()

@@ -1,0 +1,87 @@
+// Readers that take a file whole open only regular files of bounded size: a
+// folder, a FIFO with no writer (which would block a plain open) or a file
+// above the limit is refused at once with the reason in errno.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "host/app/test_script.h"
+#include "host/config/config_read.h"
+#include "mods/toml_lines.h"
+#include "platform/regular_file.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RegularFile : public testing::Test {
+protected:
+    std::string dir = test_temp_dir("regular-file");
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    std::string sized(const char* name, off_t size) {
+        const std::string path = dir + "/" + name;
+        const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(ftruncate(fd, size), 0);  // sparse: no real 16 MiB written
+        close(fd);
+        return path;
+    }
+};
+
+TEST_F(RegularFile, OpensRegularFilesUpToTheLimitAndRefusesTheRest) {
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct row {
+        std::string path;
+        int expected_errno;  // 0: opens
+    } rows[] = {
+        {sized("empty", 0), 0},
+        {sized("at_limit", off_t(platform_text_file_limit)), 0},
+        {sized("above_limit", off_t(platform_text_file_limit) + 1), EFBIG},
+        {dir, EISDIR},
+        {fifo, EINVAL},
+        {dir + "/missing", ENOENT},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path);
+        errno = 0;
+        std::FILE* file = platform_open_regular_file(r.path.c_str(), platform_text_file_limit);
+        if (r.expected_errno == 0) {
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(std::fgetc(file), r.path.find("empty") != std::string::npos ? EOF : 0);
+            std::fclose(file);
+        } else {
+            EXPECT_EQ(file, nullptr);
+            EXPECT_EQ(errno, r.expected_errno);
+        }
+    }
+}
+
+// The readers built on it refuse a FIFO at once (a plain open would wait
+// for a writer forever) and a file above the limit.
+TEST_F(RegularFile, TextReadersRefuseFifosAndHugeFiles) {
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = sized("huge.ini", off_t(platform_text_file_limit) + 1);
+    for (const std::string& path : {fifo, huge}) {
+        SCOPED_TRACE(path);
+        std::vector<std::string> lines;
+        EXPECT_FALSE(toml_read_lines(path, &lines));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(config_parse_file(path.c_str(), 0), 0);
+        EXPECT_EQ(script_load(path.c_str()), 0);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("script: cannot open"), std::string::npos);
+    }
+}
+
+}  // namespace
