@@ -1,6 +1,7 @@
 #include "host/config/config_write.h"
 
 #include <cstdarg>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "host/config/config_text.h"
 #include "platform/host_fatal.h"
 #include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -223,7 +225,14 @@ std::string config_write_text(const std::string& existing) {
 int WriteConfigFile(const char* path) {
     if (!path) path = "config.ini";
     std::string existing;
-    if (std::FILE* f = std::fopen(path, "rb")) {
+    std::FILE* f = platform_open_regular_file(path, platform_text_file_limit);
+    // A config.ini that exists but is no readable text file is left alone.
+    if (!f && errno != ENOENT) {
+        std::fprintf(stderr, "Warning: Unable to read config file %s\n", path);
+        std::fprintf(stderr, "Warning: unable to write config file %s\n", path);
+        return 0;
+    }
+    if (f) {
         char chunk[4096];
         size_t n;
         while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) existing.append(chunk, n);

@@ -7,6 +7,7 @@
 
 #include "host/config/config_text.h"
 #include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ bool has_non_blank(const std::string& line) {
 
 // The file's lines without their line ends; a missing file has none.
 bool read_lines(const char* path, std::vector<std::string>* lines) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform_open_regular_file(path, platform_text_file_limit);
     if (!file) return errno == ENOENT;
     std::string text;
     char chunk[8192];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ bool window_size_ini_path(const char* config_ini_path, char* out, size_t size) {
 
 bool window_size_read(const char* ini_path, int* width, int* height) {
     if (!ini_path || !ini_path[0]) return false;
-    std::FILE* file = std::fopen(ini_path, "rb");
+    std::FILE* file = platform_open_regular_file(ini_path, platform_text_file_limit);
     if (!file) return false;
     int w = 0, h = 0;
     char line[256];

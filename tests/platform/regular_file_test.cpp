@@ -13,7 +13,10 @@
 
 #include "host/app/test_script.h"
 #include "host/config/config_read.h"
+#include "host/config/config_write.h"
+#include "host/config/ini_set.h"
 #include "mods/toml_lines.h"
+#include "launcher/shell/window_size_file.h"
 #include "platform/regular_file.h"
 #include "tests/support/test_paths.h"
 
@@ -82,6 +85,27 @@ TEST_F(RegularFile, TextReadersRefuseFifosAndHugeFiles) {
         EXPECT_EQ(script_load(path.c_str()), 0);
         EXPECT_NE(testing::internal::GetCapturedStderr().find("script: cannot open"), std::string::npos);
     }
+}
+
+// Writers that rewrite a settings file keep what they cannot read: a FIFO or
+// a huge file in the settings file's place is refused and left as it is.
+TEST_F(RegularFile, RewritersLeaveWhatTheyCannotRead) {
+    const std::string fifo = dir + "/fifo.ini";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = sized("huge.ini", off_t(platform_text_file_limit) + 1);
+    for (const std::string& path : {fifo, huge}) {
+        SCOPED_TRACE(path);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WriteConfigFile(path.c_str()), 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ini_set(path.c_str(), "Sound", "Volume", "50"), 0);
+        int width = 0, height = 0;
+        EXPECT_FALSE(window_size_read(path.c_str(), &width, &height));
+    }
+    struct stat st;
+    ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(fs::file_size(huge), platform_text_file_limit + 1);
 }
 
 }  // namespace

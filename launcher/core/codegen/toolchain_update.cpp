@@ -8,11 +8,12 @@
 #include "launcher/core/launcher_text.h"
 #include "platform/process.h"
 #include "runtime/hash.h"
+#include "platform/regular_file.h"
 
 namespace {
 
 std::string read_text_prefix(const std::string& path, size_t limit) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform_open_regular_file(path.c_str(), platform_text_file_limit);
     if (file == nullptr) return "";
     std::string text(limit, '\0');
     size_t count = std::fread(text.data(), 1, limit, file);

@@ -8,6 +8,7 @@
 
 #include "host/config/ini_set.h"
 #include "host/rom/launcher_records.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ void config_key_parse(const config_ini_row* row, const char* value, launcher_set
 
 void config_ini_import(launcher_settings* settings, const launcher_config* config) {
     if (!settings || !launcher_is_snes(config)) return;
-    std::FILE* file = std::fopen(config_path(config), "r");
+    std::FILE* file = platform_open_regular_file(config_path(config), platform_text_file_limit);
     if (!file) return;
     char buffer[2048];
     char section[64] = "";

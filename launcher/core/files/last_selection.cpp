@@ -10,6 +10,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool stands_alone(const char* name) {
 // that opens.
 bool read_remembered(const char* path, char* out, size_t size) {
     if (std::strlen(path) > 1023) return false;
-    std::FILE* file = std::fopen(path, "r");
+    std::FILE* file = platform_open_regular_file(path, platform_text_file_limit);
     if (!file) return false;
     char line[1024];
     bool got = std::fgets(line, sizeof line, file) != nullptr;

@@ -10,6 +10,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -128,7 +129,7 @@ void launcher_password_load(launcher_model* model) {
         return;
     }
     if (model->password_text_path && model->password_text_path[0]) {
-        std::FILE* file = std::fopen(model->password_text_path, "r");
+        std::FILE* file = platform_open_regular_file(model->password_text_path, platform_text_file_limit);
         if (!file) return;
         char line[128];
         if (std::fgets(line, sizeof line, file)) {
