@@ -1,6 +1,7 @@
 // The launcher's config.ini keys and the host's own reading and writing of
-// the same file agree: what the launcher exports, the host applies and
-// keeps, and nothing else in the file changes.
+// the same file agree: describe, import, the model and its option rows,
+// hand-back, export and apply carry exactly the player's changes, and
+// nothing else in the file changes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,10 @@
 #include "host/config/host_config.h"
 #include "host/rom/launcher_bridge.h"
 #include "launcher/core/config_ini/config_ini.h"
+#include "launcher/core/launcher_init.h"
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/options/option_rows.h"
+#include "launcher/core/options/player_input.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -52,21 +57,25 @@ TEST_F(ConfigIniHost, ExportedChangesAreAppliedAndEverythingElseSurvives) {
                     "Volume = 80\n"
                     "AudioFreq = 32000\n"
                     "[Rewind]\n"
-                    "Depth = 120\n"
+                    "Depth = 150\n"
                     "[Custom]\n"
                     "Foo = bar\n");
     host_load();
     launcher_describe(settings.get(), config.get(), path.c_str(), 0);
     config_ini_import(settings.get(), config.get());
     EXPECT_EQ(settings->sample_rate, 32000);
-    EXPECT_EQ(settings->rewind_depth, 120);
+    EXPECT_EQ(settings->rewind_depth, 150);
     const launcher_settings baseline = *settings;
 
-    settings->window_scale = 4;
-    settings->vsync_mode = 3;
-    settings->aspect_index = 1;
-    settings->volume = 55;
-    settings->input_source[1] = 2;
+    // The player's changes go through the model's option rows.
+    auto model = std::make_unique<launcher_model>();
+    launcher_model_init(model.get(), settings.get(), config.get(), nullptr);
+    launcher_set_window_scale(model.get(), 4);
+    launcher_set_vsync(model.get(), 3);
+    while (model->settings.aspect_index != 1) launcher_cycle_aspect(model.get());
+    launcher_adjust_volume(model.get(), 55 - model->settings.volume);
+    launcher_set_player_device(model.get(), 1, 2, 0, "Pad", "");
+    launcher_settings_out(model.get(), settings.get());
     ASSERT_TRUE(config_ini_export(settings.get(), &baseline, config.get()));
     testing::internal::CaptureStderr();
     launcher_settings_apply(settings.get(), path.c_str());
@@ -78,11 +87,11 @@ TEST_F(ConfigIniHost, ExportedChangesAreAppliedAndEverythingElseSurvives) {
     EXPECT_EQ(g_config.volume, 55u);
     EXPECT_EQ(g_config.source[1], 2);
     EXPECT_EQ(g_config.audio_freq, 32000);
-    EXPECT_EQ(g_config.rewind_depth, 120);
+    EXPECT_EQ(g_config.rewind_depth, 150);
 
     const std::string text = read_test_file(path);
     for (const char* kept : {"# My settings\n", "DisplayAspect = 8:7\n", "WindowScale = 4\n",
-                             "VSync = adaptive\n", "Volume = 55\n", "AudioFreq = 32000\n", "Depth = 120\n",
+                             "VSync = adaptive\n", "Volume = 55\n", "AudioFreq = 32000\n", "Depth = 150\n",
                              "[Custom]\nFoo = bar\n", "SourceP2 = 2\n", "EnableGamepad2 = true\n"})
         EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n--- in ---\n" << text;
 
