@@ -129,7 +129,7 @@ TEST(LauncherBios, SelectingTheSameFileChangesNothingButAnotherCaseIsAnotherFile
     EXPECT_TRUE(answer().paths.empty());
     EXPECT_TRUE(remembered().empty());
     launcher_bios_select(m.get(), "/bios/retail.bin");
-    EXPECT_EQ(answer().paths.size(), 1u);
+    EXPECT_EQ(answer().paths.front(), "/bios/retail.bin");
     EXPECT_STREQ(m->settings.bios_path, "/bios/retail.bin");
 }
 
