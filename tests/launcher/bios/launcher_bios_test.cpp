@@ -60,6 +60,7 @@ std::unique_ptr<launcher_model> bios_model(bool with_verify) {
     m->bios_feature = 1;
     if (with_verify) m->bios_verify_fn = verify;
     m->selection_changed_fn = selection_changed;
+    m->no_cfg_files = 1;  // the last-selection files stay out of the build folder
     m->file_selected = 1;
     std::strcpy(m->file_path, "/games/game.cue");
     std::strcpy(m->file_size_text, "640 MB");

@@ -15,6 +15,7 @@ std::unique_ptr<launcher_model> job_model() {
     reset_script();
     auto m = make_test_model();
     m->jobs_present = 1;
+    m->no_cfg_files = 1;  // the last-selection files stay out of the build folder
     m->job_progress = -1;
     m->prepare_progress_fn = script_job;
     m->rebuild_fn = script_job;
@@ -239,6 +240,7 @@ TEST(LauncherJobs, StartsAreRefusedWhileAWorkerOfAFreedModelLives) {
     first.reset();  // the launcher run ended; its worker runs on
 
     auto second = make_test_model();
+    second->no_cfg_files = 1;
     second->rebuild_fn = script_job;
     launcher_start_rebuild(second.get());
     EXPECT_FALSE(second->job_busy);
@@ -256,6 +258,7 @@ TEST(LauncherJobs, StartsAreRefusedWhileAWorkerOfAFreedModelLives) {
 TEST(LauncherJobs, ManyJobsWithProgressStormsAllFinish) {
     for (int i = 0; i < 1000; ++i) {
         auto m = std::make_unique<launcher_model>();
+        m->no_cfg_files = 1;
         m->rebuild_fn = script_job;
         script().progress_storm = 50;
         script().progress_text = "busy";

@@ -19,6 +19,7 @@ std::unique_ptr<launcher_model> playable_model() {
     std::strcpy(m->file_path, "/games/game.sfc");
     std::strcpy(m->file_size_text, "1 MB");
     m->bios_usable = 1;
+    m->no_cfg_files = 1;  // the last-selection files stay out of the build folder
     return m;
 }
 
