@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -222,6 +223,38 @@ int platform_replace_file(const std::string& path, const void* data, size_t size
     }
     return 1;
 }
+
+int platform_publish_new_file(const std::string& path, const void* data, size_t size, unsigned mode,
+                              std::string* error) {
+    if (path.empty()) {
+        errno = ENOENT;
+        fail(error, "cannot create", "an unnamed file");
+        return 0;
+    }
+    std::string temp;
+    if (!write_temp_file(path, data, size, mode_t(mode & 07777), true, &temp, error)) return 0;
+    // link() refuses an existing name, so a file that appeared meanwhile
+    // stays as it is; file systems without hard links get a rename that
+    // refuses to replace instead.
+    int linked = step_fails(platform_replace_step_rename) ? -1 : link(temp.c_str(), path.c_str());
+    if (linked != 0 && errno != EEXIST && errno != EIO)
+        linked = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    int saved = errno;
+    unlink(temp.c_str());
+    if (linked != 0) {
+        errno = saved;
+        fail(error, "cannot create", path);
+        return 0;
+    }
+    int folder_fd = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+        fsync(folder_fd);
+        close(folder_fd);
+    }
+    return 1;
+}
+
+int platform_remove_file(const std::string& path) { return !path.empty() && unlink(path.c_str()) == 0 ? 1 : 0; }
 
 int platform_write_file_synced(const std::string& path, const void* data, size_t size) {
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -28,6 +28,17 @@ enum platform_replace_step {
 // system call had failed; platform_replace_step_none restores normal work.
 void platform_replace_file_fail_at(int step);
 
+// Publishes a new file: the bytes go to a temporary file with the given
+// permissions, which is then linked in under path only when nothing exists
+// there (an existing file is never touched). Returns 1 on success; on
+// failure no file is left, neither the temporary nor a partial one. The test
+// seam's steps apply (the link counts as the rename step).
+int platform_publish_new_file(const std::string& path, const void* data, size_t size, unsigned mode,
+                              std::string* error = nullptr);
+
+// Removes a file; 1 when it was removed.
+int platform_remove_file(const std::string& path);
+
 // Writes the bytes to path (created or truncated), then flushes them to the
 // disk. Returns 1 on success, 0 on failure (the file may be partial).
 int platform_write_file_synced(const std::string& path, const void* data, size_t size);

@@ -9,6 +9,7 @@ packages=(
   libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libglx-mesa0 libgles-dev mesa-utils
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev
   cc65 xvfb xauth
+  curl unzip zip python3
 )
 
 missing=()

@@ -159,3 +159,20 @@ std::string path_replace_filename(const char* path, const char* name) {
     std::string result = cut ? std::string(path, (size_t)(cut - path + 1)) : std::string();
     return result + name;
 }
+
+std::string ini_clean(const char* text, ini_part part) {
+    std::string out;
+    if (!text) return out;
+    for (const char* p = text; *p; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\t') {
+            out += ' ';
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F) continue;
+        if (part != ini_part::value && c == '=') continue;
+        if (part == ini_part::section && (c == '[' || c == ']')) continue;
+        out += char(c);
+    }
+    return out;
+}

@@ -35,3 +35,12 @@ const char* text_prefix(const char* text, const char* prefix);
 
 // The folder part of path (through its last "/" or "\") followed by name.
 std::string path_replace_filename(const char* path, const char* name);
+
+// What an INI text is used as; each part has characters that would end or
+// split its line.
+enum class ini_part { value, key, section };
+// The text made safe for one INI line: CR, LF, every other byte below 0x20
+// and 0x7F are dropped, a tab becomes a blank; keys also lose "=", section
+// names also "[" and "]". Null reads as the empty text. Every INI writer
+// passes its texts through here.
+std::string ini_clean(const char* text, ini_part part);

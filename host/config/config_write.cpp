@@ -41,7 +41,7 @@ __attribute__((format(printf, 4, 5))) void kvs_row_setf(std::vector<kvs_row>& ro
 void kvs_row_emit(std::string& out, const kvs_row& row, const std::string& comment = "") {
     out += row.key;
     out += " = ";
-    out += row.value;
+    out += ini_clean(row.value, ini_part::value);
     if (!comment.empty() && !row.value[0] && (comment[0] == ' ' || comment[0] == '\t')) out.pop_back();
     out += comment;
     out += '\n';

@@ -1,11 +1,16 @@
-// Minimal form of the launcher core's code-generation jobs until the launcher
-// core is built: no jobs are offered and a rebuild cannot start.
+// The host's entry into the code-generation jobs.
 #include "launcher/core/codegen_setup.h"
 
-#include <cstdio>
+#include "host/app/exe_dir.h"
+#include "launcher/core/codegen/codegen_jobs.h"
 
-void codegen_setup_default(launcher_config*, const char*) {}
-
-void codegen_exit_relaunch(const char*) {
-    std::fprintf(stderr, "[launcher] rebuilding is not available in this build\n");
+void codegen_setup_default(launcher_config* config, const char* title) {
+    char stem[256];
+    if (!exe_name_stem(stem, sizeof stem)) return;
+    codegen_config codegen;
+    codegen.title = title;
+    codegen.target = stem;
+    codegen.exe_name = stem;
+    codegen.cfg_roots = 1;
+    codegen_install_jobs(config, &codegen);
 }

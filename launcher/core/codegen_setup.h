@@ -3,8 +3,9 @@
 
 struct launcher_config;
 
-// Fills the toolchain and code-generation job entries of the config.
+// Fills the toolchain and code-generation job entries of the config when the
+// program runs inside its project tree.
 void codegen_setup_default(launcher_config* config, const char* title);
-// After the launcher asked for a rebuild: remembers the ROM, starts the
-// rebuild or relaunches, and ends the process. Returns only when it cannot.
-void codegen_exit_relaunch(const char* rom_path);
+// After the launcher's restart action: remembers the ROM, starts the rebuild
+// script (or the program again) in its own session and ends the process.
+[[noreturn]] void codegen_exit_relaunch(const char* rom_path);

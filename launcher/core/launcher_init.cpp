@@ -4,11 +4,14 @@
 #include <cstring>
 
 #include "launcher/core/bios/launcher_bios.h"
+#include "launcher/core/files/last_selection.h"
 #include "launcher/core/identity/game_identity.h"
 #include "launcher/core/jobs/launcher_jobs.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/core/media/removable_media.h"
 #include "launcher/core/options/option_rows.h"
+#include "launcher/core/saves/game_password.h"
 
 namespace {
 
@@ -517,15 +520,23 @@ void launcher_model_init(launcher_model* model, const launcher_settings* setting
     if (m->profile->max_players > 0) m->player_count = clamp(m->player_count, 1, m->profile->max_players);
     choose_netplay_seats(m);
     normalise_pad_variants(m);
+    for (int slot = 0; slot < launcher_pak_count(m); slot++) launcher_pak_probe(m, slot);
     normalise_video(m);
     normalise_input(m);
 
+    // A start without a game file takes the one remembered last time.
+    char remembered[sizeof m->file_path];
+    if (!(config && config->selection_fixed) &&
+        launcher_cfg_find(config, rom_hint, remembered, sizeof remembered))
+        rom_hint = remembered;
     launcher_select_file(m, rom_hint);
     if (config) {
         m->selection_fixed = flag(config->selection_fixed);
         m->assets_dir = config->assets_dir;
         m->quick_mods = flag(config->quick_mods);
     }
+    launcher_password_load(m);
+    for (int card = 0; card < 2; card++) launcher_memcard_probe(m, card);
 
     m->view = launcher_view_home;
     m->action = model_action_none;
@@ -551,7 +562,9 @@ void launcher_model_init(launcher_model* model, const launcher_settings* setting
 }
 
 void launcher_settings_out(const launcher_model* model, launcher_settings* out) {
-    if (model && out) *out = model->settings;
+    if (!model || !out) return;
+    *out = model->settings;
+    launcher_write_rom_cfg(model);
 }
 
 const char* launcher_result_rom_path(const launcher_model* model) {

@@ -215,3 +215,42 @@ TEST_F(FileReplace, StaleTemporariesOfThisFileAreRemoved) {
     for (const leftover_case& c : cases)
         EXPECT_EQ(std::filesystem::exists(folder + "/" + c.name), !c.removed) << c.name;
 }
+
+// A new file is published only where nothing exists; every failure leaves no
+// file at all, so a retry is not blocked by a partial one.
+TEST_F(FileReplace, PublishNewFileNeverReplacesAndLeavesNothingOnFailure) {
+    const std::string folder = test_temp_dir("file_publish");
+    const std::string path = folder + "/card.mcd";
+    std::string error;
+    ASSERT_EQ(platform_publish_new_file(path, "blank", 5, 0600, &error), 1) << error;
+    EXPECT_EQ(read_text(path), "blank");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder_entries(folder), std::set<std::string>{"card.mcd"});
+
+    EXPECT_EQ(platform_publish_new_file(path, "other", 5, 0600, &error), 0);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(read_text(path), "blank");
+    EXPECT_EQ(folder_entries(folder), std::set<std::string>{"card.mcd"});
+
+    const std::string fresh = folder + "/fresh.mcd";
+    for (int step : {platform_replace_step_create_temp, platform_replace_step_write, platform_replace_step_sync_file,
+                     platform_replace_step_close, platform_replace_step_rename}) {
+        platform_replace_file_fail_at(step);
+        EXPECT_EQ(platform_publish_new_file(fresh, "blank", 5, 0600), 0) << step;
+        EXPECT_EQ(folder_entries(folder), std::set<std::string>{"card.mcd"}) << step;
+    }
+    platform_replace_file_fail_at(platform_replace_step_none);
+    EXPECT_EQ(platform_publish_new_file(fresh, "blank", 5, 0600), 1);
+    EXPECT_EQ(platform_publish_new_file("", "x", 1, 0600), 0);
+}
+
+TEST_F(FileReplace, RemoveFile) {
+    const std::string folder = test_temp_dir("file_remove");
+    write_text(folder + "/a", "x");
+    EXPECT_EQ(platform_remove_file(folder + "/a"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/a"));
+    EXPECT_EQ(platform_remove_file(folder + "/a"), 0);
+    EXPECT_EQ(platform_remove_file(""), 0);
+}

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "launcher/core/disc/disc_set.h"
+#include "launcher/core/files/last_selection.h"
 #include "launcher/core/jobs/launcher_jobs.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/core/stand_ins_core_b.h"
 #include "platform/absolute_path.h"
 
 namespace {

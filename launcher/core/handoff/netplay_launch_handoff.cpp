@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/rom/launcher_records.h"
+#include "launcher/core/files/status_file.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/core/stand_ins_core_b.h"
 #include "mods/mod_provider.h"
 #include "platform/env.h"
 

@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "launcher/core/bios/launcher_bios.h"
+#include "launcher/core/files/last_selection.h"
 #include "launcher/core/identity/game_identity.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/core/stand_ins_core_b.h"
 
 launcher_job launcher_job_block;
 

@@ -6,6 +6,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/core/media/removable_media.h"
 
 namespace {
 
@@ -525,7 +526,10 @@ void launcher_toggle_stylus(launcher_model* m) {
 }
 
 void launcher_toggle_multitap(launcher_model* m) {
-    if (launcher_multitap_offered(m)) flip(m->settings.psx_multitap);
+    if (!launcher_multitap_offered(m)) return;
+    flip(m->settings.psx_multitap);
+    // Without the multitap only two players remain.
+    if (m->player >= launcher_player_count(m)) m->player = launcher_player_count(m) - 1;
 }
 
 void launcher_toggle_multitap_analog(launcher_model* m) {

@@ -4,12 +4,12 @@
 
 #include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/disc/disc_set.h"
+#include "launcher/core/files/last_selection.h"
 #include "launcher/core/identity/game_identity.h"
 #include "launcher/core/launcher_init.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/mods_status.h"
-#include "launcher/core/stand_ins_core_b.h"
 #include "mods/mod_provider.h"
 
 namespace {

@@ -501,6 +501,18 @@ TEST(OptionRows, MultitapAndRenderThreadPredicates) {
         EXPECT_EQ(launcher_multitap_on(m.get()), r.multitap);
         EXPECT_EQ(launcher_multitap_analog_on(m.get()), r.analog);
     }
+    // Switching the multitap off leaves two players: the shown player follows.
+    {
+        auto m = make_test_model();
+        for (const system_profile* p : system_profiles_all)
+            if (std::strcmp(p->id, "psx") == 0) m->profile = p;
+        m->player_count = 4;
+        launcher_toggle_multitap(m.get());
+        m->player = 3;
+        launcher_toggle_multitap(m.get());
+        EXPECT_FALSE(launcher_multitap_on(m.get()));
+        EXPECT_EQ(m->player, 1);
+    }
     auto m = make_test_model();
     m->settings.render_thread = 1;
     m->settings.renderer_index = 1;

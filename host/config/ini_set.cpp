@@ -1,0 +1,138 @@
+#include "host/config/ini_set.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/config/config_text.h"
+#include "platform/file_replace.h"
+
+namespace {
+
+constexpr size_t max_line = 767;
+constexpr size_t max_section = 95;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+size_t skip_blanks(const std::string& line, size_t at) {
+    while (at < line.size() && is_blank(line[at])) at++;
+    return at;
+}
+
+// The key (case ignored) at `at`, then optional blanks or tabs and "=".
+bool key_then_equals(const std::string& line, size_t at, const std::string& key) {
+    if (line.size() - at < key.size()) return false;
+    for (size_t i = 0; i < key.size(); i++)
+        if (lower(line[at + i]) != lower(key[i])) return false;
+    at = skip_blanks(line, at + key.size());
+    return at < line.size() && line[at] == '=';
+}
+
+bool is_active_setting(const std::string& line, const std::string& key) {
+    size_t at = skip_blanks(line, 0);
+    return at < line.size() && line[at] != '#' && key_then_equals(line, at, key);
+}
+
+bool is_commented_setting(const std::string& line, const std::string& key) {
+    size_t at = skip_blanks(line, 0);
+    if (at >= line.size() || line[at] != '#') return false;
+    return key_then_equals(line, skip_blanks(line, at + 1), key);
+}
+
+// The header's name, or false when the line is no section header.
+bool header_name(const std::string& line, std::string* name) {
+    size_t at = skip_blanks(line, 0);
+    if (at >= line.size() || line[at] != '[') return false;
+    size_t end = line.find(']', at + 1);
+    *name = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    return true;
+}
+
+bool same_text_ignoring_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+bool has_non_blank(const std::string& line) {
+    for (char c : line)
+        if (!is_blank(c) && c != '\r') return true;
+    return false;
+}
+
+// The file's lines without their line ends; a missing file has none.
+bool read_lines(const char* path, std::vector<std::string>* lines) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return errno == ENOENT;
+    std::string text;
+    char chunk[8192];
+    size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, count);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    if (!ok) return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t cut = end;
+        if (cut > start && text[cut - 1] == '\r') cut--;
+        lines->push_back(text.substr(start, cut - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int ini_set(const char* path, const char* section, const char* key, const char* value) {
+    if (!path || !*path) return 0;
+    const std::string clean_key = ini_clean(key, ini_part::key);
+    std::string clean_section = ini_clean(section, ini_part::section);
+    if (clean_key.empty()) return 0;
+    if (clean_section.size() > max_section) clean_section.resize(max_section);
+    std::string new_line = clean_key + " = " + ini_clean(value, ini_part::value);
+    if (new_line.size() > max_line) new_line.resize(max_line);
+
+    std::vector<std::string> lines;
+    if (!read_lines(path, &lines)) return 0;
+
+    size_t first = lines.size(), end = lines.size();
+    std::string name;
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (!header_name(lines[i], &name)) continue;
+        if (first == lines.size()) {
+            if (same_text_ignoring_case(name, clean_section)) first = i;
+        } else {
+            end = i;
+            break;
+        }
+    }
+
+    if (first < lines.size()) {
+        size_t target = end;
+        for (size_t i = first + 1; i < end && target == end; i++)
+            if (is_active_setting(lines[i], clean_key)) target = i;
+        for (size_t i = first + 1; i < end && target == end; i++)
+            if (is_commented_setting(lines[i], clean_key)) target = i;
+        if (target < end) {
+            lines[target] = new_line;
+        } else {
+            size_t last = first;
+            for (size_t i = first + 1; i < end; i++)
+                if (has_non_blank(lines[i])) last = i;
+            lines.insert(lines.begin() + std::ptrdiff_t(last + 1), new_line);
+        }
+    } else {
+        if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+        lines.push_back("[" + clean_section + "]");
+        lines.push_back(new_line);
+    }
+
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return platform_replace_file(path, text.data(), text.size(), false);
+}

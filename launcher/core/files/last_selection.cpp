@@ -1,0 +1,189 @@
+#include "launcher/core/files/last_selection.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/app/exe_dir.h"
+#include "launcher/core/disc/disc_set.h"
+#include "launcher/core/identity/game_identity.h"
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/launcher_text.h"
+#include "platform/file_replace.h"
+
+namespace {
+
+constexpr size_t max_cfg_path = 1099;
+constexpr size_t max_disc_list = 4159;
+constexpr size_t max_program_dir = 1024;
+
+std::string exe_dir_for_tests;
+bool exe_dir_overridden = false;
+
+bool file_opens(const char* path) {
+    if (!path || !*path) return false;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+bool has_separator(const char* text) { return std::strpbrk(text, "/\\") != nullptr; }
+
+// A name that is a path of its own is not joined to a folder.
+bool stands_alone(const char* name) {
+    return has_separator(name) || (std::strlen(name) > 2 && name[1] == ':');
+}
+
+// The first line of file at path, without its line end, when it names a file
+// that opens.
+bool read_remembered(const char* path, char* out, size_t size) {
+    if (std::strlen(path) > 1023) return false;
+    std::FILE* file = std::fopen(path, "r");
+    if (!file) return false;
+    char line[1024];
+    bool got = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    if (!got) return false;
+    size_t length = std::strlen(line);
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = 0;
+    if (!line[0] || !file_opens(line)) return false;
+    text_copy(out, size, line);
+    return true;
+}
+
+bool game_has_expectations(const launcher_model* model) {
+    return model->has_expected_crc32 || model->expected_sha256_count || model->expected_sha1_count ||
+           launcher_has_accepted_dumps(model);
+}
+
+const char* rom_cfg_name(const launcher_model* model) {
+    return model->rom_cfg_name && model->rom_cfg_name[0] ? model->rom_cfg_name : "rom.cfg";
+}
+
+// Every disc's path in set order, joined with line feeds; paths that do not
+// fit are left off.
+std::string joined_disc_paths(const launcher_model* model) {
+    std::string joined;
+    for (int i = 0; i < launcher_disc_count(model); i++) {
+        const char* path = launcher_disc_path(model, i);
+        if (!path[0]) continue;
+        size_t added = std::strlen(path) + (joined.empty() ? 0 : 1);
+        if (joined.size() + added > max_disc_list) continue;
+        if (!joined.empty()) joined += '\n';
+        joined += path;
+    }
+    return joined;
+}
+
+void write_three(const char* dir, const char* rom, const char* disc, const char* bios) {
+    cfg_write_path(dir, "rom.cfg", rom);
+    cfg_write_path(dir, "disc.cfg", disc);
+    cfg_write_path(dir, "bios.cfg", bios);
+}
+
+}  // namespace
+
+void exe_dir_override(const char* dir) {
+    exe_dir_overridden = dir != nullptr;
+    exe_dir_for_tests = dir ? dir : "";
+}
+
+int exe_dir(char* out, size_t size) {
+    if (!out || size == 0) return 0;
+    char path[1024];
+    if (exe_dir_overridden) {
+        if (exe_dir_for_tests.size() >= size) return 0;
+        std::snprintf(out, size, "%s", exe_dir_for_tests.c_str());
+        return 1;
+    }
+    if (!module_path(path, sizeof path)) return 0;
+    char* cut = std::strrchr(path, '/');
+    char* back = std::strrchr(path, '\\');
+    if (back && (!cut || back > cut)) cut = back;
+    if (!cut) return 0;
+    *cut = 0;
+    if (std::strlen(path) >= size) return 0;
+    std::snprintf(out, size, "%s", path);
+    return 1;
+}
+
+int cfg_read_path(const char* name, char* out, size_t size) {
+    if (!name || !name[0] || !out || size == 0) return 0;
+    if (read_remembered(name, out, size)) return 1;
+    char dir[1024];
+    std::string path = name;
+    if (exe_dir(dir, sizeof dir) && dir[0] && !stands_alone(name)) path = std::string(dir) + "/" + name;
+    return read_remembered(path.c_str(), out, size) ? 1 : 0;
+}
+
+int launcher_cfg_find(const launcher_config* config, const char* hint, char* out, size_t size) {
+    if (file_opens(hint)) return 0;
+    const char* name = config && config->rom_cfg_name && config->rom_cfg_name[0] ? config->rom_cfg_name : "rom.cfg";
+    if (cfg_read_path(name, out, size)) return 1;
+    if (!text_equal_ignore_case(name, "rom.cfg") && cfg_read_path("rom.cfg", out, size)) return 1;
+    if (!text_equal_ignore_case(name, "disc.cfg") && cfg_read_path("disc.cfg", out, size)) return 1;
+    return 0;
+}
+
+void cfg_write_path(const char* dir, const char* name, const char* value) {
+    if (!name || !name[0]) return;
+    std::string path = name;
+    if (dir && dir[0]) {
+        char last = dir[std::strlen(dir) - 1];
+        path = std::string(dir) + (last == '/' || last == '\\' ? "" : "/") + name;
+    }
+    if (path.size() > max_cfg_path) return;
+    if (!value || !value[0]) {
+        platform_remove_file(path);
+        return;
+    }
+    std::string line = std::string(value) + "\n";
+    platform_replace_file(path, line.data(), line.size(), false);
+}
+
+void launcher_write_rom_cfg(const launcher_model* model) {
+    if (!model || model->jobs_present || model->disc_count > 1) return;
+    if (model->profile && model->profile->disc_system) return;
+    if (!model->file_selected || !file_opens(model->file_path)) return;
+    if (game_has_expectations(model) && model->identity != identity_verified) return;
+    char absolute[1024];
+    if (!path_absolute(model->file_path, absolute, sizeof absolute)) return;
+    const char* name = rom_cfg_name(model);
+    cfg_write_path(nullptr, name, absolute);
+    char dir[1024];
+    bool plain = name[0] == '/' || !exe_dir(dir, sizeof dir) || !dir[0];
+    cfg_write_path(plain ? nullptr : dir, name, absolute);
+}
+
+void launcher_cfg_write(const launcher_model* model) {
+    if (!model) return;
+    const char* rom = model->file_selected ? model->file_path : "";
+    const char* bios = model->bios_feature && model->settings.bios_path[0] ? model->settings.bios_path : "";
+    const int discs = launcher_disc_count(model);
+    std::string disc = rom;
+    if (discs >= 2 && launcher_disc_located(model) > 0) disc = joined_disc_paths(model);
+
+    if (!model->no_cfg_files) {
+        write_three(nullptr, rom, disc.c_str(), bios);
+        char dir[1024];
+        if (exe_dir(dir, sizeof dir) && dir[0]) write_three(dir, rom, disc.c_str(), bios);
+        const char* program = model->built_program_path;
+        const char* cut = std::strrchr(program, '/');
+        const char* back = std::strrchr(program, '\\');
+        if (back && (!cut || back > cut)) cut = back;
+        if (program[0] && cut && size_t(cut - program) < max_program_dir) {
+            std::string program_dir(program, size_t(cut - program));
+            write_three(program_dir.empty() ? "/" : program_dir.c_str(), rom, disc.c_str(), bios);
+        }
+    }
+
+    if (discs >= 2 && model->disc_set_changed_fn) {
+        const char* paths[launcher_max_discs];
+        int count = discs < launcher_max_discs ? discs : launcher_max_discs;
+        for (int i = 0; i < count; i++) paths[i] = launcher_disc_path(model, i);
+        model->disc_set_changed_fn(model->selection_user_data, paths, count, bios);
+    } else if (model->selection_changed_fn) {
+        model->selection_changed_fn(model->selection_user_data, rom, bios);
+    }
+}

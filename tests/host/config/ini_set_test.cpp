@@ -1,0 +1,104 @@
+// Setting one INI key keeps every other line, and no text can break the
+// file's lines.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "host/config/config_text.h"
+#include "host/config/ini_set.h"
+#include "platform/file_replace.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+struct ini_set_case {
+    const char* name;
+    const char* before;  // null: no file
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+};
+
+const ini_set_case ini_set_cases[] = {
+    {"missing file", nullptr, "Graphics", "VSync", "1", "[Graphics]\nVSync = 1\n"},
+    {"replaces the active line", "[Graphics]\nVSync = 0\nShader = a\n", "Graphics", "VSync", "adaptive",
+     "[Graphics]\nVSync = adaptive\nShader = a\n"},
+    {"section and key ignore case", "[graphics]\nvsync=0\n", "Graphics", "VSync", "1", "[graphics]\nVSync = 1\n"},
+    {"blanks and tabs before the equals sign", "[A]\nKey \t = 5\n", "A", "Key", "6", "[A]\nKey = 6\n"},
+    {"commented-out setting becomes the active one",
+     "[GamepadMap]\n# Dead zone of the sticks\n# Deadzone = 8000\n# end\n", "GamepadMap", "Deadzone", "10",
+     "[GamepadMap]\n# Dead zone of the sticks\nDeadzone = 10\n# end\n"},
+    {"an active line wins over a comment", "[G]\n# Deadzone = 1\nDeadzone = 2\n", "G", "Deadzone", "3",
+     "[G]\n# Deadzone = 1\nDeadzone = 3\n"},
+    {"a longer key is another key", "[GamepadMap]\nControlsP2 = b\n", "GamepadMap", "Controls", "a",
+     "[GamepadMap]\nControlsP2 = b\nControls = a\n"},
+    {"inserted after the last non-blank line", "[A]\nx = 1\n\n\n[B]\ny = 2\n", "A", "z", "3",
+     "[A]\nx = 1\nz = 3\n\n\n[B]\ny = 2\n"},
+    {"key only in another section", "[A]\nKey = 1\n", "B", "Key", "2", "[A]\nKey = 1\n\n[B]\nKey = 2\n"},
+    {"no extra blank line after an empty last line", "[A]\nx = 1\n\n", "B", "y", "2",
+     "[A]\nx = 1\n\n[B]\ny = 2\n"},
+    {"the section ends at the next header", "[A]\n[B]\nKey = 1\n", "A", "Key", "2", "[A]\nKey = 2\n[B]\nKey = 1\n"},
+    {"indented header", "  [A]\nKey = 1\n", "A", "Key", "2", "  [A]\nKey = 2\n"},
+    {"a header needs the same length", "[AB]\nKey = 1\n", "A", "Key", "2", "[AB]\nKey = 1\n\n[A]\nKey = 2\n"},
+    {"CRLF comes back with line feeds", "[A]\r\nx = 1\r\n; note\r\n", "A", "x", "2", "[A]\nx = 2\n; note\n"},
+    {"no final line feed", "[A]\nx = 1", "A", "y", "2", "[A]\nx = 1\ny = 2\n"},
+    {"null value", "[A]\nx = 1\n", "A", "x", nullptr, "[A]\nx = \n"},
+    {"line breaks in the value cannot add a key", "[A]\n", "A", "x", "1\nInjected = 1\r", "[A]\nx = 1Injected = 1\n"},
+    {"key and section are cleaned", "", "A]\n[B", "k=ey\t", "v\tw", "[AB]\nkey  = v w\n"},
+};
+
+class IniSet : public testing::Test {
+protected:
+    std::string path = test_temp_dir("ini_set") + "/config.ini";
+    void TearDown() override { platform_replace_file_fail_at(platform_replace_step_none); }
+};
+
+TEST_F(IniSet, CaseTable) {
+    for (const ini_set_case& c : ini_set_cases) {
+        std::filesystem::remove(path);
+        if (c.before) write_test_file(path, c.before);
+        EXPECT_EQ(ini_set(path.c_str(), c.section, c.key, c.value), 1) << c.name;
+        EXPECT_EQ(read_test_file(path), c.after) << c.name;
+    }
+}
+
+TEST_F(IniSet, LongValuesAndSectionsAreCut) {
+    ASSERT_EQ(ini_set(path.c_str(), std::string(200, 'S').c_str(), "Key", std::string(1000, 'v').c_str()), 1);
+    std::string text = read_test_file(path);
+    std::string expected = "[" + std::string(95, 'S') + "]\nKey = " + std::string(767 - 6, 'v') + "\n";
+    EXPECT_EQ(text, expected);
+}
+
+TEST_F(IniSet, FailedReplaceOrUnreadableFileChangesNothing) {
+    write_test_file(path, "[A]\nx = 1\n");
+    for (int step : {platform_replace_step_create_temp, platform_replace_step_write, platform_replace_step_rename}) {
+        platform_replace_file_fail_at(step);
+        EXPECT_EQ(ini_set(path.c_str(), "A", "x", "2"), 0) << step;
+        EXPECT_EQ(read_test_file(path), "[A]\nx = 1\n") << step;
+    }
+    platform_replace_file_fail_at(platform_replace_step_none);
+    // A file that exists but cannot be read is not rewritten from nothing.
+    if (geteuid() != 0) {
+        chmod(path.c_str(), 0200);
+        EXPECT_EQ(ini_set(path.c_str(), "A", "x", "2"), 0);
+        chmod(path.c_str(), 0600);
+        EXPECT_EQ(read_test_file(path), "[A]\nx = 1\n");
+    }
+    EXPECT_EQ(ini_set(path.c_str(), "A", "", "2"), 0) << "no key";
+    EXPECT_EQ(ini_set(path.c_str(), "A", "=\n", "2"), 0) << "a key of nothing but cleaned characters";
+    EXPECT_EQ(ini_set("", "A", "x", "2"), 0);
+}
+
+TEST(IniClean, EachPartLosesWhatWouldBreakItsLine) {
+    const std::string nasty = std::string("a\tb\rc\nd\x01") + "e\x7f" + "f=g[h]i\x1f" + "\xc3\xa9";
+    EXPECT_EQ(ini_clean(nasty.c_str(), ini_part::value), "a bcdef=g[h]i\xc3\xa9");
+    EXPECT_EQ(ini_clean(nasty.c_str(), ini_part::key), "a bcdefg[h]i\xc3\xa9");
+    EXPECT_EQ(ini_clean(nasty.c_str(), ini_part::section), "a bcdefghi\xc3\xa9");
+    EXPECT_EQ(ini_clean(nullptr, ini_part::value), "");
+}
+
+}  // namespace
