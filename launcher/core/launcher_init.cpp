@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/files/last_selection.h"
 #include "launcher/core/identity/game_identity.h"
+#include "launcher/core/jobs/launcher_jobs.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/media/removable_media.h"
@@ -442,6 +444,9 @@ void settle_toolchain(launcher_model* m, const launcher_config* c) {
         const char* text = c->toolchain_missing_text_fn();
         if (non_empty(text)) text_copy(m->job_status, sizeof m->job_status, text);
     }
+    // The update query may wait on the network: it runs on its own thread
+    // and launcher_job_poll takes its answer.
+    if (m->toolchain_ready && m->toolchain_update_fn) launcher_toolchain_update_query_start(m);
     m->toolchain_settled =
         !m->setup_open || (m->toolchain_ready && (!m->toolchain_update_available || m->toolchain_keep_current));
 }
@@ -544,6 +549,7 @@ void launcher_model_init(launcher_model* model, const launcher_settings* setting
         m->toolchain_ensure_fn = nullptr;
         m->toolchain_update_fn = nullptr;
     }
+    launcher_bios_check(m);
     if (config) open_netplay_at_start(m, config);
     if (m->jobs_present) {
         m->setup_open = (config && config->force_setup) || !m->file_selected ||

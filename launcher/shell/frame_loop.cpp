@@ -10,12 +10,16 @@
 #include "host/video/gl_api.h"
 #include "launcher/core/files/boot_timing.h"
 #include "launcher/core/launcher_model.h"
-#include "launcher/core/play_minimal.h"
+#include "launcher/core/bios/launcher_bios.h"
+#include "launcher/core/play/launch_prep.h"
+#include "launcher/core/play/launch_readiness.h"
+#include "launcher/core/play/prepare_modal.h"
+#include "launcher/core/launcher_text.h"
 #include "launcher/input/binds_minimal.h"
 #include "launcher/shell/dbg_script.h"
 #include "launcher/shell/fonts_minimal.h"
 #include "launcher/shell/frame_draw.h"
-#include "launcher/shell/imgui_compat.h"
+#include "launcher/imgui/imgui_compat.h"
 #include "launcher/shell/imgui_gl_renderer.h"
 #include "launcher/shell/imgui_sdl_platform.h"
 #include "launcher/shell/launcher_theme.h"
@@ -107,7 +111,29 @@ bool dvl_gamepad_nav_allowed(const launcher_model* model, bool pad_button_seen) 
     return pad_button_seen && !model->capture_armed && !model->capture_camera && !model->capture_hotkey;
 }
 
+// A finished preparation: join its worker and turn it into PLAY, the end of
+// the launcher, or its error shown on the mods page.
+static void finish_preparation(prep_job* job, platform_window* window, launcher_model* model) {
+    job->worker.join();
+    job->running = false;
+    if (job->closing || window->close_requested) {
+        window->close_requested = true;
+        return;
+    }
+    if (job->cancel) text_copy(job->request_error_text, sizeof job->request_error_text, "Preparation canceled.");
+    if (!job->cancel && job->succeeded) {
+        model->mods_status[0] = 0;
+        if (job->launch_when_done) model->action = model_action_play;
+        return;
+    }
+    text_copy(model->mods_status, sizeof model->mods_status,
+              job->request_error_text[0] ? job->request_error_text : job->job_error_text);
+    model->view = launcher_view_mods;
+}
+
 int dvl_backend_run(platform_window* window, launcher_model* model, const launcher_theme* theme) {
+    prep_job job;
+    launcher_prep_job = &job;
     boot_timing("dvl:backend_run:begin");
     compat_check_version();
     ImGui::CreateContext();
@@ -132,16 +158,30 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
     float fonts_scale = 0.0f;
     bool first_swap_done = false;
 
-    while (model->action == model_action_none && !window->close_requested) {
+    while ((model->action == model_action_none && !window->close_requested) || job.running) {
+        if (job.running && job.finished) {
+            finish_preparation(&job, window, model);
+            if (window->close_requested || model->action != model_action_none) break;
+        }
         if (smoke_limit > 0 && ++smoke_count > smoke_limit) {
-            window->close_requested = true;
-            break;
+            if (!job.running) {
+                window->close_requested = true;
+                break;
+            }
+            job.closing = true;
         }
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, 16)) {
             do {
                 if (window->pixel_ratio != 1.0f) divide_mouse(&event, window->pixel_ratio);
-                if (sdl_port_is_close_request(event)) window->close_requested = true;
+                if (sdl_port_is_close_request(event)) {
+                    if (job.running) job.closing = true;
+                    else window->close_requested = true;
+                }
+                if (job.running) {
+                    imgui_sdl_process_event(&event);
+                    continue;
+                }
                 if (binds_capture_event(model, &event)) continue;
                 if (is_pad_button_down(event)) pad_button_seen = true;
                 imgui_sdl_process_event(&event);
@@ -169,13 +209,23 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
         }
         ImGui::NewFrame();
         compat_nav_cursor_keep_visible();
-        dvl_draw_frame(model, theme, float(window->logical_width), float(window->logical_height));
+        if (job.running) {
+            // The provider sees the cancel through its progress callback.
+            if ((job.closing || window->close_requested) && job.prepare_run_fn) job.cancel = true;
+            draw_prepare_modal(theme);
+        } else {
+            dvl_draw_frame(model, theme, float(window->logical_width), float(window->logical_height));
+        }
         ImGui::Render();
 
         gl.Viewport(0, 0, window->pixel_width, window->pixel_height);
         gl.ClearColor(theme->bg.r, theme->bg.g, theme->bg.b, theme->bg.a);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         imgui_gl_render(ImGui::GetDrawData());
+        if (job.spawn_pending) {
+            if (window->close_requested) job.closing = true;
+            prep_job_spawn(&job);
+        }
         dbgscript_frame(window, model);
         platform_swap(window);
         if (!first_swap_done) {
@@ -184,6 +234,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
         }
     }
 
+    launcher_prep_job = nullptr;
     boot_timing("dvl:action_requested");
     pads_close_all();
     boot_timing("dvl:input_closed");

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "launcher/shell/imgui_compat.h"
+#include "launcher/imgui/imgui_compat.h"
 
 const launcher_theme* active_theme = nullptr;
 

@@ -10,7 +10,7 @@
 #include "launcher/core/config_ini/config_ini.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_init.h"
-#include "launcher/core/netplay_handoff_minimal.h"
+#include "launcher/core/handoff/netplay_launch_handoff.h"
 #include "launcher/input/binds_minimal.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/launch_record.h"

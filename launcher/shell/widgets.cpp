@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "launcher/shell/imgui_compat.h"
+#include "launcher/imgui/imgui_compat.h"
 #include "launcher/shell/launcher_window.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/app/exe_dir.h"
+#include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/disc/disc_set.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
@@ -272,6 +273,8 @@ void select_file(launcher_model* model, const char* path, bool pair_sbi) {
     launcher_disc_info_refresh(model);
     model->msu1_patch_offer = model->msu1_feature && non_empty(model->msu1_patch_path) && model->file_selected &&
                               model->crc_match && !model->msu1_patched;
+    // The host's verdict on the BIOS may depend on the game.
+    if (model->bios_feature && model->bios_verify_game_fn) launcher_bios_check(model);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "host/rom/launcher_records.h"
+#include "launcher/core/files/last_selection.h"
 #include "launcher/shell/launcher_window.h"
 #include "launcher/shell/window_size_file.h"
 #include "tests/launcher/shell/launcher_run_fixture.h"
+#include "tests/support/temp_working_folder.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -20,8 +22,13 @@ struct run_records {
     std::unique_ptr<launcher_settings> settings = std::make_unique<launcher_settings>();
     std::unique_ptr<launcher_config> config = std::make_unique<launcher_config>();
     char out[1024] = "untouched";
+    // The launcher remembers a played file beside itself and in the working
+    // folder: both are this test's own.
+    temp_working_folder work{"launcher_run_window_work"};
 
+    ~run_records() { exe_dir_override(nullptr); }
     run_records() {
+        exe_dir_override(dir.c_str());
         config->title = "Test Game";
         config->console_name = "SUPER NINTENDO";
         config->config_ini_path = config_path.c_str();
@@ -82,9 +89,11 @@ TEST(RunWindow, PlayHandsBackTheHintedFile) {
                                ";wait:3;quit";
     const auto env = offscreen_launcher_env({{"QMT_SCRIPT", script}});
     run_records r;
-    EXPECT_EQ(r.run("/games/game.sfc"), launcher_action_play);
-    EXPECT_STREQ(r.out, "/games/game.sfc");
-    EXPECT_EQ(r.settings->netplay_session.active, 1) << "a play keeps the agreed match";
+    const std::string game = r.dir + "/game.sfc";
+    write_test_file(game, std::string(0x8000, '\0'));  // PLAY needs a file that opens
+    EXPECT_EQ(r.run(game.c_str()), launcher_action_play);
+    EXPECT_EQ(std::string(r.out), game);
+    EXPECT_EQ(r.settings->netplay_session.active, 0) << "a session from before the launcher is stale: only the lobby agrees one";
 }
 
 TEST(RunWindow, ClosingTheInGameLauncherResumesWithAnEmptyPath) {

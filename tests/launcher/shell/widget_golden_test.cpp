@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "launcher/shell/fonts_minimal.h"
-#include "launcher/shell/imgui_compat.h"
+#include "launcher/imgui/imgui_compat.h"
 #include "launcher/shell/imgui_gl_renderer.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/widgets.h"

@@ -1,4 +1,4 @@
-#include "launcher/shell/imgui_compat.h"
+#include "launcher/imgui/imgui_compat.h"
 
 #include <imgui/imgui_internal.h>
 
