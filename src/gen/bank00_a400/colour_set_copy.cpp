@@ -4,6 +4,7 @@
 // non-zero and $578D zero. The shared tail $CEAF-$CF27 is one helper run in
 // the entry's own frame.
 #include "src/gen/bank00_a400/bodies.h"
+#include "src/gen/bank00_a400/colour_set_tail.h"
 #include "src/gen/bank00_a400/step00.h"
 
 namespace {
@@ -23,6 +24,8 @@ int32_t colour_set_store(snes_cpu_context* ctx, gen_frame& f, uint16_t at, uint1
     STEP00(end + 2u, 1, 6);
     GEN_RTL(uint32_t(end + 2u));
 }
+
+}  // namespace
 
 // The tail from $CEAF (slot index looked up in the table at $16A2 by Y) or
 // from $CEB3 (slot index in Y), A holding the source offset.
@@ -75,6 +78,8 @@ no_copy:
     STEP00(0x00CEFA, 1, 6);
     GEN_RTL(0x00CEFA);
 }
+
+namespace {
 
 // Kind 1: A = offset, JMP $CEB3 (Y is the slot index).
 int32_t kind_1(snes_cpu_context* ctx, gen_frame& f, uint16_t entry, uint16_t offset) {

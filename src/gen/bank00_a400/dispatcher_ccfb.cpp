@@ -1,9 +1,9 @@
 // $00:CCFB: routine number in A, 62 colour routines through the table at
 // $00:CD05. A number of 62 or more spins at $CCFE, and routine 0 at $CD81,
-// until a yield. Cases whose routines have no body yet go to the
-// interpreter.
+// until a yield.
 #include "src/gen/bank00_a400/bodies.h"
 #include "src/gen/bank00_a400/step00.h"
+#include "src/gen/bank00_ce80/bodies.h"
 
 namespace {
 
@@ -145,22 +145,18 @@ const uint16_t ccfb_words[62] = {
     0xCEA0, 0xCEA5, 0xCEAA, 0xCF28, 0xCF6B, 0xCFBA, 0xCFED, 0xD120, 0xD12D, 0xD28C,
 };
 
-// Routines of this range have bodies; the others (from $CE87 on, and
-// $D03C-$D272) take the interpreter until theirs exist.
 #define CASE(entry) {bank_00_##entry##_M0X0, nullptr, nullptr, nullptr}
-#define NO_BODY {nullptr, nullptr, nullptr, nullptr}
 const compiled_body_fn ccfb_cases[62][4] = {
     CASE(CD81), CASE(CD9A), CASE(CD83), CASE(CDA7), CASE(CDC8), CASE(CDD5), CASE(CDF2), CASE(CDFF),
-    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,
-    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,
-    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    CASE(CE0C), CASE(CE1C),
+    CASE(D03C), CASE(D056), CASE(D07D), CASE(D08A), CASE(D097), CASE(D0AC), CASE(D0AC), CASE(D0B9),
+    CASE(D0C6), CASE(D13A), CASE(D154), CASE(D16E), CASE(D188), CASE(D1A2), CASE(D1BC), CASE(D1D6),
+    CASE(D1F0), CASE(D20A), CASE(D224), CASE(D23E), CASE(D258), CASE(D272), CASE(CE0C), CASE(CE1C),
     CASE(CE22), CASE(CE28), CASE(CE2E), CASE(CE33), CASE(CE38), CASE(CE3D), CASE(CE42), CASE(CE47),
-    CASE(CE4C), CASE(CE51), CASE(CE56), CASE(CE5B), CASE(CE60), CASE(CE71), CASE(CE76), NO_BODY,
-    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,
-    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,    NO_BODY,
+    CASE(CE4C), CASE(CE51), CASE(CE56), CASE(CE5B), CASE(CE60), CASE(CE71), CASE(CE76), CASE(CE87),
+    CASE(CE8C), CASE(CE91), CASE(CE96), CASE(CE9B), CASE(CEA0), CASE(CEA5), CASE(CEAA), CASE(CF28),
+    CASE(CF6B), CASE(CFBA), CASE(CFED), CASE(D120), CASE(D12D), CASE(D28C),
 };
 #undef CASE
-#undef NO_BODY
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "coprocessors/sa1.h"
 #include "runtime/cart.h"
 #include "tests/gen/bank00/bank00_listings.h"
+#include "tests/gen/bank00_ce80/sound_listing.h"
 #include "tests/support/snes_runner.h"
 
 namespace {
@@ -30,6 +31,10 @@ sa1_test_image game_image() {
     sa1_test_image image;
     place_reset(image);
     place_picture_upload(image);
+    // The real sound loader in place of the reset listing's stub: its body
+    // runs at power-on against the sound CPU model.
+    sound_kit::place_sound_loader(image);
+    sound_kit::place_tiny_sound_data(image);
 
     asm_listing irq(0x008363);
     irq.line("PHB");
@@ -160,6 +165,9 @@ TEST_F(game_runner, reset_sa1_and_both_interrupts_run_as_bodies_for_600_frames) 
     boot();
     EXPECT_EQ(snes_read8(&main_cpu_context, 0x40, 0x6002), 0x01) << "the reset ran to its end";
     EXPECT_EQ(snes_read8(&main_cpu_context, 0x7E, 0x0220), 0xA0) << "the table copy in work RAM";
+    // The sound loader ran to its end: slots freed, transfer mode over.
+    EXPECT_EQ(snes_read8(&main_cpu_context, 0x00, 0x7346), 0xFF) << "the sound loader's variables";
+    EXPECT_EQ(snes_read16(&main_cpu_context, 0x00, 0x733C), 0x0000) << "transfer mode over";
     // The SA-1 left reset and keeps running its loop.
     const sa1* coprocessor = runner.system()->cart->sa1;
     ASSERT_NE(coprocessor, nullptr);

@@ -1,15 +1,16 @@
 // The $CCFB dispatcher and its colour routines against the interpreter,
 // entered with A = routine number (targets see A = X = 2i), over a bank $C6
-// of self-addressed words: every one of the 62 cases (those without a body
-// yet go to the interpreter, where a stand-in records A), the copy ranges of
-// routines 1-7 and 30, the six-word colour sets of routines 31-46, the spin at $CCFE and $CD81, and the yield sweep of
-// the routines with bodies.
+// of self-addressed words: every one of the 62 cases, each now a body, the
+// copy ranges of routines 1-7 and 30, the six-word colour sets of routines
+// 31-46, the spin at $CCFE and $CD81, and the yield sweep of the routines of
+// this range.
 #include <gtest/gtest.h>
 
 #include "src/gen/bank00_a400/bodies.h"
 #include "tests/gen/bank00_a400/colour_block_copy_listing.h"
 #include "tests/gen/bank00_a400/colour_set_listing.h"
 #include "tests/gen/bank00_a400/long_entry_kit.h"
+#include "tests/gen/bank00_ce80/palette_listing.h"
 
 namespace {
 
@@ -32,17 +33,8 @@ void fixed(asm_listing& l, uint16_t source, uint16_t colours) {
 
 sa1_test_image ccfb_image() {
     sa1_test_image image;
-    image.place(0x00A694, colour_block_copy_listing());
-    place_self_addressed_bank_c6(image);
-    // Routines without a body here: a stand-in that records A and returns.
-    colour_set_kit::place_colour_set_listing(image);
-    for (int i = 8; i < 62; i++) {
-        if (i >= 30 && i <= 46) continue;
-        asm_listing s(targets[i]);
-        s.line("STA", am::abs, 0x02E0);
-        s.line("RTL");
-        image.place(s.origin, s.bytes);
-    }
+    // The block copy, the colour sets and every command from $CE87 on.
+    palette_kit::place_palette_commands(image);
     asm_listing l(0x00CCFB);
     l.line("CMP", am::imm, 0x003E, w);
     l.line("BCS", am::rel, 0xCCFE);
@@ -128,15 +120,11 @@ TEST_F(DispatcherCCFB, EveryCaseAndTheCopyRanges) {
         kit_set_wram_word(0x578B, 0x0000);
         kit_set_wram_word(0x53CF, 0x0002);  // routine 5: word 2 of $CDE8, $1400
         kit_enter_m0x0(i, 0x1111, 0x2222);
-        const bool body = i < 8 || (i >= 30 && i <= 46);
-        EXPECT_EQ(kit_long_differential(bank_00_CCFB_M0X0, 0x00CCFB, nullptr, body && i != 3 && i != 4 && i != 5),
-                  "");
+        const bool sweep = (i < 8 || (i >= 30 && i <= 46)) && i != 3 && i != 4 && i != 5;
+        EXPECT_EQ(kit_long_differential(bank_00_CCFB_M0X0, 0x00CCFB, nullptr, sweep), "");
         const kit_end_state e = kit_run_body_long(bank_00_CCFB_M0X0, 0x00CCFB);
         EXPECT_EQ(e.result, 0);
         EXPECT_EQ(recomp_stack.depth, 0);
-        if (!body) {
-            EXPECT_EQ(kit_wram_word(0x02E0), 2 * i);
-        }
         for (const range& r : ranges) {
             if (r.routine != i) continue;
             // Routine 3 overwrites colour 0 with $7FFF, so its check starts at colour 1.
