@@ -11,8 +11,6 @@
 
 namespace {
 
-bool other_branch(uint32_t pc24) { return pc24 >= 0x008B00 && pc24 < 0x009800; }
-
 TEST(compiled_entry_rows, every_planned_slot_holds_its_body) {
     std::string missing;
     uint32_t filled = 0;
@@ -28,7 +26,7 @@ TEST(compiled_entry_rows, every_planned_slot_holds_its_body) {
             }
             if (row.bodies[v] != nullptr) {
                 filled++;
-            } else if (!other_branch(plan.pc24)) {
+            } else {
                 char line[32];
                 std::snprintf(line, sizeof line, "%06X/%d ", plan.pc24, v);
                 missing += line;
