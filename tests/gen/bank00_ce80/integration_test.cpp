@@ -7,6 +7,10 @@
 // and no recompiled-code fault is counted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "tests/gen/bank00/bank00_kit.h"
 #include "tests/gen/bank00_a400/long_entry_kit.h"
 #include "tests/gen/bank00_ce80/palette_listing.h"
@@ -92,6 +96,15 @@ TEST(gen_stretch_ce80, every_entry_called_from_interpreted_code_runs_its_body) {
     const program p = build();
     ASSERT_TRUE(kit_load(p.image));
     ASSERT_EQ(kit_bind_program_table(p.image), 1);
+    // The transfer lists here are the recording runner's, not real lists:
+    // the list walker at $976E stays the interpreted runner.
+    uint32_t row_count = 0, guard_count = 0;
+    const compiled_entry* table = compiled_entry_active_table(&row_count);
+    const ram_guard_record* guards = compiled_entry_active_guards(&guard_count);
+    std::vector<compiled_entry> rows(table, table + row_count);
+    for (compiled_entry& row : rows)
+        if (row.pc24 == 0x00976E) std::fill(std::begin(row.bodies), std::end(row.bodies), nullptr);
+    compiled_entry_override_set(rows.data(), row_count, guards, guard_count);
     kit_fill_wram(3);
     kit_set_wram_word(returns_at, 0);
     kit_set_wram_word(0x53CF, 0x0001);
@@ -106,6 +119,7 @@ TEST(gen_stretch_ce80, every_entry_called_from_interpreted_code_runs_its_body) {
     kit_enter_m0x0(0, 0, 0);
     const uint64_t dispatches = compiled_dispatch_count;
     const kit_end_state end = kit_run_interpreted(main_program);
+    compiled_entry_override_clear();
     compiled_entry_unbind();
     EXPECT_EQ(end.result, interp_result_done);
     EXPECT_EQ(end.ctx.S, 0x1FF0) << "every call came back to its caller";

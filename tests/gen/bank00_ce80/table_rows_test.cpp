@@ -1,7 +1,5 @@
-// The compiled-entry table with this stretch's rows: every slot the plan
-// lists holds its body, so no planned slot falls to the interpreter. The
-// bodies of $00:8B00-$97FF are written on their own branch; until it is
-// merged, their slots are the only empty ones allowed.
+// The compiled-entry table in full: every slot the plan lists holds its
+// body, so no planned slot falls to the interpreter.
 #include <gtest/gtest.h>
 
 #include <cstdio>
