@@ -8,7 +8,7 @@
 # goes into tests/fuzz/regressions/<harness>/ once its reader is fixed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${MOSSEL_FUZZ_BUILD:-$root/build-sanitize}
+build=${MOSSEL_FUZZ_BUILD:-$root/build-fuzz}
 
 harnesses() {
   for f in "$root"/tests/fuzz/harnesses/*_fuzz.cpp; do basename "$f" _fuzz.cpp; done

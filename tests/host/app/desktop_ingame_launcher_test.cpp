@@ -3,6 +3,8 @@
 // the game resumes with the pacer re-anchored and held buttons latched.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "host/app/desktop_main.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
@@ -70,6 +72,9 @@ struct ingame_env {
     ~ingame_env() {
         for (size_t i = 0; i < saved.size(); ++i)
             platform_setenv(saved[i].first.c_str(), had[i] ? saved[i].second.c_str() : nullptr);
+        // The run leaves SDL's video on the offscreen driver; later tests in
+        // this process must start from the driver their environment names.
+        SDL_Quit();
     }
 };
 
