@@ -5,9 +5,13 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <string>
+
 #include "host/app/desktop_main.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
+#include "host/config/keybinds.h"
 #include "host/app/ingame_launcher.h"
 #include "host/rom/launcher_bridge.h"
 #include "host/app/main_loop.h"
@@ -19,9 +23,22 @@
 
 #include "platform/env.h"
 #include "tests/support/gl_test_context.h"
+#include "platform/paths.h"
 #include "tests/support/temp_working_folder.h"
 
+// The hand-off reloads keybinds.ini beside the executable, which writes the
+// defaults when there is none: a file that this test made there goes again.
+struct exe_keybinds_guard {
+    const std::string path = keybinds_path_for(platform_exe_dir());
+    const bool existed = std::filesystem::exists(path);
+    ~exe_keybinds_guard() {
+        std::error_code ignored;
+        if (!existed) std::filesystem::remove(path, ignored);
+    }
+};
+
 TEST(DesktopIngameLauncher, no_launcher_window_resumes_without_restart) {
+    const exe_keybinds_guard keybinds;
     static const game_descriptor descriptor = [] {
         game_descriptor d = mossel3_descriptor_make("", "");
         d.ingame_launcher = 1;
@@ -90,6 +107,7 @@ const game_descriptor& ingame_descriptor() {
 }  // namespace
 
 TEST(DesktopIngameLauncher, offscreen_window_close_resumes_and_quit_game_ends) {
+    const exe_keybinds_guard keybinds;
     gl_test_context probe;
     if (!probe.open()) GTEST_SKIP() << "OpenGL is not available here (" << probe.failure << ")";
     probe.close();
