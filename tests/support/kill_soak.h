@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "tests/support/test_paths.h"
 
 inline int kill_soak_rounds(int fallback) {
     const char* text = platform_getenv("MOSSEL_SOAK_KILLS");
@@ -55,16 +55,6 @@ inline std::string kill_soak(int rounds, const std::function<void()>& work,
 inline std::string kill_soak_path(int rounds, const std::string& file, const std::function<void(int)>& write,
                                   const std::function<bool()>& reader_accepts) {
     namespace fs = std::filesystem;
-    const auto read_all = [](const std::string& path, std::string* out) {
-        std::FILE* f = std::fopen(path.c_str(), "rb");
-        if (f == nullptr) return false;
-        out->clear();
-        char buffer[65536];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->append(buffer, got);
-        std::fclose(f);
-        return true;
-    };
     const fs::path folder = fs::absolute(fs::path(file)).parent_path();
     const auto names = [&folder] {
         std::vector<fs::path> out;
@@ -78,12 +68,12 @@ inline std::string kill_soak_path(int rounds, const std::string& file, const std
     std::string contents[2];
     for (int n : {0, 1}) {
         write(n);
-        if (!read_all(file, &contents[n])) return "content " + std::to_string(n) + " was not written";
+        if (!read_file_bytes(file, &contents[n])) return "content " + std::to_string(n) + " was not written";
     }
     if (contents[0] == contents[1]) return "the two contents are the same bytes";
     write(0);
     std::string again;
-    if (!read_all(file, &again) || again != contents[0]) return "writing content 0 twice gave different bytes";
+    if (!read_file_bytes(file, &again) || again != contents[0]) return "writing content 0 twice gave different bytes";
     if (!reader_accepts()) return "the reader refuses a whole file";
     const std::vector<fs::path> settled = names();
 
@@ -96,7 +86,7 @@ inline std::string kill_soak_path(int rounds, const std::string& file, const std
         },
         [&]() -> std::string {
             std::string now;
-            if (!read_all(file, &now)) return "the file is gone";
+            if (!read_file_bytes(file, &now)) return "the file is gone";
             if (now != contents[0] && now != contents[1])
                 return "the file is neither content (" + std::to_string(now.size()) + " bytes)";
             if (!reader_accepts()) return "the reader refuses the file";
