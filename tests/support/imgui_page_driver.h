@@ -15,16 +15,25 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "launcher/shell/fonts_minimal.h"
 #include "launcher/shell/launcher_theme.h"
 
 struct imgui_page_driver {
+    struct text_run {
+        std::string text;
+        ImVec2 position;  // the top left of its first glyph's line box
+    };
     launcher_theme theme;
-    std::string texts;  // what the last frame drew, one text run per line
+    std::string texts;            // what the last frame drew, one text run per line
+    std::vector<text_run> runs;  // the same, with where each run starts
+
+    ImGuiContext* context;
 
     explicit imgui_page_driver(float width = 1100.0f, float height = 880.0f) {
-        ImGui::CreateContext();
+        context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
         launcher_theme_default(&theme);
         active_theme = &theme;
         ImGuiIO& io = ImGui::GetIO();
@@ -39,7 +48,7 @@ struct imgui_page_driver {
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     }
     ~imgui_page_driver() {
-        ImGui::DestroyContext();
+        ImGui::DestroyContext(context);
         active_theme = nullptr;
     }
     imgui_page_driver(const imgui_page_driver&) = delete;
@@ -47,6 +56,8 @@ struct imgui_page_driver {
 
     // One frame: `draw` runs inside the window "page".
     void frame(const std::function<void()>& draw) {
+        ImGui::SetCurrentContext(context);
+        active_theme = &theme;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
@@ -54,19 +65,59 @@ struct imgui_page_driver {
         draw();
         ImGui::End();
         ImGui::Render();
-        texts = drawn_texts(ImGui::GetDrawData());
+        runs = drawn_runs(ImGui::GetDrawData());
+        texts.clear();
+        for (const text_run& run : runs) texts += run.text + '\n';
     }
     void frames(int count, const std::function<void()>& draw) {
         for (int i = 0; i < count; ++i) frame(draw);
     }
     bool shows(const std::string& text) const { return texts.find(text) != std::string::npos; }
 
+    // Where the drawn run for `text` starts: a run equal to it first, then
+    // one starting with it, then one holding it; false when none was drawn.
+    bool find_run(const std::string& text, ImVec2* position) const {
+        for (int pass = 0; pass < 3; ++pass)
+            for (const text_run& run : runs) {
+                const size_t at = run.text.find(text);
+                if ((pass == 0 && run.text == text) || (pass == 1 && at == 0) || (pass == 2 && at != std::string::npos)) {
+                    *position = run.position;
+                    return true;
+                }
+            }
+        return false;
+    }
+    // Moves the mouse over the drawn `text` (for tooltips and hover states)
+    // and draws `count` frames; false when not drawn.
+    bool hover(const std::string& text, const std::function<void()>& draw, int count = 2) {
+        ImVec2 at;
+        if (!find_run(text, &at)) return false;
+        ImGui::SetCurrentContext(context);
+        const float size = ImGui::GetFontSize();
+        ImGui::GetIO().MousePos = ImVec2(at.x + size * 0.25f, at.y + size * 0.5f);
+        frames(count, draw);
+        return true;
+    }
+    // A left click with the mouse on the drawn `text`: unlike press(), it
+    // reaches only what a player could click (disabled items ignore it).
+    bool click_text(const std::string& text, const std::function<void()>& draw) {
+        if (!hover(text, draw, 1)) return false;
+        ImGui::SetCurrentContext(context);
+        ImGui::GetIO().MouseDown[0] = true;
+        frame(draw);
+        ImGui::GetIO().MouseDown[0] = false;
+        frame(draw);
+        return true;
+    }
+
     // Queues a press of the item `label` (its full label or ID text) in the
     // window whose name holds `window` ("page" for the top level; a child's
     // or popup's name holds its own id text); the next frame that draws it
-    // presses it. False when no such window was drawn.
+    // presses it, as navigation would. Disabled items are pressed too: test
+    // those with click_text. False when no such window was drawn.
     bool press(const char* label, const char* window = "page") {
-        ImGuiContext& g = *ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(context);
+        ImGuiContext& g = *context;
         for (ImGuiWindow* w : g.Windows) {
             if (!w->WasActive || std::string(w->Name).find(window) == std::string::npos) continue;
             ImGui::ActivateItem(w->GetID(label));
@@ -97,37 +148,39 @@ struct imgui_page_driver {
         return s;
     }
 
-    static std::string drawn_texts(const ImDrawData* data) {
+    static std::vector<text_run> drawn_runs(const ImDrawData* data) {
         using uv_key = std::tuple<float, float, float, float>;
         std::map<uv_key, std::pair<unsigned, const ImFont*>> glyphs;
         for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
             for (const ImFontGlyph& g : font->Glyphs)
                 if (g.Visible) glyphs.emplace(uv_key{g.U0, g.V0, g.U1, g.V1}, std::pair{unsigned(g.Codepoint), font});
-        std::string out;
+        std::vector<text_run> out;
         for (int l = 0; l < data->CmdListsCount; ++l) {
             const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
             float last_x = 0, last_y = -1e9f, space = 0;
+            bool open = false;
             for (int i = 0; i + 3 < v.Size;) {
                 const auto found = glyphs.find(uv_key{v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
                 if (found == glyphs.end() || v[i + 1].uv.x != v[i + 2].uv.x || v[i + 3].uv.y != v[i + 2].uv.y) {
                     ++i;
                     continue;
                 }
-                const ImFontGlyph* glyph = found->second.second->FindGlyphNoFallback(ImWchar(found->second.first));
+                const ImFont* font = found->second.second;
+                const ImFontGlyph* glyph = font->FindGlyphNoFallback(ImWchar(found->second.first));
                 const float x = v[i].pos.x - glyph->X0, y = v[i].pos.y - glyph->Y0;
-                if (std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space) {
-                    if (!out.empty()) out += '\n';
+                if (!open || std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space) {
+                    out.push_back(text_run{"", ImVec2(x, y)});
+                    open = true;
                 } else if (x > last_x + 0.5f * space) {
-                    out += ' ';
+                    out.back().text += ' ';
                 }
-                out += utf8(found->second.first);
-                const ImFontGlyph* blank = found->second.second->FindGlyphNoFallback(' ');
+                out.back().text += utf8(found->second.first);
+                const ImFontGlyph* blank = font->FindGlyphNoFallback(' ');
                 space = blank ? blank->AdvanceX : glyph->AdvanceX;
                 last_x = x + glyph->AdvanceX;
                 last_y = y;
                 i += 4;
             }
-            if (!out.empty()) out += '\n';
         }
         return out;
     }
