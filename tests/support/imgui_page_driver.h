@@ -73,6 +73,12 @@ struct imgui_page_driver {
         for (int i = 0; i < count; ++i) frame(draw);
     }
     bool shows(const std::string& text) const { return texts.find(text) != std::string::npos; }
+    // A drawn run that is exactly `text` (a label, a column header).
+    bool shows_run(const std::string& text) const {
+        for (const text_run& run : runs)
+            if (run.text == text) return true;
+        return false;
+    }
 
     // Where the drawn run for `text` starts: a run equal to it first, then
     // one starting with it, then one holding it; false when none was drawn.
