@@ -93,9 +93,12 @@ struct imgui_page_driver {
             }
         return false;
     }
-    // Moves the mouse over the drawn `text` (for tooltips and hover states)
-    // and draws `count` frames; false when not drawn.
+    // Draws frames until the layout settles (auto-sized windows take a few
+    // after a change), then moves the mouse over the drawn `text` (for
+    // tooltips and hover states) and draws `count` more; false when the
+    // text was not drawn.
     bool hover(const std::string& text, const std::function<void()>& draw, int count = 2) {
+        frames(3, draw);
         ImVec2 at;
         if (!find_run(text, &at)) return false;
         ImGui::SetCurrentContext(context);
