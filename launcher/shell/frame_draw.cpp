@@ -244,7 +244,7 @@ int dvl_lobby_mods_label(const launcher_model* model, char* text, size_t size) {
 }
 
 play_tooltip_kind dvl_play_tooltip(const launcher_model* model, char* text, size_t size) {
-    if (model->bios_required_name && launcher_bios_missing(model)) {
+    if (model->bios_required_name && model->bios_required_name[0] && launcher_bios_missing(model)) {
         std::snprintf(text, size, "Select the %s first", model->bios_required_name);
         return play_tooltip_bios_named;
     }
