@@ -252,8 +252,10 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
         if (!job.running) pads_open_all(model->gyro_feature);
 
         imgui_gl_new_frame();
-        if (!job.running && dvl_gamepad_nav_allowed(model, pad_button_seen)) io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
-        else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+        if (!job.running && dvl_gamepad_nav_allowed(model, pad_button_seen))
+            io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        else
+            io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
         imgui_sdl_new_frame();
         if (window->window && window->pixel_ratio != 1.0f && window->logical_width > 0) {
             if (SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED) {

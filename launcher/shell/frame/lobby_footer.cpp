@@ -100,7 +100,8 @@ automatch_view dvl_automatch_view(const launcher_model* model) {
                                                    : "Nobody else is waiting yet - click to leave")
                                   : "Queue for a match against anyone else waiting";
     } else {
-        a.hover = a.offered_fn ? "This lobby server does not offer automatch" : "This build has no automatch support yet";
+        a.hover = a.offered_fn ? "This lobby server does not offer automatch"
+                               : "This build has no automatch support yet";
     }
     return a;
 }

@@ -125,7 +125,8 @@ TEST(FrameFooter, DisabledPlayTooltipOrder) {
     EXPECT_EQ(dvl_play_tooltip(model.get(), text, sizeof text), play_tooltip_bios_usable);
     EXPECT_STREQ(text, "Select a valid BIOS first (or Use OpenBIOS when this build allows it).");
     model->bios_required_name = "";
-    EXPECT_EQ(dvl_play_tooltip(model.get(), text, sizeof text), play_tooltip_bios_usable) << "an empty name names nothing";
+    EXPECT_EQ(dvl_play_tooltip(model.get(), text, sizeof text), play_tooltip_bios_usable)
+        << "an empty name names nothing";
     model->bios_required_name = "SCPH-1001 BIOS";
     EXPECT_EQ(dvl_play_tooltip(model.get(), text, sizeof text), play_tooltip_bios_named);
     EXPECT_STREQ(text, "Select the SCPH-1001 BIOS first");
