@@ -16,6 +16,7 @@
 #include "launcher/core/play/prepare_modal.h"
 #include "launcher/core/launcher_init.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/core/media/removable_media.h"
 #include "launcher/input/binds_minimal.h"
 #include "launcher/shell/dbg_script.h"
 #include "launcher/shell/fonts_minimal.h"
@@ -64,6 +65,11 @@ void load_pictures(const launcher_model* model) {
     if (brand[0]) launcher_pics.brand_mark = load_picture(img + brand);
     if (profile && profile->wordmark_image && profile->wordmark_image[0])
         launcher_pics.wordmark = load_picture(img + profile->wordmark_image);
+    if (launcher_pak_count(model) >= 1) {
+        const char* carts[] = {"cart_empty.tga", "cart_red.tga", "cart_blue.tga", "cart_yellow.tga", "cart_green.tga"};
+        for (int i = 0; i < 5; ++i) launcher_pics.cart[i] = load_picture(img + carts[i]);
+        launcher_pics.tpak_empty = load_picture(img + "tpak_empty.tga");
+    }
     launcher_pics.verdict_ok = load_picture(img + "verdict_ok.tga");
     launcher_pics.verdict_warn = load_picture(img + "verdict_warn.tga");
     launcher_pics.verdict_bad = load_picture(img + "verdict_bad.tga");
