@@ -125,14 +125,14 @@ struct netplay_provider {
     void* slot_98;
     void* slot_99;
     void* slot_100;
-    void* slot_101;
+    int (*np_automatch_available)(void* user);  // 101
     void* slot_102;
     void* slot_103;
     void* slot_104;
     void* slot_105;
-    void* slot_106;
-    void* slot_107;
-    void* slot_108;
+    int (*np_automatch_state)(void* user);  // 106: 0 idle, 1 queued, 2 offer, 3 waiting for the opponent
+    int (*np_queue_seconds)(void* user);  // 107
+    int (*np_queue_waiting)(void* user);  // 108
     void* slot_109;
     void* slot_110;
     void* slot_111;
@@ -159,6 +159,10 @@ static_assert(offsetof(netplay_provider, np_session_get) == 27 * sizeof(void*));
 static_assert(offsetof(netplay_provider, np_error_code) == 30 * sizeof(void*));
 static_assert(offsetof(netplay_provider, np_input_delay) == 32 * sizeof(void*));
 static_assert(offsetof(netplay_provider, np_rollback) == 39 * sizeof(void*));
+static_assert(offsetof(netplay_provider, np_automatch_available) == 101 * sizeof(void*));
+static_assert(offsetof(netplay_provider, np_automatch_state) == 106 * sizeof(void*));
+static_assert(offsetof(netplay_provider, np_queue_seconds) == 107 * sizeof(void*));
+static_assert(offsetof(netplay_provider, np_queue_waiting) == 108 * sizeof(void*));
 static_assert(offsetof(netplay_provider, np_max_players) == 116 * sizeof(void*));
 static_assert(offsetof(netplay_provider, np_set_max_players) == 117 * sizeof(void*));
 static_assert(offsetof(netplay_provider, np_accept_launch_record) == 118 * sizeof(void*));

@@ -8,13 +8,18 @@
 
 #include "launcher/core/disc/disc_set.h"
 #include "launcher/core/identity/game_identity.h"
+#include "launcher/core/launcher_init.h"
 #include "launcher/core/launcher_model.h"
+#include "launcher/core/options/option_rows.h"
 #include "launcher/core/patch/launcher_patch.h"
 #include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/play/launch_prep.h"
 #include "launcher/core/play/launch_readiness.h"
+#include "launcher/netplay/netplay_minimal.h"
 #include "launcher/pages/assist/assist_tools_page.h"
 #include "launcher/pages/pages_minimal.h"
+#include "launcher/shell/frame/frame_modals.h"
+#include "launcher/shell/frame/lobby_footer.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/shell/imgui_sdl_platform.h"
@@ -87,21 +92,23 @@ void draw_header_right(launcher_model* model, const launcher_theme* theme, float
             if (std::strcmp(label, "Mods") == 0) {
                 const bool ready = launcher_disc_ready(model);
                 if (!ready) ImGui::BeginDisabled();
-                if (header_button(label)) model->view = launcher_view_mods;
+                if (header_button(label)) launcher_set_view(model, launcher_view_mods);
                 if (!ready) {
                     ImGui::EndDisabled();
                     compat_set_item_tooltip(dvl_tr("Please select a valid game disc first."));
                 }
             } else if (header_button(label)) {
-                if (std::strcmp(label, "Settings") == 0) model->view = launcher_view_settings;
-                else if (std::strcmp(label, "Assist Tools") == 0) model->view = launcher_view_assist_tools;
-                else model->view = launcher_view_credits;
+                if (std::strcmp(label, "Settings") == 0) launcher_set_view(model, launcher_view_settings);
+                else if (std::strcmp(label, "Assist Tools") == 0) launcher_set_view(model, launcher_view_assist_tools);
+                else launcher_set_view(model, launcher_view_credits);
             }
         }
         return;
     }
     if (model->view == launcher_view_lobby_room) {
-        const char* label = dvl_tr("LOBBY");
+        char text[192];
+        dvl_lobby_mods_label(model, text, sizeof text);
+        const char* label = dvl_tr(text);
         const ImVec2 size = ImGui::CalcTextSize(label);
         ImGui::SetCursorPos(ImVec2(right - size.x, top + 6.0f + (header_button_h - size.y) * 0.5f));
         ImGui::PushStyleColor(ImGuiCol_Text, v4(theme->highlight));
@@ -114,13 +121,13 @@ void draw_header_right(launcher_model* model, const launcher_theme* theme, float
         const char* name = model->settings.player_name[0] ? model->settings.player_name : "Set player name";
         ImGui::SetCursorPosX(right - 286.0f);
         ImGui::PushID("player_name");
-        ImGui::Button(dvl_tr(name), ImVec2(170.0f, header_button_h));
+        if (ImGui::Button(dvl_tr(name), ImVec2(170.0f, header_button_h))) netplay_open_player_name(model);
         ImGui::PopID();
         ImGui::SameLine();
         ImGui::SetCursorPosY(top + 6.0f);
     }
     ImGui::SetCursorPosX(right - header_button_w);
-    if (header_button("< Back")) model->view = dvl_back_target(model->view);
+    if (header_button("< Back")) launcher_set_view(model, dvl_back_target(model->view));
 }
 
 void draw_rule(const launcher_theme* theme) {
@@ -166,11 +173,12 @@ void draw_body(launcher_model* model, const launcher_theme* theme, float width) 
 }
 
 void press_play(launcher_model* model) {
-    if (launcher_bios_prepare_needed(model)) return;
-    if (launcher_apply_patch(model)) {
+    if (launcher_bios_prepare_needed(model)) {
+        launcher_bios_prepare_prompt(model);
+    } else if (launcher_apply_patch(model)) {
         dvl_play_commit(model);
     } else if (model->patch_feature && model->settings.patch_enabled) {
-        model->view = launcher_view_mods;  // the patch row lives on the mods page
+        launcher_set_view(model, launcher_view_mods);  // the patch row lives on the mods page
     }
 }
 
@@ -211,7 +219,40 @@ void dvl_lobby_follow(launcher_model* model) {
     }
 }
 
+int dvl_lobby_mods_label(const launcher_model* model, char* text, size_t size) {
+    const mod_provider* p = model->mods;
+    if (!p) {
+        std::snprintf(text, size, "%s", "LOBBY");
+        return -1;
+    }
+    int count = 0;
+    char first[128] = "";
+    const int32_t total = p->provider_feature_count ? p->provider_feature_count(p->user_data) : 0;
+    for (int32_t i = 0; i < total && p->provider_feature_get; ++i) {
+        mod_feature_info info{};
+        if (!p->provider_feature_get(p->user_data, i, &info) || !info.enabled) continue;
+        // An enabled engine feature is listed unless the provider hides them.
+        if (info.engine_feature && p->hide_engine_features) continue;
+        if (count++ == 0) {
+            info.name[sizeof info.name - 1] = 0;
+            std::snprintf(first, sizeof first, "%s", info.name);
+        }
+    }
+    if (count == 0) std::snprintf(text, size, "%s", "Mods: vanilla match");
+    else if (count == 1) std::snprintf(text, size, "Mods: %s", first);
+    else std::snprintf(text, size, "Mods: %s +%d more", first, count - 1);
+    return count;
+}
+
 play_tooltip_kind dvl_play_tooltip(const launcher_model* model, char* text, size_t size) {
+    if (model->bios_required_name && model->bios_required_name[0] && launcher_bios_missing(model)) {
+        std::snprintf(text, size, "Select the %s first", model->bios_required_name);
+        return play_tooltip_bios_named;
+    }
+    if (model->bios_feature && !model->bios_usable) {
+        std::snprintf(text, size, "%s", "Select a valid BIOS first (or Use OpenBIOS when this build allows it).");
+        return play_tooltip_bios_usable;
+    }
     if (model->file_selected && std::strcmp(model->file_size_text, "--") != 0) {
         if (model->profile && model->profile->disc_system && (model->disc_status == 0 || model->disc_status == 3)) {
             std::snprintf(text, size, "Select a verified %s first", noun(model));
@@ -246,6 +287,24 @@ void dvl_draw_footer(launcher_model* model, const launcher_theme* theme, float h
     const float left = ImGui::GetCursorPosX();
     const float right = left + width;
 
+    if (model->view == launcher_view_home) {
+        ImGui::SetCursorPos(ImVec2(left, row_top + (footer_row - ImGui::GetFrameHeight()) * 0.5f));
+        bool skip = model->settings.skip_launcher != 0;
+        if (ImGui::Checkbox(dvl_tr("Skip launcher on boot"), &skip)) launcher_toggle_skip_launcher(model);
+    } else if (model->view == launcher_view_settings && launcher_has_defaults(model)) {
+        ImGui::SetCursorPos(ImVec2(left, row_top + 6.0f));
+        if (ImGui::Button(dvl_tr("Restore Defaults"), ImVec2(150.0f, 34.0f))) launcher_restore_defaults_prompt(model);
+    }
+    if (model->view == launcher_view_lobby_room) {
+        const ImVec2 window_pos = ImGui::GetWindowPos();
+        draw_lobby_room_bar(model, theme, window_pos.x + left, window_pos.y + row_top, footer_row, width);
+        return;
+    }
+    if (model->view == launcher_view_lobby_browser) {
+        dvl_draw_lobby_footer(model, theme, left, row_top, width);
+        return;
+    }
+
     // Backspace, the pad's start or its right face button moves focus to the
     // first footer button.
     const bool focus_footer = !ImGui::GetIO().WantTextInput && !ImGui::IsAnyItemActive() &&
@@ -267,7 +326,7 @@ void dvl_draw_footer(launcher_model* model, const launcher_theme* theme, float h
         const bool pressed = ImGui::Button(dvl_tr("NETPLAY"), ImVec2(side_button_w, footer_row));
         if (focus_pending) compat_focus_last_item();
         focus_pending = false;
-        if (pressed) model->view = launcher_view_netplay_hub;
+        if (pressed) launcher_set_view(model, launcher_view_netplay_hub);
     }
     if (model->view == launcher_view_netplay_hub) return;
     const bool enabled = launcher_can_play(model) || launcher_bios_prepare_needed(model);
@@ -317,6 +376,9 @@ void dvl_draw_frame(launcher_model* model, const launcher_theme* theme, float wi
     ImGui::EndChild();
     ImGui::PopStyleColor();
     dvl_draw_footer(model, theme, footer_height);
+    // A PLAY in this frame may just have armed a preparation: its modal
+    // takes the next frame, and no other modal may open under it.
+    if (!launcher_prep_job || !launcher_prep_job->running) dvl_draw_modals(model, theme);
     ImGui::End();
     (void)height;
 }

@@ -16,6 +16,11 @@ int dvl_back_target(int view);
 // The header's page buttons on the dashboard, in order (labels), and their count.
 int dvl_dashboard_buttons(const launcher_model* model, const char** labels, int capacity);
 
+// The lobby room's header label: "LOBBY" without mods, else the enabled,
+// listed features ("Mods: vanilla match", "Mods: %s", "Mods: %s +%d more").
+// Returns the count of such features, -1 without a provider.
+int dvl_lobby_mods_label(const launcher_model* model, char* text, size_t size);
+
 enum play_tooltip_kind {
     play_tooltip_bios_named,
     play_tooltip_bios_usable,

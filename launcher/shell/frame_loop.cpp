@@ -14,7 +14,9 @@
 #include "launcher/core/play/launch_prep.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "launcher/core/play/prepare_modal.h"
+#include "launcher/core/launcher_init.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/core/media/removable_media.h"
 #include "launcher/input/binds_minimal.h"
 #include "launcher/shell/dbg_script.h"
 #include "launcher/shell/fonts_minimal.h"
@@ -63,6 +65,11 @@ void load_pictures(const launcher_model* model) {
     if (brand[0]) launcher_pics.brand_mark = load_picture(img + brand);
     if (profile && profile->wordmark_image && profile->wordmark_image[0])
         launcher_pics.wordmark = load_picture(img + profile->wordmark_image);
+    if (launcher_pak_count(model) >= 1) {
+        const char* carts[] = {"cart_empty.tga", "cart_red.tga", "cart_blue.tga", "cart_yellow.tga", "cart_green.tga"};
+        for (int i = 0; i < 5; ++i) launcher_pics.cart[i] = load_picture(img + carts[i]);
+        launcher_pics.tpak_empty = load_picture(img + "tpak_empty.tga");
+    }
     launcher_pics.verdict_ok = load_picture(img + "verdict_ok.tga");
     launcher_pics.verdict_warn = load_picture(img + "verdict_warn.tga");
     launcher_pics.verdict_bad = load_picture(img + "verdict_bad.tga");
@@ -111,24 +118,79 @@ bool dvl_gamepad_nav_allowed(const launcher_model* model, bool pad_button_seen) 
     return pad_button_seen && !model->capture_armed && !model->capture_camera && !model->capture_hotkey;
 }
 
+namespace {
+
+// A failed or cancelled preparation: its text on the mods page.
+void show_prep_error(const prep_job* job, launcher_model* model) {
+    text_copy(model->mods_status, sizeof model->mods_status,
+              job->request_error_text[0] ? job->request_error_text : job->job_error_text);
+    launcher_set_view(model, launcher_view_mods);
+}
+
 // A finished preparation: join its worker and turn it into PLAY, the end of
 // the launcher, or its error shown on the mods page.
-static void finish_preparation(prep_job* job, platform_window* window, launcher_model* model) {
-    job->worker.join();
+void finish_preparation(prep_job* job, platform_window* window, launcher_model* model) {
+    // A worker that could not be started left nothing to join.
+    if (job->worker.joinable()) job->worker.join();
     job->running = false;
     if (job->closing || window->close_requested) {
         window->close_requested = true;
         return;
     }
-    if (job->cancel) text_copy(job->request_error_text, sizeof job->request_error_text, "Preparation canceled.");
-    if (!job->cancel && job->succeeded) {
+    if (job->cancel) {
+        text_copy(job->request_error_text, sizeof job->request_error_text, "Preparation canceled.");
+    } else if (job->succeeded) {
         model->mods_status[0] = 0;
         if (job->launch_when_done) model->action = model_action_play;
         return;
     }
-    text_copy(model->mods_status, sizeof model->mods_status,
-              job->request_error_text[0] ? job->request_error_text : job->job_error_text);
-    model->view = launcher_view_mods;
+    show_prep_error(job, model);
+}
+
+bool same_request(const prep_job* job, const mod_provider* provider, const char* path) {
+    return job->request_recorded && job->request_provider == provider && job->request_path == path;
+}
+
+}  // namespace
+
+bool dvl_auto_prepare_due(const prep_job* job, const launcher_model* model, bool close_requested) {
+    if (job->running || model->action != model_action_none || close_requested || !model->file_selected ||
+        model->job_busy || model->in_game)
+        return false;
+    switch (model->view) {
+    case launcher_view_lobby_browser:
+    case launcher_view_lobby_room:
+    case launcher_view_netplay_hub:
+    case launcher_view_netplay_sign_in:
+        return false;
+    default:
+        break;
+    }
+    const mod_provider* p = model->mods;
+    return p && p->prepare_async && p->provider_commit && p->provider_prepare_apply && p->provider_prepare_query &&
+           launcher_result_rom_path(model)[0];
+}
+
+void dvl_auto_prepare(prep_job* job, launcher_model* model) {
+    const mod_provider* p = model->mods;
+    const char* path = launcher_result_rom_path(model);
+    // A failed query is not repeated until the path or the provider changes.
+    if (job->request_failed && same_request(job, p, path)) return;
+    uint64_t value = 0;
+    if (!prep_needs_prepare(job, p, &value)) {
+        prep_request(job, p, path, 0);
+        job->request_failed = true;
+        show_prep_error(job, model);
+        return;
+    }
+    if (same_request(job, p, path) && job->request_value == value) return;
+    if (!prep_request(job, p, path, value)) {
+        show_prep_error(job, model);
+        return;
+    }
+    const int r = prep_apply(job, p, path, false);
+    if (r == 3) show_prep_error(job, model);
+    else if (r == 1) model->mods_status[0] = 0;
 }
 
 int dvl_backend_run(platform_window* window, launcher_model* model, const launcher_theme* theme) {
@@ -193,11 +255,13 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
             fonts_scale = window->ui_scale;
             if (!first_swap_done) boot_timing("dvl:fonts_built");
         }
-        pads_open_all(0);
+        if (!job.running) pads_open_all(model->gyro_feature);
 
         imgui_gl_new_frame();
-        if (dvl_gamepad_nav_allowed(model, pad_button_seen)) io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
-        else io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
+        if (!job.running && dvl_gamepad_nav_allowed(model, pad_button_seen))
+            io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
+        else
+            io.ConfigFlags &= ~ImGuiConfigFlags_NavEnableGamepad;
         imgui_sdl_new_frame();
         if (window->window && window->pixel_ratio != 1.0f && window->logical_width > 0) {
             if (SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED) {
@@ -217,16 +281,20 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
             dvl_draw_frame(model, theme, float(window->logical_width), float(window->logical_height));
         }
         ImGui::Render();
+        if (dvl_auto_prepare_due(&job, model, window->close_requested) && !ImGui::IsAnyItemActive() &&
+            !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+            dvl_auto_prepare(&job, model);
+        if (job.spawn_pending) {
+            if (window->close_requested) job.closing = true;
+            prep_job_spawn(&job);
+        }
 
         gl.Viewport(0, 0, window->pixel_width, window->pixel_height);
         gl.ClearColor(theme->bg.r, theme->bg.g, theme->bg.b, theme->bg.a);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         imgui_gl_render(ImGui::GetDrawData());
-        if (job.spawn_pending) {
-            if (window->close_requested) job.closing = true;
-            prep_job_spawn(&job);
-        }
-        dbgscript_frame(window, model);
+        if (!job.running) dbgscript_frame(window, model);
+        else if (dbgscript_frame_preparing(window)) job.closing = true;
         platform_swap(window);
         if (!first_swap_done) {
             first_swap_done = true;
@@ -234,7 +302,6 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
         }
     }
 
-    launcher_prep_job = nullptr;
     boot_timing("dvl:action_requested");
     pads_close_all();
     boot_timing("dvl:input_closed");
@@ -253,5 +320,6 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
             model->action = model_action_quit;
         }
     }
+    launcher_prep_job = nullptr;
     return model->action;
 }

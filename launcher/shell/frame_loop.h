@@ -6,6 +6,7 @@
 struct platform_window;
 struct launcher_model;
 struct launcher_theme;
+struct prep_job;
 
 // The pictures the frame loop loads for the pages (empty when missing).
 struct launcher_pictures {
@@ -30,3 +31,9 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
 // Whether gamepad navigation may be on this frame (a pad button was seen and
 // no capture runs).
 bool dvl_gamepad_nav_allowed(const launcher_model* model, bool pad_button_seen);
+
+// The automatic preparation check: whether it may ask the provider this
+// frame (the model's side; the loop adds no active item and no open popup),
+// and the asking itself, once per launch path, provider and answer.
+bool dvl_auto_prepare_due(const prep_job* job, const launcher_model* model, bool close_requested);
+void dvl_auto_prepare(prep_job* job, launcher_model* model);

@@ -54,22 +54,25 @@ int dvl_run_window(const char* title, launcher_settings* settings, launcher_conf
     if (use_ini) window_size_write(ini_path, window.logical_width, window.logical_height);
     platform_close(&window);
     boot_timing("dvl:platform_closed");
-    if (model->disc_info_stop) return launcher_action_disc_closed;
+    return dvl_hand_back(model.get(), action, settings, baseline.get(), config, rom_hint, out_path, out_size);
+}
 
-    launcher_settings_out(model.get(), settings);
-    config_ini_export(&model->settings, baseline.get(), config);
+int dvl_hand_back(launcher_model* model, int action, launcher_settings* settings, const launcher_settings* baseline,
+                  launcher_config* config, const char* rom_hint, char* out_path, size_t out_size) {
+    if (model->disc_info_stop) return launcher_action_disc_closed;
+    launcher_settings_out(model, settings);
+    config_ini_export(&model->settings, baseline, config);
     if (action != model_action_play && action != model_action_restart) {
         if (settings) std::memset(&settings->netplay_session, 0, sizeof settings->netplay_session);
         return launcher_action_quit;
     }
     if (out_path && out_size) {
-        const char* launch = launcher_result_rom_path(model.get());
+        const char* launch = launcher_result_rom_path(model);
         const char* chosen = launch[0] ? launch : rom_hint ? rom_hint : "";
         std::snprintf(out_path, out_size, "%s", chosen);
     }
     if (action == model_action_restart) {
-        if (model->built_program_path[0])
-            dvl_set_launch_record(model->built_program_path);
+        if (model->built_program_path[0]) dvl_set_launch_record(model->built_program_path);
         return launcher_action_rebuild;
     }
     return launcher_action_play;

@@ -6,6 +6,7 @@
 
 struct launcher_settings;
 struct launcher_config;
+struct launcher_model;
 
 // dvl_run_window's results.
 enum launcher_action : int {
@@ -19,6 +20,11 @@ enum launcher_action : int {
 int dvl_run_window(const char* title, launcher_settings* settings, launcher_config* config,
                    const char* working_directory, const char* rom_hint, char* out_path,
                    size_t out_size);
+// The end of a run once the window is closed: settings and config.ini
+// written back (not after a disc stop), the out path and the launch record
+// of a restart; returns dvl_run_window's result for the loop's action.
+int dvl_hand_back(launcher_model* model, int action, launcher_settings* settings, const launcher_settings* baseline,
+                  launcher_config* config, const char* rom_hint, char* out_path, size_t out_size);
 // 1 while the launcher runs inside a running game, 0 after: the launcher
 // then leaves SDL running when it closes.
 void dvl_set_ingame(int in_game);

@@ -114,6 +114,23 @@ TEST(LauncherHarnessE2E, ForcedScaleClicksLandAtLogicalCoordinates) {
     EXPECT_NE(run.err.find("launcher: action=0 rom=" + rom), std::string::npos) << run.err;
 }
 
+TEST(LauncherHarnessE2E, SkipLauncherAsksFirstThenReachesConfigIni) {
+    REQUIRE_PROGRAM_AND_GL();
+    // The footer's checkbox (left end of the button row) opens the prompt in
+    // the middle of the window: "Cancel" at (380, 501), "Skip on Boot" at (528, 501).
+    const program_result cancelled =
+        desktop_program_run({"--launcher"}, launcher_env("wait:2;click:40,818;wait:3;click:380,501;wait:2;quit"));
+    EXPECT_EQ(cancelled.exit_code, 0) << cancelled.err;
+    EXPECT_EQ(read_test_file(cancelled.folder + "/config.ini").find("SkipLauncher = 1"), std::string::npos)
+        << "Cancel keeps the launcher";
+
+    const program_result confirmed =
+        desktop_program_run({"--launcher"}, launcher_env("wait:2;click:40,818;wait:3;click:528,501;wait:2;quit"));
+    EXPECT_EQ(confirmed.exit_code, 0) << confirmed.err;
+    EXPECT_NE(read_test_file(confirmed.folder + "/config.ini").find("SkipLauncher = 1"), std::string::npos)
+        << read_test_file(confirmed.folder + "/config.ini");
+}
+
 TEST(LauncherHarnessE2E, RunsOnARealXServer) {
     if (desktop_program_path().empty()) GTEST_SKIP() << "build the mossel3 target first";
     std::string xvfb_run;

@@ -117,6 +117,23 @@ TEST(FrameFooter, DisabledPlayTooltipOrder) {
     model->file_selected = 0;
     dvl_play_tooltip(model.get(), text, sizeof text);
     EXPECT_STREQ(text, "Select a valid ROM first") << "no noun: ROM";
+
+    // The BIOS comes before everything else.
+    model->job_busy = 1;
+    model->bios_feature = 1;
+    model->bios_usable = 0;
+    EXPECT_EQ(dvl_play_tooltip(model.get(), text, sizeof text), play_tooltip_bios_usable);
+    EXPECT_STREQ(text, "Select a valid BIOS first (or Use OpenBIOS when this build allows it).");
+    model->bios_required_name = "";
+    EXPECT_EQ(dvl_play_tooltip(model.get(), text, sizeof text), play_tooltip_bios_usable)
+        << "an empty name names nothing";
+    model->bios_required_name = "SCPH-1001 BIOS";
+    EXPECT_EQ(dvl_play_tooltip(model.get(), text, sizeof text), play_tooltip_bios_named);
+    EXPECT_STREQ(text, "Select the SCPH-1001 BIOS first");
+    model->bios_builtin = 1;  // a built-in BIOS is never missing
+    EXPECT_EQ(dvl_play_tooltip(model.get(), text, sizeof text), play_tooltip_bios_usable);
+    model->bios_usable = 1;
+    EXPECT_EQ(dvl_play_tooltip(model.get(), text, sizeof text), play_tooltip_select);
 }
 
 // A headless ImGui frame (no renderer) for measuring and drawing widgets.

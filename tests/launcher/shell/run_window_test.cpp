@@ -7,6 +7,7 @@
 
 #include "host/rom/launcher_records.h"
 #include "launcher/core/files/last_selection.h"
+#include "launcher/core/launcher_model.h"
 #include "launcher/shell/launcher_window.h"
 #include "launcher/shell/window_size_file.h"
 #include "tests/launcher/shell/launcher_run_fixture.h"
@@ -134,6 +135,80 @@ TEST(RunWindow, AnUnwritableShotSaysSoAndTheLauncherGoesOn) {
     EXPECT_EQ(r.run(), launcher_action_quit);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[dbg] shot FAILED -> " + bad + "\n"), std::string::npos) << err;
+}
+
+int stop_disc_info(const char*, disc_info* info) {
+    info->stop = 1;
+    return 1;
+}
+
+TEST(RunWindow, ADiscCallbackStopAnswersFourAndWritesOnlyTheWindowSize) {
+    REQUIRE_OFFSCREEN_GL();
+    const auto env = offscreen_launcher_env({{"QMT_SCRIPT", "wait:50;quit"}});
+    run_records r;
+    r.config->console_name = "PLAYSTATION";  // a disc system asks the host about its disc
+    r.config->disc_info_fn = stop_disc_info;
+    write_test_file(r.config_path, "[Audio]\nVolume = 5\n");
+    const std::string disc = r.dir + "/game.cue";
+    write_test_file(disc, "FILE \"game.bin\" BINARY\n");
+    const launcher_settings before = *r.settings;
+    EXPECT_EQ(r.run(disc.c_str()), launcher_action_disc_closed);
+    EXPECT_EQ(std::memcmp(&before, r.settings.get(), sizeof before), 0) << "settings not written back";
+    EXPECT_EQ(r.settings->netplay_session.session_id, 1234u) << "the session is left alone";
+    EXPECT_EQ(read_test_file(r.config_path), "[Audio]\nVolume = 5\n") << "config.ini not written";
+    EXPECT_STREQ(r.out, "untouched");
+    EXPECT_EQ(read_test_file(r.ini_path),
+              "# Launcher dimensions in logical UI units.\nlogical_width=1100\nlogical_height=880\n")
+        << "the window size is still saved";
+}
+
+// The end of a run with each action, on a model as the loop leaves it.
+TEST(RunWindowHandBack, ResultsPathsAndTheLaunchRecord) {
+    run_records r;
+    auto model = std::make_unique<launcher_model>();
+    model->settings = *r.settings;
+    model->settings.volume = 12;
+    const launcher_settings baseline = model->settings;
+    char record[600] = "";
+
+    // Restart into the rebuilt program: the path as for play, the record once.
+    std::snprintf(model->built_program_path, sizeof model->built_program_path, "%s", "/build/game-rebuilt");
+    EXPECT_EQ(dvl_hand_back(model.get(), model_action_restart, r.settings.get(), &baseline, nullptr, "hint.sfc", r.out,
+                            sizeof r.out),
+              launcher_action_rebuild);
+    EXPECT_STREQ(r.out, "hint.sfc");
+    EXPECT_EQ(r.settings->volume, 12);
+    EXPECT_EQ(r.settings->netplay_session.session_id, 1234u) << "a restart keeps the agreed session";
+    EXPECT_EQ(dvl_take_launch_record(record, sizeof record), 1);
+    EXPECT_STREQ(record, "/build/game-rebuilt");
+    EXPECT_EQ(dvl_take_launch_record(record, sizeof record), 0) << "taken once";
+    char small[8] = "";
+    dvl_hand_back(model.get(), model_action_restart, nullptr, &baseline, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(dvl_take_launch_record(small, sizeof small), 1);
+    EXPECT_STREQ(small, "/build/") << "cut to the buffer";
+    EXPECT_EQ(dvl_take_launch_record(nullptr, 0), 0);
+
+    // A restart without a built program leaves no record.
+    model->built_program_path[0] = 0;
+    EXPECT_EQ(dvl_hand_back(model.get(), model_action_restart, nullptr, &baseline, nullptr, nullptr, nullptr, 0),
+              launcher_action_rebuild);
+    EXPECT_EQ(dvl_take_launch_record(record, sizeof record), 0);
+
+    // Play with neither a launch path nor a hint hands back "".
+    EXPECT_EQ(dvl_hand_back(model.get(), model_action_play, nullptr, &baseline, nullptr, nullptr, r.out, sizeof r.out),
+              launcher_action_play);
+    EXPECT_STREQ(r.out, "");
+
+    // Quit clears the session; a disc stop writes nothing back at all.
+    EXPECT_EQ(dvl_hand_back(model.get(), model_action_quit, r.settings.get(), &baseline, nullptr, nullptr, nullptr, 0),
+              launcher_action_quit);
+    EXPECT_EQ(r.settings->netplay_session.session_id, 0u);
+    model->disc_info_stop = 1;
+    model->settings.volume = 99;
+    EXPECT_EQ(dvl_hand_back(model.get(), model_action_quit, r.settings.get(), &baseline, nullptr, nullptr, r.out,
+                            sizeof r.out),
+              launcher_action_disc_closed);
+    EXPECT_EQ(r.settings->volume, 12);
 }
 
 }  // namespace
