@@ -24,6 +24,7 @@
 #include "launcher/shell/imgui_sdl_platform.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/launcher_window.h"
+#include "launcher/shell/pads/launcher_pads.h"
 #include "launcher/shell/platform_window.h"
 #include "launcher/shell/sdl_port.h"
 #include "platform/env.h"
@@ -156,6 +157,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
     if (const char* smoke = platform_getenv("QMT_SMOKE_FRAMES")) smoke_limit = SDL_atoi(smoke);
     int smoke_count = 0;
     float fonts_scale = 0.0f;
+    pad_info pad_table[launcher_pad_slots] = {};
     bool first_swap_done = false;
 
     while ((model->action == model_action_none && !window->close_requested) || job.running) {
@@ -193,7 +195,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
             fonts_scale = window->ui_scale;
             if (!first_swap_done) boot_timing("dvl:fonts_built");
         }
-        pads_open_all(0);
+        pads_open_all(pad_table, launcher_pad_slots, model->gyro_feature);
 
         imgui_gl_new_frame();
         if (dvl_gamepad_nav_allowed(model, pad_button_seen)) io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;

@@ -69,6 +69,8 @@ struct imgui_page_driver {
         ImGuiContext& g = *ImGui::GetCurrentContext();
         for (ImGuiWindow* w : g.Windows) {
             if (!w->WasActive || std::string(w->Name).find(window) == std::string::npos) continue;
+            // From the keyboard, so that a text field starts editing.
+            g.NavInputSource = ImGuiInputSource_Keyboard;
             ImGui::ActivateItem(w->GetID(label));
             return true;
         }
