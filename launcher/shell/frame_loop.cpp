@@ -17,7 +17,8 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/input/binds_minimal.h"
 #include "launcher/shell/dbg_script.h"
-#include "launcher/shell/fonts_minimal.h"
+#include "launcher/shell/fonts/emoji_glyph_cache.h"
+#include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/shell/frame_draw.h"
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/shell/imgui_gl_renderer.h"
@@ -190,7 +191,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
             } while (SDL_PollEvent(&event));
         }
         platform_refresh_size(window);
-        if (window->ui_scale != fonts_scale) {
+        if (window->ui_scale != fonts_scale || emoji_fonts_dirty()) {
             dvl_build_fonts_and_style(theme, window->ui_scale);
             fonts_scale = window->ui_scale;
             if (!first_swap_done) boot_timing("dvl:fonts_built");

@@ -16,7 +16,7 @@
 #include <string>
 #include <tuple>
 
-#include "launcher/shell/fonts_minimal.h"
+#include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/shell/launcher_theme.h"
 
 struct imgui_page_driver {
@@ -33,7 +33,7 @@ struct imgui_page_driver {
         io.DeltaTime = 1.0f / 60.0f;
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
         for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;  // navigation needs its keys mapped
-        dvl_build_fonts_and_style(&theme, 1.0f);
+        dvl_build_fonts_and_style(&theme, 1.0f, launcher_font_paths{});  // the built-in font: the same on every machine
         unsigned char* pixels;
         int w, h;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
