@@ -18,6 +18,7 @@
 #include "launcher/input/binds_minimal.h"
 #include "launcher/shell/dbg_script.h"
 #include "launcher/shell/fonts/emoji_glyph_cache.h"
+#include "launcher/shell/gallery/cover_gallery.h"
 #include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/shell/frame_draw.h"
 #include "launcher/imgui/imgui_compat.h"
@@ -241,6 +242,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
     boot_timing("dvl:action_requested");
     pads_close_all();
     boot_timing("dvl:input_closed");
+    cover_gallery_clear();
     delete_pictures();
     imgui_gl_shutdown();
     imgui_sdl_shutdown();

@@ -292,7 +292,11 @@ TEST_F(browser_test, NewRequestReplacesTheOldWithoutCallingIt) {
 TEST_F(browser_test, ModalOpensWhileNotInlineAndClosesOnCancel) {
     imgui_page_driver ui;
     completion_record record;
-    auto draw = [&] { draw_builtin_picker_modal(&ui.theme); };
+    bool popup_open = false;
+    auto draw = [&] {
+        draw_builtin_picker_modal(&ui.theme);
+        popup_open = ImGui::IsPopupOpen("##builtin_picker_modal");
+    };
     picker_request inline_request = request(picker_mode_open, root, &record);
     inline_request.is_inline = true;
     builtin_picker_open(nullptr, std::move(inline_request));
@@ -301,11 +305,11 @@ TEST_F(browser_test, ModalOpensWhileNotInlineAndClosesOnCancel) {
     builtin_picker_open(nullptr, request(picker_mode_open, root, &record));
     ui.frames(2, draw);
     EXPECT_TRUE(ui.shows("Built-in browser (no desktop file-picker service required)")) << ui.texts;
-    EXPECT_TRUE(ImGui::IsPopupOpen("##builtin_picker_modal"));
+    EXPECT_TRUE(popup_open);
     ui.click("Cancel", draw, "##builtin_picker_modal");
     ui.frame(draw);
     EXPECT_EQ(record.calls, 1);
-    EXPECT_FALSE(ImGui::IsPopupOpen("##builtin_picker_modal"));
+    EXPECT_FALSE(popup_open);
 }
 
 }  // namespace
