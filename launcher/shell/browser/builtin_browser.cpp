@@ -3,6 +3,7 @@
 #include <imgui/imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -117,6 +118,52 @@ bool confirm(bool modal) {
     return false;
 }
 
+// The shown folder's entries, read again when the folder or the request
+// changes and otherwise at most every 500 ms: reading a big folder every
+// frame would cost more than the frame.
+struct listing_cache {
+    unsigned request = 0;  // bumped by every builtin_picker_open
+    unsigned listed_request = ~0u;
+    std::string folder;
+    int mode = -1;
+    std::chrono::steady_clock::time_point read_at;
+    bool readable = false;
+    std::vector<builtin_picker_entry> entries;
+};
+
+listing_cache listing;
+
+const std::vector<builtin_picker_entry>& current_listing() {
+    builtin_picker_state& b = builtin_picker;
+    const auto now = std::chrono::steady_clock::now();
+    if (listing.listed_request != listing.request || listing.folder != b.folder || listing.mode != b.mode ||
+        now - listing.read_at >= std::chrono::milliseconds(500)) {
+        listing.listed_request = listing.request;
+        listing.folder = b.folder;
+        listing.mode = b.mode;
+        listing.read_at = now;
+        listing.readable = builtin_picker_list(b.folder, b.mode, &listing.entries);
+    }
+    if (!listing.readable && !b.error[0]) set_error("Unable to open this folder.");
+    return listing.entries;
+}
+
+// One listing row; a clicked folder is handed back so that the listing is
+// not changed while it is drawn.
+void draw_entry_row(const builtin_picker_entry& entry, std::string* clicked_folder) {
+    builtin_picker_state& b = builtin_picker;
+    const std::string name = file_name_of(entry.path);
+    const std::string label = (entry.is_folder ? "[Folder] " + name : name) + "##" + entry.path;
+    const bool selected = !entry.is_folder && entry.path == b.file;
+    if (!ImGui::Selectable(label.c_str(), selected)) return;
+    if (entry.is_folder) {
+        *clicked_folder = entry.path;
+    } else {
+        text_copy(b.file, sizeof b.file, entry.path.c_str());
+        b.error[0] = '\0';
+    }
+}
+
 }  // namespace
 
 std::string lowercase_name(const std::string& text) {
@@ -163,6 +210,7 @@ void builtin_picker_finish(const char* path) {
 void builtin_picker_open(launcher_model* model, picker_request request) {
     builtin_picker_state& b = builtin_picker;
     b = builtin_picker_state{};
+    ++listing.request;
     b.open = true;
     b.mode = request.mode;
     b.is_inline = request.is_inline;
@@ -189,23 +237,27 @@ bool builtin_picker_list(const std::string& folder, int mode, std::vector<builti
     std::error_code ec;
     fs::directory_iterator it(fs::path(folder), fs::directory_options::skip_permission_denied, ec);
     if (ec) return false;
+    std::vector<std::pair<std::string, builtin_picker_entry>> keyed;  // lower-cased name first
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         std::error_code status_error;
-        const fs::file_status status = it->status(status_error);
+        // The entry's cached type spares a status call, except for links,
+        // which are followed.
+        bool folder_entry = it->is_directory(status_error);
         // A broken link names nothing that could be chosen; it is left out
         // rather than ending the listing.
-        if (status_error) continue;
-        const bool folder_entry = fs::is_directory(status);
-        builtin_picker_entry entry{it->path().string(), folder_entry};
+        if (status_error || (it->is_symlink(status_error) && !it->exists(status_error))) continue;
         if (mode == picker_mode_folder && !folder_entry) continue;
+        builtin_picker_entry entry{it->path().string(), folder_entry};
         if (!folder_entry && !builtin_picker_matches(entry.path)) continue;
-        entries->push_back(std::move(entry));
+        keyed.emplace_back(lowercase_name(it->path().filename().string()), std::move(entry));
     }
-    std::sort(entries->begin(), entries->end(), [](const builtin_picker_entry& a, const builtin_picker_entry& b) {
-        if (a.is_folder != b.is_folder) return a.is_folder;
-        return lowercase_name(file_name_of(a.path)) < lowercase_name(file_name_of(b.path));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.second.is_folder != b.second.is_folder) return a.second.is_folder;
+        return a.first < b.first;
     });
+    entries->reserve(keyed.size());
+    for (auto& k : keyed) entries->push_back(std::move(k.second));
     return true;
 }
 
@@ -242,23 +294,15 @@ void draw_builtin_browser(const launcher_theme* theme, bool modal) {
         if (home) change_folder(home);
     }
 
-    std::vector<builtin_picker_entry> entries;
-    if (!builtin_picker_list(b.folder, b.mode, &entries) && !b.error[0]) set_error("Unable to open this folder.");
+    const std::vector<builtin_picker_entry>& entries = current_listing();
     ImGui::BeginChild("##builtin_picker_entries", ImVec2(0.0f, 300.0f), true);
     std::string clicked_folder;
-    for (const builtin_picker_entry& entry : entries) {
-        const std::string name = file_name_of(entry.path);
-        const std::string label = (entry.is_folder ? "[Folder] " + name : name) + "##" + entry.path;
-        const bool selected = !entry.is_folder && entry.path == b.file;
-        if (ImGui::Selectable(label.c_str(), selected)) {
-            if (entry.is_folder) {
-                clicked_folder = entry.path;
-            } else {
-                text_copy(b.file, sizeof b.file, entry.path.c_str());
-                b.error[0] = '\0';
-            }
-        }
-    }
+    // Only the rows in view are drawn: a folder may hold thousands.
+    ImGuiListClipper clipper;
+    clipper.Begin(int(entries.size()));
+    while (clipper.Step())
+        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row)
+            draw_entry_row(entries[size_t(row)], &clicked_folder);
     ImGui::EndChild();
     if (!clicked_folder.empty()) change_folder(clicked_folder);
 
