@@ -18,6 +18,7 @@
 #include "launcher/input/binds_minimal.h"
 #include "launcher/shell/dbg_script.h"
 #include "launcher/shell/fonts/emoji_glyph_cache.h"
+#include "launcher/shell/fonts/flag_sheet.h"
 #include "launcher/shell/gallery/cover_gallery.h"
 #include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/shell/frame_draw.h"
@@ -71,6 +72,8 @@ void load_pictures(const launcher_model* model) {
     launcher_pics.verdict_bad = load_picture(img + "verdict_bad.tga");
     launcher_pics.verdict_none = load_picture(img + "verdict_none.tga");
     launcher_pics.memcard = load_picture(img + "memcard.tga");
+    if (!flag_sheet_load(asset_path("assets/img/flags.png").c_str()))
+        std::fprintf(stderr, "[dvl] no flag sheet at assets/img/flags.png; flags fall back to the emoji provider\n");
 }
 
 void delete_pictures() {
