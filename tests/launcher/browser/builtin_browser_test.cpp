@@ -21,8 +21,9 @@ namespace {
 
 struct browser_test : ::testing::Test {
     std::string root = test_temp_dir("builtin_browser");
-    void SetUp() override { builtin_picker_finish(nullptr); }
-    void TearDown() override { builtin_picker_finish(nullptr); }
+    // A pending completion may point into a finished test: dropped, not called.
+    void SetUp() override { builtin_picker = builtin_picker_state{}; }
+    void TearDown() override { builtin_picker = builtin_picker_state{}; }
     void touch(const std::string& relative) {
         fs::create_directories(fs::path(root + "/" + relative).parent_path());
         write_test_file(root + "/" + relative, "x");

@@ -52,9 +52,9 @@ struct resource_provider {
 
 struct mod_resource_test : ::testing::Test {
     fake_dialogs dialogs{{}};  // no desktop dialog: every pick goes to the browser
-    void SetUp() override { builtin_picker_finish(nullptr); }
+    void SetUp() override { builtin_picker = builtin_picker_state{}; }
     void TearDown() override {
-        builtin_picker_finish(nullptr);
+        builtin_picker = builtin_picker_state{};  // a pending completion may point into the finished test
         picker_dialog_failed = false;
     }
 };

@@ -17,10 +17,10 @@ namespace {
 struct picker_test : ::testing::Test {
     void SetUp() override {
         picker_dialog_failed = false;
-        builtin_picker_finish(nullptr);
+        builtin_picker = builtin_picker_state{};
     }
     void TearDown() override {
-        builtin_picker_finish(nullptr);
+        builtin_picker = builtin_picker_state{};  // a pending completion may point into the finished test
         picker_dialog_failed = false;
     }
 };
