@@ -13,7 +13,7 @@
 #include "host/video/gl_api.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/system_profile.h"
-#include "launcher/shell/fonts_minimal.h"
+#include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/shell/frame_draw.h"
 #include "launcher/shell/imgui_gl_renderer.h"
 #include "launcher/shell/launcher_theme.h"

@@ -19,13 +19,17 @@
 #include "launcher/core/media/removable_media.h"
 #include "launcher/input/binds_minimal.h"
 #include "launcher/shell/dbg_script.h"
-#include "launcher/shell/fonts_minimal.h"
+#include "launcher/shell/fonts/emoji_glyph_cache.h"
+#include "launcher/shell/fonts/flag_sheet.h"
+#include "launcher/shell/gallery/cover_gallery.h"
+#include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/shell/frame_draw.h"
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/shell/imgui_gl_renderer.h"
 #include "launcher/shell/imgui_sdl_platform.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/launcher_window.h"
+#include "launcher/shell/pads/launcher_pads.h"
 #include "launcher/shell/platform_window.h"
 #include "launcher/shell/sdl_port.h"
 #include "platform/env.h"
@@ -75,6 +79,8 @@ void load_pictures(const launcher_model* model) {
     launcher_pics.verdict_bad = load_picture(img + "verdict_bad.tga");
     launcher_pics.verdict_none = load_picture(img + "verdict_none.tga");
     launcher_pics.memcard = load_picture(img + "memcard.tga");
+    if (!flag_sheet_load(asset_path("assets/img/flags.png").c_str()))
+        std::fprintf(stderr, "[dvl] no flag sheet at assets/img/flags.png; flags fall back to the emoji provider\n");
 }
 
 void delete_pictures() {
@@ -218,6 +224,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
     if (const char* smoke = platform_getenv("QMT_SMOKE_FRAMES")) smoke_limit = SDL_atoi(smoke);
     int smoke_count = 0;
     float fonts_scale = 0.0f;
+    launcher_pads = {};
     bool first_swap_done = false;
 
     while ((model->action == model_action_none && !window->close_requested) || job.running) {
@@ -250,12 +257,12 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
             } while (SDL_PollEvent(&event));
         }
         platform_refresh_size(window);
-        if (window->ui_scale != fonts_scale) {
+        if (window->ui_scale != fonts_scale || emoji_fonts_dirty()) {
             dvl_build_fonts_and_style(theme, window->ui_scale);
             fonts_scale = window->ui_scale;
             if (!first_swap_done) boot_timing("dvl:fonts_built");
         }
-        if (!job.running) pads_open_all(model->gyro_feature);
+        if (!job.running) launcher_pads.count = pads_open_all(launcher_pads.pads, launcher_pad_slots, model->gyro_feature);
 
         imgui_gl_new_frame();
         if (!job.running && dvl_gamepad_nav_allowed(model, pad_button_seen))
@@ -304,7 +311,9 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
 
     boot_timing("dvl:action_requested");
     pads_close_all();
+    launcher_pads = {};
     boot_timing("dvl:input_closed");
+    cover_gallery_clear();
     delete_pictures();
     imgui_gl_shutdown();
     imgui_sdl_shutdown();

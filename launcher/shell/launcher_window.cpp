@@ -15,7 +15,7 @@
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/launch_record.h"
 #include "launcher/shell/launcher_theme.h"
-#include "launcher/shell/picker_selftest_minimal.h"
+#include "launcher/shell/pickers/picker_request.h"
 #include "launcher/shell/platform_window.h"
 #include "launcher/shell/window_size_file.h"
 

@@ -17,7 +17,7 @@
 #include <tuple>
 #include <vector>
 
-#include "launcher/shell/fonts_minimal.h"
+#include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/shell/launcher_theme.h"
 
 struct imgui_page_driver {
@@ -42,7 +42,7 @@ struct imgui_page_driver {
         io.DeltaTime = 1.0f / 60.0f;
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
         for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;  // navigation needs its keys mapped
-        dvl_build_fonts_and_style(&theme, 1.0f);
+        dvl_build_fonts_and_style(&theme, 1.0f, launcher_font_paths{});  // the built-in font: the same on every machine
         unsigned char* pixels;
         int w, h;
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
@@ -129,6 +129,8 @@ struct imgui_page_driver {
         ImGuiContext& g = *context;
         for (ImGuiWindow* w : g.Windows) {
             if (!w->WasActive || std::string(w->Name).find(window) == std::string::npos) continue;
+            // From the keyboard, so that a text field starts editing.
+            g.NavInputSource = ImGuiInputSource_Keyboard;
             ImGui::ActivateItem(w->GetID(label));
             return true;
         }

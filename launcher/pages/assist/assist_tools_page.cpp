@@ -12,7 +12,8 @@
 #include "launcher/core/options/binding_capture.h"
 #include "launcher/core/options/player_input.h"
 #include "launcher/imgui/imgui_compat.h"
-#include "launcher/pages/assist/assist_links_minimal.h"
+#include "launcher/pages/assist/pad_code_text_minimal.h"
+#include "launcher/shell/pads/launcher_pads.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/widgets.h"
 
@@ -236,21 +237,19 @@ void fast_forward_set(launcher_model* model, float speed) {
     model->settings.fast_forward_speed = static_cast<int32_t>(std::lround(divisor * clamped));
 }
 
-bool controller_shortcuts_available_with(const launcher_model* model, const assist_pad* pads, int count) {
+bool controller_shortcuts_available_with(const launcher_model* model, const pad_info* pads, int count) {
     if (!model || !model->profile || !on_psx(model)) return true;
     if (model->settings.input_source[0] != 2) return false;
     const char* guid = model->settings.pad_guid[0];
     for (int i = 0; i < count; ++i) {
-        if (pads[i].id != 0 && static_cast<int32_t>(pads[i].id) == model->pad_index[0]) return true;
-        if (guid[0] && pads[i].guid && std::strcmp(pads[i].guid, guid) == 0) return true;
+        if (pads[i].instance_id != 0 && static_cast<int32_t>(pads[i].instance_id) == model->pad_index[0]) return true;
+        if (guid[0] && std::strncmp(pads[i].guid, guid, sizeof pads[i].guid) == 0) return true;
     }
     return false;
 }
 
 bool controller_shortcuts_available(const launcher_model* model) {
-    const assist_pad* pads = nullptr;
-    const int count = assist_connected_pads(&pads);
-    return controller_shortcuts_available_with(model, pads, count);
+    return controller_shortcuts_available_with(model, launcher_pads.pads, launcher_pads.count);
 }
 
 void draw_select_chord_hint(const launcher_model* model, const launcher_theme* theme) {

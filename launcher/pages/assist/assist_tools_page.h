@@ -6,7 +6,7 @@
 
 struct launcher_model;
 struct launcher_theme;
-struct assist_pad;
+struct pad_info;
 
 void draw_assist_tools_page(launcher_model* model, const launcher_theme* theme);
 void draw_assist_binds(launcher_model* model, const launcher_theme* theme, const char* table_id, int row_limit,
@@ -19,5 +19,5 @@ void draw_fast_forward(launcher_model* model);
 void fast_forward_set(launcher_model* model, float speed);
 bool controller_shortcuts_available(const launcher_model* model);
 // The same over an explicit list of connected pads.
-bool controller_shortcuts_available_with(const launcher_model* model, const assist_pad* pads, int count);
+bool controller_shortcuts_available_with(const launcher_model* model, const pad_info* pads, int count);
 void draw_select_chord_hint(const launcher_model* model, const launcher_theme* theme);

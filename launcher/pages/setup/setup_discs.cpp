@@ -9,6 +9,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/pages/setup/setup_links_minimal.h"
+#include "launcher/shell/pickers/picker_request.h"
 #include "launcher/pages/setup/setup_wizard.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/widgets.h"

@@ -3,6 +3,7 @@
 #include <imgui/imgui.h>
 
 #include <cctype>
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -15,6 +16,8 @@
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/pages/setup/setup_links.h"
 #include "launcher/pages/setup/setup_links_minimal.h"
+#include "launcher/shell/browser/builtin_browser.h"
+#include "launcher/shell/pickers/picker_request.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/widgets.h"
 
@@ -145,7 +148,7 @@ bool toolchain_step(launcher_model* model, const launcher_theme* theme) {
             request.patterns = {"*.zip"};
             request.description = "Toolchain zip archives";
             request.start_folder = model->toolchain_zip_path;
-            request.in_page = true;
+            request.is_inline = true;
             request.completion = [model](const char* path) {
                 if (!path) return;
                 std::snprintf(model->toolchain_zip_path, sizeof model->toolchain_zip_path, "%.511s", path);
@@ -346,7 +349,7 @@ bool prepare_step(launcher_model* model, const launcher_theme* theme, int kind) 
                 request.patterns = {"*.cue", "*.iso", "*.bin", "*.img", "*.car", "*.chd", "*.*"};
                 request.description = "Disc dump";
             }
-            request.in_page = true;
+            request.is_inline = true;
             request.completion = [model](const char* path) {
                 if (path) launcher_prepare_disc(model, path);
             };
@@ -545,7 +548,7 @@ void draw_setup_wizard(launcher_model* model, const launcher_theme* theme) {
         draw_setup_progress(model, theme);
         return;
     }
-    const bool browser_inline = builtin_picker.open && builtin_picker.in_page;
+    const bool browser_inline = builtin_picker.open && builtin_picker.is_inline;
     ImGui::SetNextWindowPos(imgui_viewport_center(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowSizeConstraints(ImVec2(520.0f, 0.0f), ImVec2(FLT_MAX, viewport->WorkSize.y * 0.92f));

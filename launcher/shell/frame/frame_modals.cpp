@@ -9,6 +9,7 @@
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/pages/bios/bios_prompts.h"
 #include "launcher/pages/setup/setup_wizard.h"
+#include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/launcher_window.h"
 
@@ -139,13 +140,14 @@ const fmv_prompt timing_prompt = {
 }  // namespace
 
 void dvl_draw_modals(launcher_model* model, const launcher_theme* theme) {
-    // The built-in picker follows the FMV prompts and the netplay modals
-    // come before Restore Defaults; each joins here with its page.
+    // The netplay modals come before Restore Defaults; they join here with
+    // their pages.
     draw_setup_wizard(model, theme);
     draw_switch_bios_modal(model, theme);
     draw_bios_not_ready_modal(model, theme);
     draw_fmv_prompt(model, theme, optimize_prompt, model->fmv_optimize_prompt);
     draw_fmv_prompt(model, theme, timing_prompt, model->fmv_timing_prompt);
+    draw_builtin_picker_modal(theme);
     draw_skip_launcher_prompt(model);
     draw_restore_defaults_prompt(model);
 }

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "launcher/pages/assist/assist_links_minimal.h"
+#include "launcher/shell/pads/launcher_pads.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/imgui_page_driver.h"
 
@@ -84,7 +84,11 @@ TEST(AssistTools, FastForwardBlockAndPageSliderDependOnTheDivisor) {
 
 TEST(AssistTools, ControllerColumnOnPsxNeedsPlayerOnesPad) {
     auto model = shortcut_model();
-    const assist_pad pads[] = {{0, "guid-zero"}, {7, "03000000de280000ff11000001000000"}};
+    pad_info pads[2] = {};
+    pads[0].instance_id = 0;
+    std::strcpy(pads[0].guid, "guid-zero");
+    pads[1].instance_id = 7;
+    std::strcpy(pads[1].guid, "03000000de280000ff11000001000000");
     EXPECT_TRUE(controller_shortcuts_available_with(model.get(), nullptr, 0)) << "not psx: always";
     EXPECT_TRUE(controller_shortcuts_available_with(nullptr, nullptr, 0));
     model->profile = profile_named("psx");
@@ -127,8 +131,10 @@ TEST(AssistTools, CellsShowBindingsAndArmTheCapture) {
     model->profile = profile_named("psx");
     model->settings.input_source[0] = 2;
     model->pad_index[0] = 7;
-    const assist_pad pad{7, ""};
-    ASSERT_TRUE(controller_shortcuts_available_with(model.get(), &pad, 1));
+    launcher_pads = {};
+    launcher_pads.pads[0].instance_id = 7;
+    launcher_pads.count = 1;
+    ASSERT_TRUE(controller_shortcuts_available(model.get()));
 
     // Pressing the key cell arms a key capture for that shortcut.
     ASSERT_TRUE(driver.click_text("F1", draw));
@@ -139,6 +145,16 @@ TEST(AssistTools, CellsShowBindingsAndArmTheCapture) {
     driver.frame(draw);
     EXPECT_TRUE(driver.shows("[ press a key...")) << driver.texts;  // the cell clips the end
     EXPECT_TRUE(driver.shows("Listening... (Esc cancels, Backspace unbinds)"));
+    model->capture_armed = 0;
+
+    // With player 1's pad connected on "psx": the Controller column, single
+    // buttons with Select, chords without, and the chord hint.
+    driver.frames(2, draw);
+    EXPECT_TRUE(driver.shows_run("Controller")) << driver.texts;
+    EXPECT_TRUE(driver.shows("select + ")) << driver.texts;
+    EXPECT_FALSE(driver.shows("select + chord")) << "a chord needs no Select";
+    EXPECT_TRUE(driver.shows("Single-button shortcuts fire with Select held"));
+    launcher_pads = {};
 }
 
 TEST(AssistTools, RowLimitAndAssistModeTexts) {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "launcher/pages/setup/setup_links.h"
-#include "launcher/pages/setup/setup_links_minimal.h"
+#include "launcher/shell/browser/builtin_browser.h"
 #include "tests/launcher/jobs/job_test_support.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/imgui_page_driver.h"
@@ -260,10 +260,16 @@ TEST(SetupWizard, PlayStationTrackImageWarning) {
 TEST(SetupWizard, InlineBrowserIsAllTheWizardShows) {
     auto model = wizard_model();
     wizard_run run(model.get());
-    builtin_picker.open = true;
-    builtin_picker.in_page = true;
+    picker_request request;
+    request.title = "Pick a zip";
+    request.is_inline = true;
+    bool finished = false;
+    request.completion = [&](const char* path) { finished = path == nullptr; };
+    builtin_picker_open(model.get(), std::move(request));
     run.frames(3);
-    builtin_picker = builtin_picker_state{};
+    EXPECT_TRUE(run.driver.shows("Pick a zip")) << run.driver.texts;
+    builtin_picker_finish(nullptr);
+    EXPECT_TRUE(finished);
     EXPECT_FALSE(run.driver.shows("Setup required")) << run.driver.texts;
     ImGui::SetCurrentContext(run.driver.context);
     const ImGuiWindow* window = ImGui::FindWindowByName("First-run setup");

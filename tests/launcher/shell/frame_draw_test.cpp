@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/fonts_minimal.h"
+#include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/widgets.h"
 #include "mods/mod_provider.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/fonts_minimal.h"
+#include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/shell/imgui_gl_renderer.h"
 #include "launcher/shell/launcher_theme.h"
@@ -38,7 +38,7 @@ struct golden_renderer {
         // Keyboard navigation as in the launcher (its keys need some mapping).
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
         for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
-        dvl_build_fonts_and_style(&theme, 1.0f);
+        dvl_build_fonts_and_style(&theme, 1.0f, launcher_font_paths{});  // the built-in font: the same on every machine
         imgui_gl_init();
     }
     ~golden_renderer() {

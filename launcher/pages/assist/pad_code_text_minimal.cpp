@@ -1,11 +1,6 @@
-#include "launcher/pages/assist/assist_links_minimal.h"
+#include "launcher/pages/assist/pad_code_text_minimal.h"
 
 #include <cstdio>
-
-int assist_connected_pads(const assist_pad** pads) {
-    *pads = nullptr;
-    return 0;
-}
 
 void pad_binding_text(int32_t code, char* out, size_t size) {
     if (!out || size == 0) return;
