@@ -12,16 +12,23 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "launcher/shell/fonts_minimal.h"
 #include "launcher/shell/launcher_theme.h"
 
 struct imgui_page_driver {
+    struct text_run {
+        std::string text;
+        ImVec2 pos;  // screen position of its first character
+    };
     launcher_theme theme;
-    std::string texts;  // what the last frame drew, one text run per line
+    std::string texts;            // what the last frame drew, one text run per line
+    std::vector<text_run> runs;   // the same runs with where they were drawn
 
     explicit imgui_page_driver(float width = 1100.0f, float height = 880.0f) {
         ImGui::CreateContext();
@@ -54,12 +61,85 @@ struct imgui_page_driver {
         draw();
         ImGui::End();
         ImGui::Render();
-        texts = drawn_texts(ImGui::GetDrawData());
+        runs = drawn_runs(ImGui::GetDrawData());
+        texts.clear();
+        for (const text_run& run : runs) texts += run.text + "\n";
     }
     void frames(int count, const std::function<void()>& draw) {
         for (int i = 0; i < count; ++i) frame(draw);
     }
     bool shows(const std::string& text) const { return texts.find(text) != std::string::npos; }
+    // How many text runs of the last frame hold text.
+    int count(const std::string& text) const {
+        int n = 0;
+        for (const text_run& run : runs)
+            for (size_t at = run.text.find(text); at != std::string::npos; at = run.text.find(text, at + 1)) ++n;
+        return n;
+    }
+    // The first run holding text (null when none).
+    const text_run* run_of(const std::string& text) const {
+        for (const text_run& run : runs)
+            if (run.text.find(text) != std::string::npos) return &run;
+        return nullptr;
+    }
+
+    // The window drawn in the last frame whose own id text is `name` (a
+    // child "set_l" of any parent, or the top window "page"); null when none.
+    ImGuiWindow* window(const char* name) const {
+        const std::string want = name;
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+            if (!w->Active) continue;
+            std::string own = w->Name;
+            const size_t slash = own.rfind('/');
+            if (slash != std::string::npos) {
+                own = own.substr(slash + 1);
+                const size_t tail = own.rfind('_');
+                if (tail != std::string::npos) own = own.substr(0, tail);
+            }
+            if (own == want) return w;
+        }
+        return nullptr;
+    }
+
+    // Queues a press of an item inside id scopes pushed by name, e.g.
+    // press_in({"vol", "+"}, "audio"). False when no such window was drawn.
+    bool press_in(std::initializer_list<const char*> path, const char* window_name = "page") {
+        ImGuiWindow* w = window(window_name);
+        if (!w) return false;
+        ImGuiID id = w->ID;
+        for (const char* part : path) id = ImHashStr(part, 0, id);
+        ImGui::ActivateItem(id);
+        ImGui::GetCurrentContext()->NavInputSource = ImGuiInputSource_Keyboard;
+        return true;
+    }
+    bool click_in(std::initializer_list<const char*> path, const std::function<void()>& draw,
+                  const char* window_name = "page") {
+        if (!press_in(path, window_name)) return false;
+        frame(draw);
+        return true;
+    }
+
+    // Puts the mouse over the first run holding text and draws two frames
+    // (the first to hover, the second to show what hovering shows).
+    bool hover(const std::string& text, const std::function<void()>& draw) {
+        const text_run* run = run_of(text);
+        if (!run) return false;
+        ImGui::GetIO().MousePos = ImVec2(run->pos.x + 2.0f, run->pos.y + 4.0f);
+        frames(2, draw);
+        return true;
+    }
+    // Types text into the item that has the keyboard, then draws a frame.
+    void type(const char* text, const std::function<void()>& draw) {
+        ImGui::GetIO().AddInputCharactersUTF8(text);
+        frame(draw);
+    }
+    // Presses and releases a key (an ImGuiKey, mapped to itself), one frame each.
+    void key(int imgui_key, const std::function<void()>& draw) {
+        ImGui::GetIO().KeysDown[imgui_key] = true;
+        frame(draw);
+        ImGui::GetIO().KeysDown[imgui_key] = false;
+        frame(draw);
+    }
 
     // Queues a press of the item `label` (its full label or ID text) in the
     // window whose name holds `window` ("page" for the top level; a child's
@@ -70,6 +150,7 @@ struct imgui_page_driver {
         for (ImGuiWindow* w : g.Windows) {
             if (!w->WasActive || std::string(w->Name).find(window) == std::string::npos) continue;
             ImGui::ActivateItem(w->GetID(label));
+            ImGui::GetCurrentContext()->NavInputSource = ImGuiInputSource_Keyboard;  // text fields take it too
             return true;
         }
         return false;
@@ -97,13 +178,13 @@ struct imgui_page_driver {
         return s;
     }
 
-    static std::string drawn_texts(const ImDrawData* data) {
+    static std::vector<text_run> drawn_runs(const ImDrawData* data) {
         using uv_key = std::tuple<float, float, float, float>;
         std::map<uv_key, std::pair<unsigned, const ImFont*>> glyphs;
         for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
             for (const ImFontGlyph& g : font->Glyphs)
                 if (g.Visible) glyphs.emplace(uv_key{g.U0, g.V0, g.U1, g.V1}, std::pair{unsigned(g.Codepoint), font});
-        std::string out;
+        std::vector<text_run> out;
         for (int l = 0; l < data->CmdListsCount; ++l) {
             const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
             float last_x = 0, last_y = -1e9f, space = 0;
@@ -115,19 +196,18 @@ struct imgui_page_driver {
                 }
                 const ImFontGlyph* glyph = found->second.second->FindGlyphNoFallback(ImWchar(found->second.first));
                 const float x = v[i].pos.x - glyph->X0, y = v[i].pos.y - glyph->Y0;
-                if (std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space) {
-                    if (!out.empty()) out += '\n';
+                if (out.empty() || std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space) {
+                    out.push_back({"", ImVec2(v[i].pos.x, v[i].pos.y)});
                 } else if (x > last_x + 0.5f * space) {
-                    out += ' ';
+                    out.back().text += ' ';
                 }
-                out += utf8(found->second.first);
+                out.back().text += utf8(found->second.first);
                 const ImFontGlyph* blank = found->second.second->FindGlyphNoFallback(' ');
                 space = blank ? blank->AdvanceX : glyph->AdvanceX;
                 last_x = x + glyph->AdvanceX;
                 last_y = y;
                 i += 4;
             }
-            if (!out.empty()) out += '\n';
         }
         return out;
     }

@@ -73,7 +73,6 @@ int pak_panel_columns(int count, float w, float gap) {
 void draw_transfer_pak_panel(launcher_model* model, const launcher_theme* theme, int slot) {
     if (!model || slot < 0 || slot >= launcher_pak_slots) return;
     const launcher_theme* t = page_theme(theme);
-    ImGui::PushID(slot);
     float d = ImGui::GetContentRegionAvail().x;
     if (d > 420.0f) d = 420.0f;
     const float r = d - 100.0f > 80.0f ? d - 100.0f : 80.0f;
@@ -112,7 +111,6 @@ void draw_transfer_pak_panel(launcher_model* model, const launcher_theme* theme,
         ImGui::SetCursorPos(below_picture);
         ImGui::Dummy(ImVec2(0.0f, 0.0f));
     }
-    ImGui::PopID();
 }
 
 void draw_pak_panels(launcher_model* model, const launcher_theme* theme) {
