@@ -31,7 +31,8 @@ struct imgui_page_driver {
     std::vector<text_run> runs;   // the same runs with where they were drawn
 
     explicit imgui_page_driver(float width = 1100.0f, float height = 880.0f) {
-        ImGui::CreateContext();
+        context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
         launcher_theme_default(&theme);
         active_theme = &theme;
         ImGuiIO& io = ImGui::GetIO();
@@ -46,7 +47,7 @@ struct imgui_page_driver {
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     }
     ~imgui_page_driver() {
-        ImGui::DestroyContext();
+        ImGui::DestroyContext(context);
         active_theme = nullptr;
     }
     imgui_page_driver(const imgui_page_driver&) = delete;
@@ -54,6 +55,8 @@ struct imgui_page_driver {
 
     // One frame: `draw` runs inside the window "page".
     void frame(const std::function<void()>& draw) {
+        ImGui::SetCurrentContext(context);  // another driver may have been made since
+        active_theme = &theme;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
@@ -163,6 +166,8 @@ struct imgui_page_driver {
     }
 
   private:
+    ImGuiContext* context;
+
     static std::string utf8(unsigned c) {
         std::string s;
         if (c < 0x80) {
