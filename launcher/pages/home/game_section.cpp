@@ -291,8 +291,9 @@ void draw_game_section(launcher_model* model, const launcher_theme* theme, bool 
 
     page_gap(12.0f);
     if (model->selection_fixed) {
-        ImGui::TextDisabled("%s",
-                            dvl_tr("This disc was chosen before the game started. To change it, quit and start again."));
+        page_text_wrapped(t->text_muted,
+                          dvl_tr("This disc was chosen before the game started. To change it, quit and start again."),
+                          w);
     } else {
         draw_file_button(model, w);
         if (picker_fallback_shown()) draw_picker_fallback(model, t, w);
