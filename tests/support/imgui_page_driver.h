@@ -104,18 +104,28 @@ struct imgui_page_driver {
         return nullptr;
     }
 
-    // Queues a press of an item inside id scopes pushed by name, e.g.
-    // press_in({"vol", "+"}, "audio"). False when no such window was drawn.
-    bool press_in(std::initializer_list<const char*> path, const char* window_name = "page") {
+    // One step of an id path: a name (PushID of a text, or the item's label)
+    // or a number (PushID of an int).
+    struct id_part {
+        const char* text;
+        int number;
+        id_part(const char* t) : text(t), number(0) {}
+        id_part(int n) : text(nullptr), number(n) {}
+    };
+    // Queues a press of an item inside id scopes, e.g. press_in({"vol", "+"},
+    // "audio") or press_in({0, "Enabled"}, "mcp0"). False when no such window
+    // was drawn.
+    bool press_in(std::initializer_list<id_part> path, const char* window_name = "page") {
         ImGuiWindow* w = window(window_name);
         if (!w) return false;
         ImGuiID id = w->ID;
-        for (const char* part : path) id = ImHashStr(part, 0, id);
+        for (const id_part& part : path)
+            id = part.text ? ImHashStr(part.text, 0, id) : ImHashData(&part.number, sizeof part.number, id);
         ImGui::ActivateItem(id);
         ImGui::GetCurrentContext()->NavInputSource = ImGuiInputSource_Keyboard;
         return true;
     }
-    bool click_in(std::initializer_list<const char*> path, const std::function<void()>& draw,
+    bool click_in(std::initializer_list<id_part> path, const std::function<void()>& draw,
                   const char* window_name = "page") {
         if (!press_in(path, window_name)) return false;
         frame(draw);
