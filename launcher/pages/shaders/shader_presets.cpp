@@ -83,7 +83,11 @@ std::vector<shader_preset_entry> shader_presets_scan(const fs::path& folder) {
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code entry_ec;
         if (!it->is_regular_file(entry_ec) || entry_ec || !shader_is_preset_ext(it->path())) continue;
-        const fs::path canonical = fs::weakly_canonical(it->path(), entry_ec);
+        // A plain entry of the canonical folder is canonical as it stands;
+        // only links need resolving (the folder is scanned every frame).
+        const bool link = it->is_symlink(entry_ec);
+        const fs::path canonical =
+            link || entry_ec ? fs::weakly_canonical(it->path(), entry_ec) : canonical_folder / it->path().filename();
         if (entry_ec) continue;
         const fs::path relative = canonical.lexically_relative(canonical_folder);
         if (relative.empty() || shader_path_hidden(relative)) continue;
