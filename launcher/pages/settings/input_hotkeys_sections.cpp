@@ -84,7 +84,8 @@ void draw_hotkeys_section(launcher_model* model, const launcher_theme* theme) {
         const float start = ImGui::GetCursorPosX();
         ImGui::AlignTextToFramePadding();
         page_text(t->text_muted, dvl_tr(launcher_hotkey_name(i)));
-        ImGui::SameLine(start + widest + 16.0f);
+        ImGui::SameLine(0.0f, 0.0f);
+        ImGui::SetCursorPosX(start + widest + 16.0f);
         const bool capturing = model->capture_hotkey && model->capture_hotkey_index == i;
         const char* label = model->hotkey_labels[i][0] ? model->hotkey_labels[i] : dvl_tr("(unbound)");
         if (capturing) {

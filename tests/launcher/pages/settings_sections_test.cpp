@@ -114,7 +114,7 @@ TEST(HotkeysSection, LabelsAndCapture) {
     f.show();
     EXPECT_TRUE(f.driver.shows("Fullscreen"));
     EXPECT_TRUE(f.driver.shows("F11"));
-    EXPECT_TRUE(f.driver.shows("(unbound)"));
+    EXPECT_EQ(f.driver.count("(unbound)"), 10) << "every button of the three columns is drawn\n" << f.driver.texts;
     EXPECT_FALSE(f.driver.shows("Open launcher"));
     f.model->capture_hotkey = 1;
     f.model->capture_hotkey_index = 0;
