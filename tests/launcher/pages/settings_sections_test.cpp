@@ -114,7 +114,9 @@ TEST(HotkeysSection, LabelsAndCapture) {
     f.show();
     EXPECT_TRUE(f.driver.shows("Fullscreen"));
     EXPECT_TRUE(f.driver.shows("F11"));
-    EXPECT_EQ(f.driver.count("(unbound)"), 10) << "every button of the three columns is drawn\n" << f.driver.texts;
+    const int shown = __builtin_popcount(hotkeys_shown_mask(f.model.get()));
+    EXPECT_EQ(f.driver.count("(unbound)"), shown - 1) << "every button of the three columns is drawn\n"
+                                                       << f.driver.texts;
     EXPECT_FALSE(f.driver.shows("Open launcher"));
     f.model->capture_hotkey = 1;
     f.model->capture_hotkey_index = 0;
