@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <tuple>
@@ -23,7 +24,7 @@
 struct imgui_page_driver {
     struct text_run {
         std::string text;
-        ImVec2 position;  // the top left of its first glyph's line box
+        ImVec2 pos;  // the top left of its first glyph's line box
     };
     launcher_theme theme;
     std::string texts;            // what the last frame drew, one text run per line
@@ -80,6 +81,66 @@ struct imgui_page_driver {
         return false;
     }
 
+    // How many text runs of the last frame hold text.
+    int count(const std::string& text) const {
+        int n = 0;
+        for (const text_run& run : runs)
+            for (size_t at = run.text.find(text); at != std::string::npos; at = run.text.find(text, at + 1)) ++n;
+        return n;
+    }
+    // The first run holding text (null when none).
+    const text_run* run_of(const std::string& text) const {
+        for (const text_run& run : runs)
+            if (run.text.find(text) != std::string::npos) return &run;
+        return nullptr;
+    }
+
+    // The window drawn in the last frame whose own id text is `name` (a
+    // child "set_l" of any parent, or the top window "page"); null when none.
+    ImGuiWindow* window(const char* name) const {
+        const std::string want = name;
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+            if (!w->Active) continue;
+            std::string own = w->Name;
+            const size_t slash = own.rfind('/');
+            if (slash != std::string::npos) {
+                own = own.substr(slash + 1);
+                const size_t tail = own.rfind('_');
+                if (tail != std::string::npos) own = own.substr(0, tail);
+            }
+            if (own == want) return w;
+        }
+        return nullptr;
+    }
+
+    // One step of an id path: a name (PushID of a text, or the item's label)
+    // or a number (PushID of an int).
+    struct id_part {
+        const char* text;
+        int number;
+        id_part(const char* t) : text(t), number(0) {}
+        id_part(int n) : text(nullptr), number(n) {}
+    };
+    // Queues a press of an item inside id scopes, e.g. press_in({"vol", "+"},
+    // "audio") or press_in({0, "Enabled"}, "mcp0"). False when no such window
+    // was drawn.
+    bool press_in(std::initializer_list<id_part> path, const char* window_name = "page") {
+        ImGuiWindow* w = window(window_name);
+        if (!w) return false;
+        ImGuiID id = w->ID;
+        for (const id_part& part : path)
+            id = part.text ? ImHashStr(part.text, 0, id) : ImHashData(&part.number, sizeof part.number, id);
+        ImGui::ActivateItem(id);
+        ImGui::GetCurrentContext()->NavInputSource = ImGuiInputSource_Keyboard;
+        return true;
+    }
+    bool click_in(std::initializer_list<id_part> path, const std::function<void()>& draw,
+                  const char* window_name = "page") {
+        if (!press_in(path, window_name)) return false;
+        frame(draw);
+        return true;
+    }
+
     // Where the drawn run for `text` starts: a run equal to it first, then
     // one starting with it, then one holding it; false when none was drawn.
     bool find_run(const std::string& text, ImVec2* position) const {
@@ -87,7 +148,7 @@ struct imgui_page_driver {
             for (const text_run& run : runs) {
                 const size_t at = run.text.find(text);
                 if ((pass == 0 && run.text == text) || (pass == 1 && at == 0) || (pass == 2 && at != std::string::npos)) {
-                    *position = run.position;
+                    *position = run.pos;
                     return true;
                 }
             }
@@ -117,6 +178,19 @@ struct imgui_page_driver {
         ImGui::GetIO().MouseDown[0] = false;
         frame(draw);
         return true;
+    }
+
+    // Types text into the item that has the keyboard, then draws a frame.
+    void type(const char* text, const std::function<void()>& draw) {
+        ImGui::GetIO().AddInputCharactersUTF8(text);
+        frame(draw);
+    }
+    // Presses and releases a key (an ImGuiKey, mapped to itself), one frame each.
+    void key(int imgui_key, const std::function<void()>& draw) {
+        ImGui::GetIO().KeysDown[imgui_key] = true;
+        frame(draw);
+        ImGui::GetIO().KeysDown[imgui_key] = false;
+        frame(draw);
     }
 
     // Queues a press of the item `label` (its full label or ID text) in the

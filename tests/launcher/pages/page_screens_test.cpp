@@ -1,0 +1,196 @@
+// Whole launcher frames rendered with OpenGL: the dashboards and the
+// settings page, written to the test output folder as pictures to look at,
+// the Super Nintendo dashboard and settings page also against references
+// rendered on llvmpipe (another renderer skips the comparison).
+// MOSSEL_UPDATE_GOLDENS=1 rewrites the references.
+#include <gtest/gtest.h>
+#include <imgui/imgui.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "launcher/core/launcher_model.h"
+#include "launcher/shell/fonts/launcher_fonts.h"
+#include "launcher/shell/frame_draw.h"
+#include "launcher/shell/imgui_gl_renderer.h"
+#include "launcher/shell/launcher_theme.h"
+#include "tests/launcher/model_fixture.h"
+#include "tests/launcher/pages/page_fixture.h"
+#include "tests/launcher/pickers/fake_dialogs.h"
+#include "tests/support/gl_test_context.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+constexpr int surface_w = 1100, surface_h = 880;
+
+struct page_renderer {
+    launcher_theme theme;
+    page_renderer() {
+        ImGui::CreateContext();
+        launcher_theme_default(&theme);
+        active_theme = &theme;
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.DeltaTime = 1.0f / 60.0f;
+        io.MousePos = ImVec2(-100, -100);
+        dvl_build_fonts_and_style(&theme, 1.0f, launcher_font_paths{});  // the built-in font: the same on every machine
+        launcher_apply_style(&theme);
+        imgui_gl_init();
+    }
+    ~page_renderer() {
+        imgui_gl_shutdown();
+        ImGui::DestroyContext();
+        active_theme = nullptr;
+    }
+    // The frame at w x h after a few frames (content-sized panels settle), RGB, top row first.
+    std::vector<unsigned char> render(launcher_model* model, int w, int h) {
+        ImGui::GetIO().DisplaySize = ImVec2(float(w), float(h));
+        for (int f = 0; f < 5; ++f) {
+            imgui_gl_new_frame();
+            ImGui::NewFrame();
+            dvl_draw_frame(model, &theme, float(w), float(h));
+            ImGui::Render();
+            gl.Viewport(0, 0, w, h);
+            gl.ClearColor(theme.bg.r, theme.bg.g, theme.bg.b, 1.0f);
+            gl.Clear(GL_COLOR_BUFFER_BIT);
+            imgui_gl_render(ImGui::GetDrawData());
+        }
+        std::vector<unsigned char> rgba(size_t(w) * h * 4);
+        gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl.ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<unsigned char> rgb(size_t(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    rgb[(size_t(y) * w + x) * 3 + c] = rgba[(size_t(h - 1 - y) * w + x) * 4 + c];
+        return rgb;
+    }
+};
+
+void save_shot(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h) {
+    const std::string folder = test_output_dir() + "/pages";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(stbi_write_png((folder + "/" + name + ".png").c_str(), w, h, 3, rgb.data(), w * 3));
+}
+
+// Within a tolerance: channels may differ by 8, and at most 0.5% of pixels more.
+void expect_golden(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h) {
+    const std::string golden = test_source_path("launcher/pages/goldens/" + name + ".png");
+    const char* update = std::getenv("MOSSEL_UPDATE_GOLDENS");
+    if (update && update[0] == '1') {
+        ASSERT_TRUE(stbi_write_png(golden.c_str(), w, h, 3, rgb.data(), w * 3));
+        return;
+    }
+    int gw = 0, gh = 0, n = 0;
+    unsigned char* expected = stbi_load(golden.c_str(), &gw, &gh, &n, 3);
+    ASSERT_NE(expected, nullptr) << "no reference " << golden;
+    ASSERT_EQ(gw, w);
+    ASSERT_EQ(gh, h);
+    int off = 0;
+    for (int i = 0; i < w * h; ++i)
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(rgb[size_t(i) * 3 + c]) - int(expected[size_t(i) * 3 + c])) > 8) {
+                ++off;
+                break;
+            }
+    stbi_image_free(expected);
+    if (off > w * h / 200) ADD_FAILURE() << name << ": " << off << " pixels differ; see the output folder's pages/";
+}
+
+bool on_llvmpipe() {
+    const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+    return renderer && std::strstr(renderer, "llvmpipe");
+}
+
+// A Super Nintendo game as the host describes it.
+std::unique_ptr<launcher_model> snes_model() {
+    auto model = make_test_model();
+    model->title = "Page Test Quest";
+    model->console_name = "SUPER NINTENDO";
+    model->region_label = "USA";
+    model->file_selected = 1;
+    std::strcpy(model->file_name, "page_test_quest.sfc");
+    std::strcpy(model->file_size_text, "1.0 MB");
+    model->identity = identity_not_recognised;
+    std::strcpy(model->identity_message, "This file does not match the expected dump.");
+    model->has_save_path = 1;
+    model->save_path = "/nonexistent/page_test_quest.srm";
+    model->settings.volume = 80;
+    model->settings.window_scale = 3;
+    model->settings.vsync_mode = 1;
+    model->settings.sample_rate = 48000;
+    model->vsync_feature = 1;
+    model->run_ahead_feature = 1;
+    model->shader_feature = 1;
+    model->frame_blend_feature = 1;
+    model->aspect_mask = 7;
+    model->changes_note = 1;
+    return model;
+}
+
+TEST(PageScreens, SuperNintendoDashboardAndSettings) {
+    const fake_dialogs dialogs{{"zenity"}};  // the references show no built-in picker row
+    gl_test_context ctx;
+    REQUIRE_GL_CONTEXT(ctx, surface_w, surface_h);
+    page_renderer r;
+    auto model = snes_model();
+    const std::vector<unsigned char> dashboard = r.render(model.get(), surface_w, surface_h);
+    save_shot("snes_dashboard_1100", dashboard, surface_w, surface_h);
+    save_shot("snes_dashboard_700", r.render(model.get(), 700, surface_h), 700, surface_h);
+    model->view = launcher_view_settings;
+    const std::vector<unsigned char> settings = r.render(model.get(), surface_w, surface_h);
+    save_shot("snes_settings_two_columns", settings, surface_w, surface_h);
+    save_shot("snes_settings_one_column", r.render(model.get(), 700, surface_h), 700, surface_h);
+    if (!on_llvmpipe()) GTEST_SKIP() << "references are llvmpipe's";
+    expect_golden("snes_dashboard", dashboard, surface_w, surface_h);
+    expect_golden("snes_settings", settings, surface_w, surface_h);
+}
+
+TEST(PageScreens, SyntheticConsoles) {
+    gl_test_context ctx;
+    REQUIRE_GL_CONTEXT(ctx, surface_w, surface_h);
+    page_renderer r;
+
+    system_profile psx = profile_copy("psx");
+    auto model = make_test_model();
+    model->profile = &psx;
+    model->media_noun = "Disc";
+    model->file_selected = 1;
+    std::strcpy(model->file_name, "Page Test (Disc 1).cue");
+    std::strcpy(model->disc_serial, "SLUS-00000");
+    std::strcpy(model->disc_region, "NTSC-U");
+    model->disc_header_ok = 1;
+    model->disc_status = 1;
+    model->quick_mods = 1;
+    model->settings.memcard_enabled[0] = 1;
+    std::strcpy(model->settings.memcard_path[0], "/saves/page_test_1.mcd");
+    save_shot("psx_dashboard_memory_cards", r.render(model.get(), surface_w, surface_h), surface_w, surface_h);
+    model->player_count = 4;
+    model->settings.psx_multitap = 1;
+    save_shot("psx_dashboard_four_players", r.render(model.get(), surface_w, surface_h), surface_w, surface_h);
+
+    system_profile n64 = profile_copy("n64");
+    auto cart = make_test_model();
+    cart->profile = &n64;
+    cart->player_count = 2;
+    cart->pak_slot_limit = 2;
+    cart->controller_paks = 1;
+    cart->settings.pak_state[0] = 1;
+    std::strcpy(cart->settings.pak_rom_path[0], "/games/gb/Pocket Quest.gbc");
+    cart->pak_probed[0] = 1;
+    std::strcpy(cart->pak_info[0].title, "POCKET QUEST");
+    std::strcpy(cart->pak_info[0].save_text, "3 files");
+    std::strcpy(cart->pak_info[0].save_id, "A1B2");
+    cart->pak_info[0].color = 2;
+    cart->settings.pak_state[1] = 1;
+    save_shot("n64_transfer_pak", r.render(cart.get(), surface_w, surface_h), surface_w, surface_h);
+}
+
+}  // namespace
