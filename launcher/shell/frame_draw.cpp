@@ -14,6 +14,7 @@
 #include "launcher/core/play/launch_prep.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "launcher/pages/pages_minimal.h"
+#include "launcher/pages/mods/mods_page.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/shell/imgui_sdl_platform.h"
