@@ -4,8 +4,9 @@
 // keyboard navigation activates them.
 //
 // Texts are read back from the frame's draw lists (every glyph quad maps to
-// its character through the font atlas), so popups, modals and children are
-// all seen, in drawing order, whatever window drew them.
+// its character through the font atlas), one run per line and colour, so
+// popups, modals and children are all seen, in drawing order, whatever
+// window drew them.
 #pragma once
 #include <imgui/imgui.h>
 #include <imgui/imgui_internal.h>
@@ -15,13 +16,31 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "launcher/shell/fonts_minimal.h"
 #include "launcher/shell/launcher_theme.h"
 
 struct imgui_page_driver {
+    // One text run of a frame: its characters, the colour of its first glyph
+    // and that glyph's centre.
+    struct text_run {
+        std::string text;
+        ImU32 colour;
+        ImVec2 centre;
+    };
+    // An ID scope as pushed: a number (PushID(int)) or a text (PushID(const char*)).
+    struct id_part {
+        bool number;
+        int value;
+        const char* text;
+        id_part(int n) : number(true), value(n), text(nullptr) {}
+        id_part(const char* t) : number(false), value(0), text(t) {}
+    };
+
     launcher_theme theme;
     std::string texts;  // what the last frame drew, one text run per line
+    std::vector<text_run> runs;
 
     explicit imgui_page_driver(float width = 1100.0f, float height = 880.0f) {
         ImGui::CreateContext();
@@ -54,12 +73,40 @@ struct imgui_page_driver {
         draw();
         ImGui::End();
         ImGui::Render();
-        texts = drawn_texts(ImGui::GetDrawData());
+        runs = drawn_runs(ImGui::GetDrawData());
+        texts.clear();
+        for (const text_run& run : runs) texts += run.text + "\n";
     }
     void frames(int count, const std::function<void()>& draw) {
         for (int i = 0; i < count; ++i) frame(draw);
     }
     bool shows(const std::string& text) const { return texts.find(text) != std::string::npos; }
+    // The first run holding the text, or null.
+    const text_run* run_with(const std::string& text) const {
+        for (const text_run& run : runs)
+            if (run.text.find(text) != std::string::npos) return &run;
+        return nullptr;
+    }
+    // The colour of the first run holding the text (0 when none).
+    ImU32 colour_of(const std::string& text) const {
+        const text_run* run = run_with(text);
+        return run ? run->colour : 0;
+    }
+    // A left click with the mouse on the first glyph of the first run holding
+    // the text: a frame with the mouse over it, one pressed, one released.
+    bool click_text(const std::string& text, const std::function<void()>& draw) {
+        const text_run* run = run_with(text);
+        if (!run) return false;
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = run->centre;
+        frame(draw);
+        io.MouseDown[0] = true;
+        frame(draw);
+        io.MouseDown[0] = false;
+        frame(draw);
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        return true;
+    }
 
     // Queues a press of the item `label` (its full label or ID text) in the
     // window whose name holds `window` ("page" for the top level; a child's
@@ -73,6 +120,26 @@ struct imgui_page_driver {
             return true;
         }
         return false;
+    }
+    // Like press(), for an item drawn under pushed IDs (outermost first).
+    bool press_in(std::initializer_list<id_part> scope, const char* label, const char* window = "page") {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        for (ImGuiWindow* w : g.Windows) {
+            if (!w->WasActive || std::string(w->Name).find(window) == std::string::npos) continue;
+            ImGuiID seed = w->ID;
+            for (const id_part& part : scope)
+                seed = part.number ? ImHashData(&part.value, sizeof part.value, seed) : ImHashStr(part.text, 0, seed);
+            ImGui::ActivateItem(ImHashStr(label, 0, seed));
+            return true;
+        }
+        return false;
+    }
+    // press_in() and then one frame.
+    bool click_in(std::initializer_list<id_part> scope, const char* label, const std::function<void()>& draw,
+                  const char* window = "page") {
+        if (!press_in(scope, label, window)) return false;
+        frame(draw);
+        return true;
     }
     // press() and then one frame, the usual way to click.
     bool click(const char* label, const std::function<void()>& draw, const char* window = "page") {
@@ -97,13 +164,13 @@ struct imgui_page_driver {
         return s;
     }
 
-    static std::string drawn_texts(const ImDrawData* data) {
+    static std::vector<text_run> drawn_runs(const ImDrawData* data) {
         using uv_key = std::tuple<float, float, float, float>;
         std::map<uv_key, std::pair<unsigned, const ImFont*>> glyphs;
         for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
             for (const ImFontGlyph& g : font->Glyphs)
                 if (g.Visible) glyphs.emplace(uv_key{g.U0, g.V0, g.U1, g.V1}, std::pair{unsigned(g.Codepoint), font});
-        std::string out;
+        std::vector<text_run> out;
         for (int l = 0; l < data->CmdListsCount; ++l) {
             const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
             float last_x = 0, last_y = -1e9f, space = 0;
@@ -115,19 +182,21 @@ struct imgui_page_driver {
                 }
                 const ImFontGlyph* glyph = found->second.second->FindGlyphNoFallback(ImWchar(found->second.first));
                 const float x = v[i].pos.x - glyph->X0, y = v[i].pos.y - glyph->Y0;
-                if (std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space) {
-                    if (!out.empty()) out += '\n';
+                // A new line, a jump or a change of colour starts a new run.
+                if (std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space ||
+                    v[i].col != out.back().colour) {
+                    const ImVec2 centre((v[i].pos.x + v[i + 2].pos.x) * 0.5f, (v[i].pos.y + v[i + 2].pos.y) * 0.5f);
+                    out.push_back(text_run{std::string(), v[i].col, centre});
                 } else if (x > last_x + 0.5f * space) {
-                    out += ' ';
+                    out.back().text += ' ';
                 }
-                out += utf8(found->second.first);
+                out.back().text += utf8(found->second.first);
                 const ImFontGlyph* blank = found->second.second->FindGlyphNoFallback(' ');
                 space = blank ? blank->AdvanceX : glyph->AdvanceX;
                 last_x = x + glyph->AdvanceX;
                 last_y = y;
                 i += 4;
             }
-            if (!out.empty()) out += '\n';
         }
         return out;
     }

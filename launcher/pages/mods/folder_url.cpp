@@ -17,9 +17,11 @@ bool folder_open_url(const char* path, std::string* url, std::string* error) {
             *error = code.message();
             return false;
         }
-        const bool folder = fs::is_directory(absolute, code);
-        if (!folder) {
-            *error = code ? code.message() : "The selected folder does not exist.";
+        // A missing folder is an answer, not a failure of the status call.
+        const fs::file_status status = fs::status(absolute, code);
+        if (status.type() != fs::file_type::directory) {
+            const bool missing = status.type() == fs::file_type::not_found || !code;
+            *error = missing ? "The selected folder does not exist." : code.message();
             return false;
         }
         *url = folder_file_url(absolute.string());
