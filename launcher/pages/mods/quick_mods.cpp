@@ -59,7 +59,7 @@ void draw_quick_mods(launcher_model* model) {
             enabled = !enabled;
             changed = true;
         }
-        if (changed) toggle_mod_feature(model, &e.info, enabled);
+        if (changed && ready) toggle_mod_feature(model, &e.info, enabled);
         ImGui::PopID();
     }
     ImGui::EndChild();

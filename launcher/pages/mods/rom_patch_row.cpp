@@ -32,12 +32,12 @@ void draw_rom_patch_row(launcher_model* model, const launcher_theme* theme) {
     ImGui::SameLine(0.0f, 8.0f);
     const bool chosen = settings.patch_path[0] != 0;
     ImGui::BeginDisabled(!chosen);
-    if (ImGui::Button(dvl_tr("Clear"), ImVec2(70.0f, 28.0f))) launcher_patch_clear(model);
+    if (ImGui::Button(dvl_tr("Clear"), ImVec2(70.0f, 28.0f)) && chosen) launcher_patch_clear(model);
     ImGui::EndDisabled();
     char shortened[384];
-    ellipsize_left(chosen ? settings.patch_path : dvl_tr("No patch selected"), ImGui::GetContentRegionAvail().x,
-                   shortened, sizeof shortened);
-    mod_text(shortened, theme->text_muted);
+    mod_text(ellipsize_left(chosen ? settings.patch_path : dvl_tr("No patch selected"),
+                            ImGui::GetContentRegionAvail().x, shortened, sizeof shortened),
+             theme->text_muted);
     if (chosen) mod_tooltip(settings.patch_path);
     if (model->patch_hint && model->patch_hint[0]) mod_text_wrapped(model->patch_hint);
     if (model->patch_status[0]) mod_text_wrapped(model->patch_status, theme->accent);
