@@ -58,7 +58,8 @@ struct mods_page_test : testing::Test {
     ImU32 colour(const theme_colour& c) const { return ImGui::ColorConvertFloat4ToU32(mod_colour(c)); }
 
     // Two packages and four features over three groups, in feature mode.
-    void feature_catalog() {
+    void feature_catalog() { feature_catalog(fake); }
+    static void feature_catalog(fake_mod_provider& fake) {
         fake.fill_catalog(true);
         fake.add_package("hud", "HUD Tweaks", "1.2");
         fake.add_package("gfx", "Graphics Pack", "2.0");
