@@ -138,7 +138,10 @@ int64_t mod_integer_snap(int64_t value, int64_t min, int64_t max, int64_t step) 
 
 bool draw_mod_integer_option(const mod_option_info& option, char* value, size_t size) {
     control_label(option.label);
-    const ImGuiID id = ImGui::GetID("##integer");
+    // Looked up without keeping the field alive: the number field's group
+    // must be the first to do so this frame, or ImGui loses track of it.
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImGuiID id = window->GetIDNoKeepAlive("##integer");
     integer_field& field = integer_fields()[id];
     if (field.source != option.value) {
         field.value = mod_integer_parse(option.value, option.min, option.max);
@@ -148,9 +151,8 @@ bool draw_mod_integer_option(const mod_option_info& option, char* value, size_t 
     const int64_t step = option.step > 1 ? option.step : 1;
     int64_t shown = field.value;
     const bool moved = ImGui::InputScalar("##integer", ImGuiDataType_S64, &shown, &step, &step, "%" PRId64);
-    ImGui::PushID("##integer");
-    const bool typing = ImGui::GetActiveID() == ImGui::GetID("");
-    ImGui::PopID();
+    // The text part of the field carries the field's own identifier.
+    const bool typing = ImGui::GetActiveID() == id;
     field.value = shown;
     if (moved && typing) field.edited = true;
     if (typing || (!moved && !field.edited)) return false;
@@ -165,7 +167,7 @@ bool draw_mod_integer_option(const mod_option_info& option, char* value, size_t 
 
 bool draw_mod_text_option(const mod_option_info& option, char* value, size_t size) {
     control_label(option.label);
-    const ImGuiID id = ImGui::GetID("##text");
+    const ImGuiID id = ImGui::GetCurrentWindow()->GetIDNoKeepAlive("##text");
     char shown[128];
     const bool editing = text_editing == id;
     if (!editing) text_copy(shown, sizeof shown, strip_private_use(option.value).c_str());

@@ -227,4 +227,66 @@ TEST_F(ModsFeatures, IntegerStepButtonsStoreOnTheGrid) {
     EXPECT_EQ(fake.calls.back(), "feature_set_option hud clock size 9223372036854775806");
 }
 
+TEST_F(ModsFeatures, TypedNumbersAreStoredWhenTheFieldIsLeft) {
+    feature_catalog();
+    fake_mod_option size = fake_mod_provider::make_option(mod_option_info_integer, "size", "Size", "0");
+    size.info.min = 0;
+    size.info.max = 10;
+    size.info.step = 4;
+    fake.features[0].options.push_back(size);
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {{"9", "8"}, {"11", "8"}, {"3", "0"}};
+    for (const auto& c : cases) {
+        fake_text(fake.features[0].options[0].info.value, "0");
+        driver.frames(2, page);
+        // A mouse click into the field (the last run reading "0") starts typing.
+        ImVec2 field(-1, -1);
+        for (const auto& run : driver.runs)
+            if (run.text == "0") field = run.centre;
+        ASSERT_GE(field.x, 0.0f);
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = field;
+        io.MouseDown[0] = true;
+        driver.frame(page);
+        io.MouseDown[0] = false;
+        driver.frame(page);
+        const size_t calls = fake.calls.size();
+        io.AddInputCharactersUTF8(c.typed);
+        driver.frame(page);
+        EXPECT_EQ(fake.calls.size(), calls) << "nothing is stored while typing";
+        io.KeysDown[ImGuiKey_Enter] = true;
+        driver.frame(page);
+        io.KeysDown[ImGuiKey_Enter] = false;
+        driver.frames(2, page);
+        ASSERT_EQ(fake.calls.size(), calls + 1) << c.typed;
+        EXPECT_EQ(fake.calls.back(), std::string("feature_set_option hud clock size ") + c.stored) << c.typed;
+    }
+}
+
+TEST_F(ModsFeatures, TextBoxesShareOneBufferWithoutMixingValues) {
+    feature_catalog();
+    auto& options = fake.features[0].options;
+    options.push_back(fake_mod_provider::make_option(mod_option_info_text, "first", "First", "alpha"));
+    options.push_back(fake_mod_provider::make_option(mod_option_info_text, "second", "Second", "omega"));
+    driver.frames(2, page);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = driver.run_with("alpha")->centre;
+    io.MouseDown[0] = true;
+    driver.frame(page);
+    io.MouseDown[0] = false;
+    driver.frame(page);
+    io.AddInputCharactersUTF8("beta");
+    driver.frame(page);
+    EXPECT_TRUE(driver.shows("omega")) << "the other box keeps its own value";
+    EXPECT_TRUE(fake.calls.empty());
+    io.KeysDown[ImGuiKey_Enter] = true;
+    driver.frame(page);
+    io.KeysDown[ImGuiKey_Enter] = false;
+    driver.frames(2, page);
+    EXPECT_EQ(fake.call_log(), "feature_set_option hud clock first betaalpha") << "typed where the click put the cursor";
+    EXPECT_TRUE(driver.shows("omega"));
+}
+
 }  // namespace
