@@ -45,6 +45,7 @@ char text_buffer[128];
 ImGuiID text_editing = 0;
 
 void control_label(const char* label) {
+    ImGui::AlignTextToFramePadding();
     mod_text(label);
     ImGui::SameLine(control_x);
     ImGui::SetNextItemWidth(control_width);
@@ -54,9 +55,7 @@ void control_label(const char* label) {
 bool draw_choice(launcher_model* model, const char* package, const mod_feature_info* feature,
                  const mod_option_info& option, char* value, size_t size) {
     const mod_provider* provider = model->mods;
-    mod_text(option.label);
-    ImGui::SameLine(control_x);
-    ImGui::SetNextItemWidth(control_width);
+    control_label(option.label);
     std::string preview = value;
     mod_choice_info choice;
     for (int32_t i = 0; i < option.choice_count; ++i) {

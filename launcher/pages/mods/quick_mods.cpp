@@ -53,6 +53,7 @@ void draw_quick_mods(launcher_model* model) {
         bool changed = ImGui::Checkbox("##enabled", &enabled);
         hover_note(model, e.info);
         ImGui::SameLine();
+        ImGui::AlignTextToFramePadding();
         mod_text_wrapped(e.info.name);
         hover_note(model, e.info);
         if (ready && ImGui::IsItemClicked(ImGuiMouseButton_Left)) {

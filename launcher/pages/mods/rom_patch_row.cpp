@@ -14,7 +14,6 @@ void draw_rom_patch_row(launcher_model* model, const launcher_theme* theme) {
     launcher_settings& settings = model->settings;
     ImGui::BeginChild("##rom_patch", ImVec2(0.0f, 170.0f), true);
     section_header("ROM PATCH");
-    ImGui::Dummy(ImVec2(0.0f, ImGui::GetTextLineHeight()));
     bool on = settings.patch_enabled != 0;
     if (ImGui::Checkbox(dvl_tr("Enable ROM patch"), &on)) launcher_toggle_patch(model);
     ImGui::SameLine(ImGui::GetWindowContentRegionMax().x - 95.0f - 70.0f - 8.0f);
