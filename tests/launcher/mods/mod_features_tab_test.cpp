@@ -95,9 +95,8 @@ TEST_F(ModsFeatures, ToggleRefusesWhileTheDiscIsNotReadyOrTheRecordIsNotListed) 
 TEST_F(ModsFeatures, DisableAllRestoresEveryFeatureInReverseWhenOneRefuses) {
     feature_catalog();
     for (auto& f : fake.features) f.info.enabled = 1;
-    fake.add_feature("gfx", "core", "Core").info = fake.features[1].info;
-    fake_text(fake.features[4].info.feature_id, "core");
-    fake.features[4].info.engine_feature = 1;
+    fake.add_feature("gfx", "core", "Core").info.engine_feature = 1;
+    fake.features[4].info.enabled = 1;
     fake.table.hide_engine_features = 1;
     fake.refusing.insert("sharp");
     EXPECT_FALSE(disable_all_mod_features(model.get()));
