@@ -13,6 +13,7 @@
 #include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/play/launch_prep.h"
 #include "launcher/core/play/launch_readiness.h"
+#include "launcher/pages/assist/assist_tools_page.h"
 #include "launcher/pages/pages_minimal.h"
 #include "launcher/pages/mods/mods_page.h"
 #include "launcher/shell/frame_loop.h"

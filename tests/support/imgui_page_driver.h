@@ -22,12 +22,10 @@
 #include "launcher/shell/launcher_theme.h"
 
 struct imgui_page_driver {
-    // One text run of a frame: its characters, the colour of its first glyph
-    // and that glyph's centre.
     struct text_run {
         std::string text;
-        ImU32 colour;
-        ImVec2 centre;
+        ImVec2 position;  // the top left of its first glyph's line box
+        ImU32 colour;     // its glyphs' colour
     };
     // An ID scope as pushed: a number (PushID(int)) or a text (PushID(const char*)).
     struct id_part {
@@ -37,13 +35,15 @@ struct imgui_page_driver {
         id_part(int n) : number(true), value(n), text(nullptr) {}
         id_part(const char* t) : number(false), value(0), text(t) {}
     };
-
     launcher_theme theme;
-    std::string texts;  // what the last frame drew, one text run per line
-    std::vector<text_run> runs;
+    std::string texts;            // what the last frame drew, one text run per line
+    std::vector<text_run> runs;  // the same, with where each run starts
+
+    ImGuiContext* context;
 
     explicit imgui_page_driver(float width = 1100.0f, float height = 880.0f) {
-        ImGui::CreateContext();
+        context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);
         launcher_theme_default(&theme);
         active_theme = &theme;
         ImGuiIO& io = ImGui::GetIO();
@@ -58,7 +58,7 @@ struct imgui_page_driver {
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     }
     ~imgui_page_driver() {
-        ImGui::DestroyContext();
+        ImGui::DestroyContext(context);
         active_theme = nullptr;
     }
     imgui_page_driver(const imgui_page_driver&) = delete;
@@ -66,6 +66,8 @@ struct imgui_page_driver {
 
     // One frame: `draw` runs inside the window "page".
     void frame(const std::function<void()>& draw) {
+        ImGui::SetCurrentContext(context);
+        active_theme = &theme;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
@@ -75,12 +77,19 @@ struct imgui_page_driver {
         ImGui::Render();
         runs = drawn_runs(ImGui::GetDrawData());
         texts.clear();
-        for (const text_run& run : runs) texts += run.text + "\n";
+        for (const text_run& run : runs) texts += run.text + '\n';
     }
     void frames(int count, const std::function<void()>& draw) {
         for (int i = 0; i < count; ++i) frame(draw);
     }
     bool shows(const std::string& text) const { return texts.find(text) != std::string::npos; }
+    // A drawn run that is exactly `text` (a label, a column header).
+    bool shows_run(const std::string& text) const {
+        for (const text_run& run : runs)
+            if (run.text == text) return true;
+        return false;
+    }
+
     // The first run holding the text, or null.
     const text_run* run_with(const std::string& text) const {
         for (const text_run& run : runs)
@@ -92,28 +101,54 @@ struct imgui_page_driver {
         const text_run* run = run_with(text);
         return run ? run->colour : 0;
     }
-    // A left click with the mouse on the first glyph of the first run holding
-    // the text: a frame with the mouse over it, one pressed, one released.
+
+    // Where the drawn run for `text` starts: a run equal to it first, then
+    // one starting with it, then one holding it; false when none was drawn.
+    bool find_run(const std::string& text, ImVec2* position) const {
+        for (int pass = 0; pass < 3; ++pass)
+            for (const text_run& run : runs) {
+                const size_t at = run.text.find(text);
+                if ((pass == 0 && run.text == text) || (pass == 1 && at == 0) || (pass == 2 && at != std::string::npos)) {
+                    *position = run.position;
+                    return true;
+                }
+            }
+        return false;
+    }
+    // Draws frames until the layout settles (auto-sized windows take a few
+    // after a change), then moves the mouse over the drawn `text` (for
+    // tooltips and hover states) and draws `count` more; false when the
+    // text was not drawn.
+    bool hover(const std::string& text, const std::function<void()>& draw, int count = 2) {
+        frames(3, draw);
+        ImVec2 at;
+        if (!find_run(text, &at)) return false;
+        ImGui::SetCurrentContext(context);
+        const float size = ImGui::GetFontSize();
+        ImGui::GetIO().MousePos = ImVec2(at.x + size * 0.25f, at.y + size * 0.5f);
+        frames(count, draw);
+        return true;
+    }
+    // A left click with the mouse on the drawn `text`: unlike press(), it
+    // reaches only what a player could click (disabled items ignore it).
     bool click_text(const std::string& text, const std::function<void()>& draw) {
-        const text_run* run = run_with(text);
-        if (!run) return false;
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = run->centre;
+        if (!hover(text, draw, 1)) return false;
+        ImGui::SetCurrentContext(context);
+        ImGui::GetIO().MouseDown[0] = true;
         frame(draw);
-        io.MouseDown[0] = true;
+        ImGui::GetIO().MouseDown[0] = false;
         frame(draw);
-        io.MouseDown[0] = false;
-        frame(draw);
-        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
         return true;
     }
 
     // Queues a press of the item `label` (its full label or ID text) in the
     // window whose name holds `window` ("page" for the top level; a child's
     // or popup's name holds its own id text); the next frame that draws it
-    // presses it. False when no such window was drawn.
+    // presses it, as navigation would. Disabled items are pressed too: test
+    // those with click_text. False when no such window was drawn.
     bool press(const char* label, const char* window = "page") {
-        ImGuiContext& g = *ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(context);
+        ImGuiContext& g = *context;
         for (ImGuiWindow* w : g.Windows) {
             if (!w->WasActive || std::string(w->Name).find(window) == std::string::npos) continue;
             ImGui::ActivateItem(w->GetID(label));
@@ -123,8 +158,8 @@ struct imgui_page_driver {
     }
     // Like press(), for an item drawn under pushed IDs (outermost first).
     bool press_in(std::initializer_list<id_part> scope, const char* label, const char* window = "page") {
-        ImGuiContext& g = *ImGui::GetCurrentContext();
-        for (ImGuiWindow* w : g.Windows) {
+        ImGui::SetCurrentContext(context);
+        for (ImGuiWindow* w : context->Windows) {
             if (!w->WasActive || std::string(w->Name).find(window) == std::string::npos) continue;
             ImGuiID seed = w->ID;
             for (const id_part& part : scope)
@@ -174,24 +209,26 @@ struct imgui_page_driver {
         for (int l = 0; l < data->CmdListsCount; ++l) {
             const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
             float last_x = 0, last_y = -1e9f, space = 0;
+            bool open = false;
             for (int i = 0; i + 3 < v.Size;) {
                 const auto found = glyphs.find(uv_key{v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
                 if (found == glyphs.end() || v[i + 1].uv.x != v[i + 2].uv.x || v[i + 3].uv.y != v[i + 2].uv.y) {
                     ++i;
                     continue;
                 }
-                const ImFontGlyph* glyph = found->second.second->FindGlyphNoFallback(ImWchar(found->second.first));
+                const ImFont* font = found->second.second;
+                const ImFontGlyph* glyph = font->FindGlyphNoFallback(ImWchar(found->second.first));
                 const float x = v[i].pos.x - glyph->X0, y = v[i].pos.y - glyph->Y0;
                 // A new line, a jump or a change of colour starts a new run.
-                if (std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space ||
+                if (!open || std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space ||
                     v[i].col != out.back().colour) {
-                    const ImVec2 centre((v[i].pos.x + v[i + 2].pos.x) * 0.5f, (v[i].pos.y + v[i + 2].pos.y) * 0.5f);
-                    out.push_back(text_run{std::string(), v[i].col, centre});
+                    out.push_back(text_run{"", ImVec2(x, y), v[i].col});
+                    open = true;
                 } else if (x > last_x + 0.5f * space) {
                     out.back().text += ' ';
                 }
                 out.back().text += utf8(found->second.first);
-                const ImFontGlyph* blank = found->second.second->FindGlyphNoFallback(' ');
+                const ImFontGlyph* blank = font->FindGlyphNoFallback(' ');
                 space = blank ? blank->AdvanceX : glyph->AdvanceX;
                 last_x = x + glyph->AdvanceX;
                 last_y = y;

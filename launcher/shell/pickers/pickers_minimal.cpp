@@ -2,10 +2,6 @@
 
 #include <utility>
 
-void picker_dispatch(launcher_model*, picker_request request) {
-    if (request.completion) request.completion(nullptr);
-}
-
 void request_open_file(launcher_model* model, const char* title, std::vector<std::string> patterns,
                        const char* description, std::function<void(const char*)> completion) {
     picker_request request;

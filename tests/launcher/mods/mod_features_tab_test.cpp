@@ -243,7 +243,7 @@ TEST_F(ModsFeatures, TypedNumbersAreStoredWhenTheFieldIsLeft) {
         // A mouse click into the field (the last run reading "0") starts typing.
         ImVec2 field(-1, -1);
         for (const auto& run : driver.runs)
-            if (run.text == "0") field = run.centre;
+            if (run.text == "0") field = ImVec2(run.position.x + 2, run.position.y + ImGui::GetFontSize() * 0.5f);
         ASSERT_GE(field.x, 0.0f);
         ImGuiIO& io = ImGui::GetIO();
         io.MousePos = field;
@@ -271,7 +271,7 @@ TEST_F(ModsFeatures, TextBoxesShareOneBufferWithoutMixingValues) {
     options.push_back(fake_mod_provider::make_option(mod_option_info_text, "second", "Second", "omega"));
     driver.frames(2, page);
     ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = driver.run_with("alpha")->centre;
+    io.MousePos = ImVec2(driver.run_with("alpha")->position.x + 2, driver.run_with("alpha")->position.y + ImGui::GetFontSize() * 0.5f);
     io.MouseDown[0] = true;
     driver.frame(page);
     io.MouseDown[0] = false;

@@ -104,7 +104,7 @@ TEST_F(RomPatch, BlockSitsAboveTheTabsOnlyWhenOffered) {
     driver.frame(page);
     EXPECT_TRUE(driver.shows("ROM PATCH"));
     EXPECT_TRUE(driver.shows("Apply a translation."));
-    EXPECT_LT(driver.run_with("ROM PATCH")->centre.y, driver.run_with("Features")->centre.y);
+    EXPECT_LT(driver.run_with("ROM PATCH")->position.y, driver.run_with("Features")->position.y);
 }
 
 }  // namespace
