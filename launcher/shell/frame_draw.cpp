@@ -19,6 +19,7 @@
 #include "launcher/pages/assist/assist_tools_page.h"
 #include "launcher/pages/home/home_page.h"
 #include "launcher/pages/pages_minimal.h"
+#include "launcher/pages/mods/mods_page.h"
 #include "launcher/pages/settings/settings_page.h"
 #include "launcher/shell/frame/frame_modals.h"
 #include "launcher/shell/frame/lobby_footer.h"

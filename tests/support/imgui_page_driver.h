@@ -5,7 +5,8 @@
 //
 // Texts are read back from the frame's draw lists (every glyph quad maps to
 // its character through the font atlas), so popups, modals and children are
-// all seen, in drawing order, whatever window drew them.
+// all seen, in drawing order, whatever window drew them; one run per line
+// and colour.
 #pragma once
 #include <imgui/imgui.h>
 #include <imgui/imgui_internal.h>
@@ -24,7 +25,8 @@
 struct imgui_page_driver {
     struct text_run {
         std::string text;
-        ImVec2 pos;  // the top left of its first glyph's line box
+        ImVec2 pos;    // the top left of its first glyph's line box
+        ImU32 colour;  // its glyphs' colour
     };
     launcher_theme theme;
     std::string texts;            // what the last frame drew, one text run per line
@@ -93,6 +95,11 @@ struct imgui_page_driver {
         for (const text_run& run : runs)
             if (run.text.find(text) != std::string::npos) return &run;
         return nullptr;
+    }
+    // The colour of the first run holding the text (0 when none).
+    ImU32 colour_of(const std::string& text) const {
+        const text_run* run = run_of(text);
+        return run ? run->colour : 0;
     }
 
     // The window drawn in the last frame whose own id text is `name` (a
@@ -253,8 +260,10 @@ struct imgui_page_driver {
                 const ImFont* font = found->second.second;
                 const ImFontGlyph* glyph = font->FindGlyphNoFallback(ImWchar(found->second.first));
                 const float x = v[i].pos.x - glyph->X0, y = v[i].pos.y - glyph->Y0;
-                if (!open || std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space) {
-                    out.push_back(text_run{"", ImVec2(x, y)});
+                // A new line, a jump or a change of colour starts a new run.
+                if (!open || std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space ||
+                    v[i].col != out.back().colour) {
+                    out.push_back(text_run{"", ImVec2(x, y), v[i].col});
                     open = true;
                 } else if (x > last_x + 0.5f * space) {
                     out.back().text += ' ';

@@ -7,7 +7,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/pages/home/home_page.h"
-#include "launcher/pages/mods/quick_mods_minimal.h"
+#include "launcher/pages/mods/quick_mods.h"
 #include "launcher/pages/page_text.h"
 #include "launcher/pages/saves/save_panel.h"
 #include "launcher/shell/launcher_window.h"

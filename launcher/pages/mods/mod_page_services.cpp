@@ -1,0 +1,45 @@
+#include "launcher/pages/mods/mod_page_services.h"
+
+#include <strings.h>
+
+#include <utility>
+
+#include "platform/process.h"
+
+namespace {
+
+void pick_resource_default(launcher_model* model, const char* package, const char* feature,
+                           const mod_resource_info& resource) {
+    pick_mod_resource(model, package, feature, resource, {});
+}
+
+void pick_missing_default(launcher_model* model, const char* package, const char* feature, int first) {
+    pick_missing_mod_resources(model, package, feature, first);
+}
+
+}  // namespace
+
+mod_page_services mod_default_services() {
+    return {system_open_url, picker_dispatch, pick_resource_default, pick_missing_default};
+}
+
+mod_page_services& mod_services() {
+    static mod_page_services services = mod_default_services();
+    return services;
+}
+
+bool system_open_url(const char* url, std::string* error) {
+    if (!url || !url[0]) return false;
+    if (!platform_find_program("xdg-open")) return false;
+    platform_start_options options;
+    options.detached = true;
+    std::string why;
+    const bool started = platform_start({"xdg-open", url}, options, &why) > 0;
+    if (!started && error) *error = why;
+    return started;
+}
+
+bool mod_link_openable(const char* url) {
+    if (!url) return false;
+    return strncasecmp(url, "http://", 7) == 0 || strncasecmp(url, "https://", 8) == 0;
+}

@@ -1,0 +1,37 @@
+#include "launcher/shell/fonts/private_use.h"
+
+#include <cstdint>
+
+namespace {
+
+// Length and code point of a well-formed 3- or 4-byte sequence at p, else 0.
+size_t private_use_length(const unsigned char* p) {
+    if ((p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        const uint32_t c = (uint32_t(p[0] & 0x0F) << 12) | (uint32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        return c >= 0xE000 && c <= 0xF8FF ? 3 : 0;
+    }
+    if ((p[0] & 0xF8) == 0xF0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 && (p[3] & 0xC0) == 0x80) {
+        const uint32_t c = (uint32_t(p[0] & 0x07) << 18) | (uint32_t(p[1] & 0x3F) << 12) |
+                           (uint32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+        return c >= 0xF0000 && c <= 0x10FFFF ? 4 : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string strip_private_use(const char* text) {
+    std::string out;
+    if (!text) return out;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        // The checks above stop at the terminator: a continuation byte is never 0.
+        const size_t skip = private_use_length(p);
+        if (skip) {
+            p += skip;
+            continue;
+        }
+        out += char(*p++);
+    }
+    return out;
+}
