@@ -1,9 +1,5 @@
 #include "launcher/input/binds_minimal.h"
 
-void launcher_binds_load(launcher_model*, const char*, const char*) {}
-
-bool binds_capture_event(launcher_model*, const SDL_Event*) { return false; }
-
 int pads_open_all(int) { return 0; }
 
 void pads_close_all() {}
