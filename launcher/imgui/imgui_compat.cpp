@@ -25,7 +25,9 @@ bool compat_begin_child_auto(const char* id, float width, bool border) {
     const ImGuiID key = ImGui::GetID(id);
     float height = storage->GetFloat(key, 0.0f);
     if (height <= 0.0f) height = ImGui::GetFrameHeightWithSpacing();
-    const bool open = ImGui::BeginChild(key, ImVec2(width, height), border,
+    // Opened by its text id (same ID as the key) so the child's window name
+    // holds the id.
+    const bool open = ImGui::BeginChild(id, ImVec2(width, height), border,
                                         ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
     auto_child_keys.push_back(key);
     return open;

@@ -7,7 +7,6 @@ struct launcher_theme;
 
 void draw_home_page(launcher_model* model, const launcher_theme* theme, float window_width);
 void draw_settings_page(launcher_model* model, const launcher_theme* theme);
-void draw_controller_page(launcher_model* model, const launcher_theme* theme);
 void draw_mods_page(launcher_model* model, const launcher_theme* theme);
 void draw_assist_tools_page(launcher_model* model, const launcher_theme* theme);
 void draw_lobby_browser(launcher_model* model, const launcher_theme* theme);

@@ -13,6 +13,7 @@
 #include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/play/launch_prep.h"
 #include "launcher/core/play/launch_readiness.h"
+#include "launcher/input/pages/controller_page.h"
 #include "launcher/pages/pages_minimal.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/imgui/imgui_compat.h"

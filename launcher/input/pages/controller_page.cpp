@@ -1,0 +1,263 @@
+#include "launcher/input/pages/controller_page.h"
+
+#include <imgui/imgui.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/media/removable_media.h"
+#include "launcher/core/options/player_input.h"
+#include "launcher/imgui/imgui_compat.h"
+#include "launcher/input/pages/binds_table.h"
+#include "launcher/input/pages/input_source_list.h"
+#include "launcher/input/snes/snes_gamepad.h"
+#include "launcher/input/store/text_file.h"
+#include "launcher/shell/launcher_theme.h"
+#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/widgets.h"
+
+namespace {
+
+int selected_tab;
+char rename_buffer[64];
+
+// Room for the label and the frame padding.
+ImVec2 fit(const char* label, float width = 0.0f) {
+    const float w = width > 0.0f ? width : ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2.0f + 8.0f;
+    return ImVec2(w, ImGui::GetFrameHeight());
+}
+
+ImVec4 vec4(const theme_colour& c) { return ImVec4(c.r, c.g, c.b, c.a); }
+
+bool profile_is(const launcher_model* m, const char* id) {
+    return m->profile && m->profile->id && std::strcmp(m->profile->id, id) == 0;
+}
+
+int current_player(const launcher_model* m) {
+    return m->player < 0 ? 0 : m->player >= launcher_max_players ? launcher_max_players - 1 : m->player;
+}
+
+void draw_player_tabs(launcher_model* m, const launcher_theme* t, int n) {
+    const float available = ImGui::GetContentRegionAvail().x;
+    float width = (available - float(n - 1) * 4.0f) / float(n);
+    if (width > 120.0f) width = 120.0f;
+    for (int i = 0; i < n; i++) {
+        if (i) ImGui::SameLine(0.0f, 4.0f);
+        char label[48];
+        std::snprintf(label, sizeof label, "%s %d###ptab%d", dvl_tr("PLAYER"), i + 1, i);
+        const bool selected = i == selected_tab;
+        int pushed = 0;
+        if (selected) {
+            ImGui::PushStyleColor(ImGuiCol_Button, vec4(t->accent));
+            ImGui::PushStyleColor(ImGuiCol_Text, vec4(t->on_accent));
+            pushed = 2;
+        } else {
+            ImGui::PushStyleColor(ImGuiCol_Text, vec4(m->settings.input_source[i] ? t->text : t->text_muted));
+            pushed = 1;
+        }
+        if (ImGui::Button(label, ImVec2(width, 30.0f))) selected_tab = i;
+        ImGui::PopStyleColor(pushed);
+    }
+}
+
+void draw_pad_type_selector(launcher_model* m, int p, float width) {
+    struct option {
+        int32_t id;
+        const char* label;
+    };
+    option options[8];
+    int count = 0;
+    const bool has_list = m->profile->pad_variants && m->profile->pad_variant_count > 0;
+    if (has_list) {
+        for (int i = 0; i < m->profile->pad_variant_count && count < 8; i++)
+            options[count++] = {m->profile->pad_variants[i].id, m->profile->pad_variants[i].name};
+    } else {
+        options[count++] = {1, "Analog"};
+        options[count++] = {2, "D-Pad"};
+    }
+    const float button_width = (width - float(count - 1) * 4.0f) / float(count);
+    for (int i = 0; i < count; i++) {
+        if (i) ImGui::SameLine(0.0f, 4.0f);
+        const bool current = m->settings.pad_variant_ids[p] == options[i].id;
+        const bool disabled = !has_list && options[i].id == 1 && m->settings.input_source[p] == 1;
+        char label[80];
+        std::snprintf(label, sizeof label, "%s###padtype%d", dvl_tr(options[i].label ? options[i].label : ""), i);
+        if (current) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
+        if (disabled) ImGui::BeginDisabled();
+        if (ImGui::Button(label, ImVec2(button_width, 28.0f))) launcher_set_pad_type(m, p, options[i].id);
+        if (disabled) ImGui::EndDisabled();
+        if (current) ImGui::PopStyleColor();
+    }
+}
+
+void draw_player_card(launcher_model* m, const launcher_theme* t, int p, float width) {
+    char id[32];
+    std::snprintf(id, sizeof id, "player%d", p);
+    compat_begin_child_auto(id, width, true);
+    char title[96];
+    // The local seat is the netplay lobby's to tell; until it does, seat 0.
+    if (p == 0 && m->netplay_on)
+        std::snprintf(title, sizeof title, "%s %d / %s", dvl_tr("PLAYER"), 1, dvl_tr("NETPLAY"));
+    else
+        std::snprintf(title, sizeof title, "%s %d", dvl_tr("PLAYER"), p + 1);
+    section_header(title);
+    // The pad pictures are the shell's textures; without one the space stays.
+    ImGui::Dummy(ImVec2(120.0f, 78.0f));
+    const float inner = ImGui::GetContentRegionAvail().x;
+    if (m->pad_variant_feature && m->pad_variant_choice) draw_pad_type_selector(m, p, inner);
+    ImGui::SetNextItemWidth(inner);
+    if (ImGui::BeginCombo("##src", launcher_device_label(m, p))) {
+        draw_input_source_list(m, p);
+        ImGui::EndCombo();
+    }
+    if (ImGui::Button(dvl_tr("Configure"), ImVec2(inner * 0.5f, 32.0f))) launcher_open_player(m, p);
+    ImGui::SameLine();
+    const bool connected = m->settings.input_source[p] != 0;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float line = ImGui::GetTextLineHeight();
+    const ImVec2 centre(at.x + 5.0f, at.y + 16.0f);
+    const ImU32 colour = theme_color_u32(connected ? t->good : t->text_muted, 1.0f);
+    if (connected) ImGui::GetWindowDrawList()->AddCircleFilled(centre, 5.0f, colour);
+    else ImGui::GetWindowDrawList()->AddCircle(centre, 5.0f, colour, 0, 1.5f);
+    ImGui::SetCursorScreenPos(ImVec2(at.x + 14.0f, at.y + 16.0f - line * 0.5f));
+    ImGui::TextUnformatted(dvl_tr(connected ? "connected" : "not assigned"));
+    compat_end_child_auto();
+}
+
+void draw_source_block(launcher_model* m, const launcher_theme* t, int p) {
+    compat_begin_child_auto("cfg_src", ImGui::GetContentRegionAvail().x, true);
+    char title[64];
+    std::snprintf(title, sizeof title, "%s %d", dvl_tr("CONTROLLER - PLAYER"), p + 1);
+    ImGui::PushStyleColor(ImGuiCol_Text, vec4(t->highlight));
+    ImGui::TextUnformatted(title);
+    ImGui::PopStyleColor();
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(dvl_tr("Input source"));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(200.0f);
+    if (ImGui::BeginCombo("##csrc", launcher_device_label(m, p))) {
+        draw_input_source_list(m, p);
+        ImGui::EndCombo();
+    }
+    const bool has_pad = m->settings.input_source[p] == 2 && m->settings.pad_guid[p][0];
+    if (profile_is(m, "snes")) {
+        ImGui::SameLine();
+        if (accent_button("##snes_save", dvl_tr("Save Profile"), fit(dvl_tr("Save Profile")), has_pad, false))
+            snes_profile_save(m, p + 1);
+        compat_set_item_tooltip(dvl_tr(
+            "Store this controller's mapping, name and deadzone so it comes back next time it is selected"));
+        ImGui::SameLine();
+        if (accent_button("##snes_rename", dvl_tr("Rename"), fit(dvl_tr("Rename")), has_pad, false)) {
+            text_copy(rename_buffer, sizeof rename_buffer, m->pad_device_name[p]);
+            ImGui::OpenPopup("Rename Controller");
+        }
+        ImGui::SameLine();
+        if (accent_button("##snes_delete", dvl_tr("Delete Profile"), fit("", 130.0f), has_pad, false))
+            snes_profile_delete(m, p + 1);
+        compat_set_item_tooltip(dvl_tr("Forget this controller's saved profile. The mapping in use is not changed."));
+        ImGui::SetNextWindowPos(imgui_viewport_center(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+        if (ImGui::BeginPopupModal("Rename Controller", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+            ImGui::TextUnformatted(dvl_tr("Display name for this controller:"));
+            ImGui::SetNextItemWidth(320.0f);
+            const bool enter = ImGui::InputText("##snes_rename_pad", rename_buffer, sizeof rename_buffer,
+                                                ImGuiInputTextFlags_EnterReturnsTrue);
+            if (ImGui::Button(dvl_tr("Cancel"), ImVec2(120.0f, 0))) ImGui::CloseCurrentPopup();
+            ImGui::SameLine();
+            const bool ok = accent_button("##rename_ok", dvl_tr("OK"), fit("", 120.0f), rename_buffer[0] != 0, false);
+            if ((ok || enter) && rename_buffer[0]) {
+                snes_profile_rename(m, p + 1, rename_buffer);
+                ImGui::CloseCurrentPopup();
+            }
+            ImGui::EndPopup();
+        }
+    }
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(dvl_tr("Deadzone"));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(240.0f);
+    int deadzone = m->settings.deadzone[p];
+    const int top = deadzone <= 50 ? 50 : 100;
+    if (ImGui::SliderInt("##dz", &deadzone, 0, top, "%d%%", ImGuiSliderFlags_AlwaysClamp))
+        launcher_set_deadzone(m, p, deadzone);
+    compat_end_child_auto();
+}
+
+void draw_mouse_block(launcher_model* m) {
+    compat_begin_child_auto("cfg_mouse", ImGui::GetContentRegionAvail().x, true);
+    section_header("MOUSE");
+    ImGui::TextUnformatted(dvl_tr("Sensitivity"));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(200.0f);
+    float sensitivity = m->settings.mouse_sensitivity;
+    if (ImGui::SliderFloat("##msens", &sensitivity, 0.01f, 0.5f, "%.2f")) launcher_set_mouse_sensitivity(m, sensitivity);
+    bool invert_x = m->settings.mouse_invert_x, invert_y = m->settings.mouse_invert_y;
+    if (ImGui::Checkbox(dvl_tr("Invert X"), &invert_x)) launcher_toggle_mouse_invert_x(m);
+    if (ImGui::Checkbox(dvl_tr("Invert Y"), &invert_y)) launcher_toggle_mouse_invert_y(m);
+    const char* rows[3] = {"Left click", "Right click", "Middle click"};
+    const int actions = m->profile->button_count;
+    for (int slot = 0; slot < 3; slot++) {
+        ImGui::PushID(slot);
+        ImGui::AlignTextToFramePadding();
+        ImGui::TextUnformatted(dvl_tr(rows[slot]));
+        ImGui::SameLine();
+        ImGui::SetNextItemWidth(200.0f);
+        const int bound = m->settings.mouse_buttons[slot];
+        const char* preview = bound >= 0 && bound < actions ? m->profile->buttons[bound].name : "None";
+        if (ImGui::BeginCombo("##mbtn", dvl_tr(preview))) {
+            if (ImGui::Selectable(dvl_tr("None"), bound < 0)) launcher_set_mouse_button(m, slot, -1);
+            for (int a = 0; a < actions; a++) {
+                ImGui::PushID(a);
+                if (ImGui::Selectable(dvl_tr(m->profile->buttons[a].name), bound == a)) launcher_set_mouse_button(m, slot, a);
+                ImGui::PopID();
+            }
+            ImGui::EndCombo();
+        }
+        ImGui::PopID();
+    }
+    compat_end_child_auto();
+}
+
+void draw_zapper_block(launcher_model* m) {
+    compat_begin_child_auto("cfg_zapper", ImGui::GetContentRegionAvail().x, true);
+    section_header("ZAPPER (LIGHT GUN)");
+    ImGui::TextUnformatted(dvl_tr("The mouse is the Zapper: move to aim, left-click to fire."));
+    bool mouse = m->zapper_mouse, crosshair = m->zapper_crosshair;
+    if (ImGui::Checkbox(dvl_tr("Mouse acts as the Zapper"), &mouse)) launcher_toggle_zapper_mouse(m);
+    if (ImGui::Checkbox(dvl_tr("Show crosshair (hides the OS cursor)"), &crosshair)) launcher_toggle_zapper_crosshair(m);
+    compat_end_child_auto();
+}
+
+}  // namespace
+
+void draw_controller_section(launcher_model* m, const launcher_theme* theme) {
+    if (!m || !m->profile || m->controller_paks) return;
+    const launcher_theme* t = theme ? theme : active_theme;
+    int n = launcher_player_count(m);
+    n = n < 1 ? 1 : n > launcher_max_players ? launcher_max_players : n;
+    if (selected_tab >= n) selected_tab = 0;
+    if (n > 1) {
+        draw_player_tabs(m, t, n);
+        ImGui::Dummy(ImVec2(0.0f, t->layout_size[2]));
+    }
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
+    compat_begin_child_auto("pc", ImGui::GetContentRegionAvail().x, false);
+    draw_player_card(m, t, selected_tab, ImGui::GetContentRegionAvail().x);
+    compat_end_child_auto();
+    ImGui::PopStyleColor();
+}
+
+void draw_controller_config(launcher_model* m, const launcher_theme* theme) {
+    if (!m || !m->profile) return;
+    const launcher_theme* t = theme ? theme : active_theme;
+    const int p = current_player(m);
+    draw_source_block(m, t, p);
+    if (m->mouse_feature && m->settings.input_source[p] == 1) draw_mouse_block(m);
+    if (!m->hide_binds_table) draw_binds_block(m, t, p);
+    if (m->zapper_feature) draw_zapper_block(m);
+}
+
+void draw_controller_page(launcher_model* m, const launcher_theme* theme) {
+    section_header("CONTROLLER");
+    draw_controller_config(m, theme);
+}
