@@ -5,6 +5,8 @@
 #include "host/input/sdl_key_names.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/input/binds_paths.h"
+#include "launcher/input/consoles/psx_keyboard.h"
+#include "launcher/input/consoles/psx_profiles.h"
 #include "launcher/input/hotkeys.h"
 #include "launcher/input/snes/snes_gamepad.h"
 #include "launcher/input/snes/snes_keyboard.h"
@@ -25,6 +27,8 @@ backend backend_of(const launcher_model* m) {
     if (!std::strcmp(id, "gb") || !std::strcmp(id, "gbc")) return backend::gb;
     return backend::other;
 }
+
+const char* psx_keys_path() { return binds_keybinds_path("keybinds.ini"); }
 
 bool is_gba(const launcher_model* m) { return m->profile && m->profile->id && !std::strcmp(m->profile->id, "gba"); }
 
@@ -85,15 +89,9 @@ void launcher_binds_load(launcher_model* m, const char* config_ini_path, const c
     if (!m || !m->profile) return;
     switch (backend_of(m)) {
     case backend::psx:
+        psx_keybinds_load(psx_keys_path());
         psx_map_load(input_ini_path_psx());
-        for (int p = 0; p < launcher_max_players; p++) {
-            if (m->settings.input_source[p] != 2 || !has_guid(m, p)) continue;
-            char* name = m->pad_device_name[p];
-            if (name[0] && std::strcmp(name, "Gamepad") != 0) continue;
-            psx_map_device_name(input_ini_path_psx(), player_guid(m, p), name, sizeof m->pad_device_name[p]);
-            if (!name[0] || !std::strcmp(name, "Gamepad"))
-                text_copy(name, sizeof m->pad_device_name[p], device_display_fallback(player_guid(m, p)).c_str());
-        }
+        psx_device_names_fill(m);
         break;
     case backend::n64: tessik_map_load(input_ini_path_n64()); break;
     case backend::nes:
@@ -119,7 +117,14 @@ void launcher_binds_refresh_player(launcher_model* m, int player) {
     if (!valid_player(m, player, launcher_max_players)) return;
     const int p = player - 1;
     switch (backend_of(m)) {
-    case backend::psx: refresh_pad_store_labels(m, p, true); break;
+    case backend::psx:
+        if (p < 5)
+            for (int i = 0; i < 24; i++) {
+                set_label(m->key_labels[p][i], key_code_name(psx_keybinds_get(psx_keys_path(), p, i, 0)));
+                set_label(m->alt_key_labels[p][i], key_code_name(psx_keybinds_get(psx_keys_path(), p, i, 1)));
+            }
+        refresh_pad_store_labels(m, p, true);
+        break;
     case backend::n64: refresh_pad_store_labels(m, p, false); break;
     case backend::nes:
     case backend::genesis:
@@ -140,6 +145,7 @@ void binds_reset_player(launcher_model* m, int player) {
     case backend::psx:
         if (!valid_player(m, player, 8)) return;
         if (has_guid(m, p)) psx_map_reset(input_ini_path_psx(), player_guid(m, p));
+        else psx_keybinds_reset(psx_keys_path(), p);
         launcher_binds_refresh_player(m, player);
         break;
     case backend::n64:
@@ -180,7 +186,19 @@ void binds_set_key_simple(launcher_model* m, int player, int input, int code) {
     }
 }
 
-void binds_set_key(launcher_model*, int, int, int, int) {}
+void binds_set_key(launcher_model* m, int player, int input, int slot, int code) {
+    if (!m || !m->profile) return;
+    const int p = player - 1;
+    switch (backend_of(m)) {
+    case backend::psx:
+        if (!valid_player(m, player, 8) || input < 0 || input > 23) return;
+        psx_keybinds_set(psx_keys_path(), p, input, slot, code);
+        set_label(m->key_labels[p][input], key_code_name(psx_keybinds_get(psx_keys_path(), p, input, 0)));
+        set_label(m->alt_key_labels[p][input], key_code_name(psx_keybinds_get(psx_keys_path(), p, input, 1)));
+        break;
+    default: break;
+    }
+}
 
 void binds_set_button(launcher_model* m, int player, int input, int kind, int index, int sign) {
     if (!m || !m->profile) return;

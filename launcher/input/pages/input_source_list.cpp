@@ -9,6 +9,7 @@
 #include "launcher/core/media/removable_media.h"
 #include "launcher/core/options/player_input.h"
 #include "launcher/input/capture/pad_list.h"
+#include "launcher/input/consoles/psx_profiles.h"
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/snes/snes_gamepad.h"
 #include "launcher/input/store/pad_layouts.h"
@@ -52,6 +53,7 @@ const binds_pad* connected_with(const binds_pad* pads, int count, const char* gu
 
 void after_pad_chosen(launcher_model* m, int p) {
     if (profile_is(m, "snes")) snes_profile_apply(m, p + 1);
+    if (profile_is(m, "psx")) psx_player_pad_apply(m, p);
     if (profile_is(m, "psx") || profile_is(m, "n64") || profile_is(m, "snes")) launcher_binds_refresh_player(m, p + 1);
 }
 

@@ -10,6 +10,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/options/binding_capture.h"
 #include "launcher/input/binds_paths.h"
+#include "launcher/input/consoles/psx_keyboard.h"
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/snes/snes_keyboard.h"
 #include "launcher/input/store/pad_store.h"
@@ -76,6 +77,7 @@ protected:
         snes_keybinds_use_folder(dir.c_str());
         binds_set_pad_source(&fake_source);
         padstore_pool_reset();
+        psx_keybinds_unload();
         fake_held = 0;
         fake_idle = true;
         model = make_test_model();
@@ -164,6 +166,14 @@ TEST_F(BindsCapture, psx_pad_rules_own_pad_and_dpad) {
     const std::string text = read_test_file(dir + "/input.ini");
     EXPECT_NE(text.find("[mapping.guid9]"), std::string::npos) << text;
     EXPECT_NE(text.find("cross     = lefttrigger+"), std::string::npos);
+}
+
+TEST_F(BindsCapture, psx_key_capture_binds_mouse_buttons) {
+    use("psx");
+    launcher_capture_key_slot(model.get(), 6, 1);
+    EXPECT_TRUE(send(mouse(2)));
+    EXPECT_FALSE(model->capture_armed);
+    EXPECT_STREQ(model->alt_key_labels[0][6], "Mouse2");
 }
 
 TEST_F(BindsCapture, strict_profile_without_own_pad_binds_nothing) {
