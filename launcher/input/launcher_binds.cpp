@@ -5,6 +5,7 @@
 #include "host/input/sdl_key_names.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/input/binds_paths.h"
+#include "launcher/input/consoles/n64_input_cfg.h"
 #include "launcher/input/consoles/psx_keyboard.h"
 #include "launcher/input/consoles/psx_profiles.h"
 #include "launcher/input/hotkeys.h"
@@ -27,6 +28,8 @@ backend backend_of(const launcher_model* m) {
     if (!std::strcmp(id, "gb") || !std::strcmp(id, "gbc")) return backend::gb;
     return backend::other;
 }
+
+const char* n64_cfg_path() { return binds_keybinds_path("input.cfg"); }
 
 const char* psx_keys_path() { return binds_keybinds_path("keybinds.ini"); }
 
@@ -93,7 +96,10 @@ void launcher_binds_load(launcher_model* m, const char* config_ini_path, const c
         psx_map_load(input_ini_path_psx());
         psx_device_names_fill(m);
         break;
-    case backend::n64: tessik_map_load(input_ini_path_n64()); break;
+    case backend::n64:
+        n64_cfg_load(n64_cfg_path());
+        tessik_map_load(input_ini_path_n64());
+        break;
     case backend::nes:
         if (m->settings_bindings) {
             m->zapper_mouse = m->settings.zapper_mouse_setting >= 0;
@@ -125,7 +131,14 @@ void launcher_binds_refresh_player(launcher_model* m, int player) {
             }
         refresh_pad_store_labels(m, p, true);
         break;
-    case backend::n64: refresh_pad_store_labels(m, p, false); break;
+    case backend::n64:
+        for (int i = 0; i < 18; i++) {
+            int kind, value;
+            n64_cfg_get(n64_cfg_path(), 0, i, 0, &kind, &value);
+            n64_cfg_bind_name(kind, value, m->key_labels[p][i], 32);
+        }
+        refresh_pad_store_labels(m, p, false);
+        break;
     case backend::nes:
     case backend::genesis:
     case backend::gb: break;
@@ -150,7 +163,12 @@ void binds_reset_player(launcher_model* m, int player) {
         break;
     case backend::n64:
         if (!valid_player(m, player, 8)) return;
-        if (m->settings.input_source[p] == 2 && has_guid(m, p)) tessik_map_reset(input_ini_path_n64(), player_guid(m, p));
+        if (m->settings.input_source[p] == 2 && has_guid(m, p)) {
+            tessik_map_reset(input_ini_path_n64(), player_guid(m, p));
+            n64_cfg_reset(n64_cfg_path(), 1);
+        } else {
+            n64_cfg_reset(n64_cfg_path(), 0);
+        }
         launcher_binds_refresh(m);
         break;
     case backend::nes:
@@ -172,6 +190,11 @@ void binds_set_key_simple(launcher_model* m, int player, int input, int code) {
     switch (backend_of(m)) {
     case backend::psx:
     case backend::gb: binds_set_key(m, player, input, 0, code); break;
+    case backend::n64:
+        if (!valid_player(m, player, 8) || input < 0 || input > 17) return;
+        n64_cfg_set(n64_cfg_path(), 0, input, 0, 1, code);
+        launcher_binds_refresh(m);
+        break;
     case backend::snes:
     case backend::other: {
         if (!valid_player(m, player, 2)) return;
@@ -214,6 +237,9 @@ void binds_set_button(launcher_model* m, int player, int input, int kind, int in
         if (!valid_player(m, player, 8) || input < 0 || input > 17 || !has_guid(m, p)) return;
         tessik_map_set_binding(input_ini_path_n64(), player_guid(m, p), input, kind, index, sign);
         tessik_map_set_device(input_ini_path_n64(), player_guid(m, p), m->pad_device_name[p], -1);
+        if (kind == 1) n64_cfg_set(n64_cfg_path(), 1, input, 0, 2, index);
+        else if (kind == 2) n64_cfg_set(n64_cfg_path(), 1, input, 0, sign >= 0 ? 3 : 4, index);
+        else n64_cfg_set(n64_cfg_path(), 1, input, 0, 0, -1);
         tessik_map_binding_text(input_ini_path_n64(), player_guid(m, p), input, m->pad_labels[p][input], 32);
         break;
     case backend::snes:
@@ -222,4 +248,11 @@ void binds_set_button(launcher_model* m, int player, int input, int kind, int in
         break;
     default: break;
     }
+}
+
+void binds_set_key_n64_slot(launcher_model* m, int player, int input, int slot, int kind, int value) {
+    if (!m || backend_of(m) != backend::n64 || !valid_player(m, player, 8) || input < 0 || input > 17) return;
+    const int device = kind != 1 && m->settings.input_source[player - 1] == 2 ? 1 : 0;
+    n64_cfg_set(n64_cfg_path(), device, input, slot, kind, value);
+    launcher_binds_refresh(m);
 }

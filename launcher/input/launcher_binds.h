@@ -17,6 +17,9 @@ void binds_reset_player(launcher_model* model, int player);
 void binds_set_key_simple(launcher_model* model, int player, int input, int code);
 // slot 0 primary, 1 alternate.
 void binds_set_key(launcher_model* model, int player, int input, int slot, int code);
+// The N64 input.cfg entry of a key capture when the profile offers two key
+// slots (kind as in input.cfg: 0 none, 1 key, ...).
+void binds_set_key_n64_slot(launcher_model* model, int player, int input, int slot, int kind, int value);
 // kind 0 none, 1 button, 2 axis (sign < 0 negative).
 void binds_set_button(launcher_model* model, int player, int input, int kind, int index, int sign);
 

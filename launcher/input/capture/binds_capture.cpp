@@ -56,6 +56,9 @@ void bind_key(launcher_model* m, int code, bool direct) {
     const int input = m->capture_input;
     if ((m->capture_shortcut && m->settings_bindings) || direct) {
         launcher_capture_store_key(m, code);
+    } else if (m->profile->key_slots >= 2 && profile_is(m, "n64")) {
+        // An unbound slot is "none" in input.cfg.
+        binds_set_key_n64_slot(m, p + 1, input, m->capture_slot, code ? 1 : 0, code ? code : -1);
     } else if (m->profile->key_slots >= 2) {
         binds_set_key(m, p + 1, input, m->capture_slot, code);
     } else {
