@@ -5,12 +5,16 @@
 #include "host/input/sdl_key_names.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/input/binds_paths.h"
+#include "launcher/input/consoles/gb_keys.h"
+#include "launcher/input/consoles/genesis_binds.h"
 #include "launcher/input/consoles/n64_input_cfg.h"
+#include "launcher/input/consoles/nes_bindings.h"
 #include "launcher/input/consoles/psx_keyboard.h"
 #include "launcher/input/consoles/psx_profiles.h"
 #include "launcher/input/hotkeys.h"
 #include "launcher/input/snes/snes_gamepad.h"
 #include "launcher/input/snes/snes_keyboard.h"
+#include "launcher/input/store/pad_code.h"
 #include "launcher/input/store/pad_layouts.h"
 #include "launcher/input/store/text_file.h"
 
@@ -30,6 +34,16 @@ backend backend_of(const launcher_model* m) {
 }
 
 const char* n64_cfg_path() { return binds_keybinds_path("input.cfg"); }
+
+const char* nes_path() { return binds_keybinds_path("keybinds.ini"); }
+const char* genesis_path() { return binds_keybinds_path("settings.ini"); }
+const char* gb_path() { return binds_keybinds_path("runtime_prefs.ini"); }
+
+void genesis_pad_label(launcher_model* m, int p, int input) {
+    int kind, index, sign;
+    genesis_pad_get(genesis_path(), p, input, &kind, &index, &sign);
+    pad_source_text(kind, index, sign, m->pad_labels[p][input], 32);
+}
 
 const char* psx_keys_path() { return binds_keybinds_path("keybinds.ini"); }
 
@@ -104,14 +118,21 @@ void launcher_binds_load(launcher_model* m, const char* config_ini_path, const c
         if (m->settings_bindings) {
             m->zapper_mouse = m->settings.zapper_mouse_setting >= 0;
             m->zapper_crosshair = m->settings.zapper_crosshair_setting >= 0;
+        } else {
+            nes_keybinds_load(nes_path());
+            int mouse, crosshair;
+            nes_zapper_get(nes_path(), &mouse, &crosshair);
+            m->zapper_mouse = uint8_t(mouse);
+            m->zapper_crosshair = uint8_t(crosshair);
         }
         break;
-    case backend::genesis:
-    case backend::gb: break;
+    case backend::genesis: genesis_binds_load(genesis_path()); break;
+    case backend::gb: gb_keys_load(gb_path()); break;
     case backend::snes:
     case backend::other: snes_keybinds_load(); break;
     }
     launcher_binds_refresh(m);
+    nes_camera_labels(m);
     hotkey_labels_load(m);
 }
 
@@ -140,8 +161,23 @@ void launcher_binds_refresh_player(launcher_model* m, int player) {
         refresh_pad_store_labels(m, p, false);
         break;
     case backend::nes:
+        if (m->settings_bindings || p > 3) break;
+        for (int i = 0; i < 8; i++) set_label(m->key_labels[p][i], key_code_name(nes_keybinds_get(nes_path(), p, i)));
+        break;
     case backend::genesis:
-    case backend::gb: break;
+        if (p > 3) break;
+        for (int i = 0; i < 12; i++) {
+            set_label(m->key_labels[p][i], key_code_name(genesis_keys_get(genesis_path(), p, i)));
+            genesis_pad_label(m, p, i);
+        }
+        break;
+    case backend::gb:
+        if (p > 0) break;
+        for (int i = 0; i < 8; i++) {
+            set_label(m->key_labels[0][i], key_code_name(gb_keys_get(gb_path(), i, 0)));
+            set_label(m->alt_key_labels[0][i], key_code_name(gb_keys_get(gb_path(), i, 1)));
+        }
+        break;
     case backend::snes:
     case backend::other:
         if (p > 1) break;
@@ -172,8 +208,20 @@ void binds_reset_player(launcher_model* m, int player) {
         launcher_binds_refresh(m);
         break;
     case backend::nes:
+        if (!valid_player(m, player, 4)) return;
+        nes_keybinds_reset(nes_path(), p);
+        launcher_binds_refresh_player(m, player);
+        break;
     case backend::genesis:
-    case backend::gb: break;
+        if (!valid_player(m, player, 2)) return;
+        genesis_binds_reset(genesis_path(), p);
+        launcher_binds_refresh_player(m, player);
+        break;
+    case backend::gb:
+        if (!valid_player(m, player, 1)) return;
+        gb_keys_reset(gb_path());
+        launcher_binds_refresh_player(m, 1);
+        break;
     case backend::snes:
     case backend::other:
         if (!valid_player(m, player, 2)) return;
@@ -194,6 +242,16 @@ void binds_set_key_simple(launcher_model* m, int player, int input, int code) {
         if (!valid_player(m, player, 8) || input < 0 || input > 17) return;
         n64_cfg_set(n64_cfg_path(), 0, input, 0, 1, code);
         launcher_binds_refresh(m);
+        break;
+    case backend::nes:
+        if (!valid_player(m, player, 4) || input < 0 || input > 7) return;
+        nes_keybinds_set(nes_path(), player - 1, input, code);
+        set_label(m->key_labels[player - 1][input], key_code_name(code));
+        break;
+    case backend::genesis:
+        if (!valid_player(m, player, 2) || input < 0 || input > 11) return;
+        genesis_keys_set(genesis_path(), player - 1, input, code);
+        set_label(m->key_labels[player - 1][input], key_code_name(code));
         break;
     case backend::snes:
     case backend::other: {
@@ -218,6 +276,11 @@ void binds_set_key(launcher_model* m, int player, int input, int slot, int code)
         psx_keybinds_set(psx_keys_path(), p, input, slot, code);
         set_label(m->key_labels[p][input], key_code_name(psx_keybinds_get(psx_keys_path(), p, input, 0)));
         set_label(m->alt_key_labels[p][input], key_code_name(psx_keybinds_get(psx_keys_path(), p, input, 1)));
+        break;
+    case backend::gb:
+        if (!valid_player(m, player, 1) || input < 0 || input > 7) return;
+        gb_keys_set(gb_path(), input, slot, code);
+        launcher_binds_refresh_player(m, 1);
         break;
     default: break;
     }
@@ -245,6 +308,11 @@ void binds_set_button(launcher_model* m, int player, int input, int kind, int in
     case backend::snes:
         if (!valid_player(m, player, 2) || input < 0 || input >= snes_pad_entries) return;
         snes_pad_map_set(m, p, input, kind, index, sign);
+        break;
+    case backend::genesis:
+        if (!valid_player(m, player, 2) || input < 0 || input > 11) return;
+        genesis_pad_set(genesis_path(), p, input, kind, index, sign);
+        genesis_pad_label(m, p, input);
         break;
     default: break;
     }

@@ -6,6 +6,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/options/binding_capture.h"
 #include "launcher/core/options/player_input.h"
+#include "launcher/input/consoles/nes_bindings.h"
 #include "launcher/input/hotkeys.h"
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/snes/snes_gamepad.h"
@@ -152,6 +153,7 @@ bool binds_capture_event(launcher_model* m, const SDL_Event* e) {
     if (e->type == SDL_KEYDOWN && e->key.keysym.sym == SDLK_BACKSPACE) {
         if (e->key.repeat) return true;
         if (m->capture_camera) {
+            nes_camera_set_model(m, m->capture_camera_key, 0);
             launcher_capture_camera_stop(m);
         } else if (m->capture_hotkey) {
             hotkey_set(m, m->capture_hotkey_index, 0, 0);
@@ -168,7 +170,10 @@ bool binds_capture_event(launcher_model* m, const SDL_Event* e) {
         return true;
     }
     if (m->capture_camera) {
-        if (e->type == SDL_KEYDOWN) launcher_capture_camera_stop(m);
+        if (e->type == SDL_KEYDOWN) {
+            nes_camera_set_model(m, m->capture_camera_key, e->key.keysym.scancode);
+            launcher_capture_camera_stop(m);
+        }
         return true;
     }
     if (m->capture_armed) {
