@@ -195,6 +195,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
             if (!first_swap_done) boot_timing("dvl:fonts_built");
         }
         pads_open_all(0);
+        if (!job.running) binds_pads_autoassign(model);
 
         imgui_gl_new_frame();
         if (dvl_gamepad_nav_allowed(model, pad_button_seen)) io.ConfigFlags |= ImGuiConfigFlags_NavEnableGamepad;
@@ -237,6 +238,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
 
     launcher_prep_job = nullptr;
     boot_timing("dvl:action_requested");
+    if (model->action == model_action_play || model->action == model_action_restart) binds_pads_remember(model);
     pads_close_all();
     boot_timing("dvl:input_closed");
     delete_pictures();

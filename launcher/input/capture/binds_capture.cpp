@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/options/binding_capture.h"
@@ -11,6 +12,8 @@
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/snes/snes_gamepad.h"
 #include "launcher/input/store/pad_code.h"
+#include "launcher/input/store/pad_layouts.h"
+#include "launcher/core/media/removable_media.h"
 #include "launcher/input/store/text_file.h"
 
 namespace {
@@ -218,4 +221,124 @@ void snes_pads_autoassign(launcher_model* m, const binds_pad* pads, int count) {
             break;
         }
     }
+}
+
+namespace {
+
+bool usable_name(const char* name) { return name && name[0] && std::strcmp(name, "Gamepad") != 0; }
+
+// Whether a gamepad player other than p (among the first `players`) uses guid.
+bool guid_in_use(const launcher_model* m, int p, const char* guid, int players) {
+    for (int other = 0; other < players && other < launcher_max_players; other++)
+        if (other != p && m->settings.input_source[other] == 2 && !std::strcmp(m->settings.pad_guid[other], guid))
+            return true;
+    return false;
+}
+
+const binds_pad* pad_with_guid(const binds_pad* pads, int count, const char* guid) {
+    for (int i = 0; i < count; i++)
+        if (!std::strcmp(pads[i].guid, guid)) return &pads[i];
+    return nullptr;
+}
+
+}  // namespace
+
+void psx_pads_autoassign(launcher_model* m, const binds_pad* pads, int count) {
+    if (!m || !profile_is(m, "psx") || (count > 0 && !pads)) return;
+    const char* path = input_ini_path_psx();
+    const int players = launcher_player_count(m);
+    for (int p = 0; p < players && p < launcher_max_players; p++) {
+        if (m->settings.input_source[p] != 2) continue;
+        if (!m->settings.pad_guid[p][0]) {
+            if (count > 0) {
+                const binds_pad* chosen = nullptr;
+                for (int i = 0; i < count && !chosen; i++)
+                    if (pads[i].guid[0] && !guid_in_use(m, p, pads[i].guid, players)) chosen = &pads[i];
+                if (!chosen) chosen = &pads[0];
+                launcher_set_player_device(m, p, 2, chosen->instance_id, chosen->name, chosen->guid);
+            } else {
+                char guid[40], name[64];
+                for (int n = 0; psx_map_device_at(path, n, guid, sizeof guid, name, sizeof name); n++) {
+                    if (guid_in_use(m, p, guid, players)) continue;
+                    const std::string shown = usable_name(name) ? name : device_display_fallback(guid);
+                    launcher_set_player_device(m, p, 2, 0, shown.c_str(), guid);
+                    break;
+                }
+            }
+            if (!m->settings.pad_guid[p][0]) continue;
+        }
+        const char* guid = m->settings.pad_guid[p];
+        const bool custom = psx_map_has_flag(path, guid) != 0;
+        const binds_pad* live = pad_with_guid(pads, count, guid);
+        char stored[64];
+        psx_map_device_name(path, guid, stored, sizeof stored);
+        if (!live) {
+            if (usable_name(stored)) text_copy(m->pad_device_name[p], sizeof m->pad_device_name[p], stored);
+            else if (!usable_name(m->pad_device_name[p]))
+                text_copy(m->pad_device_name[p], sizeof m->pad_device_name[p], device_display_fallback(guid).c_str());
+            m->pad_index[p] = 0;
+            continue;
+        }
+        m->pad_index[p] = live->instance_id;
+        if (custom) {
+            if (stored[0]) text_copy(m->pad_device_name[p], sizeof m->pad_device_name[p], stored);
+        } else if (usable_name(live->name) && std::strcmp(m->pad_device_name[p], live->name) != 0) {
+            text_copy(m->pad_device_name[p], sizeof m->pad_device_name[p], live->name);
+            psx_map_set_device(path, guid, live->name, -1);
+        }
+    }
+}
+
+void psx_pads_remember(launcher_model* m, const binds_pad* pads, int count) {
+    if (!m || !profile_is(m, "psx") || (count > 0 && !pads)) return;
+    const char* path = input_ini_path_psx();
+    for (int p = 0; p < launcher_max_players; p++) {
+        if (m->settings.input_source[p] != 2) continue;
+        if (!m->settings.pad_guid[p][0] && count > 0) {
+            const binds_pad* chosen = nullptr;
+            for (int i = 0; i < count && !chosen; i++) {
+                bool used = false;
+                for (int earlier = 0; earlier < p; earlier++)
+                    used |= m->settings.input_source[earlier] == 2 && !std::strcmp(m->settings.pad_guid[earlier], pads[i].guid);
+                if (!used) chosen = &pads[i];
+            }
+            if (!chosen) chosen = &pads[0];
+            launcher_set_player_device(m, p, 2, chosen->instance_id, chosen->name, chosen->guid);
+        }
+        if (!m->settings.pad_guid[p][0]) continue;
+        const char* guid = m->settings.pad_guid[p];
+        const int custom = psx_map_has_flag(path, guid);
+        std::string name;
+        if (custom) {
+            char stored[64];
+            psx_map_device_name(path, guid, stored, sizeof stored);
+            name = stored[0] ? stored : device_display_fallback(guid);
+        } else {
+            name = usable_name(m->pad_device_name[p]) ? m->pad_device_name[p] : device_display_fallback(guid);
+            if (const binds_pad* live = pad_with_guid(pads, count, guid); live && live->name[0]) {
+                name = live->name;
+                text_copy(m->pad_device_name[p], sizeof m->pad_device_name[p], live->name);
+                m->pad_index[p] = live->instance_id;
+            }
+        }
+        const int deadzone = m->settings.deadzone[p] < 0 ? 0 : m->settings.deadzone[p] > 100 ? 100 : m->settings.deadzone[p];
+        psx_map_set_entry(path, guid, name.c_str(), custom, deadzone);
+    }
+}
+
+void binds_pads_autoassign(launcher_model* m) {
+    if (!m || !m->profile) return;
+    const bool snes = profile_is(m, "snes"), psx = profile_is(m, "psx");
+    if (!snes && !psx) return;
+    binds_pad pads[max_pads];
+    const int count = binds_pads().list(pads, max_pads);
+    if (snes) snes_pads_autoassign(m, pads, count);
+    else psx_pads_autoassign(m, pads, count);
+}
+
+void binds_pads_remember(launcher_model* m) {
+    if (!m || !profile_is(m, "psx")) return;
+    binds_pad pads[max_pads];
+    const int count = binds_pads().list(pads, max_pads);
+    psx_pads_remember(m, pads, count);
 }

@@ -15,3 +15,16 @@ bool binds_capture_event(launcher_model* model, const SDL_Event* event);
 // Every frame for the "snes" profile: players 1 and 2 on "gamepad" without
 // a controller get the first free connected pad and its saved profile.
 void snes_pads_autoassign(launcher_model* model, const binds_pad* pads, int count);
+
+// Every frame for the "psx" profile: players on "gamepad" without a
+// controller get a free connected pad (or a remembered one when none is
+// connected); names and pad ids follow the connected pads.
+void psx_pads_autoassign(launcher_model* model, const binds_pad* pads, int count);
+// Once when the launcher ends with play or restart ("psx"): every gamepad
+// player's controller is remembered in input.ini with its name and deadzone.
+void psx_pads_remember(launcher_model* model, const binds_pad* pads, int count);
+// The frame's assignment for the model's profile over the connected pads.
+void binds_pads_autoassign(launcher_model* model);
+// At the end of a run that plays or restarts: psx_pads_remember over the
+// connected pads.
+void binds_pads_remember(launcher_model* model);

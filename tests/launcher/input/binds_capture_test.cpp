@@ -13,6 +13,7 @@
 #include "launcher/input/consoles/psx_keyboard.h"
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/snes/snes_keyboard.h"
+#include "launcher/input/store/pad_layouts.h"
 #include "launcher/input/store/pad_store.h"
 #include "tests/launcher/input/program_folder.h"
 #include "tests/launcher/model_fixture.h"
@@ -255,6 +256,93 @@ TEST_F(BindsCapture, snes_autoassign_gives_one_pad_to_one_player) {
     EXPECT_EQ(model->pad_index[0], 5);
     EXPECT_STREQ(model->settings.pad_guid[1], "");
     EXPECT_EQ(model->settings.deadzone[0], 10);
+}
+
+}  // namespace
+
+namespace {
+
+class PsxAssign : public BindsCapture {};
+
+TEST_F(PsxAssign, free_pads_then_remembered_ones_and_names_follow_live_pads) {
+    use("psx");
+    model->player_count = 2;
+    model->settings.input_source[0] = 2;
+    model->settings.input_source[1] = 2;
+    binds_pad pads[2] = {{7, "guid7", "Pad Seven"}, {9, "guid9", "Gamepad"}};
+    psx_pads_autoassign(model.get(), pads, 2);
+    EXPECT_STREQ(model->settings.pad_guid[0], "guid7");
+    EXPECT_STREQ(model->settings.pad_guid[1], "guid9");
+    EXPECT_EQ(model->pad_index[1], 9);
+    // At launch both are remembered; the one SDL calls "Gamepad" is listed
+    // as "Controller" (its GUID is too short for the "…" form).
+    psx_pads_remember(model.get(), pads, 2);
+    char guid[40], name[64];
+    ASSERT_EQ(psx_map_device_at(input_ini_path_psx(), 0, guid, sizeof guid, name, sizeof name), 1);
+    EXPECT_STREQ(name, "Pad Seven");
+    ASSERT_EQ(psx_map_device_at(input_ini_path_psx(), 1, guid, sizeof guid, name, sizeof name), 1);
+    EXPECT_STREQ(name, "Controller");
+    // No pads connected: a player takes the first remembered pad nobody uses.
+    auto other = make_test_model();
+    other->profile = model->profile;
+    other->player_count = 2;
+    other->settings.input_source[1] = 2;
+    std::strcpy(other->settings.pad_guid[0], "guid7");
+    other->settings.input_source[0] = 2;
+    psx_pads_autoassign(other.get(), nullptr, 0);
+    EXPECT_STREQ(other->settings.pad_guid[1], "guid9");
+    EXPECT_STREQ(other->pad_device_name[1], "Controller");
+    EXPECT_EQ(other->pad_index[1], 0);
+}
+
+// SDL's own game controllers through a virtual joystick.
+class VirtualPad : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = "Virtual Test Pad";
+        device = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(device, 0) << SDL_GetError();
+        controller = SDL_GameControllerOpen(device);
+        ASSERT_NE(controller, nullptr) << SDL_GetError();
+        joystick = SDL_GameControllerGetJoystick(controller);
+    }
+    void TearDown() override {
+        if (controller) SDL_GameControllerClose(controller);
+        SDL_JoystickDetachVirtual(device);
+        SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    }
+    int device = -1;
+    SDL_GameController* controller = nullptr;
+    SDL_Joystick* joystick = nullptr;
+};
+
+TEST_F(VirtualPad, listed_with_guid_and_idle_until_a_button_is_held) {
+    binds_pad pads[4];
+    const int count = binds_pads().list(pads, 4);
+    ASSERT_GE(count, 1);
+    const binds_pad* pad = nullptr;
+    for (int i = 0; i < count; i++)
+        if (pads[i].instance_id == SDL_JoystickInstanceID(joystick)) pad = &pads[i];
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(std::strlen(pad->guid), 32u);
+    EXPECT_TRUE(binds_pads().idle(pad->instance_id));
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_GameControllerUpdate();
+    EXPECT_EQ(binds_pads().buttons_down(pad->instance_id), 1u);
+    EXPECT_FALSE(binds_pads().idle(pad->instance_id));
+    SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 25000);
+    SDL_GameControllerUpdate();
+    EXPECT_FALSE(binds_pads().idle(pad->instance_id));
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    SDL_GameControllerUpdate();
+    EXPECT_TRUE(binds_pads().idle(pad->instance_id));
 }
 
 }  // namespace
