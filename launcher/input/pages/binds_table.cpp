@@ -11,6 +11,7 @@
 #include "launcher/core/options/player_input.h"
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/input/capture/pad_list.h"
+#include "launcher/input/consoles/psx_profiles.h"
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/store/pad_code.h"
 #include "launcher/shell/launcher_theme.h"
@@ -21,6 +22,12 @@ namespace {
 
 int auto_map_step = -1;
 int auto_map_player = -1;
+
+// A fixed button width that still fits its label.
+float at_least(float width, const char* label) {
+    const float need = ImGui::CalcTextSize(dvl_tr(label)).x + ImGui::GetStyle().FramePadding.x * 2.0f;
+    return need > width ? need : width;
+}
 
 ImVec4 vec4(const theme_colour& c) { return ImVec4(c.r, c.g, c.b, c.a); }
 
@@ -94,6 +101,12 @@ void draw_psx_pad_table(launcher_model* m, const launcher_theme* t, int p) {
     }
     ImGui::SameLine();
     if (ImGui::Button(dvl_tr("Reset to Defaults"))) binds_reset_player(m, p + 1);
+    ImGui::SameLine();
+    if (ImGui::Button(dvl_tr("Save Profile"), ImVec2(at_least(120.0f, "Save Profile"), 0.0f))) {
+        psx_profile_save(m, p + 1);
+        binds_saved_message_show(saved_psx_pad);
+    }
+    binds_saved_message_draw(saved_psx_pad);
     if (m->capture_armed && m->capture_pad) {
         const char* tail = m->capture_all ? " — Map All" : "";
         char status[160];
@@ -102,6 +115,92 @@ void draw_psx_pad_table(launcher_model* m, const launcher_theme* t, int p) {
         else
             std::snprintf(status, sizeof status, "Map an input to %s (Esc cancels, Backspace unbinds)%s",
                           m->capture_input >= 0 && m->capture_input <= 23 ? action_name(m, m->capture_input) : "?", tail);
+        ImGui::TextUnformatted(status);
+    }
+}
+
+void draw_psx_key_table(launcher_model* m, const launcher_theme* t, int p) {
+    char title[64];
+    std::snprintf(title, sizeof title, "%s %d", dvl_tr("KEYBOARD BINDINGS - PLAYER"), p + 1);
+    section_header(title);
+    ImGui::SameLine();
+    ImGui::PushStyleColor(ImGuiCol_Text, vec4(t->text_muted));
+    ImGui::TextUnformatted(dvl_tr("  (click to rebind, right-click to clear; yellow = bound more than once)"));
+    ImGui::PopStyleColor();
+    // How often each label occurs among the player's 48 key labels.
+    auto occurrences = [&](const char* label) {
+        int n = 0;
+        if (!label[0] || !std::strcmp(label, "(unbound)")) return 0;
+        for (int i = 0; i < 24; i++)
+            n += !std::strcmp(m->key_labels[p][i], label) + !std::strcmp(m->alt_key_labels[p][i], label);
+        return n;
+    };
+    if (ImGui::BeginTable("psx_key_binds", 3)) {
+        for (int row = 0; row < 8; row++) {
+            ImGui::TableNextRow();
+            for (int col = 0; col < 3; col++) {
+                ImGui::TableSetColumnIndex(col);
+                const int input = psx_inputs[col][row];
+                ImGui::AlignTextToFramePadding();
+                ImGui::TextUnformatted(psx_columns[col][row]);
+                ImGui::SameLine();
+                for (int slot = 0; slot < 2; slot++) {
+                    if (slot) ImGui::SameLine(0.0f, 6.0f);
+                    const char* label = slot ? m->alt_key_labels[p][input] : m->key_labels[p][input];
+                    const bool unbound = !label[0] || !std::strcmp(label, "(unbound)");
+                    const bool captured =
+                        m->capture_armed && !m->capture_pad && m->capture_input == input && m->capture_slot == slot;
+                    const bool duplicate = occurrences(label) > 1;
+                    std::string text = captured ? dvl_tr("[ press... ]") : unbound ? (slot ? "-" : "(unbound)") : label;
+                    char id[24];
+                    std::snprintf(id, sizeof id, "###ks%d_%d", input, slot);
+                    text += id;
+                    int colours = 0;
+                    if (captured) ImGui::PushStyleColor(ImGuiCol_Text, vec4(t->highlight)), colours++;
+                    else if (duplicate) ImGui::PushStyleColor(ImGuiCol_Text, vec4(t->warn)), colours++;
+                    else if (unbound && slot) ImGui::PushStyleColor(ImGuiCol_Text, vec4(t->text_muted)), colours++;
+                    if (ImGui::Button(text.c_str(), ImVec2(112.0f, 0.0f))) launcher_capture_key_slot(m, input, slot);
+                    if (ImGui::IsItemClicked(ImGuiMouseButton_Right) && !m->capture_armed && !unbound)
+                        binds_set_key(m, p + 1, input, slot, 0);
+                    ImGui::PopStyleColor(colours);
+                    if (ImGui::IsItemHovered() && !unbound) {
+                        std::string others;
+                        for (int i = 0; i < 24; i++)
+                            for (int s2 = 0; s2 < 2; s2++) {
+                                const char* other = s2 ? m->alt_key_labels[p][i] : m->key_labels[p][i];
+                                if ((i == input && s2 == slot) || std::strcmp(other, label) != 0 || i == input) continue;
+                                if (!others.empty()) others += ", ";
+                                others += action_name(m, i);
+                            }
+                        if (others.size() > 159) others.resize(159);
+                        const char* which = slot ? "Alternate" : "Primary";
+                        if (others.empty())
+                            ImGui::SetTooltip("%s bind: %s\nClick to rebind (key or mouse button), right-click to clear",
+                                              which, label);
+                        else
+                            ImGui::SetTooltip(
+                                "%s bind: %s\nAlso bound to: %s\nClick to rebind (key or mouse button), right-click to clear",
+                                which, label, others.c_str());
+                    }
+                }
+            }
+        }
+        ImGui::EndTable();
+    }
+    if (ImGui::Button(dvl_tr("Map All Bindings"))) launcher_capture_all(m);
+    ImGui::SameLine();
+    if (ImGui::Button(dvl_tr("Reset to Defaults"))) binds_reset_player(m, p + 1);
+    ImGui::SameLine();
+    if (ImGui::Button(dvl_tr("Save Profile"), ImVec2(at_least(120.0f, "Save Profile"), 0.0f))) {
+        psx_keybinds_save_player(m, p + 1);
+        binds_saved_message_show(saved_psx_keys);
+    }
+    binds_saved_message_draw(saved_psx_keys);
+    if (m->capture_armed && !m->capture_pad) {
+        char status[200];
+        std::snprintf(status, sizeof status, "Map %s to %s (Esc cancels, Backspace unbinds)%s",
+                      m->capture_slot ? "an alternate key / mouse button" : "a key", action_name(m, m->capture_input),
+                      m->capture_all ? " — Map All" : "");
         ImGui::TextUnformatted(status);
     }
 }
@@ -226,6 +325,19 @@ void draw_generic_table(launcher_model* m, const launcher_theme* t, int p) {
 
 }  // namespace
 
+namespace {
+double saved_until[3];
+}
+
+void binds_saved_message_show(int which) {
+    if (which >= 0 && which < 3) saved_until[which] = ImGui::GetTime() + 2.5;
+}
+
+void binds_saved_message_draw(int which) {
+    if (which >= 0 && which < 3 && ImGui::GetTime() < saved_until[which])
+        ImGui::TextUnformatted(dvl_tr("Input Profile Saved!"));
+}
+
 void binds_auto_map_reset() { auto_map_step = auto_map_player = -1; }
 
 void draw_binds_block(launcher_model* m, const launcher_theme* theme, int p) {
@@ -233,6 +345,8 @@ void draw_binds_block(launcher_model* m, const launcher_theme* theme, int p) {
     compat_begin_child_auto("cfg_binds", ImGui::GetContentRegionAvail().x, true);
     if (profile_is(m, "psx") && m->settings.input_source[p] == 2 && m->settings.pad_guid[p][0])
         draw_psx_pad_table(m, t, p);
+    else if (profile_is(m, "psx"))
+        draw_psx_key_table(m, t, p);
     else
         draw_generic_table(m, t, p);
     compat_end_child_auto();

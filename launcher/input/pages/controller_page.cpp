@@ -9,7 +9,12 @@
 #include "launcher/core/media/removable_media.h"
 #include "launcher/core/options/player_input.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/input/consoles/n64_input_cfg.h"
+#include "launcher/input/consoles/nes_bindings.h"
+#include "launcher/input/consoles/psx_profiles.h"
+#include "launcher/core/options/binding_capture.h"
 #include "launcher/input/pages/binds_table.h"
+#include "mods/mod_provider.h"
 #include "launcher/input/pages/input_source_list.h"
 #include "launcher/input/snes/snes_gamepad.h"
 #include "launcher/input/store/text_file.h"
@@ -172,6 +177,45 @@ void draw_source_block(launcher_model* m, const launcher_theme* t, int p) {
             ImGui::EndPopup();
         }
     }
+    if (profile_is(m, "n64") || profile_is(m, "psx")) {
+        const bool n64 = profile_is(m, "n64");
+        if (n64) {
+            ImGui::SameLine();
+            if (accent_button("##n64_save", dvl_tr("Save Profile"), fit(dvl_tr("Save Profile")), has_pad, false)) {
+                n64_profile_save(m, p + 1);
+                binds_saved_message_show(saved_profile);
+            }
+            compat_set_item_tooltip(dvl_tr(
+                "Store this controller's mapping, name and deadzone so it comes back next time it is selected"));
+        }
+        ImGui::SameLine();
+        if (accent_button("##pad_rename", dvl_tr("Rename Gamepad"), fit(dvl_tr("Rename Gamepad")), has_pad, false)) {
+            text_copy(rename_buffer, sizeof rename_buffer, m->pad_device_name[p]);
+            ImGui::OpenPopup("Rename Gamepad");
+        }
+        ImGui::SameLine();
+        if (accent_button("##pad_delete", dvl_tr("Delete Gamepad"), fit("", 130.0f), has_pad, false)) {
+            if (n64) n64_profile_delete(m, p + 1);
+            else psx_profile_delete(m, p + 1);
+        }
+        if (n64) compat_set_item_tooltip(dvl_tr("Forget this controller's saved mapping, name and deadzone."));
+        ImGui::SetNextWindowPos(imgui_viewport_center(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
+        if (ImGui::BeginPopupModal("Rename Gamepad", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) {
+            ImGui::TextUnformatted(dvl_tr("Display name for this gamepad:"));
+            ImGui::SetNextItemWidth(320.0f);
+            const bool enter = ImGui::InputText(n64 ? "##n64_rename_pad" : "##rename_pad", rename_buffer,
+                                                sizeof rename_buffer, ImGuiInputTextFlags_EnterReturnsTrue);
+            if (ImGui::Button(dvl_tr("Cancel"), ImVec2(120.0f, 0))) ImGui::CloseCurrentPopup();
+            ImGui::SameLine();
+            const bool ok = accent_button("##pad_rename_ok", dvl_tr("OK"), fit("", 120.0f), rename_buffer[0] != 0, false);
+            if ((ok || enter) && rename_buffer[0]) {
+                if (n64) n64_profile_rename(m, p + 1, rename_buffer);
+                else psx_profile_rename(m, p + 1, rename_buffer);
+                ImGui::CloseCurrentPopup();
+            }
+            ImGui::EndPopup();
+        }
+    }
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted(dvl_tr("Deadzone"));
     ImGui::SameLine();
@@ -181,6 +225,7 @@ void draw_source_block(launcher_model* m, const launcher_theme* t, int p) {
     if (ImGui::SliderInt("##dz", &deadzone, 0, top, "%d%%", ImGuiSliderFlags_AlwaysClamp))
         launcher_set_deadzone(m, p, deadzone);
     compat_end_child_auto();
+    if (profile_is(m, "n64")) binds_saved_message_draw(saved_profile);
 }
 
 void draw_mouse_block(launcher_model* m) {
@@ -218,6 +263,56 @@ void draw_mouse_block(launcher_model* m) {
     compat_end_child_auto();
 }
 
+// The first enabled mod feature that asks for camera controls.
+bool camera_feature_enabled(const launcher_model* m) {
+    const mod_provider* provider = m->mods;
+    if (!provider || !provider->provider_feature_count || !provider->provider_feature_get) return false;
+    const int count = provider->provider_feature_count(provider->user_data);
+    for (int i = 0; i < count; i++) {
+        mod_feature_info info{};
+        if (provider->provider_feature_get(provider->user_data, i, &info) && info.enabled && info.camera_controls)
+            return true;
+    }
+    return false;
+}
+
+void draw_camera_block(launcher_model* m, const launcher_theme* t) {
+    static const char* const actions[launcher_camera_keys] = {
+        "Look up", "Look down", "Look left", "Look right", "Roll left", "Roll right",
+        "Zoom in", "Zoom out", "Sprites smaller", "Sprites larger", "Reset view", "Toggle Voxel 3D"};
+    static const char* const pad_defaults[4] = {"Right stick up", "Right stick down", "Right stick left",
+                                                "Right stick right"};
+    nes_camera_labels(m);
+    compat_begin_child_auto("cfg_camera", ImGui::GetContentRegionAvail().x, true);
+    section_header("3D CAMERA");
+    ImGui::TextWrapped("%s", dvl_tr("Active while the enabled Voxel mod is running. Right-stick look is the gamepad "
+                                    "default; keyboard actions use the numpad."));
+    if (ImGui::BeginTable("camera_binds", 3)) {
+        ImGui::TableSetupColumn(dvl_tr("Action"), ImGuiTableColumnFlags_WidthStretch, 1.2f);
+        ImGui::TableSetupColumn(dvl_tr("Keyboard"), ImGuiTableColumnFlags_WidthStretch, 1.0f);
+        ImGui::TableSetupColumn(dvl_tr("Gamepad default"), ImGuiTableColumnFlags_WidthStretch, 1.0f);
+        ImGui::TableHeadersRow();
+        for (int k = 0; k < launcher_camera_keys; k++) {
+            ImGui::TableNextRow();
+            ImGui::TableSetColumnIndex(0);
+            ImGui::TextUnformatted(dvl_tr(actions[k]));
+            ImGui::TableSetColumnIndex(1);
+            const bool captured = m->capture_camera && m->capture_camera_key == k;
+            char label[64];
+            std::snprintf(label, sizeof label, "%s###cam%d", captured ? dvl_tr("[ press a key... ]") : m->camera_labels[k], k);
+            if (captured) ImGui::PushStyleColor(ImGuiCol_Text, vec4(t->highlight));
+            if (ImGui::Button(label)) launcher_capture_camera_key(m, k);
+            if (captured) ImGui::PopStyleColor();
+            ImGui::TableSetColumnIndex(2);
+            ImGui::TextUnformatted(dvl_tr(k < 4 ? pad_defaults[k] : "-"));
+        }
+        ImGui::EndTable();
+    }
+    if (ImGui::Button(dvl_tr("Reset Camera Bindings"))) nes_camera_reset_model(m);
+    if (m->capture_camera) ImGui::TextUnformatted(dvl_tr("Listening... (Esc cancels, Backspace unbinds)"));
+    compat_end_child_auto();
+}
+
 void draw_zapper_block(launcher_model* m) {
     compat_begin_child_auto("cfg_zapper", ImGui::GetContentRegionAvail().x, true);
     section_header("ZAPPER (LIGHT GUN)");
@@ -251,8 +346,12 @@ void draw_controller_config(launcher_model* m, const launcher_theme* theme) {
     if (!m || !m->profile) return;
     const launcher_theme* t = theme ? theme : active_theme;
     const int p = current_player(m);
+    if (profile_is(m, "psx") && m->settings.input_source[p] == 2 && m->settings.pad_guid[p][0] &&
+        !m->pad_device_name[p][0])
+        psx_device_names_fill(m);
     draw_source_block(m, t, p);
     if (m->mouse_feature && m->settings.input_source[p] == 1) draw_mouse_block(m);
+    if (p == 0 && camera_feature_enabled(m)) draw_camera_block(m, t);
     if (!m->hide_binds_table) draw_binds_block(m, t, p);
     if (m->zapper_feature) draw_zapper_block(m);
 }

@@ -15,6 +15,9 @@
 #include "launcher/input/snes/snes_keyboard.h"
 #include "launcher/input/store/pad_layouts.h"
 #include "launcher/input/store/pad_store.h"
+#include "launcher/input/consoles/nes_bindings.h"
+#include "launcher/input/consoles/psx_keyboard.h"
+#include "mods/mod_provider.h"
 #include "tests/launcher/input/program_folder.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/imgui_page_driver.h"
@@ -46,6 +49,8 @@ protected:
         binds_set_pad_source(&fake_source);
         binds_auto_map_reset();
         padstore_pool_reset();
+        psx_keybinds_unload();
+        nes_keybinds_unload();
         model = make_test_model();
         model->settings.input_source[0] = 1;
     }
@@ -153,6 +158,54 @@ TEST_F(ControllerPage, pad_lists_disable_other_players_pads_and_show_remembered_
     driver.frame([&] { page(); });
     EXPECT_TRUE(driver.shows("GAMEPAD BINDINGS - PLAYER 1"));
     EXPECT_TRUE(driver.shows("dpup"));
+}
+
+// Vertices drawn in the theme's warning colour in the last frame.
+int warn_vertices(const imgui_page_driver& driver) {
+    const ImU32 warn = ImGui::ColorConvertFloat4ToU32(
+        ImVec4(driver.theme.warn.r, driver.theme.warn.g, driver.theme.warn.b, driver.theme.warn.a));
+    int count = 0;
+    for (int l = 0; l < ImGui::GetDrawData()->CmdListsCount; l++)
+        for (const ImDrawVert& v : ImGui::GetDrawData()->CmdLists[l]->VtxBuffer) count += v.col == warn;
+    return count;
+}
+
+TEST_F(ControllerPage, psx_key_table_shows_both_slots_and_duplicates) {
+    use("psx");
+    model->settings.input_source[0] = 1;
+    driver.frames(6, [&] { page(); });
+    EXPECT_TRUE(driver.shows("KEYBOARD BINDINGS - PLAYER 1"));
+    EXPECT_TRUE(driver.shows("yellow = bound more than once"));
+    EXPECT_TRUE(driver.shows("Save Profile")) << driver.texts;
+    const int before = warn_vertices(driver);  // the d-pad and left stick share keys
+    binds_set_key(model.get(), 1, 7, 0, SDL_SCANCODE_X);  // square = X, as cross
+    driver.frame([&] { page(); });
+    EXPECT_EQ(warn_vertices(driver) - before, 2 * 4);  // both "X" glyph quads
+}
+
+int32_t camera_feature_count(void*) { return 1; }
+int32_t camera_feature_get(void*, int32_t, mod_feature_info* out) {
+    out->enabled = 1;
+    out->camera_controls = 1;
+    return 1;
+}
+
+TEST_F(ControllerPage, nes_camera_table_with_a_camera_feature) {
+    mod_provider provider{};
+    provider.provider_feature_count = camera_feature_count;
+    provider.provider_feature_get = camera_feature_get;
+    model->mods = &provider;
+    use("nes");
+    driver.frames(3, [&] { page(); });
+    EXPECT_TRUE(driver.shows("3D CAMERA"));
+    EXPECT_TRUE(driver.shows("Keypad 8"));
+    EXPECT_TRUE(driver.shows("Right stick up"));
+    ASSERT_TRUE(driver.press_in_table("###cam0", "camera_binds", "cfg_camera"));
+    driver.frame([&] { page(); });
+    EXPECT_TRUE(model->capture_camera);
+    key(SDL_SCANCODE_K);
+    EXPECT_STREQ(model->camera_labels[0], "K");
+    EXPECT_NE(read_test_file(dir + "/keybinds.ini").find("look_up = K\n"), std::string::npos);
 }
 
 TEST_F(ControllerPage, home_section_tabs_only_with_more_players) {
