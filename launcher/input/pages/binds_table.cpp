@@ -69,6 +69,18 @@ const int psx_inputs[3][8] = {
     {8, 9, 10, 11, 14, 15, 12, 13},
 };
 
+// The name column of the PlayStation tables: the widest action name.
+float psx_name_width() {
+    float width = 0.0f;
+    for (const auto& column : psx_columns)
+        for (const char* name : column) {
+            const float w = ImGui::CalcTextSize(name).x;
+            if (w > width) width = w;
+        }
+    const ImGuiStyle& style = ImGui::GetStyle();
+    return width + style.WindowPadding.x + style.ItemSpacing.x;
+}
+
 void draw_psx_pad_table(launcher_model* m, const launcher_theme* t, int p) {
     char title[64];
     std::snprintf(title, sizeof title, "%s %d", dvl_tr("GAMEPAD BINDINGS - PLAYER"), p + 1);
@@ -81,7 +93,7 @@ void draw_psx_pad_table(launcher_model* m, const launcher_theme* t, int p) {
                 const int input = psx_inputs[col][row];
                 ImGui::AlignTextToFramePadding();
                 ImGui::TextUnformatted(psx_columns[col][row]);
-                ImGui::SameLine();
+                ImGui::SameLine(psx_name_width());
                 const bool captured = m->capture_armed && m->capture_pad && m->capture_input == input;
                 const char* prompt = m->capture_all_pad ? "[ release button... ]" : "[ press a button... ]";
                 char id[16];
@@ -143,7 +155,7 @@ void draw_psx_key_table(launcher_model* m, const launcher_theme* t, int p) {
                 const int input = psx_inputs[col][row];
                 ImGui::AlignTextToFramePadding();
                 ImGui::TextUnformatted(psx_columns[col][row]);
-                ImGui::SameLine();
+                ImGui::SameLine(psx_name_width());
                 for (int slot = 0; slot < 2; slot++) {
                     if (slot) ImGui::SameLine(0.0f, 6.0f);
                     const char* label = slot ? m->alt_key_labels[p][input] : m->key_labels[p][input];
@@ -237,7 +249,7 @@ void draw_generic_table(launcher_model* m, const launcher_theme* t, int p) {
     const int count = launcher_binding_count(m, p);
     float name_width = 70.0f;
     for (int i = 0; i < count; i++) {
-        const float w = ImGui::CalcTextSize(dvl_tr(action_name(m, i))).x + 20.0f;
+        const float w = ImGui::CalcTextSize(dvl_tr(action_name(m, i))).x + 20.0f + ImGui::GetStyle().ItemSpacing.x;
         if (w > name_width) name_width = w;
     }
     const float button_width = slots == 2 ? 118.0f : 160.0f;

@@ -28,9 +28,10 @@ int selected_tab;
 char rename_buffer[64];
 
 // Room for the label and the frame padding.
+// Room for the label and the frame padding, at least the given width.
 ImVec2 fit(const char* label, float width = 0.0f) {
-    const float w = width > 0.0f ? width : ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2.0f + 8.0f;
-    return ImVec2(w, ImGui::GetFrameHeight());
+    const float need = ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2.0f + 8.0f;
+    return ImVec2(need > width ? need : width, ImGui::GetFrameHeight());
 }
 
 ImVec4 vec4(const theme_colour& c) { return ImVec4(c.r, c.g, c.b, c.a); }
@@ -158,7 +159,7 @@ void draw_source_block(launcher_model* m, const launcher_theme* t, int p) {
             ImGui::OpenPopup("Rename Controller");
         }
         ImGui::SameLine();
-        if (accent_button("##snes_delete", dvl_tr("Delete Profile"), fit("", 130.0f), has_pad, false))
+        if (accent_button("##snes_delete", dvl_tr("Delete Profile"), fit(dvl_tr("Delete Profile"), 130.0f), has_pad, false))
             snes_profile_delete(m, p + 1);
         compat_set_item_tooltip(dvl_tr("Forget this controller's saved profile. The mapping in use is not changed."));
         ImGui::SetNextWindowPos(imgui_viewport_center(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
@@ -194,7 +195,7 @@ void draw_source_block(launcher_model* m, const launcher_theme* t, int p) {
             ImGui::OpenPopup("Rename Gamepad");
         }
         ImGui::SameLine();
-        if (accent_button("##pad_delete", dvl_tr("Delete Gamepad"), fit("", 130.0f), has_pad, false)) {
+        if (accent_button("##pad_delete", dvl_tr("Delete Gamepad"), fit(dvl_tr("Delete Gamepad"), 130.0f), has_pad, false)) {
             if (n64) n64_profile_delete(m, p + 1);
             else psx_profile_delete(m, p + 1);
         }

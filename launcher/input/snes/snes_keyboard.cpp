@@ -5,7 +5,7 @@
 
 #include "host/config/keybinds.h"
 #include "launcher/input/store/text_file.h"
-#include "platform/paths.h"
+#include "launcher/core/files/last_selection.h"
 
 namespace {
 
@@ -27,7 +27,9 @@ void snes_keybinds_use_folder(const char* folder) {
 }
 
 void snes_keybinds_load() {
-    path = keybinds_path_for(folder_overridden ? folder_override : platform_exe_dir());
+    char program_folder[1024] = "";
+    if (!folder_overridden && !exe_dir(program_folder, sizeof program_folder)) program_folder[0] = 0;
+    path = keybinds_path_for(folder_overridden ? folder_override : std::string(program_folder));
     keybinds_defaults();
     std::string text;
     const text_file_state state = text_file_load(path.c_str(), &text);
