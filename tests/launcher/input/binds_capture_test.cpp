@@ -10,6 +10,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/options/binding_capture.h"
 #include "launcher/input/binds_paths.h"
+#include "launcher/input/consoles/gb_keys.h"
 #include "launcher/input/consoles/psx_keyboard.h"
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/snes/snes_keyboard.h"
@@ -79,6 +80,7 @@ protected:
         binds_set_pad_source(&fake_source);
         padstore_pool_reset();
         psx_keybinds_unload();
+        gb_keys_unload();
         fake_held = 0;
         fake_idle = true;
         model = make_test_model();
@@ -175,6 +177,18 @@ TEST_F(BindsCapture, psx_key_capture_binds_mouse_buttons) {
     EXPECT_TRUE(send(mouse(2)));
     EXPECT_FALSE(model->capture_armed);
     EXPECT_STREQ(model->alt_key_labels[0][6], "Mouse2");
+}
+
+TEST_F(BindsCapture, game_boy_click_ends_without_change_and_backspace_unbinds) {
+    use("gb");
+    launcher_capture_key(model.get(), 4);
+    EXPECT_TRUE(send(mouse(1)));  // the back end refuses mouse codes
+    EXPECT_FALSE(model->capture_armed);
+    EXPECT_STREQ(model->key_labels[0][4], "Z");
+    launcher_capture_key(model.get(), 4);
+    EXPECT_TRUE(send(key(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE)));
+    EXPECT_STREQ(model->key_labels[0][4], "(unbound)");
+    EXPECT_NE(read_test_file(dir + "/keybinds_gb.ini").find("keyboard.a.0=none\n"), std::string::npos);
 }
 
 TEST_F(BindsCapture, strict_profile_without_own_pad_binds_nothing) {
