@@ -135,7 +135,7 @@ TEST_F(PadStore, reading_edge_cases) {
         {"[mapping]\ncross = a, b\nls_up=lefty-\n", "", 6, "a"},
         // Up moved onto down's default while down still holds it goes back.
         {"[mapping]\nup = dpdown\nls_up=lefty-\n", "", 0, "dpup"},
-        // "none" and "disabled" unbind; the shown text falls back to the spec default.
+        // "none" and "disabled" unbind; the shown text falls back to the layout default.
         {"[mapping]\nsquare = none\nls_up=lefty-\n", "", 7, "x"},
         // Upper-case GUID sections are stored lower-cased.
         {"[MAPPING.ABCDEF0123]\ncross = dpup\nls_up=lefty-\n", "abcdef0123", 6, "dpup"},
