@@ -40,7 +40,17 @@ bool sdl_idle(int32_t instance_id) {
     return true;
 }
 
-const binds_pad_source sdl_source = {sdl_list, sdl_buttons_down, sdl_idle};
+int sdl_gyro(int32_t instance_id, float* reading) {
+    SDL_GameController* pad = SDL_GameControllerFromInstanceID(instance_id);
+    if (!pad || !SDL_GameControllerHasSensor(pad, SDL_SENSOR_GYRO)) return 0;
+    if (!SDL_GameControllerIsSensorEnabled(pad, SDL_SENSOR_GYRO)) SDL_GameControllerSetSensorEnabled(pad, SDL_SENSOR_GYRO, SDL_TRUE);
+    float data[3] = {0, 0, 0};
+    if (SDL_GameControllerGetSensorData(pad, SDL_SENSOR_GYRO, data, 3) != 0) return 0;
+    if (reading) *reading = data[1];
+    return 1;
+}
+
+const binds_pad_source sdl_source = {sdl_list, sdl_buttons_down, sdl_idle, sdl_gyro};
 const binds_pad_source* current = &sdl_source;
 
 }  // namespace

@@ -18,6 +18,9 @@ struct binds_pad_source {
     uint32_t (*buttons_down)(int32_t instance_id);
     // No button held and every axis inside the capture threshold.
     bool (*idle)(int32_t instance_id);
+    // 1 with the gyro's yaw rate in rad/s when the pad reports gyro data,
+    // else 0.
+    int (*gyro)(int32_t instance_id, float* reading);
 };
 
 // null restores SDL's game controllers.

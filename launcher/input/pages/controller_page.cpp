@@ -9,6 +9,7 @@
 #include "launcher/core/media/removable_media.h"
 #include "launcher/core/options/player_input.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/input/capture/pad_list.h"
 #include "launcher/input/consoles/n64_input_cfg.h"
 #include "launcher/input/consoles/nes_bindings.h"
 #include "launcher/input/consoles/psx_profiles.h"
@@ -264,6 +265,55 @@ void draw_mouse_block(launcher_model* m) {
     compat_end_child_auto();
 }
 
+void draw_motion_block(launcher_model* m, const launcher_theme* t) {
+    compat_begin_child_auto("cfg_motion", ImGui::GetContentRegionAvail().x, true);
+    section_header("MOTION");
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted(dvl_tr("Gyro sensitivity"));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(200.0f);
+    float sensitivity = m->settings.gyro_sensitivity;
+    if (ImGui::SliderFloat("##gyrosens", &sensitivity, 0.25f, 4.0f, "%.2fx")) launcher_set_gyro_sensitivity(m, sensitivity);
+    // The sensor pad: player 1's pad by id, else by GUID.
+    const binds_pad* sensor = nullptr;
+    binds_pad pads[16];
+    const int count = m->settings.input_source[0] == 2 ? binds_pads().list(pads, 16) : 0;
+    for (int i = 0; i < count && !sensor; i++)
+        if (m->pad_index[0] ? pads[i].instance_id == m->pad_index[0]
+                            : m->settings.pad_guid[0][0] && !std::strcmp(pads[i].guid, m->settings.pad_guid[0]))
+            sensor = &pads[i];
+    float reading = 0.0f;
+    const bool has_gyro = sensor && binds_pads().gyro && binds_pads().gyro(sensor->instance_id, &reading);
+    ImGui::TextUnformatted(!sensor     ? dvl_tr("No gyro controller detected")
+                           : has_gyro ? sensor->name
+                                      : dvl_tr("Selected controller has no gyro sensor"));
+    float output = -reading * 128.0f * m->settings.gyro_sensitivity;
+    output = output < -1536.0f ? -1536.0f : output > 1536.0f ? 1536.0f : output;
+    const float width = ImGui::GetContentRegionAvail().x < 360.0f ? ImGui::GetContentRegionAvail().x : 360.0f;
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    ImGui::InvisibleButton("##gyro_meter", ImVec2(width > 1.0f ? width : 1.0f, 26.0f));
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    const ImVec2 end(at.x + width, at.y + 26.0f);
+    draw->AddRectFilled(at, end, theme_color_u32(t->control, 1.0f), 4.0f);
+    draw->AddRect(at, end, theme_color_u32(t->border, 1.0f), 4.0f);
+    const float centre = at.x + width * 0.5f;
+    for (float f : {-0.4f, -0.2f, 0.0f, 0.2f, 0.4f}) {
+        const float x = centre + f * width;
+        draw->AddLine(ImVec2(x, at.y + 3.0f), ImVec2(x, end.y - 3.0f), theme_color_u32(t->text_muted, 0.6f),
+                      f == 0.0f ? 2.0f : 1.0f);
+    }
+    const float marker = centre + (output / 1536.0f) * width * 0.5f;
+    draw->AddRectFilled(ImVec2(marker < centre ? marker : centre, at.y + 8.0f),
+                        ImVec2(marker < centre ? centre : marker, end.y - 8.0f), theme_color_u32(t->accent, 0.8f));
+    draw->AddLine(ImVec2(marker, at.y + 2.0f), ImVec2(marker, end.y - 2.0f), theme_color_u32(t->highlight, 1.0f), 2.0f);
+    char line[96];
+    std::snprintf(line, sizeof line, "Output %+.0f / 1536   Sensor %+.2f rad/s", output, reading);
+    ImGui::TextUnformatted(line);
+    ImGui::TextWrapped("%s", dvl_tr("A compatible controller motion sensor is used automatically. Mouse drag remains "
+                                    "available as a fallback."));
+    compat_end_child_auto();
+}
+
 // The first enabled mod feature that asks for camera controls.
 bool camera_feature_enabled(const launcher_model* m) {
     const mod_provider* provider = m->mods;
@@ -352,6 +402,7 @@ void draw_controller_config(launcher_model* m, const launcher_theme* theme) {
         psx_device_names_fill(m);
     draw_source_block(m, t, p);
     if (m->mouse_feature && m->settings.input_source[p] == 1) draw_mouse_block(m);
+    if (p == 0 && m->gyro_feature) draw_motion_block(m, t);
     if (p == 0 && camera_feature_enabled(m)) draw_camera_block(m, t);
     if (!m->hide_binds_table) draw_binds_block(m, t, p);
     if (m->zapper_feature) draw_zapper_block(m);

@@ -208,6 +208,30 @@ TEST_F(ControllerPage, nes_camera_table_with_a_camera_feature) {
     EXPECT_NE(read_test_file(dir + "/keybinds.ini").find("look_up = K\n"), std::string::npos);
 }
 
+int gyro_of_seven(int32_t instance, float* reading) {
+    if (instance != 7) return 0;
+    *reading = -2.0f;
+    return 1;
+}
+
+TEST_F(ControllerPage, motion_block_names_the_sensor_pad) {
+    const binds_pad_source gyro_source = {fake_list, no_buttons, always_idle, gyro_of_seven};
+    binds_set_pad_source(&gyro_source);
+    use("snes");
+    model->gyro_feature = 1;
+    model->settings.gyro_sensitivity = 2.0f;
+    driver.frames(3, [&] { page(); });
+    EXPECT_TRUE(driver.shows("No gyro controller detected"));
+    model->settings.input_source[0] = 2;
+    std::strcpy(model->settings.pad_guid[0], "guid9");
+    driver.frames(2, [&] { page(); });
+    EXPECT_TRUE(driver.shows("Selected controller has no gyro sensor"));
+    std::strcpy(model->settings.pad_guid[0], "guid7");
+    driver.frames(2, [&] { page(); });
+    EXPECT_TRUE(driver.shows("Pad Seven"));
+    EXPECT_TRUE(driver.shows("Output +512 / 1536 Sensor -2.00 rad/s")) << driver.texts;  // blanks read back as one
+}
+
 TEST_F(ControllerPage, home_section_tabs_only_with_more_players) {
     use("snes");
     model->settings.input_source[1] = 0;
