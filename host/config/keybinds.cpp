@@ -13,18 +13,21 @@
 namespace {
 
 constexpr int player_count = 8;
-constexpr int button_count = 12;
+constexpr int button_count = 12;  // rows that make the SNES word
+constexpr int row_count = keybinds_rows;
 
-// File order of the keys, and the SNES bit each one sets.
-const char* const button_keys[button_count] = {"a",     "b",      "x",  "y",    "l",    "r",
-                                               "start", "select", "up", "down", "left", "right"};
+// File order of the keys, and the SNES bit each of the first twelve sets.
+// l2, r2, l3 and r3 serve consoles with more buttons; they are kept and
+// written but set no SNES bit.
+const char* const button_keys[row_count] = {"a",     "b",      "x",  "y",    "l",    "r",     "start", "select",
+                                            "up",    "down",   "left", "right", "l2", "r2",   "l3",    "r3"};
 const int button_bits[button_count] = {8, 0, 9, 1, 10, 11, 3, 2, 4, 5, 6, 7};
-const char* const default_names[button_count] = {"X",      "Z",           "S",  "A",
-                                                 "C",      "V",           "Return", "Right Shift",
-                                                 "Up",     "Down",        "Left",   "Right"};
+const char* const default_names[row_count] = {"X",  "Z",    "S",    "A",     "C", "V", "Return", "Right Shift",
+                                              "Up", "Down", "Left", "Right", "Q", "E", "",       ""};
 
-int scancodes[player_count][button_count];
+int scancodes[player_count][row_count];
 bool present[player_count];  // players 3-8 that have a section in the file
+bool extended;               // the file (or the launcher) used l2, r2, l3 or r3
 std::string file_path = "keybinds.ini";
 
 const char file_header[] =
@@ -33,6 +36,21 @@ const char file_header[] =
     "# Use SDL key names. Common: A B C ... Z, 0-9, F1-F12, Up Down Left Right,\n"
     "# Return, Tab, Space, Left Shift, Right Shift, Left Ctrl, Right Ctrl,\n"
     "# Backspace, Escape, Backslash. Use \"None\" to leave a button unbound.\n"
+    "#\n"
+    "# Both players default to the same keys. Only a player whose Input\n"
+    "# source is Keyboard reads them, so this is not a conflict unless you\n"
+    "# put BOTH players on the keyboard -- rebind one if you do.\n"
+    "\n";
+
+const char launcher_header[] =
+    "# Controller Keybinds\n"
+    "# Edit values to customize. Restart the game to apply.\n"
+    "# Use SDL key names. Common: A B C ... Z, 0-9, F1-F12, Up Down Left Right,\n"
+    "# Return, Tab, Space, Left Shift, Right Shift, Left Ctrl, Right Ctrl,\n"
+    "# Backspace, Escape, Backslash. Use \"None\" to leave a button unbound.\n"
+    "#\n"
+    "# l2/r2/l3/r3 are only used by systems with a deeper button set than\n"
+    "# SNES (e.g. PSX L2/R2 shoulders, L3/R3 stick clicks); harmless if unused.\n"
     "#\n"
     "# Both players default to the same keys. Only a player whose Input\n"
     "# source is Keyboard reads them, so this is not a conflict unless you\n"
@@ -51,16 +69,16 @@ const key_alias key_aliases[] = {
 };
 
 bool any_bound(int player) {
-    for (int b = 0; b < button_count; b++)
+    for (int b = 0; b < row_count; b++)
         if (scancodes[player][b]) return true;
     return false;
 }
 
-void append_player(std::string& out, int player) {
+void append_player(std::string& out, int player, int rows) {
     char line[128];
     std::snprintf(line, sizeof line, "[player%d]\n", player + 1);
     out += line;
-    for (int b = 0; b < button_count; b++) {
+    for (int b = 0; b < rows; b++) {
         std::string name = sdl_scancode_name(scancodes[player][b]);
         std::snprintf(line, sizeof line, "%-7s = %s\n", button_keys[b],
                       name.empty() ? "None" : name.c_str());
@@ -89,11 +107,27 @@ int key_name_parse(const char* text) {
 }
 
 void keybinds_defaults() {
-    for (int p = 0; p < player_count; p++) {
-        present[p] = false;
-        for (int b = 0; b < button_count; b++)
-            scancodes[p][b] = p < 2 ? sdl_scancode_from_name(default_names[b]) : 0;
-    }
+    extended = false;
+    for (int p = 1; p <= player_count; p++) keybinds_player_defaults(p);
+}
+
+void keybinds_player_defaults(int player) {
+    const int p = player >= 2 && player <= player_count ? player - 1 : 0;
+    if (p >= 2) present[p] = false;
+    for (int b = 0; b < row_count; b++)
+        scancodes[p][b] = p < 2 && default_names[b][0] ? sdl_scancode_from_name(default_names[b]) : 0;
+}
+
+int keybinds_get(int player, int row) {
+    const int p = player >= 2 && player <= player_count ? player - 1 : 0;
+    return row >= 0 && row < row_count ? scancodes[p][row] : 0;
+}
+
+void keybinds_set(int player, int row, int scancode) {
+    const int p = player >= 2 && player <= player_count ? player - 1 : 0;
+    if (row < 0 || row >= row_count) return;
+    scancodes[p][row] = scancode;
+    if (row >= button_count) extended = true;
 }
 
 std::string keybinds_path_for(const std::string& folder) {
@@ -158,20 +192,26 @@ int keybinds_read(const char* path) {
         text_trim(key);
         text_trim(value);
         for (char* c = key; *c; c++) *c = (char)std::tolower((unsigned char)*c);
-        for (int b = 0; b < button_count; b++)
-            if (!std::strcmp(key, button_keys[b])) scancodes[player][b] = key_name_parse(value);
+        for (int b = 0; b < row_count; b++) {
+            if (std::strcmp(key, button_keys[b]) != 0) continue;
+            scancodes[player][b] = key_name_parse(value);
+            if (b >= button_count) extended = true;
+        }
     }
     std::free(text);
     std::printf("[Keybinds] Loaded %s\n", path);
     return 1;
 }
 
-int keybinds_write(const char* path) {
-    std::string out = file_header;
-    append_player(out, 0);
-    append_player(out, 1);
+int keybinds_write(const char* path) { return keybinds_write_form(path, keybinds_form_host); }
+
+int keybinds_write_form(const char* path, keybinds_form form) {
+    std::string out = form == keybinds_form_launcher ? launcher_header : file_header;
+    const int rows = form == keybinds_form_launcher || extended ? row_count : button_count;
+    append_player(out, 0, rows);
+    append_player(out, 1, rows);
     for (int p = 2; p < player_count; p++)
-        if (present[p] || any_bound(p)) append_player(out, p);
+        if (present[p] || any_bound(p)) append_player(out, p, rows);
     std::string error;
     if (!platform_replace_file(path, out.data(), out.size(), false, &error)) {
         std::fprintf(stderr, "[Keybinds] Could not write %s (%s)\n", path, error.c_str());

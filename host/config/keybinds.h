@@ -1,8 +1,18 @@
 // keybinds.ini: the twelve SNES buttons of each player on the keyboard, as
-// SDL scancodes, read every frame from the keyboard state.
+// SDL scancodes, read every frame from the keyboard state, plus l2, r2, l3
+// and r3 for the launcher's consoles with more buttons (kept and written,
+// never part of the SNES word).
 #pragma once
 #include <cstdint>
 #include <string>
+
+// Rows per player in file order: a, b, x, y, l, r, start, select, up, down,
+// left, right, l2, r2, l3, r3.
+constexpr int keybinds_rows = 16;
+
+// The host's form: its own header and 12 rows (16 once l2-r3 were read or
+// set). The launcher's form: the launcher's header and always 16 rows.
+enum keybinds_form { keybinds_form_host, keybinds_form_launcher };
 
 // Sets the file to keybinds.ini in the given folder (null: the executable's
 // real folder; "keybinds.ini" in the working directory when the folder is
@@ -19,8 +29,14 @@ int keybinds_read(const char* path);
 // Writes the bindings through a safe replacement. Returns 1 on success;
 // a failure is reported and the old file stays.
 int keybinds_write(const char* path);
+int keybinds_write_form(const char* path, keybinds_form form);
 // Every player back to the defaults (players 3-8 unbound and not present).
 void keybinds_defaults();
+// One player (1..8; any other number is player 1) back to the defaults.
+void keybinds_player_defaults(int player);
+// Scancode of a row (0 outside 0..15); the player as above.
+int keybinds_get(int player, int row);
+void keybinds_set(int player, int row, int scancode);
 
 // The player's 12-bit SNES word (bit order B, Y, Select, Start, Up, Down,
 // Left, Right, A, X, L, R) from SDL's keyboard state array. Players are

@@ -2,7 +2,6 @@
 
 #include "launcher/shell/widgets.h"
 
-void draw_controller_page(launcher_model*, const launcher_theme*) { section_header("CONTROLLER"); }
 void draw_lobby_browser(launcher_model*, const launcher_theme*) { section_header("LOBBIES"); }
 void draw_lobby_room(launcher_model*, const launcher_theme*) { section_header("LOBBY"); }
 void draw_netplay_hub(launcher_model*, const launcher_theme*) { section_header("NETPLAY"); }

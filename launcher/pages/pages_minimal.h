@@ -5,7 +5,6 @@
 struct launcher_model;
 struct launcher_theme;
 
-void draw_controller_page(launcher_model* model, const launcher_theme* theme);
 void draw_lobby_browser(launcher_model* model, const launcher_theme* theme);
 void draw_lobby_room(launcher_model* model, const launcher_theme* theme);
 void draw_netplay_hub(launcher_model* model, const launcher_theme* theme);

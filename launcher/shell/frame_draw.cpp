@@ -15,6 +15,7 @@
 #include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/play/launch_prep.h"
 #include "launcher/core/play/launch_readiness.h"
+#include "launcher/input/pages/controller_page.h"
 #include "launcher/netplay/netplay_minimal.h"
 #include "launcher/pages/assist/assist_tools_page.h"
 #include "launcher/pages/home/home_page.h"

@@ -17,7 +17,7 @@
 #include "launcher/core/launcher_init.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/media/removable_media.h"
-#include "launcher/input/binds_minimal.h"
+#include "launcher/input/capture/binds_capture.h"
 #include "launcher/shell/dbg_script.h"
 #include "launcher/shell/fonts/emoji_glyph_cache.h"
 #include "launcher/shell/fonts/flag_sheet.h"
@@ -262,7 +262,10 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
             fonts_scale = window->ui_scale;
             if (!first_swap_done) boot_timing("dvl:fonts_built");
         }
-        if (!job.running) launcher_pads.count = pads_open_all(launcher_pads.pads, launcher_pad_slots, model->gyro_feature);
+        if (!job.running) {
+            launcher_pads.count = pads_open_all(launcher_pads.pads, launcher_pad_slots, model->gyro_feature);
+            binds_pads_autoassign(model);
+        }
 
         imgui_gl_new_frame();
         if (!job.running && dvl_gamepad_nav_allowed(model, pad_button_seen))
@@ -310,6 +313,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
     }
 
     boot_timing("dvl:action_requested");
+    if (model->action == model_action_play || model->action == model_action_restart) binds_pads_remember(model);
     pads_close_all();
     launcher_pads = {};
     boot_timing("dvl:input_closed");

@@ -11,7 +11,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_init.h"
 #include "launcher/core/handoff/netplay_launch_handoff.h"
-#include "launcher/input/binds_minimal.h"
+#include "launcher/input/launcher_binds.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/launch_record.h"
 #include "launcher/shell/launcher_theme.h"

@@ -14,7 +14,11 @@
 #include "host/config/config_read.h"
 #include "host/config/config_write.h"
 #include "host/config/host_config.h"
+#include "host/config/ini_set.h"
 #include "host/config/keybinds.h"
+#include "launcher/input/consoles/n64_input_cfg.h"
+#include "launcher/input/store/pad_layouts.h"
+#include "launcher/input/store/pad_store.h"
 #include "mods/mod_manager.h"
 #include "mods/mod_state_file.h"
 #include "persist/state_format.h"
@@ -134,6 +138,51 @@ std::string soak_keybinds(int rounds) {
         [] { return keybinds_read("keybinds.ini") == 1; });
 }
 
+std::string soak_launcher_keybinds(int rounds) {
+    return kill_soak_path(
+        rounds, "keybinds.ini",
+        [](int n) {
+            keybinds_defaults();
+            if (n == 1) keybinds_set(1, 12, 0);  // l2 unbound
+            keybinds_write_form("keybinds.ini", keybinds_form_launcher);
+        },
+        [] { return keybinds_read("keybinds.ini") == 1; });
+}
+
+std::string soak_binding_files(int rounds) {
+    std::FILE* foreign = std::fopen("input.ini", "wb");
+    if (foreign == nullptr) return "cannot write input.ini";
+    std::fputs("[controller]\nenabled = true\n", foreign);
+    std::fclose(foreign);
+    padstore_pool_reset();
+    std::string failure = kill_soak_path(
+        rounds, "input.ini", [](int n) { psx_map_set_binding("input.ini", "guid1", 6, 1, n, 0); },
+        [] {
+            padstore_pool_reset();
+            return psx_map_count("input.ini") == 1;
+        });
+    if (!failure.empty()) return "input.ini: " + failure;
+    n64_cfg_unload();
+    failure = kill_soak_path(
+        rounds, "input.cfg", [](int n) { n64_cfg_set("input.cfg", 0, 0, 0, 1, n == 0 ? 27 : 14); },
+        [] {
+            n64_cfg_unload();
+            int kind = 0, value = 0;
+            n64_cfg_get("input.cfg", 0, 0, 0, &kind, &value);
+            return kind == 1 && (value == 27 || value == 14);
+        });
+    return failure.empty() ? "" : "input.cfg: " + failure;
+}
+
+std::string soak_ini_set(int rounds) {
+    config_set_defaults();
+    WriteConfigFile(nullptr);
+    return kill_soak_path(
+        rounds, "config.ini",
+        [](int n) { ini_set("config.ini", "GamepadMap", "Controls", n == 0 ? "A, B" : "B, A"); },
+        [] { return config_parse_file("config.ini", 0) == 1; });
+}
+
 std::string soak_mod_state(int rounds) {
     mod_manager manager;
     manager.mods_dir = fs::current_path() / "mods";
@@ -177,9 +226,9 @@ std::vector<written_file> written_files() {
         {"config.ini", soak_config_ini, nullptr},
         {"keybinds.ini (host writer)", soak_keybinds, nullptr},
         {"mods/state.toml", soak_mod_state, nullptr},
-        {"keybinds.ini (launcher writer)", nullptr, not_yet},
-        {"input.ini and the other binding files", nullptr, not_yet},
-        {"config.ini through ini_set", nullptr, not_yet},
+        {"keybinds.ini (launcher writer)", soak_launcher_keybinds, nullptr},
+        {"input.ini and the other binding files", soak_binding_files, nullptr},
+        {"config.ini through ini_set", soak_ini_set, nullptr},
         {"launcher-window.ini", nullptr, not_yet},
         {"last-selection files", nullptr, not_yet},
         {"launcher status files", nullptr, not_yet},

@@ -217,6 +217,17 @@ struct imgui_page_driver {
         }
         return false;
     }
+    // Like press() for an item drawn inside the table `table` (a table's
+    // cells have their own ID scope).
+    bool press_in_table(const char* label, const char* table, const char* window = "page") {
+        ImGuiContext& g = *ImGui::GetCurrentContext();
+        for (ImGuiWindow* w : g.Windows) {
+            if (!w->WasActive || std::string(w->Name).find(window) == std::string::npos) continue;
+            ImGui::ActivateItem(ImHashStr(label, 0, w->GetID(table)));
+            return true;
+        }
+        return false;
+    }
     // press() and then one frame, the usual way to click.
     bool click(const char* label, const std::function<void()>& draw, const char* window = "page") {
         if (!press(label, window)) return false;

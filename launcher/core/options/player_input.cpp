@@ -4,7 +4,8 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
-#include "launcher/input/nes_bindings.h"
+#include "launcher/input/binds_paths.h"
+#include "launcher/input/consoles/nes_bindings.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void store_zapper_flags(launcher_model* m) {
         m->settings.zapper_mouse_setting = m->zapper_mouse ? 1 : -1;
         m->settings.zapper_crosshair_setting = m->zapper_crosshair ? 1 : -1;
     } else {
-        nes_zapper_set("keybinds.ini", m->zapper_mouse, m->zapper_crosshair);
+        nes_zapper_set(binds_keybinds_path("keybinds.ini"), m->zapper_mouse, m->zapper_crosshair);
     }
 }
 

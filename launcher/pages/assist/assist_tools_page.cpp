@@ -12,7 +12,7 @@
 #include "launcher/core/options/binding_capture.h"
 #include "launcher/core/options/player_input.h"
 #include "launcher/imgui/imgui_compat.h"
-#include "launcher/pages/assist/pad_code_text_minimal.h"
+#include "launcher/input/store/pad_code.h"
 #include "launcher/shell/pads/launcher_pads.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/widgets.h"
@@ -69,7 +69,7 @@ const char* key_text(const launcher_model* model, int i) {
 void pad_text(const launcher_model* model, int i, char* out, size_t size) {
     const int32_t code = model->settings.shortcut_pads[i];
     char text[96];
-    pad_binding_text(code, text, sizeof text);
+    std::snprintf(text, sizeof text, "%s", pad_binding_text(code).c_str());
     if (on_psx(model) && code >= 1 && code <= 999) std::snprintf(out, size, "select + %s", text);
     else std::snprintf(out, size, "%s", text);
 }

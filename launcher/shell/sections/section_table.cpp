@@ -6,7 +6,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/media/removable_media.h"
 #include "launcher/core/options/option_rows.h"
-#include "launcher/input/controller_sections_minimal.h"
+#include "launcher/input/pages/controller_page.h"
 #include "launcher/shell/sections/home_sections.h"
 #include "launcher/shell/sections/pak_panels.h"
 #include "launcher/shell/sections/settings_section_frames.h"

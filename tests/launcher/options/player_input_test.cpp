@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/options/binding_capture.h"
 #include "launcher/core/options/player_input.h"
+#include "launcher/input/binds_paths.h"
+#include "launcher/input/consoles/nes_bindings.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -112,9 +116,18 @@ TEST(PlayerInput, SettersAndZapper) {
     launcher_toggle_zapper_crosshair(m.get());
     EXPECT_EQ(m->settings.zapper_crosshair_setting, 1);
     m->settings_bindings = 0;
+    const std::string keybinds = test_temp_dir("zapper") + "/keybinds.ini";
+    binds_paths_set(nullptr, keybinds.c_str());
+    nes_keybinds_unload();
     launcher_toggle_zapper_mouse(m.get());
     EXPECT_EQ(m->zapper_mouse, 0);
     EXPECT_EQ(m->settings.zapper_mouse_setting, 1) << "kept in the binding file instead";
+    EXPECT_NE(read_test_file(keybinds).find("[zapper]\n# Mouse as the Zapper light gun (default on for Zapper games):\n"
+                                            "# left click = trigger, mouse position = aim.  Set false to disable.\n"
+                                            "mouse = false\n"),
+              std::string::npos);
+    binds_paths_set(nullptr, nullptr);
+    nes_keybinds_unload();
 }
 
 TEST(PlayerInput, BindingCodesShortcutsAndResets) {

@@ -151,8 +151,8 @@ TEST(AssistTools, CellsShowBindingsAndArmTheCapture) {
     // buttons with Select, chords without, and the chord hint.
     driver.frames(2, draw);
     EXPECT_TRUE(driver.shows_run("Controller")) << driver.texts;
-    EXPECT_TRUE(driver.shows("select + ")) << driver.texts;
-    EXPECT_FALSE(driver.shows("select + chord")) << "a chord needs no Select";
+    EXPECT_TRUE(driver.shows("select + select")) << "code 5 is button 4, Select itself: " << driver.texts;
+    EXPECT_TRUE(driver.shows_run("a + x")) << "a chord of buttons 0 and 2 needs no Select";
     EXPECT_TRUE(driver.shows("Single-button shortcuts fire with Select held"));
     launcher_pads = {};
 }

@@ -1,3 +1,0 @@
-#include "launcher/input/nes_bindings.h"
-
-void nes_zapper_set(const char*, int, int) {}

@@ -1,0 +1,16 @@
+// Reading a binding or settings file whole before it is rewritten: a file
+// that exists but cannot be read in full must never be replaced, or the
+// lines other readers own would be lost.
+#pragma once
+#include <string>
+
+#include "launcher/core/launcher_text.h"
+
+enum class text_file_state { missing, read, unreadable };
+
+// The whole file in *text (empty unless read).
+text_file_state text_file_load(const char* path, std::string* text);
+
+// atoi's reading (leading blanks, a sign, digits) that saturates at the
+// int32 limits instead of overflowing on long digit runs.
+int parse_int_saturating(const char* text);

@@ -1,0 +1,243 @@
+#include "launcher/input/pages/controller_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "host/config/keybinds.h"
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/options/binding_capture.h"
+#include "launcher/input/binds_paths.h"
+#include "launcher/input/capture/binds_capture.h"
+#include "launcher/input/launcher_binds.h"
+#include "launcher/input/pages/binds_table.h"
+#include "launcher/input/snes/snes_keyboard.h"
+#include "launcher/input/store/pad_layouts.h"
+#include "launcher/input/store/pad_store.h"
+#include "launcher/input/consoles/nes_bindings.h"
+#include "launcher/input/consoles/psx_keyboard.h"
+#include "mods/mod_provider.h"
+#include "tests/launcher/input/program_folder.h"
+#include "tests/launcher/model_fixture.h"
+#include "tests/support/imgui_page_driver.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+const system_profile* profile_by_id(const char* id) {
+    for (const system_profile* p : system_profiles_all)
+        if (std::strcmp(p->id, id) == 0) return p;
+    return nullptr;
+}
+
+int fake_list(binds_pad* pads, int max) {
+    const binds_pad all[2] = {{7, "guid7", "Pad Seven"}, {9, "guid9", "Pad Nine"}};
+    int n = max < 2 ? max : 2;
+    for (int i = 0; i < n; i++) pads[i] = all[i];
+    return n;
+}
+uint32_t no_buttons(int32_t) { return 0; }
+bool always_idle(int32_t) { return true; }
+const binds_pad_source fake_source = {fake_list, no_buttons, always_idle};
+
+class ControllerPage : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::canonical(test_temp_dir("controller_page")).string();
+        snes_keybinds_use_folder(dir.c_str());
+        binds_set_pad_source(&fake_source);
+        binds_auto_map_reset();
+        padstore_pool_reset();
+        psx_keybinds_unload();
+        nes_keybinds_unload();
+        model = make_test_model();
+        model->settings.input_source[0] = 1;
+    }
+    void TearDown() override {
+        binds_set_pad_source(nullptr);
+        snes_keybinds_use_folder(launcher_test_program_folder().c_str());
+        binds_paths_set(nullptr, nullptr);
+        keybinds_defaults();
+        padstore_pool_reset();
+        binds_auto_map_reset();
+    }
+    void use(const char* id) {
+        model->profile = profile_by_id(id);
+        testing::internal::CaptureStdout();
+        launcher_binds_load(model.get(), (dir + "/config.ini").c_str(), (dir + "/keybinds.ini").c_str());
+        testing::internal::GetCapturedStdout();
+    }
+    void page() { draw_controller_page(model.get(), &driver.theme); }
+    void key(SDL_Scancode scancode) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.scancode = scancode;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        testing::internal::CaptureStdout();
+        binds_capture_event(model.get(), &e);
+        testing::internal::GetCapturedStdout();
+    }
+    imgui_page_driver driver;
+    std::string dir;
+    std::unique_ptr<launcher_model> model;
+};
+
+TEST_F(ControllerPage, snes_page_idle_and_listening) {
+    use("snes");
+    driver.frames(3, [&] { page(); });
+    EXPECT_TRUE(driver.shows("CONTROLLER - PLAYER 1"));
+    EXPECT_TRUE(driver.shows("Right Shift"));
+    EXPECT_FALSE(driver.shows("Listening"));
+    ASSERT_TRUE(driver.press_in_table("###key4", "binds", "cfg_binds"));
+    driver.frame([&] { page(); });
+    EXPECT_TRUE(model->capture_armed);
+    EXPECT_EQ(model->capture_input, 4);
+    driver.frame([&] { page(); });
+    EXPECT_TRUE(driver.shows("[ press a key")) << driver.texts;
+    EXPECT_TRUE(driver.shows("Listening... (Esc cancels, Backspace unbinds)"));
+    key(SDL_SCANCODE_J);
+    driver.frame([&] { page(); });
+    EXPECT_FALSE(driver.shows("Listening"));
+    EXPECT_STREQ(model->key_labels[0][4], "J");
+}
+
+TEST_F(ControllerPage, auto_map_arms_every_input_in_order_then_stops) {
+    use("snes");
+    driver.frames(3, [&] { page(); });
+    ASSERT_TRUE(driver.click("Auto Map All", [&] { page(); }, "cfg_binds"));
+    for (int i = 0; i < 12; i++) {
+        driver.frame([&] { page(); });
+        ASSERT_TRUE(model->capture_armed) << i;
+        EXPECT_EQ(model->capture_input, i);
+        key(SDL_Scancode(SDL_SCANCODE_A + i));
+    }
+    driver.frames(2, [&] { page(); });
+    EXPECT_FALSE(model->capture_armed);
+    EXPECT_TRUE(driver.shows("Auto Map All"));
+    EXPECT_STREQ(model->key_labels[0][11], "L");
+    // Cancel while running.
+    ASSERT_TRUE(driver.click("Auto Map All", [&] { page(); }, "cfg_binds"));
+    driver.frame([&] { page(); });
+    EXPECT_TRUE(driver.shows("Cancel Auto Map"));
+    ASSERT_TRUE(driver.click("Cancel Auto Map", [&] { page(); }, "cfg_binds"));
+    driver.frame([&] { page(); });
+    EXPECT_FALSE(model->capture_armed);
+    EXPECT_TRUE(driver.shows("Auto Map All"));
+}
+
+TEST_F(ControllerPage, deadzone_slider_shows_the_percent) {
+    use("snes");
+    model->settings.deadzone[0] = 75;
+    driver.frames(3, [&] { page(); });
+    EXPECT_TRUE(driver.shows("75%"));
+}
+
+TEST_F(ControllerPage, pad_lists_disable_other_players_pads_and_show_remembered_ones) {
+    use("psx");
+    model->player_count = 2;
+    model->settings.input_source[1] = 2;
+    std::strcpy(model->settings.pad_guid[1], "guid9");
+    psx_map_rename(input_ini_path_psx(), "0300feedfacecafe0000", "Old Stick");
+    driver.frames(3, [&] { page(); });
+    ASSERT_TRUE(driver.click("##csrc", [&] { page(); }, "cfg_src"));
+    driver.frame([&] { page(); });
+    EXPECT_TRUE(driver.shows("Old Stick (disconnected)"));
+    EXPECT_TRUE(driver.shows("Pad Seven"));
+    // Pad Nine belongs to player 2: choosing it in player 1's list does nothing.
+    driver.click("###padguid9", [&] { page(); }, "Combo");
+    EXPECT_NE(model->settings.input_source[0], 2);
+    driver.frame([&] { page(); });
+    if (!driver.shows("Pad Seven")) {
+        ASSERT_TRUE(driver.click("##csrc", [&] { page(); }, "cfg_src"));
+        driver.frame([&] { page(); });
+    }
+    ASSERT_TRUE(driver.click("###padguid7", [&] { page(); }, "Combo"));
+    EXPECT_EQ(model->settings.input_source[0], 2);
+    EXPECT_STREQ(model->settings.pad_guid[0], "guid7");
+    driver.frame([&] { page(); });
+    EXPECT_TRUE(driver.shows("GAMEPAD BINDINGS - PLAYER 1"));
+    EXPECT_TRUE(driver.shows("dpup"));
+}
+
+// Vertices drawn in the theme's warning colour in the last frame.
+int warn_vertices(const imgui_page_driver& driver) {
+    const ImU32 warn = ImGui::ColorConvertFloat4ToU32(
+        ImVec4(driver.theme.warn.r, driver.theme.warn.g, driver.theme.warn.b, driver.theme.warn.a));
+    int count = 0;
+    for (int l = 0; l < ImGui::GetDrawData()->CmdListsCount; l++)
+        for (const ImDrawVert& v : ImGui::GetDrawData()->CmdLists[l]->VtxBuffer) count += v.col == warn;
+    return count;
+}
+
+TEST_F(ControllerPage, psx_key_table_shows_both_slots_and_duplicates) {
+    use("psx");
+    model->settings.input_source[0] = 1;
+    driver.frames(6, [&] { page(); });
+    EXPECT_TRUE(driver.shows("KEYBOARD BINDINGS - PLAYER 1"));
+    EXPECT_TRUE(driver.shows("yellow = bound more than once"));
+    EXPECT_TRUE(driver.shows("Save Profile")) << driver.texts;
+    const int before = warn_vertices(driver);  // the d-pad and left stick share keys
+    binds_set_key(model.get(), 1, 7, 0, SDL_SCANCODE_X);  // square = X, as cross
+    driver.frame([&] { page(); });
+    EXPECT_EQ(warn_vertices(driver) - before, 2 * 4);  // both "X" glyph quads
+}
+
+int32_t camera_feature_count(void*) { return 1; }
+int32_t camera_feature_get(void*, int32_t, mod_feature_info* out) {
+    out->enabled = 1;
+    out->camera_controls = 1;
+    return 1;
+}
+
+TEST_F(ControllerPage, nes_camera_table_with_a_camera_feature) {
+    mod_provider provider{};
+    provider.provider_feature_count = camera_feature_count;
+    provider.provider_feature_get = camera_feature_get;
+    model->mods = &provider;
+    use("nes");
+    driver.frames(3, [&] { page(); });
+    EXPECT_TRUE(driver.shows("3D CAMERA"));
+    EXPECT_TRUE(driver.shows("Keypad 8"));
+    EXPECT_TRUE(driver.shows("Right stick up"));
+    ASSERT_TRUE(driver.press_in_table("###cam0", "camera_binds", "cfg_camera"));
+    driver.frame([&] { page(); });
+    EXPECT_TRUE(model->capture_camera);
+    key(SDL_SCANCODE_K);
+    EXPECT_STREQ(model->camera_labels[0], "K");
+    EXPECT_NE(read_test_file(dir + "/keybinds.ini").find("look_up = K\n"), std::string::npos);
+}
+
+int gyro_of_seven(int32_t instance, float* reading) {
+    if (instance != 7) return 0;
+    *reading = -2.0f;
+    return 1;
+}
+
+TEST_F(ControllerPage, motion_block_names_the_sensor_pad) {
+    const binds_pad_source gyro_source = {fake_list, no_buttons, always_idle, gyro_of_seven};
+    binds_set_pad_source(&gyro_source);
+    use("snes");
+    model->gyro_feature = 1;
+    model->settings.gyro_sensitivity = 2.0f;
+    driver.frames(3, [&] { page(); });
+    EXPECT_TRUE(driver.shows("No gyro controller detected"));
+    model->settings.input_source[0] = 2;
+    std::strcpy(model->settings.pad_guid[0], "guid9");
+    driver.frames(2, [&] { page(); });
+    EXPECT_TRUE(driver.shows("Selected controller has no gyro sensor"));
+    std::strcpy(model->settings.pad_guid[0], "guid7");
+    driver.frames(2, [&] { page(); });
+    EXPECT_TRUE(driver.shows("Pad Seven"));
+    EXPECT_TRUE(driver.shows("Output +512 / 1536 Sensor -2.00 rad/s")) << driver.texts;  // blanks read back as one
+}
+
+TEST_F(ControllerPage, home_section_tabs_only_with_more_players) {
+    use("snes");
+    model->settings.input_source[1] = 0;
+    driver.frames(3, [&] { draw_controller_section(model.get(), &driver.theme); });
+    EXPECT_TRUE(driver.shows("PLAYER 1"));
+    EXPECT_TRUE(driver.shows("connected"));
+}
+
+}  // namespace
