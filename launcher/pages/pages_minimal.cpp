@@ -7,7 +7,3 @@ void draw_settings_page(launcher_model*, const launcher_theme*) { section_header
 void draw_controller_page(launcher_model*, const launcher_theme*) { section_header("CONTROLLER"); }
 void draw_mods_page(launcher_model*, const launcher_theme*) { section_header("MODS"); }
 void draw_assist_tools_page(launcher_model*, const launcher_theme*) { section_header("ASSIST TOOLS"); }
-void draw_lobby_browser(launcher_model*, const launcher_theme*) { section_header("LOBBIES"); }
-void draw_lobby_room(launcher_model*, const launcher_theme*) { section_header("LOBBY"); }
-void draw_netplay_hub(launcher_model*, const launcher_theme*) { section_header("NETPLAY"); }
-void draw_netplay_signin(launcher_model*, const launcher_theme*) { section_header("SIGN IN"); }

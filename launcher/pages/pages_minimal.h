@@ -10,7 +10,3 @@ void draw_settings_page(launcher_model* model, const launcher_theme* theme);
 void draw_controller_page(launcher_model* model, const launcher_theme* theme);
 void draw_mods_page(launcher_model* model, const launcher_theme* theme);
 void draw_assist_tools_page(launcher_model* model, const launcher_theme* theme);
-void draw_lobby_browser(launcher_model* model, const launcher_theme* theme);
-void draw_lobby_room(launcher_model* model, const launcher_theme* theme);
-void draw_netplay_hub(launcher_model* model, const launcher_theme* theme);
-void draw_netplay_signin(launcher_model* model, const launcher_theme* theme);

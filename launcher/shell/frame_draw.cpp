@@ -13,6 +13,11 @@
 #include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/play/launch_prep.h"
 #include "launcher/core/play/launch_readiness.h"
+#include "launcher/netplay/lobby_browser.h"
+#include "launcher/netplay/lobby_room.h"
+#include "launcher/netplay/netplay_hub.h"
+#include "launcher/netplay/netplay_modals.h"
+#include "launcher/netplay/netplay_state.h"
 #include "launcher/pages/pages_minimal.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/imgui/imgui_compat.h"
@@ -110,10 +115,11 @@ void draw_header_right(launcher_model* model, const launcher_theme* theme, float
     }
     if ((model->view == launcher_view_lobby_browser || model->view == launcher_view_netplay_hub) &&
         model->netplay_on) {
-        const char* name = model->settings.player_name[0] ? model->settings.player_name : "Set player name";
+        const char* player = netplay_player_name(model);
+        const char* name = player[0] ? player : "Set player name";
         ImGui::SetCursorPosX(right - 286.0f);
         ImGui::PushID("player_name");
-        ImGui::Button(dvl_tr(name), ImVec2(170.0f, header_button_h));
+        if (ImGui::Button(dvl_tr(name), ImVec2(170.0f, header_button_h))) netplay_open_player_name(model);
         ImGui::PopID();
         ImGui::SameLine();
         ImGui::SetCursorPosY(top + 6.0f);
@@ -254,6 +260,15 @@ void dvl_draw_footer(launcher_model* model, const launcher_theme* theme, float h
                                imgui_sdl_pad_pressed(SDL_CONTROLLER_BUTTON_B));
     bool focus_pending = focus_footer;
 
+    if (model->view == launcher_view_lobby_room && model->netplay_on) {
+        draw_lobby_room_bar(model, theme, left, row_top, footer_row, width);
+        return;
+    }
+    if (model->view == launcher_view_lobby_browser && model->netplay_on) {
+        ImGui::SetCursorPos(ImVec2(left, row_top));
+        draw_lobby_browser_footer(model, theme, width, footer_row);
+        return;
+    }
     float x = right - play_w;
     if (model->in_game) {
         ImGui::SetCursorPos(ImVec2(x - 12.0f - side_button_w, row_top));
@@ -316,6 +331,7 @@ void dvl_draw_frame(launcher_model* model, const launcher_theme* theme, float wi
     ImGui::EndChild();
     ImGui::PopStyleColor();
     dvl_draw_footer(model, theme, footer_height);
+    draw_netplay_modals(model, theme);
     ImGui::End();
     (void)height;
 }

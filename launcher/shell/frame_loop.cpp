@@ -1,3 +1,4 @@
+#include "launcher/netplay/moderation.h"
 #include "launcher/shell/frame_loop.h"
 
 #include <SDL.h>
@@ -26,6 +27,7 @@
 #include "launcher/shell/launcher_window.h"
 #include "launcher/shell/platform_window.h"
 #include "launcher/shell/sdl_port.h"
+#include "platform/paths.h"
 #include "platform/env.h"
 
 launcher_pictures launcher_pics;
@@ -151,6 +153,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
     load_pictures(model);
     boot_timing("dvl:textures_loaded");
     dbgscript_load();
+    if (model->netplay_on) moderation_load(platform_exe_dir().c_str());
 
     int smoke_limit = 0;
     if (const char* smoke = platform_getenv("QMT_SMOKE_FRAMES")) smoke_limit = SDL_atoi(smoke);
