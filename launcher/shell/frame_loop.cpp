@@ -1,4 +1,3 @@
-#include "launcher/netplay/moderation.h"
 #include "launcher/shell/frame_loop.h"
 
 #include <SDL.h>
@@ -17,6 +16,7 @@
 #include "launcher/core/play/prepare_modal.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/input/binds_minimal.h"
+#include "launcher/netplay/moderation.h"
 #include "launcher/shell/dbg_script.h"
 #include "launcher/shell/fonts_minimal.h"
 #include "launcher/shell/frame_draw.h"
