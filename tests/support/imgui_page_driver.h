@@ -21,10 +21,12 @@
 
 struct imgui_page_driver {
     launcher_theme theme;
+    ImGuiContext* context;  // each driver has its own; several may live at once
     std::string texts;  // what the last frame drew, one text run per line
 
     explicit imgui_page_driver(float width = 1100.0f, float height = 880.0f) {
-        ImGui::CreateContext();
+        context = ImGui::CreateContext();
+        ImGui::SetCurrentContext(context);  // CreateContext makes it current only when none is
         launcher_theme_default(&theme);
         active_theme = &theme;
         ImGuiIO& io = ImGui::GetIO();
@@ -39,7 +41,7 @@ struct imgui_page_driver {
         io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
     }
     ~imgui_page_driver() {
-        ImGui::DestroyContext();
+        ImGui::DestroyContext(context);
         active_theme = nullptr;
     }
     imgui_page_driver(const imgui_page_driver&) = delete;
@@ -47,6 +49,8 @@ struct imgui_page_driver {
 
     // One frame: `draw` runs inside the window "page".
     void frame(const std::function<void()>& draw) {
+        ImGui::SetCurrentContext(context);
+        active_theme = &theme;
         ImGui::NewFrame();
         ImGui::SetNextWindowPos(ImVec2(0, 0));
         ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
@@ -66,7 +70,8 @@ struct imgui_page_driver {
     // or popup's name holds its own id text); the next frame that draws it
     // presses it. False when no such window was drawn.
     bool press(const char* label, const char* window = "page") {
-        ImGuiContext& g = *ImGui::GetCurrentContext();
+        ImGui::SetCurrentContext(context);
+        ImGuiContext& g = *context;
         for (ImGuiWindow* w : g.Windows) {
             if (!w->WasActive || std::string(w->Name).find(window) == std::string::npos) continue;
             ImGui::ActivateItem(w->GetID(label));
