@@ -6,6 +6,8 @@
 #include "launcher/netplay/lobby_room.h"
 #include "launcher/netplay/netplay_room_view.h"
 #include "launcher/netplay/netplay_state.h"
+#include "launcher/netplay/player_menu.h"
+#include "tests/support/test_paths.h"
 #include "platform/udp_port.h"
 #include "tests/launcher/netplay/netplay_page_fixture.h"
 
@@ -365,4 +367,33 @@ TEST(NetplayPages, HostileProviderTextsAndNumbers) {
     f.frames(3);
     EXPECT_TRUE(f.ui.shows("PLAYERS"));
     EXPECT_LT(std::strlen(f.model->netplay_page.status_text), sizeof f.model->netplay_page.status_text);
+}
+
+TEST(NetplayPages, ModerationListModalShowsEntriesAndAFailedSave) {
+    netplay_page_fixture f;
+    std::strcpy(f.model->settings.player_name, "Ann");
+    f.model->netplay_page.browse_mode = 2;
+    netplay_moderation_set(f.model.get(), "acc-bob", "Bob", 2);
+    netplay_moderation_set(f.model.get(), "acc-cid", "Cid", 1);
+    EXPECT_STREQ(f.model->netplay_page.status_text, "");
+    f.model->view = launcher_view_lobby_browser;
+    f.model->netplay_page.moderation_modal_open = 1;
+    f.frames(2);
+    EXPECT_TRUE(f.ui.shows("Blocked"));
+    EXPECT_TRUE(f.ui.shows("Ignored"));
+    EXPECT_TRUE(f.ui.shows("Cid"));
+
+    // A regular file where the folder should be: the change lasts for the run
+    // and the player is told, on the status line and in the modal.
+    const std::string blocked = f.folder.file("not_a_folder");
+    write_test_file(blocked, "x");
+    moderation_load(blocked.c_str());
+    netplay_moderation_set(f.model.get(), "acc-dee", "Dee", 1);
+    const std::string expected =
+        "Could not save the moderation list (" + blocked + "/moderation.ini); it applies until the launcher closes.";
+    EXPECT_EQ(std::string(f.model->netplay_page.status_text), expected.substr(0, sizeof f.model->netplay_page.status_text - 1));
+    EXPECT_TRUE(moderation_is_listed("acc-dee"));
+    f.frames(2);
+    EXPECT_TRUE(f.ui.shows("Could not save the moderation list")) << f.ui.texts;
+    EXPECT_TRUE(f.ui.shows("Dee"));
 }
