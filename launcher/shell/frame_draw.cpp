@@ -207,7 +207,9 @@ void dvl_lobby_follow(launcher_model* model) {
     if (np) in_lobby = np->np_in_lobby ? np->np_in_lobby(np->user_data) != 0 : page.in_lan_room != 0;
     if (in_lobby && model->view != launcher_view_lobby_room) {
         model->view = launcher_view_lobby_room;
+        page.match_settings_pulled = 0;
     } else if (!in_lobby && model->view == launcher_view_lobby_room) {
+        page.match_settings_pulled = 0;
         page.in_lan_room = 0;
         page.room_settings_open = 0;
         page.room_mods_open = 0;
