@@ -1,7 +1,6 @@
 #include "launcher/netplay/host_join.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 

@@ -205,7 +205,6 @@ size_t moderation_blocked_list(char* buffer, size_t size) {
     return needed;
 }
 
-const char* moderation_path() { return table.path; }
 const char* moderation_save_error() { return table.save_error; }
 
 void moderation_failure_text(char* out, size_t size) {

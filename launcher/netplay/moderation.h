@@ -34,9 +34,7 @@ int moderation_entry_at(int index, char* id, size_t id_size, char* name, size_t 
 size_t moderation_blocked_list(char* buffer, size_t size);
 // Leading blanks and tabs, trailing blanks, tabs, CR and LF removed in place.
 char* moderation_trim(char* text);
-// The file's path ("" before the first load) and, after a failed save, the
-// reason ("" after a good one).
-const char* moderation_path();
+// After a failed save, the reason ("" after a good one).
 const char* moderation_save_error();
 // The status line after a failed save: "Could not save the moderation list
 // (<path>); it applies until the launcher closes."

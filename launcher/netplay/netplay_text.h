@@ -32,6 +32,3 @@ void netplay_format(char* dst, size_t size, const char* fmt, ...) __attribute__(
 // A provider count: negative counts count as none, and nothing larger than
 // limit is trusted.
 int netplay_count(int value, int limit);
-
-// The texts of a borrowed answer: empty for null.
-inline const char* netplay_or_empty(const char* text) { return text ? text : ""; }

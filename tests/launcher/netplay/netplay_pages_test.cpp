@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
+#include "launcher/netplay/host_join.h"
 #include "launcher/netplay/lobby_room.h"
 #include "launcher/netplay/netplay_room_view.h"
 #include "launcher/netplay/netplay_state.h"
@@ -396,4 +402,53 @@ TEST(NetplayPages, ModerationListModalShowsEntriesAndAFailedSave) {
     f.frames(2);
     EXPECT_TRUE(f.ui.shows("Could not save the moderation list")) << f.ui.texts;
     EXPECT_TRUE(f.ui.shows("Dee"));
+}
+
+TEST(NetplayPages, CreateLobbyFindsOrInsistsOnItsPort) {
+    platform_udp_probe_address("127.0.0.1");
+    const int blocker = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(47001);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool blocked = blocker >= 0 && bind(blocker, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    for (int lan = 0; blocked && lan <= 1; ++lan) {
+        netplay_page_fixture f;
+        f.verified_game();
+        std::strcpy(f.model->settings.player_name, "Ann");
+        netplay_page_state& page = f.model->netplay_page;
+        std::strcpy(page.preferred_ip, "127.0.0.1");
+        std::strcpy(page.preferred_port, "47001");
+        page.host_lan_only = uint8_t(lan);
+        page.host_lobby_name[0] = 0;
+        page.host_max_players = 9;
+        netplay_create_lobby(f.model.get());
+        if (lan) {
+            EXPECT_STREQ(page.host_error, "Port 47001 is already in use. Choose a different port for this LAN lobby.");
+            EXPECT_FALSE(f.np.room);
+        } else {
+            ASSERT_TRUE(f.np.room) << page.host_error;
+            EXPECT_EQ(f.np.last_create_endpoint, "127.0.0.1:47002");
+            EXPECT_STREQ(page.preferred_port, "47002");
+            EXPECT_EQ(f.np.room->name, "Netplay Lobby");
+            EXPECT_EQ(page.room_seats, 2);
+            EXPECT_EQ(read_test_file("saves/netplay/network settings"),
+                      "lobby_url=\npreferred_ip=127.0.0.1\npreferred_port=47002\n");
+        }
+    }
+    if (blocker >= 0) close(blocker);
+    platform_udp_probe_address(nullptr);
+
+    netplay_page_fixture f;
+    f.verified_game();
+    f.np.create_result = -7;
+    std::strcpy(f.model->netplay_page.preferred_ip, "127.0.0.1");
+    std::strcpy(f.model->netplay_page.preferred_port, "47003");
+    f.np.rejected_names = {"Bad Name"};
+    std::strcpy(f.model->netplay_page.host_lobby_name, "Bad Name");
+    netplay_create_lobby(f.model.get());
+    EXPECT_STREQ(f.model->netplay_page.lobby_name_error, "That lobby name can't be used. Please rename the lobby.");
+    std::strcpy(f.model->netplay_page.host_lobby_name, "Fine");
+    netplay_create_lobby(f.model.get());
+    EXPECT_STREQ(f.model->netplay_page.host_error, "Could not create lobby.");
 }
