@@ -79,6 +79,17 @@ struct imgui_page_driver {
         }
         return false;
     }
+    // press() for an item drawn inside PushID(scope) (rows of a list).
+    bool press_in(int scope, const char* label, const char* window = "page") {
+        ImGui::SetCurrentContext(context);
+        for (ImGuiWindow* w : context->Windows) {
+            if (!w->WasActive || std::string(w->Name).find(window) == std::string::npos) continue;
+            const ImGuiID row = ImHashData(&scope, sizeof scope, w->ID);
+            ImGui::ActivateItem(ImHashStr(label, 0, row));
+            return true;
+        }
+        return false;
+    }
     // press() and then one frame, the usual way to click.
     bool click(const char* label, const std::function<void()>& draw, const char* window = "page") {
         if (!press(label, window)) return false;
