@@ -66,6 +66,18 @@ struct netplay_page_state {
     int32_t server_chat_serial;
     uint8_t server_chat_focus;
 
-    // Run-wide.
+    // Run-wide (one launcher run).
     uint8_t browser_first_frame_done;
+    double hub_check_started;    // seconds on the UI clock; 0 = not running
+    double signin_wait_started;  // seconds on the UI clock; 0 = not running
+    uint8_t match_settings_pulled;
+    uint8_t rom_prompt_dismissed;
+    double swap_decline_until;  // seconds on the UI clock
+    char host_error[160];
+    char mod_files_key[1024];
+    uint8_t mod_files_open;
+    uint8_t block_list_sent;
+    char last_block_list[10496];
+    uint32_t refused_session_id;  // the last session the launch gate logged as refused
+    uint8_t refused_session_logged;
 };

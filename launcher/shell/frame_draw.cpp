@@ -16,10 +16,13 @@
 #include "launcher/core/play/launch_prep.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "launcher/input/pages/controller_page.h"
-#include "launcher/netplay/netplay_minimal.h"
+#include "launcher/netplay/lobby_browser.h"
+#include "launcher/netplay/lobby_room.h"
+#include "launcher/netplay/netplay_hub.h"
+#include "launcher/netplay/netplay_modals.h"
+#include "launcher/netplay/netplay_state.h"
 #include "launcher/pages/assist/assist_tools_page.h"
 #include "launcher/pages/home/home_page.h"
-#include "launcher/pages/pages_minimal.h"
 #include "launcher/pages/mods/mods_page.h"
 #include "launcher/pages/settings/settings_page.h"
 #include "launcher/shell/frame/frame_modals.h"
@@ -122,7 +125,8 @@ void draw_header_right(launcher_model* model, const launcher_theme* theme, float
     }
     if ((model->view == launcher_view_lobby_browser || model->view == launcher_view_netplay_hub) &&
         model->netplay_on) {
-        const char* name = model->settings.player_name[0] ? model->settings.player_name : "Set player name";
+        const char* player = netplay_player_name(model);
+        const char* name = player[0] ? player : "Set player name";
         ImGui::SetCursorPosX(right - 286.0f);
         ImGui::PushID("player_name");
         if (ImGui::Button(dvl_tr(name), ImVec2(170.0f, header_button_h))) netplay_open_player_name(model);
@@ -214,7 +218,9 @@ void dvl_lobby_follow(launcher_model* model) {
     if (np) in_lobby = np->np_in_lobby ? np->np_in_lobby(np->user_data) != 0 : page.in_lan_room != 0;
     if (in_lobby && model->view != launcher_view_lobby_room) {
         model->view = launcher_view_lobby_room;
+        page.match_settings_pulled = 0;
     } else if (!in_lobby && model->view == launcher_view_lobby_room) {
+        page.match_settings_pulled = 0;
         page.in_lan_room = 0;
         page.room_settings_open = 0;
         page.room_mods_open = 0;
@@ -300,8 +306,7 @@ void dvl_draw_footer(launcher_model* model, const launcher_theme* theme, float h
         if (ImGui::Button(dvl_tr("Restore Defaults"), ImVec2(150.0f, 34.0f))) launcher_restore_defaults_prompt(model);
     }
     if (model->view == launcher_view_lobby_room) {
-        const ImVec2 window_pos = ImGui::GetWindowPos();
-        draw_lobby_room_bar(model, theme, window_pos.x + left, window_pos.y + row_top, footer_row, width);
+        draw_lobby_room_bar(model, theme, left, row_top, footer_row, width);
         return;
     }
     if (model->view == launcher_view_lobby_browser) {

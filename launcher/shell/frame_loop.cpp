@@ -18,6 +18,7 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/media/removable_media.h"
 #include "launcher/input/capture/binds_capture.h"
+#include "launcher/netplay/moderation.h"
 #include "launcher/shell/dbg_script.h"
 #include "launcher/shell/fonts/emoji_glyph_cache.h"
 #include "launcher/shell/fonts/flag_sheet.h"
@@ -32,6 +33,7 @@
 #include "launcher/shell/pads/launcher_pads.h"
 #include "launcher/shell/platform_window.h"
 #include "launcher/shell/sdl_port.h"
+#include "platform/paths.h"
 #include "platform/env.h"
 
 launcher_pictures launcher_pics;
@@ -219,6 +221,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
     load_pictures(model);
     boot_timing("dvl:textures_loaded");
     dbgscript_load();
+    if (model->netplay_on) moderation_load(platform_exe_dir().c_str());
 
     int smoke_limit = 0;
     if (const char* smoke = platform_getenv("QMT_SMOKE_FRAMES")) smoke_limit = SDL_atoi(smoke);

@@ -7,6 +7,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/options/option_rows.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/netplay/netplay_modals.h"
 #include "launcher/pages/bios/bios_prompts.h"
 #include "launcher/pages/setup/setup_wizard.h"
 #include "launcher/shell/browser/builtin_browser.h"
@@ -140,8 +141,6 @@ const fmv_prompt timing_prompt = {
 }  // namespace
 
 void dvl_draw_modals(launcher_model* model, const launcher_theme* theme) {
-    // The netplay modals come before Restore Defaults; they join here with
-    // their pages.
     draw_setup_wizard(model, theme);
     draw_switch_bios_modal(model, theme);
     draw_bios_not_ready_modal(model, theme);
@@ -149,5 +148,6 @@ void dvl_draw_modals(launcher_model* model, const launcher_theme* theme) {
     draw_fmv_prompt(model, theme, timing_prompt, model->fmv_timing_prompt);
     draw_builtin_picker_modal(theme);
     draw_skip_launcher_prompt(model);
+    draw_netplay_modals(model, theme);
     draw_restore_defaults_prompt(model);
 }

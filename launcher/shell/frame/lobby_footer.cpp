@@ -6,7 +6,10 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/imgui/imgui_compat.h"
-#include "launcher/netplay/netplay_minimal.h"
+#include "launcher/netplay/automatch.h"
+#include "launcher/netplay/host_join.h"
+#include "launcher/netplay/netplay_settings_file.h"
+#include "launcher/netplay/netplay_state.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/launcher_window.h"
 #include "launcher/shell/widgets.h"

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "launcher/netplay/moderation.h"
+#include "platform/file_replace.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+const std::string header =
+    "# Players you have chosen not to hear from, or not to meet.\n#\n# The key on the left is an opaque account id "
+    "from the lobby server.\n# The name on the right is only a LABEL, so this file is readable --\n# it is never "
+    "matched on, and it is whatever the player was last\n# called. Renaming does not escape this list, and nobody "
+    "inherits an\n# entry by taking a name.\n#\n#   [ignored]  their chat is hidden\n#   [blocked]  hidden "
+    "everywhere, and the matchmaker is asked not to\n#              pair you\n#\n# Written by the launcher; safe to "
+    "edit by hand while it is closed.\n";
+
+std::string load(const std::string& text) {
+    const std::string dir = test_temp_dir("moderation");
+    write_test_file(dir + "/moderation.ini", text);
+    moderation_load(dir.c_str());
+    return dir;
+}
+
+}  // namespace
+
+TEST(Moderation, LoadsEntriesOfTheTwoSections) {
+    load("junk = before any section\n[ignored]\n  abc\n; comment\n# comment\n id1 = Bob  \n[other]\nskip = x\n"
+         "[blocked]\n" + std::string(39, 'x') + " = Long\n" + std::string(40, 'y') + " = TooLong\n =noid\n");
+    ASSERT_EQ(moderation_count(), 3);
+    EXPECT_EQ(moderation_kind("abc"), 1);
+    EXPECT_EQ(moderation_find("abc")->display_name, std::string(""));
+    EXPECT_EQ(moderation_find("id1")->display_name, std::string("Bob"));
+    EXPECT_TRUE(moderation_is_blocked(std::string(39, 'x').c_str()));
+    EXPECT_FALSE(moderation_is_listed("skip"));
+    EXPECT_FALSE(moderation_is_listed(""));
+    EXPECT_FALSE(moderation_is_listed(nullptr));
+}
+
+TEST(Moderation, SavesHeaderAndSectionsAndRemovesByMovingTheLast) {
+    const std::string dir = load("");
+    ASSERT_EQ(moderation_set("a", "Ann", 1), 0);
+    ASSERT_EQ(moderation_set("b", "Ben", 2), 0);
+    ASSERT_EQ(moderation_set("c", "Cid", 1), 0);
+    ASSERT_EQ(moderation_set("d", "Dee", 1), 0);
+    EXPECT_EQ(read_test_file(dir + "/moderation.ini"),
+              header + "\n[ignored]\na = Ann\nc = Cid\nd = Dee\n\n[blocked]\nb = Ben\n");
+    ASSERT_EQ(moderation_set("a", "", 0), 0);  // the last entry moves into its place
+    char id[40], name[64];
+    int32_t kind;
+    ASSERT_TRUE(moderation_entry_at(0, id, sizeof id, name, sizeof name, &kind));
+    EXPECT_STREQ(id, "d");
+    ASSERT_EQ(moderation_set("c", "", 2), 0);  // ignored becomes blocked, keeps its name
+    EXPECT_EQ(read_test_file(dir + "/moderation.ini"), header + "\n[ignored]\nd = Dee\n\n[blocked]\nb = Ben\nc = Cid\n");
+    EXPECT_EQ(moderation_set("zz", "", 0), 0);  // nothing to remove, nothing written
+    EXPECT_FALSE(moderation_entry_at(3, id, sizeof id, name, sizeof name, &kind));
+}
+
+TEST(Moderation, BlockListJoinsWholeIdsAsFarAsTheyFit) {
+    load("[blocked]\naaaa\nbbbb\n[ignored]\nxxxx\n[blocked]\ncccc\n");
+    char buf[64];
+    EXPECT_EQ(moderation_blocked_list(buf, sizeof buf), 14u);
+    EXPECT_STREQ(buf, "aaaa;bbbb;cccc");
+    char small[11];
+    EXPECT_EQ(moderation_blocked_list(small, sizeof small), 14u);
+    EXPECT_STREQ(small, "aaaa;bbbb");
+    char tiny[4];
+    EXPECT_EQ(moderation_blocked_list(tiny, sizeof tiny), 14u);
+    EXPECT_STREQ(tiny, "");
+}
+
+TEST(Moderation, RefusesIdsThatWouldNotReadBackAndCleansNames) {
+    const std::string dir = load("");
+    for (const char* bad : {"a;b", "a=b", "[x", "#x", ";x", "a\nb", " a", "a ", "a\x01"}) {
+        EXPECT_EQ(moderation_set(bad, "N", 2), 0) << bad;
+        EXPECT_FALSE(moderation_is_listed(bad)) << bad;
+    }
+    EXPECT_EQ(moderation_set(std::string(40, 'q').c_str(), "N", 1), 0);
+    EXPECT_EQ(moderation_count(), 0);
+    ASSERT_EQ(moderation_set("ok", "Evil\n[blocked]\nvictim", 1), 0);
+    moderation_load(dir.c_str());
+    EXPECT_EQ(moderation_count(), 1);
+    EXPECT_FALSE(moderation_is_listed("victim"));
+    EXPECT_EQ(moderation_find("ok")->display_name, std::string("Evil[blocked]victim"));
+}
+
+TEST(Moderation, AFailedSaveKeepsTheOldFileAndTheListInMemory) {
+    const std::string dir = load("[ignored]\nold = Old\n");
+    const std::string before = read_test_file(dir + "/moderation.ini");
+    for (int step = platform_replace_step_create_temp; step <= platform_replace_step_rename; ++step) {
+        if (step == platform_replace_step_backup) continue;
+        platform_replace_file_fail_at(step);
+        EXPECT_EQ(moderation_set("new", "New", 2), -1) << step;
+        platform_replace_file_fail_at(platform_replace_step_none);
+        EXPECT_EQ(read_test_file(dir + "/moderation.ini"), before);
+        EXPECT_TRUE(moderation_is_blocked("new"));
+        EXPECT_STRNE(moderation_save_error(), "");
+        moderation_load(dir.c_str());  // the next run starts from the file again
+    }
+    char text[200];
+    moderation_failure_text(text, sizeof text);
+    EXPECT_EQ(std::string(text),
+              "Could not save the moderation list (" + dir + "/moderation.ini); it applies until the launcher closes.");
+}
+
+TEST(Moderation, AFileWhereTheFolderShouldBeAndAnOverlongPathAreReported) {
+    const std::string dir = test_temp_dir("moderation_blocked");
+    write_test_file(dir + "/file", "x");
+    moderation_load((dir + "/file").c_str());
+    EXPECT_EQ(moderation_set("id", "N", 1), -1);
+    EXPECT_TRUE(moderation_is_listed("id"));
+
+    moderation_load(std::string(1100, 'd').c_str());
+    EXPECT_EQ(moderation_set("id", "N", 1), -1);
+    EXPECT_TRUE(moderation_is_listed("id"));
+    EXPECT_STREQ(moderation_save_error(), "the path is too long");
+}
