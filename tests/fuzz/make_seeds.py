@@ -190,6 +190,10 @@ def launcher_seeds():
         "DisplayAspect = SquarePixels\nVSync = adaptive\n[Sound]\nAudioFreq = 48000\nVolume = 101\n"
         "Msu1Dir = msu ; kept\n[Rewind]\nEnabled = true\nDepth = 600\n"
         "[Controller]\nGuidP1 = 030000005e040000\n[GamepadMap]\nDeadzoneP2 = 15\n")
+    put("ini_set", "sections",
+        "; notes\r\n[General]\nAutosave = 1\n\n[Sound]\n# Volume = 3\nVolume=50 ; loud\nVolume = 60\n"
+        "[sound]\n[Other]\nkey = x")
+    put("ini_set", "no_section", "Volume = 1\n[Graphics]\nScale = 2\n\n\n")
     put("dbg_script", "session",
         "view:settings; player:9 ;wait:2;key:escape;text:hello;capbtn:3;padaxis:1,-32768;"
         "size:640x480;click:10.5,20;shot:out.png;bogus;quit")
