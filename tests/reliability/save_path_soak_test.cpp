@@ -319,24 +319,30 @@ std::string soak_mod_package(int rounds) {
                manifest == files[0] && read_file_bytes((folder / "data/level.bin").string(), &level) &&
                level == files[1] && folder_names(folder / "data").size() == 1;
     };
+    const auto install_next = [&mods] {
+        static int next = 0;
+        const std::string version = "1." + std::to_string(getpid()) + "." + std::to_string(next++);
+        const fs::path archive = mods.parent_path() / ("pack-" + std::to_string(getpid()) + ".rededed");
+        write_test_file(archive.string(), package_archive(version));
+        std::string id, installed, error;
+        return install_mod_archive(mods.string(), archive.string(), &id, &installed, &error, false);
+    };
+    // Children live up to twice one install's time (sanitizer builds and busy
+    // machines install slowly), so kills land in every step, the rename too.
+    const auto started = std::chrono::steady_clock::now();
+    if (!install_next()) return "the package does not install";
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const unsigned longest_us = unsigned(std::clamp<int64_t>(2 * took.count(), 4000, 1000000));
     const std::string failure = kill_soak(
-        rounds,
-        [&mods] {
-            static int next = 0;
-            const std::string version = "1." + std::to_string(getpid()) + "." + std::to_string(next++);
-            const fs::path archive = mods.parent_path() / ("pack-" + std::to_string(getpid()) + ".rededed");
-            write_test_file(archive.string(), package_archive(version));
-            std::string id, installed, error;
-            install_mod_archive(mods.string(), archive.string(), &id, &installed, &error, false);
-        },
+        rounds, [&install_next] { install_next(); },
         [&]() -> std::string {
             for (const fs::path& version : folder_names(mods / "packages" / "pkg"))
                 if (!whole(mods / "packages" / "pkg" / version)) return version.string() + " is not whole";
             return "";
         },
-        50000);
+        longest_us);
     if (!failure.empty()) return failure;
-    if (folder_names(mods / "packages" / "pkg").empty()) return "no install completed";
+    if (folder_names(mods / "packages" / "pkg").size() < 2) return "no killed child completed an install";
     // Age what the killed installs left, as if the player came back later;
     // the next install clears it.
     std::error_code ignored;
