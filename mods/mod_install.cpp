@@ -38,6 +38,22 @@ std::string staging_folder(const std::string& mods_dir) {
     return (fs::path(mods_dir) / (".staging-" + std::to_string(ns))).string();
 }
 
+// An install killed before its rename leaves its staging folder behind.
+// Staging folders untouched for a minute are removed; a younger one may
+// belong to an install still running.
+void remove_stale_staging(const std::string& mods_dir) {
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (auto it = fs::directory_iterator(mods_dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        if (it->path().filename().string().rfind(".staging-", 0) != 0) continue;
+        std::error_code status_error;
+        if (!fs::is_directory(it->symlink_status(status_error)) || status_error) continue;
+        const auto written = fs::last_write_time(it->path(), status_error);
+        if (status_error || now - written < std::chrono::minutes(1)) continue;
+        remove_staging_dir(it->path().string());
+    }
+}
+
 // One plain folder name that names the same version when the scan reads it
 // back: no separators, no drive colon, no "." or "..", no control bytes
 // (a NUL would cut the name the system sees).
@@ -68,6 +84,7 @@ bool install_mod_archive(const std::string& mods_dir, const std::string& archive
     if (!zip_read_central_directory(archive, &entries, error)) return false;
     if (!has_root_manifest(entries)) return fail(error, "archive has no root manifest.toml");
 
+    remove_stale_staging(mods_dir);
     const std::string staging = staging_folder(mods_dir);
     // A failed extraction has removed its own staging folder already, and
     // never anything it did not create.

@@ -8,7 +8,7 @@
 # goes into tests/fuzz/regressions/<harness>/ once its reader is fixed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${MOSSEL_FUZZ_BUILD:-$root/build-fuzz}
+build=${MOSSEL_FUZZ_BUILD:-$root/build-sanitize}
 
 harnesses() {
   for f in "$root"/tests/fuzz/harnesses/*_fuzz.cpp; do basename "$f" _fuzz.cpp; done
@@ -36,12 +36,20 @@ fi
 
 program=$build/tests/fuzz/fuzz_$harness
 if [ ! -x "$program" ]; then
-  CC=clang CXX=clang++ "$root/scripts/build.sh" "$build" -DMOSSEL_FUZZ=ON -DMOSSEL_BENCH=OFF
+  # The fuzz tree is clang's: a tree configured with another compiler is
+  # made again.
+  if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$build/CMakeCache.txt"; then
+    rm -rf "$build"
+  fi
+  CC=clang CXX=clang++ "$root/scripts/build.sh" "$build" -DMOSSEL_SANITIZE=ON -DMOSSEL_FUZZ=ON -DMOSSEL_BENCH=OFF
 fi
 
 work=${MOSSEL_FUZZ_WORK:-${XDG_CACHE_HOME:-$HOME/.cache}/mossel-fuzz/$harness}
 mkdir -p "$work/corpus" "$work/crashes"
 cd "$work"
+# Harnesses that write files do it in a scratch folder under TMPDIR; memory
+# spares them the disk's flushes.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 status=0
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$program" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len="$(max_len_for "$harness")" \

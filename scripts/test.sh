@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test. The unit tests
-# run first in a sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer),
-# each test program as one process, without the long end-to-end suites (test
-# suites whose name contains E2E); then the normal build runs the whole suite
-# through CTest, one process per test. The fuzz harnesses' seeds and kept
-# crash inputs replay in both builds (test_fuzz); scripts/fuzz.sh runs them
-# under libFuzzer.
+# run first in a sanitizer build (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, with libFuzzer's coverage), each test program as
+# one process, without the long end-to-end suites (test suites whose name
+# contains E2E); then every fuzz harness runs for 10 seconds, two at a time;
+# last the normal build runs the whole suite through CTest, one process per
+# test.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -15,7 +15,14 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 "$root/scripts/setup.sh"
 
 "$root/scripts/build.sh" "$root/build"
-"$root/scripts/build.sh" "$root/build-sanitize" -DMOSSEL_SANITIZE=ON -DMOSSEL_BENCH=OFF
+# The sanitizer tree is clang's (the fuzzers need it): a tree configured
+# with another compiler is made again.
+if [ -f "$root/build-sanitize/CMakeCache.txt" ] &&
+   ! grep -q '^CMAKE_CXX_COMPILER:.*clang' "$root/build-sanitize/CMakeCache.txt"; then
+  rm -rf "$root/build-sanitize"
+fi
+CC=clang CXX=clang++ "$root/scripts/build.sh" "$root/build-sanitize" \
+  -DMOSSEL_SANITIZE=ON -DMOSSEL_FUZZ=ON -DMOSSEL_BENCH=OFF
 
 echo "== unit tests under the sanitizers"
 logs=$(mktemp -d)
@@ -45,6 +52,31 @@ for i in "${!pids[@]}"; do
 done
 rm -rf "$logs"
 [ "$failed" -eq 0 ] || { echo "sanitizer run failed"; exit 1; }
+
+echo "== fuzz harnesses, 10 seconds each"
+fuzz_started=$(date +%s)
+fuzz_work=$(mktemp -d)
+fuzz_failed=0
+fuzz_pids=()
+fuzz_names=()
+for harness in $("$root/scripts/fuzz.sh" --list); do
+  ( MOSSEL_FUZZ_BUILD="$root/build-sanitize" MOSSEL_FUZZ_WORK="$fuzz_work/$harness" \
+      "$root/scripts/fuzz.sh" "$harness" 10 > "$fuzz_work/$harness.out" 2>&1 ) &
+  fuzz_pids+=($!)
+  fuzz_names+=("$harness")
+  while [ "$(jobs -rp | wc -l)" -ge 2 ]; do sleep 0.2; done
+done
+for i in "${!fuzz_pids[@]}"; do
+  wait "${fuzz_pids[$i]}" || fuzz_failed=1
+  cat "$fuzz_work/${fuzz_names[$i]}.out"
+done
+echo "fuzz stage: $(( $(date +%s) - fuzz_started )) s"
+if [ "$fuzz_failed" -ne 0 ]; then
+  # The crash inputs stay for the reproducer lines above.
+  echo "a fuzz harness found a fault (inputs in $fuzz_work)"
+  exit 1
+fi
+rm -rf "$fuzz_work"
 
 echo "== whole suite"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"

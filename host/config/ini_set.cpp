@@ -79,8 +79,11 @@ bool read_lines(const char* path, std::vector<std::string>* lines) {
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
+        // Every carriage return before the line feed belongs to the line end:
+        // a line keeps its meaning when it is written back with "\n" alone
+        // and read again.
         size_t cut = end;
-        if (cut > start && text[cut - 1] == '\r') cut--;
+        while (cut > start && text[cut - 1] == '\r') cut--;
         lines->push_back(text.substr(start, cut - start));
         start = end + 1;
     }

@@ -119,10 +119,15 @@ int romcfg_read(char* buffer, size_t size) {
     if (!file) return 0;
     size_t length = 0;
     int c;
-    while (length + 1 < size && (c = std::fgetc(file)) != EOF && c != '\n')
+    bool has_nul = false;
+    while (length + 1 < size && (c = std::fgetc(file)) != EOF && c != '\n') {
+        has_nul |= c == 0;
         buffer[length++] = static_cast<char>(c);
-    buffer[length] = '\0';
+    }
     std::fclose(file);
+    // A NUL byte would cut the path short: such a file names no file.
+    if (has_nul) length = 0;
+    buffer[length] = '\0';
     while (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n'))
         buffer[--length] = '\0';
     return length > 0 ? 1 : 0;

@@ -40,16 +40,21 @@ def inflate_seeds():
     put("inflate", "empty", raw_deflate(b"", 6))
 
 
+def entry(name):
+    # A fixed time stamp, so writing the seeds again changes no byte.
+    return zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+
+
 def zip_seeds():
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as z:
-        z.writestr(zipfile.ZipInfo("mod/"), b"")
-        z.writestr("mod/manifest.toml", b'id = "sample"\nname = "Sample"\n', zipfile.ZIP_STORED)
-        z.writestr("mod/data/level.bin", TEXT, zipfile.ZIP_DEFLATED)
+        z.writestr(entry("mod/"), b"")
+        z.writestr(entry("mod/manifest.toml"), b'id = "sample"\nname = "Sample"\n', zipfile.ZIP_STORED)
+        z.writestr(entry("mod/data/level.bin"), TEXT, zipfile.ZIP_DEFLATED)
     put("zip", "small", buffer.getvalue())
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as z:
-        z.writestr("a.txt", b"", zipfile.ZIP_STORED)
+        z.writestr(entry("a.txt"), b"", zipfile.ZIP_STORED)
     put("zip", "one_empty_file", buffer.getvalue())
 
 
@@ -155,7 +160,47 @@ def battery_seeds():
     put("battery_ram", "both_wrong", struct.pack(">H", 3) + b"abc" + b"defg")
 
 
+def password_record(digits):
+    record = b"JQXPASS\0" + bytes([1]) + bytes(digits)
+    value = 0x5A ^ digits[0]
+    for d in digits[1:]:
+        value = ((value * 31) ^ d) & 0xFF
+    return record + bytes([value])
+
+
+def launcher_seeds():
+    record = password_record([1, 2, 3, 4, 5, 6, 7, 8, 8, 7, 6, 5])
+    put("password_record", "at_start", record + bytes(234))
+    put("password_record", "at_64", bytes(range(64)) + record + b"tail")
+    put("password_record", "bad_check", record[:21] + bytes([record[21] ^ 1]))
+    put("password_record", "text_line", "Mother Brain 90\r\nsecond line\n")
+    put("memcard", "header_frame", b"MC" + bytes(124) + bytes([ord("M") ^ ord("C")]))
+    put("json_member", "release",
+        b"\x20" + b'{"tag_name": "v1.4.2", "name": "Toolchain \\u00e9", "assets": [{"size": 12}], "draft": false}')
+    put("json_member", "progress",
+        b"\x08" + b'{"event":"progress","phase":"gen\\tbank","pct":42.5,"message":"bank \\"00\\""}')
+    put("json_member", "nested", b"\x01" + b'{"a":{"version":"x"},"version":"1"}')
+    put("window_size", "saved",
+        "# Launcher dimensions in logical UI units.\nlogical_width=1280\nlogical_height=720\n")
+    put("window_size", "out_of_range", "logical_width=199\nlogical_height=16385 \n")
+    put("last_selection", "game", b"\xff" + b"game.sfc\r\n")
+    put("last_selection", "two_lines", b"\x05" + b"game.sfc\nother.sfc\n")
+    put("config_ini_import", "mapped",
+        "[Graphics]\nWindowScale = 3\nOutputMethod = opengl ; a comment\nShader = shaders/crt.glslp\n"
+        "DisplayAspect = SquarePixels\nVSync = adaptive\n[Sound]\nAudioFreq = 48000\nVolume = 101\n"
+        "Msu1Dir = msu ; kept\n[Rewind]\nEnabled = true\nDepth = 600\n"
+        "[Controller]\nGuidP1 = 030000005e040000\n[GamepadMap]\nDeadzoneP2 = 15\n")
+    put("ini_set", "sections",
+        "; notes\r\n[General]\nAutosave = 1\n\n[Sound]\n# Volume = 3\nVolume=50 ; loud\nVolume = 60\n"
+        "[sound]\n[Other]\nkey = x")
+    put("ini_set", "no_section", "Volume = 1\n[Graphics]\nScale = 2\n\n\n")
+    put("dbg_script", "session",
+        "view:settings; player:9 ;wait:2;key:escape;text:hello;capbtn:3;padaxis:1,-32768;"
+        "size:640x480;click:10.5,20;shot:out.png;bogus;quit")
+
+
 if __name__ == "__main__":
+    launcher_seeds()
     battery_seeds()
     more_seeds()
     inflate_seeds()

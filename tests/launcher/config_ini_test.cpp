@@ -276,6 +276,12 @@ TEST_F(ConfigIni, ChangedSourcesAlsoSetEnableGamepad) {
 }
 
 // Every row goes out and comes back the same.
+TEST_F(ConfigIni, ImportedTextsHoldOnlyWhatAnExportCanWrite) {
+    launcher_config_set_i32(&config, size_t(row_for("Graphics", "Shader")->gate), 1);
+    import_text("[Graphics]\nShader = a\x14" "b\tc.glslp \x7f\n");
+    EXPECT_STREQ(settings->shader_path, "ab c.glslp");
+}
+
 TEST_F(ConfigIni, ImportOfExportIsTheIdentity) {
     write_test_file(path, "# kept\n");
     int n = 0;

@@ -3,6 +3,7 @@
 // and any existing install exactly as they were.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -75,6 +76,18 @@ TEST_F(install_test, PackageLandsWithItsFoldersAndNoStagingLeft) {
     EXPECT_EQ(read_test_file(target + "/music/link"), "/etc/passwd");
     EXPECT_EQ(read_test_file(mods + "/packages/pkg/0.9/data/level.bin"), "old level");
     for (const fs::directory_entry& e : fs::directory_iterator(mods)) EXPECT_EQ(e.path().filename(), "packages");
+}
+
+TEST_F(install_test, StagingFoldersOfKilledInstallsGoOnceTheyAreOld) {
+    for (const char* name : {".staging-1", ".staging-2"}) {
+        fs::create_directories(mods + "/" + name + "/data");
+        write_test_file(mods + "/" + name + "/data/half.bin", "half");
+    }
+    fs::last_write_time(mods + "/.staging-1", fs::file_time_type::clock::now() - std::chrono::minutes(5));
+    std::string error;
+    ASSERT_TRUE(install(archive(zip_of({manifest_entry("pkg", "1.0")})), &error)) << error;
+    EXPECT_FALSE(fs::exists(mods + "/.staging-1")) << "killed long ago";
+    EXPECT_TRUE(fs::exists(mods + "/.staging-2/data/half.bin")) << "may belong to an install still running";
 }
 
 TEST_F(install_test, RefusalsChangeNothing) {

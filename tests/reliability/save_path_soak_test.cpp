@@ -4,6 +4,8 @@
 // the file holds the old or the new bytes and its own reader takes it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -16,17 +18,31 @@
 #include "host/config/host_config.h"
 #include "host/config/ini_set.h"
 #include "host/config/keybinds.h"
+#include "diagnostics/coverage_capture.h"
+#include "diagnostics/coverage_session.h"
+#include "host/rom/rom_select.h"
+#include "launcher/core/files/last_selection.h"
+#include "launcher/core/files/status_file.h"
+#include "launcher/core/launcher_model.h"
+#include "launcher/core/media/memcard_image.h"
+#include "launcher/core/saves/game_password.h"
 #include "launcher/input/consoles/n64_input_cfg.h"
 #include "launcher/input/store/pad_layouts.h"
 #include "launcher/input/store/pad_store.h"
+#include "launcher/shell/window_size_file.h"
+#include "mods/mod_install.h"
 #include "mods/mod_manager.h"
 #include "mods/mod_state_file.h"
 #include "persist/state_format.h"
 #include "persist/state_slot.h"
 #include "persist/thumbnail.h"
+#include "platform/env.h"
+#include "tests/launcher/model_fixture.h"
 #include "tests/persist/state_machine_fixture.h"
+#include "tests/support/json_check.h"
 #include "tests/support/kill_soak.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/zip_builder.h"
 
 namespace {
 
@@ -174,15 +190,6 @@ std::string soak_binding_files(int rounds) {
     return failure.empty() ? "" : "input.cfg: " + failure;
 }
 
-std::string soak_ini_set(int rounds) {
-    config_set_defaults();
-    WriteConfigFile(nullptr);
-    return kill_soak_path(
-        rounds, "config.ini",
-        [](int n) { ini_set("config.ini", "GamepadMap", "Controls", n == 0 ? "A, B" : "B, A"); },
-        [] { return config_parse_file("config.ini", 0) == 1; });
-}
-
 std::string soak_mod_state(int rounds) {
     mod_manager manager;
     manager.mods_dir = fs::current_path() / "mods";
@@ -207,6 +214,216 @@ std::string soak_mod_state(int rounds) {
         });
 }
 
+std::string soak_ini_set(int rounds) {
+    // Lines of other programs and the player's comments around the key.
+    std::FILE* file = std::fopen("config.ini", "wb");
+    if (file == nullptr) return "cannot write config.ini";
+    std::fputs("; the player's notes\n[General]\nAutosave = 1\n[Sound]\nVolume = 50 ; loud\n[Other]\nkey = x\n", file);
+    std::fclose(file);
+    return kill_soak_path(
+        rounds, "config.ini", [](int n) { ini_set("config.ini", "Sound", "Volume", n == 0 ? "25" : "75"); },
+        [] {
+            config_set_defaults();
+            return config_parse_file("config.ini", 0) == 1 && (g_config.volume == 25 || g_config.volume == 75) &&
+                   read_test_file("config.ini").find("[Other]\nkey = x\n") != std::string::npos;
+        });
+}
+
+std::string soak_window_size(int rounds) {
+    return kill_soak_path(
+        rounds, "launcher-window.ini",
+        [](int n) { window_size_write("launcher-window.ini", n == 0 ? 1280 : 960, n == 0 ? 720 : 540); },
+        [] {
+            int width = 0, height = 0;
+            return window_size_read("launcher-window.ini", &width, &height) &&
+                   (width == 1280 ? height == 720 : width == 960 && height == 540);
+        });
+}
+
+// rom.cfg, disc.cfg and bios.cfg share one writer; rom.cfg is read by both
+// the host and the launcher.
+std::string soak_last_selection(int rounds) {
+    for (const char* game : {"first.sfc", "second.sfc"}) write_test_file(game, "game");
+    romcfg_set_path_override("rom.cfg");
+    exe_dir_override(fs::current_path().c_str());
+    const std::string failure = kill_soak_path(
+        rounds, "rom.cfg", [](int n) { cfg_write_path(nullptr, "rom.cfg", n == 0 ? "first.sfc" : "second.sfc"); },
+        [] {
+            char host[64], launcher[64];
+            return romcfg_read(host, sizeof host) == 1 && cfg_read_path("rom.cfg", launcher, sizeof launcher) == 1 &&
+                   std::string(host) == launcher;
+        });
+    exe_dir_override(nullptr);
+    romcfg_set_path_override(nullptr);
+    return failure;
+}
+
+std::string soak_status_file(int rounds) {
+    return kill_soak_path(
+        rounds, "job.status", [](int n) { write_status_file("job", n == 0, n == 0 ? nullptr : "disk \"full\""); },
+        [] {
+            json_value value;
+            std::string error;
+            return json_parse(read_test_file("job.status"), &value, &error) && value.find("ok") != nullptr;
+        });
+}
+
+std::string soak_password(int rounds) {
+    // A save file with the game's own bytes around the record.
+    std::string save(2048, '\0');
+    for (size_t i = 0; i < save.size(); i++) save[i] = char(i * 7);
+    write_test_file("game.srm", save);
+    auto model = make_test_model();
+    model->password_save_path = "game.srm";
+    model->password_save_size = 2048;
+    model->password_offset = 64;
+    launcher_model* m = model.get();
+    return kill_soak_path(
+        rounds, "game.srm", [m](int n) { launcher_password_set(m, n == 0 ? "1111-2222-3333" : "8765-4321-8765"); },
+        [m, save] {
+            launcher_password_load(m);
+            const std::string now = read_test_file("game.srm");
+            const bool game_bytes_kept = now.size() == save.size() && now.compare(0, 64, save, 0, 64) == 0 &&
+                                         now.compare(86, std::string::npos, save, 86, std::string::npos) == 0;
+            return game_bytes_kept && (std::string(m->password_text) == "1111-2222-3333" ||
+                                       std::string(m->password_text) == "8765-4321-8765");
+        });
+}
+
+std::vector<fs::path> folder_names(const fs::path& folder) {
+    std::vector<fs::path> names;
+    std::error_code ignored;
+    for (auto it = fs::directory_iterator(folder, ignored); it != fs::directory_iterator(); it.increment(ignored))
+        names.push_back(it->path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A new card is published whole or not at all, and an existing one is never
+// replaced: the child removes the card and creates it again.
+std::string soak_memcard(int rounds) {
+    std::vector<uint8_t> image(memcard_image_size);
+    memcard_format(image.data());
+    const std::string blank(image.begin(), image.end());
+    fs::create_directories("cards");
+    const std::string failure = kill_soak(
+        rounds,
+        [] {
+            std::remove("cards/card1.mcd");
+            memcard_create_blank("cards/card1.mcd");
+        },
+        [&blank]() -> std::string {
+            std::string now;
+            if (!fs::exists("cards/card1.mcd")) return "";
+            if (!read_file_bytes("cards/card1.mcd", &now) || now != blank) return "a card that is not whole";
+            return "";
+        });
+    if (!failure.empty()) return failure;
+    // Age what the killed creations left, as if the player came back later.
+    std::error_code ignored;
+    for (const fs::path& name : folder_names("cards"))
+        fs::last_write_time("cards" / name, fs::file_time_type::clock::now() - std::chrono::minutes(5), ignored);
+    std::remove("cards/card1.mcd");
+    if (memcard_create_blank("cards/card1.mcd") != 0) return "no card after the soak";
+    if (folder_names("cards").size() > 1) return "temporaries of killed creations stay beside the card";
+    return "";
+}
+
+// A package version's two files (manifest.toml, data/level.bin) and its archive.
+std::vector<std::string> package_files(const std::string& version) {
+    return {"format_version = 1\nid = \"pkg\"\nversion = \"" + version +
+                "\"\nname = \"N\"\n[[target]]\ngame_id = \"g\"\nrom_sha256 = \"" + std::string(64, 'b') +
+                "\"\n[[feature]]\nid = \"f\"\nname = \"F\"\n",
+            std::string(4000, char('a' + version.size() % 26))};
+}
+
+std::string package_archive(const std::string& version) {
+    const std::vector<std::string> files = package_files(version);
+    zip_build_archive zip;
+    zip.entries = {zip_deflated("manifest.toml", files[0]), zip_deflated("data/level.bin", files[1])};
+    const std::vector<uint8_t> bytes = build_zip(zip);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// An installed package is whole or absent: the child installs new versions
+// one after another; after every kill each version folder holds exactly its
+// archive's files.
+std::string soak_mod_package(int rounds) {
+    const fs::path mods = fs::current_path() / "mods";
+    fs::create_directories(mods);
+    const auto whole = [](const fs::path& folder) {
+        const std::vector<std::string> files = package_files(folder.filename().string());
+        std::string manifest, level;
+        return folder_names(folder).size() == 2 && read_file_bytes((folder / "manifest.toml").string(), &manifest) &&
+               manifest == files[0] && read_file_bytes((folder / "data/level.bin").string(), &level) &&
+               level == files[1] && folder_names(folder / "data").size() == 1;
+    };
+    const auto install_next = [&mods] {
+        static int next = 0;
+        const std::string version = "1." + std::to_string(getpid()) + "." + std::to_string(next++);
+        const fs::path archive = mods.parent_path() / ("pack-" + std::to_string(getpid()) + ".rededed");
+        write_test_file(archive.string(), package_archive(version));
+        std::string id, installed, error;
+        return install_mod_archive(mods.string(), archive.string(), &id, &installed, &error, false);
+    };
+    // Children live up to twice one install's time (sanitizer builds and busy
+    // machines install slowly), so kills land in every step, the rename too.
+    const auto started = std::chrono::steady_clock::now();
+    if (!install_next()) return "the package does not install";
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    const unsigned longest_us = unsigned(std::clamp<int64_t>(2 * took.count(), 4000, 1000000));
+    const std::string failure = kill_soak(
+        rounds, [&install_next] { install_next(); },
+        [&]() -> std::string {
+            for (const fs::path& version : folder_names(mods / "packages" / "pkg"))
+                if (!whole(mods / "packages" / "pkg" / version)) return version.string() + " is not whole";
+            return "";
+        },
+        longest_us);
+    if (!failure.empty()) return failure;
+    if (folder_names(mods / "packages" / "pkg").size() < 2) return "no killed child completed an install";
+    // Age what the killed installs left, as if the player came back later;
+    // the next install clears it.
+    std::error_code ignored;
+    for (const fs::path& name : folder_names(mods))
+        fs::last_write_time(mods / name, fs::file_time_type::clock::now() - std::chrono::minutes(5), ignored);
+    write_test_file("last.rededed", package_archive("2.0"));
+    std::string id, installed, error;
+    if (!install_mod_archive(mods.string(), "last.rededed", &id, &installed, &error, false)) return error;
+    if (folder_names(mods) != std::vector<fs::path>{"packages"}) return "staging folders of killed installs stay";
+    return "";
+}
+
+// Each checkpoint carries a new sequence number, so no two are the same
+// bytes: after every kill the manifest must be a whole checkpoint.
+std::string soak_coverage_checkpoint(int rounds) {
+    platform_setenv("OSTREL_COVERAGE_DIR", fs::current_path().c_str());
+    tier2_switch_reset();
+    tier2_capture_reset();
+    tier2_set_launch(0, -1, 1);
+    tier2_begin_session("00ff", "bridge", "pd01", "lorom");
+    for (uint32_t site = 0; site < 200; site++)
+        tier2_record_outcome(0x008000 + site, 0x009000 + site, 3, tier2_call_gap, tier2_observed);
+    tier2_checkpoint("soak");
+    const std::string manifest = tier2_manifest_path();
+    const auto complete = [&manifest]() -> std::string {
+        json_value value;
+        std::string error;
+        if (!json_parse(read_test_file(manifest), &value, &error)) return "the manifest is torn: " + error;
+        const json_value* done = value.find("checkpoint_complete");
+        return done != nullptr && done->flag ? "" : "the manifest is not a complete checkpoint";
+    };
+    std::string failure = manifest.empty() ? "no manifest was written" : complete();
+    if (failure.empty()) failure = kill_soak(rounds, [] { tier2_checkpoint("soak"); }, complete);
+    // One temporary name at most: a killed checkpoint's is overwritten by the next.
+    if (failure.empty() && folder_names(fs::path(manifest).parent_path()).size() > 3)
+        failure = "temporaries of killed checkpoints pile up";
+    tier2_capture_reset();
+    tier2_switch_reset();
+    platform_setenv("OSTREL_COVERAGE_DIR", nullptr);
+    return failure;
+}
+
 const char* const not_yet = "its writer is not built yet; the soak comes with it";
 
 std::vector<written_file> written_files() {
@@ -229,15 +446,15 @@ std::vector<written_file> written_files() {
         {"keybinds.ini (launcher writer)", soak_launcher_keybinds, nullptr},
         {"input.ini and the other binding files", soak_binding_files, nullptr},
         {"config.ini through ini_set", soak_ini_set, nullptr},
-        {"launcher-window.ini", nullptr, not_yet},
-        {"last-selection files", nullptr, not_yet},
-        {"launcher status files", nullptr, not_yet},
+        {"launcher-window.ini", soak_window_size, nullptr},
+        {"last-selection files (rom.cfg, disc.cfg, bios.cfg)", soak_last_selection, nullptr},
+        {"launcher status files", soak_status_file, nullptr},
         {"network settings file", nullptr, not_yet},
         {"moderation.ini", nullptr, not_yet},
-        {"blank memory card", nullptr, not_yet},
-        {"password record in a save file", nullptr, not_yet},
-        {"installed mod package", nullptr, not_yet},
-        {"coverage checkpoint manifest", nullptr, not_yet},
+        {"blank memory card (whole or absent)", soak_memcard, nullptr},
+        {"password record in a save file", soak_password, nullptr},
+        {"installed mod package (whole or absent)", soak_mod_package, nullptr},
+        {"coverage checkpoint manifest", soak_coverage_checkpoint, nullptr},
         {"crash reports", nullptr, "new files written once under a fresh name"},
         {"state and frame dumps, screenshots", nullptr, "new files written once under a fresh name"},
         {"coverage journal", nullptr, "appended line by line; a torn last line is skipped by its reader"},

@@ -43,8 +43,11 @@ run_result run_bridge(bool capture, const std::string& coverage_dir) {
     module.module_id = "bridge-coverage";
     sha256(image.data(), image.size(), module.source_rom_sha256);
     EXPECT_EQ(compiled_entry_bind(&module, module.source_rom_sha256), 1);
+    // The table first: an argument list may read `count` before the call
+    // that fills it.
     uint32_t count = 0;
-    compiled_entry_override_set(bridge_bodies::entry_table(&count), count, nullptr, 0);
+    const compiled_entry* table = bridge_bodies::entry_table(&count);
+    compiled_entry_override_set(table, count, nullptr, 0);
     for (int i = 0; i < frames; i++) {
         runner.run_frames(1);
         out.wram_crcs.push_back(crc32(runner.wram(), snes_wram_size));
@@ -77,28 +80,38 @@ TEST(CoveragePassivity, CaptureOnRunsTheSameAsOffAndListsFallbacksAndCosts) {
     json_value manifest;
     std::string error;
     ASSERT_TRUE(json_parse(read_test_file(on.manifest), &manifest, &error)) << error;
-    // Every routine the main line calls is entered in the interpreter: each
-    // call site is a row, seen once per frame, with the resolver's reason.
+    // The main line's calls run the bodies. chain_b ($8200) has an entry
+    // without bodies: chain_a's body hands it to the interpreter once per
+    // frame, and the main line's own call to it every 8th frame is a call gap.
     const json_value& rows = *manifest.find("discoveries");
-    bool main_to_chain = false;
+    bool body_to_chain_b = false;
+    bool main_to_chain_b = false;
     for (const json_value& row : rows.items) {
         EXPECT_FALSE(row.find("fallback_reason")->text.empty());
-        if (row.find("site_pc24")->text == "0x008010" && row.find("target_pc24")->text == "0x008100") {
+        EXPECT_NE(row.find("site_pc24")->text, "0x008010") << "the call to chain_a runs its body";
+        if (row.find("target_pc24")->text != "0x008200") continue;
+        EXPECT_EQ(row.find("fallback_reason")->text, "missing_exact_variant");
+        if (row.find("site_pc24")->text == "0x008100") {
+            EXPECT_EQ(row.find("site_kind")->text, "indirect_dispatch");
+            EXPECT_EQ(row.find("completed_hits")->number_text, std::to_string(frames));
+            body_to_chain_b = true;
+        } else if (row.find("site_pc24")->text == "0x008023") {
             EXPECT_EQ(row.find("site_kind")->text, "call_gap");
-            EXPECT_EQ(row.find("observed_hits")->number_text, std::to_string(frames));
-            main_to_chain = true;
+            EXPECT_EQ(row.find("observed_hits")->number_text, std::to_string(frames / 8));
+            main_to_chain_b = true;
         }
     }
-    EXPECT_TRUE(main_to_chain);
+    EXPECT_TRUE(body_to_chain_b);
+    EXPECT_TRUE(main_to_chain_b);
     EXPECT_EQ(manifest.find("total_tier_hits")->number_text, std::to_string(on.tier_hits));
     const json_value& costs = *manifest.find("costs");
     ASSERT_FALSE(costs.items.empty());
-    bool reset_costed = false;
+    bool chain_b_costed = false;
     for (const json_value& cost : costs.items) {
         EXPECT_EQ(cost.find("processor")->text, "snes_cpu");
-        reset_costed |= cost.find("target_pc24")->text == "0x008100";
+        chain_b_costed |= cost.find("target_pc24")->text == "0x008200";
     }
-    EXPECT_TRUE(reset_costed) << "the interpreted chain's first instruction is costed";
+    EXPECT_TRUE(chain_b_costed) << "the interpreted routine's first instruction is costed";
 }
 
 }  // namespace

@@ -24,9 +24,11 @@ inline int kill_soak_rounds(int fallback) {
     return value > 0 ? value : fallback;
 }
 
-// Returns "" when every round's check passed, else the first failure.
+// Returns "" when every round's check passed, else the first failure. Each
+// child lives up to `longest_us` microseconds (default 4 ms: several whole
+// writes, and kills inside one); slow work such as an install needs longer.
 inline std::string kill_soak(int rounds, const std::function<void()>& work,
-                             const std::function<std::string()>& check) {
+                             const std::function<std::string()>& check, unsigned longest_us = 4000) {
     std::mt19937 random(12345);
     for (int round = 0; round < rounds; round++) {
         const pid_t child = fork();
@@ -34,8 +36,7 @@ inline std::string kill_soak(int rounds, const std::function<void()>& work,
         if (child == 0) {
             for (;;) work();
         }
-        // Up to 4 ms: several whole writes, and kills inside one.
-        usleep(useconds_t(200 + random() % 4000));
+        usleep(useconds_t(200 + random() % longest_us));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);

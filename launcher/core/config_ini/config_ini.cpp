@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "host/config/config_text.h"
 #include "host/config/ini_set.h"
 #include "host/rom/launcher_records.h"
 #include "platform/regular_file.h"
@@ -227,8 +229,13 @@ void config_ini_import(launcher_settings* settings, const launcher_config* confi
                 if (row.kind != config_ini_text) {
                     value[std::strcspn(value, "#;")] = 0;
                     value = trim_ws(value);
+                    config_key_parse(&row, value, settings);
+                } else {
+                    // A text keeps only what the writer can write back, so an
+                    // export gives the file the value the launcher showed.
+                    std::string text = ini_clean(value, ini_part::value);
+                    config_key_parse(&row, trim_ws(text.data()), settings);
                 }
-                config_key_parse(&row, value, settings);
             }
             break;
         }

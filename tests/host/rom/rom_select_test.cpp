@@ -223,6 +223,8 @@ TEST_F(RomSelect, RomCfgReadAndWrite) {
         {"\n/roms/c.sfc\n", 0, ""},
         {"\r\n", 0, ""},
         {"/a/very/long/path/name.sfc\n", 1, "/a/very/long/pa"},  // cut at size - 1
+        {std::string("/roms/a.sfc\0junk\n", 17), 0, ""},        // a NUL would cut the path short
+        {std::string("\0\0/r.sfc\n", 9), 0, ""},
     };
     for (const auto& c : cases) {
         write_test_file(romcfg, c.content);

@@ -1,0 +1,72 @@
+// ini_set on an INI file of any bytes: the edit succeeds, every other line
+// survives in order (at most one line, the key's own, is replaced), the key's
+// line is there afterwards, and setting the same value again changes no line.
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/config/ini_set.h"
+#include "tests/fuzz/fuzz_harness.h"
+#include "tests/fuzz/fuzz_scratch.h"
+
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Lines without their line ends or trailing carriage returns, as an INI
+// reader sees them (a last line "x\r" without its line feed is written back
+// as "x\r\n": the same line).
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t cut = end;
+    while (cut > start && text[cut - 1] == '\r') cut--;
+    lines.push_back(text.substr(start, cut - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+}  // namespace
+
+MOSSEL_FUZZ_HARNESS(ini_set) {
+  const std::string folder = fuzz_scratch_folder();
+  const std::string path = folder + "/config.ini";
+  if (!fuzz_write_file(path, data, size)) std::abort();
+  const std::vector<std::string> before = lines_of(std::string(reinterpret_cast<const char*>(data), size));
+  if (ini_set(path.c_str(), "Sound", "Volume", "7") != 1) std::abort();
+  const std::string once = read_text(path);
+  const std::vector<std::string> after = lines_of(once);
+
+  // One edit in one place: the lines before and after it are the old ones;
+  // between them at most one old line gave way to at most three new ones
+  // (a blank, the section's header, the key's line).
+  size_t prefix = 0;
+  while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) prefix++;
+  size_t suffix = 0;
+  while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+         before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+    suffix++;
+  const size_t removed = before.size() - prefix - suffix, added = after.size() - prefix - suffix;
+  if (removed > 1 || added > 3) std::abort();
+  bool key_line = false;
+  for (size_t i = prefix; i < prefix + added; i++) key_line |= after[i] == "Volume = 7";
+  if (!key_line && !(removed == 0 && added == 0)) std::abort();
+  // No change at all only when the key's line was already there.
+  if (added == 0) {
+    bool had = false;
+    for (const std::string& line : before) had |= line == "Volume = 7";
+    if (!had) std::abort();
+  }
+
+  if (ini_set(path.c_str(), "Sound", "Volume", "7") != 1 || lines_of(read_text(path)) != after) std::abort();
+  return 0;
+}
