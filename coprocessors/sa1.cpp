@@ -36,6 +36,19 @@ void sa1_power_on(sa1* c) {
 inline uint32_t timer_line_length(const sa1* c) { return c->regs.tmc_linear ? 2048 : 1364; }
 inline uint32_t timer_line_count(const sa1* c) { return c->regs.tmc_linear ? 512 : 262; }
 
+// sa1_timer_advance for one step: a run that stays inside the line and
+// passes no H match only moves the H counter.
+inline void timer_step(sa1* c, uint64_t n) {
+    const sa1_regs& r = c->regs;
+    const uint64_t h = c->timer_h;
+    const uint64_t h_target = uint64_t(r.hcnt) * 4;
+    if (h + n < timer_line_length(c) && !(r.tmc_h_enable && h_target > h && h_target <= h + n)) {
+        c->timer_h = uint32_t(h + n);
+        return;
+    }
+    sa1_timer_advance(c, n);
+}
+
 }  // namespace
 
 sa1* sa1_create(const uint8_t* rom, uint32_t rom_size, uint8_t* bwram, uint32_t bwram_size) {
@@ -155,7 +168,7 @@ void sa1_run(sa1* c, uint64_t target) {
         if (tier2_capture_on) tier2_cost_sample_proc(1, pc, variant, e, uint32_t(cycles));
         uint64_t spent = 2 * (uint64_t(cycles) + c->wait_cycles);
         c->clock += spent;
-        sa1_timer_advance(c, spent);
+        timer_step(c, spent);
         c->insn_count += 1;
         c->vector_select = 0;
     }
