@@ -402,10 +402,19 @@ void ppu_render_line_per_pixel(ppu* p, int line) {
     const bool kept[2] = {ppu_colour_main_kept(r.cgwsel, false), ppu_colour_main_kept(r.cgwsel, true)};
     const bool allowed[2] = {ppu_colour_math_allowed(r.cgwsel, false), ppu_colour_math_allowed(r.cgwsel, true)};
     const bool any_math = (r.cgadsub & 0x3F) != 0 && (allowed[0] || allowed[1]);
-    if (!any_math && kept[0] && kept[1]) {
-        for (int x = x0; x < x1; x++) out[x] = ppu_colour_out(&tables, main_colour[x + o]);
-    } else if (!any_math) {
-        for (int x = x0; x < x1; x++) out[x] = ppu_colour_out(&tables, kept[inside[x + o]] ? main_colour[x + o] : 0);
+    if (!any_math) {
+        // Neighbours mostly share a colour: convert only where it changes.
+        uint16_t last = 0;
+        uint32_t last_out = ppu_colour_out(&tables, 0);
+        const bool clip = !(kept[0] && kept[1]);
+        for (int x = x0; x < x1; x++) {
+            const uint16_t c = clip && !kept[inside[x + o]] ? 0 : main_colour[x + o];
+            if (c != last) {
+                last = c;
+                last_out = ppu_colour_out(&tables, c);
+            }
+            out[x] = last_out;
+        }
     } else {
         for (int x = x0; x < x1; x++) {
             const int source = main_source[x + o];
