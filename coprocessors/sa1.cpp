@@ -36,6 +36,19 @@ void sa1_power_on(sa1* c) {
 inline uint32_t timer_line_length(const sa1* c) { return c->regs.tmc_linear ? 2048 : 1364; }
 inline uint32_t timer_line_count(const sa1* c) { return c->regs.tmc_linear ? 512 : 262; }
 
+// sa1_timer_advance for one step: a run that stays inside the line and
+// passes no H match only moves the H counter.
+inline void timer_step(sa1* c, uint64_t n) {
+    const sa1_regs& r = c->regs;
+    const uint64_t h = c->timer_h;
+    const uint64_t h_target = uint64_t(r.hcnt) * 4;
+    if (h + n < timer_line_length(c) && !(r.tmc_h_enable && h_target > h && h_target <= h + n)) {
+        c->timer_h = uint32_t(h + n);
+        return;
+    }
+    sa1_timer_advance(c, n);
+}
+
 }  // namespace
 
 sa1* sa1_create(const uint8_t* rom, uint32_t rom_size, uint8_t* bwram, uint32_t bwram_size) {
@@ -124,6 +137,8 @@ void sa1_run(sa1* c, uint64_t target) {
     if (c == nullptr) return;
     interp_cpu* cpu = c->cpu;
     sa1_regs& r = c->regs;
+    // The cost-sampling switch follows the host's settings, never a step.
+    const bool sampling = tier2_capture_on;
     while (c->clock < target) {
         if (r.ccnt_reset || r.ccnt_wait) {
             // A held or paused SA-1 only lets time pass: take the whole debt
@@ -147,15 +162,19 @@ void sa1_run(sa1* c, uint64_t target) {
         else
             c->vector_select = 0;
         c->wait_cycles = 0;
-        uint32_t pc = uint32_t(cpu->pb) << 16 | cpu->pc;
-        uint8_t variant = uint8_t(cpu->flag_m << 1 | cpu->flag_x);
-        uint8_t e = cpu->flag_e;
+        uint32_t pc = 0;
+        uint8_t variant = 0, e = 0;
+        if (sampling) {
+            pc = uint32_t(cpu->pb) << 16 | cpu->pc;
+            variant = uint8_t(cpu->flag_m << 1 | cpu->flag_x);
+            e = cpu->flag_e;
+        }
         int cycles = interp_cpu_step(cpu);
         if (cycles < 1) cycles = 1;
-        if (tier2_capture_on) tier2_cost_sample_proc(1, pc, variant, e, uint32_t(cycles));
+        if (sampling) tier2_cost_sample_proc(1, pc, variant, e, uint32_t(cycles));
         uint64_t spent = 2 * (uint64_t(cycles) + c->wait_cycles);
         c->clock += spent;
-        sa1_timer_advance(c, spent);
+        timer_step(c, spent);
         c->insn_count += 1;
         c->vector_select = 0;
     }

@@ -41,9 +41,7 @@ uint8_t sa1_status_read(sa1* c, uint16_t address) {
     }
 }
 
-}  // namespace
-
-int64_t sa1_rom_offset(const sa1* c, uint8_t bank, uint16_t address) {
+inline int64_t rom_offset(const sa1* c, uint8_t bank, uint16_t address) {
     if (c->rom == nullptr || c->rom_size == 0) return -1;
     uint32_t offset;
     if (bank >= 0xC0) {
@@ -60,6 +58,10 @@ int64_t sa1_rom_offset(const sa1* c, uint8_t bank, uint16_t address) {
     }
     return wrap(offset, c->rom_size);
 }
+
+}  // namespace
+
+int64_t sa1_rom_offset(const sa1* c, uint8_t bank, uint16_t address) { return rom_offset(c, bank, address); }
 
 uint8_t sa1_rom_read(sa1* c, uint8_t bank, uint16_t address, uint8_t open_bus) {
     if ((bank & 0x7F) == 0) {
@@ -143,7 +145,13 @@ uint8_t sa1_cpu_read(void* user, uint32_t address) {
     uint8_t bank = uint8_t(address >> 16);
     uint16_t offset = uint16_t(address);
     uint8_t value;
-    if (bank == 0 && c->vector_select != 0 &&
+    if ((address & 0x408000) == 0x008000 && offset < 0xFFEA) {
+        // ROM in a system bank, clear of the vectors: most of the SA-1's own
+        // fetches. The same wait and mapping as the last case below.
+        if (rom_address(c->scpu_bus_addr)) c->wait_cycles += 1;
+        const int64_t at = rom_offset(c, bank, offset);
+        value = at < 0 ? c->last_bus : c->rom[at];
+    } else if (bank == 0 && c->vector_select != 0 &&
         ((offset | 1) == 0xFFEB || (offset | 1) == 0xFFEF || (offset | 1) == 0xFFFB || (offset | 1) == 0xFFFF)) {
         uint16_t vector = c->vector_select == 1 ? c->regs.cnv : c->regs.civ;
         value = uint8_t(vector >> (8 * (offset & 1)));

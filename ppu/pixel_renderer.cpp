@@ -2,6 +2,10 @@
 // priority table front to back. Used for Modes 4-6 and whenever the span
 // renderer is off; it also draws direct colour, EXTBG, offset-per-tile in
 // Modes 4 and 6, the high-resolution modes at 256 pixels and interlaced rows.
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 #include "ppu/color_math.h"
 #include "ppu/render.h"
 
@@ -159,6 +163,37 @@ slot_ranks ranks_of(const priority_table& table) {
     return r;
 }
 
+// Part of a tile column: values and ranks pixel by pixel.
+void column_values(const uint8_t* colours, const uint8_t* hidden, uint16_t palette_bits, uint8_t column_rank,
+                   uint16_t* value, uint8_t* rank, int width) {
+    for (int k = 0; k < width; k++) {
+        const uint8_t colour = colours[k];
+        value[k] = static_cast<uint16_t>(colour + palette_bits);
+        rank[k] = (colour != 0 && !hidden[k]) ? column_rank : no_rank;
+    }
+}
+
+// A whole tile column: the ranks of all eight pixels in one word (a byte
+// shows where its colour is non-zero and its hidden flag zero).
+void column_values8(const uint8_t* __restrict colours, const uint8_t* __restrict hidden, uint16_t palette_bits,
+                    uint8_t column_rank, uint16_t* __restrict value, uint8_t* __restrict rank) {
+    for (int k = 0; k < 8; k++) value[k] = static_cast<uint16_t>(colours[k] + palette_bits);
+    constexpr uint64_t ones = 0x0101010101010101, low7 = ones * 0x7F, top = ones * 0x80;
+    uint64_t c, h;
+    std::memcpy(&c, colours, 8);
+    std::memcpy(&h, hidden, 8);
+    const uint64_t colour_set = (((c & low7) + low7) | c) & top;  // top bit of a byte: the byte is non-zero
+    const uint64_t hidden_set = (((h & low7) + low7) | h) & top;
+    const uint64_t shows = ((colour_set & ~hidden_set) >> 7) * 0xFF;
+    const uint64_t ranks = (ones * column_rank) | ~shows;  // no_rank (255) where it does not show
+    std::memcpy(rank, &ranks, 8);
+}
+
+// best = min(best, rank) over 16 entries.
+void min_ranks16(uint8_t* __restrict best, const uint8_t* __restrict rank) {
+    for (int k = 0; k < 16; k++) best[k] = std::min(best[k], rank[k]);
+}
+
 // BG layer values and ranks over [x0, x1): the common case (no mosaic,
 // hires, interlace or offset-per-tile) reads the row cache directly; the
 // rest goes through the full per-pixel address rules.
@@ -196,10 +231,10 @@ void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0
         if (cache->key != ((bx >> 3) | by << 7)) ppu_bg_sample_cached(p, cache, layer, bpp, bx, by, big, big);
         const uint16_t palette_bits = static_cast<uint16_t>((cache->palette + palette_base) * scale);
         const uint8_t column_rank = ranks[cache->priority];
-        for (int k = 0; k < run; k++) {
-            const uint8_t colour = cache->pixels[fine_x + k];
-            value[x + k] = static_cast<uint16_t>(colour + palette_bits);
-            rank[x + k] = (colour != 0 && !hidden[x + k]) ? column_rank : no_rank;
+        if (run == 8) {
+            column_values8(cache->pixels, hidden + x, palette_bits, column_rank, value + x, rank + x);
+        } else {
+            column_values(cache->pixels + fine_x, hidden + x, palette_bits, column_rank, value + x, rank + x, run);
         }
         x += run;
     }
@@ -273,25 +308,28 @@ void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int
     for (int i = 0; i < count; i++) {
         const uint8_t* rank = s.rank[shown[i]] + o;
         int x = x0;
-        for (; x + 16 <= x1; x += 16)
-            for (int k = 0; k < 16; k++) best_rank[x + k] = std::min(best_rank[x + k], rank[x + k]);
+        for (; x + 16 <= x1; x += 16) min_ranks16(best_rank + x, rank + x);
         for (; x < x1; x++) best_rank[x] = std::min(best_rank[x], rank[x]);
     }
+    // Per rank: the layer (5 for none); per layer: direct colour or CGRAM.
+    uint8_t layer_of_rank[256];
+    std::fill(std::begin(layer_of_rank), std::end(layer_of_rank), uint8_t{5});
+    for (int i = 0; i < table.count; i++) layer_of_rank[i] = table.slots[i].layer;
+    bool direct[4];
+    for (int layer = 0; layer < 4; layer++) direct[layer] = (p->regs.cgwsel & 1) && depths[index][layer] == 8;
+    const uint16_t* cgram = p->cgram;
+    const uint16_t* obj_keys = p->obj_buf + o;
+    const uint16_t backdrop = cgram[0];
     for (int x = x0; x < x1; x++) {
-        const uint8_t best = best_rank[x];
-        int found = 5;
-        uint16_t c = p->cgram[0];
-        if (best != no_rank) {
-            found = table.slots[best].layer;
-            if (found == obj) {
-                const uint8_t cgram_index = p->obj_buf[x + o] & 255;
-                c = p->cgram[cgram_index];
-                found = cgram_index < 192 ? 6 : 4;
-            } else {
-                const uint32_t v = s.bg_value[found][x + o];
-                const bool direct = (p->regs.cgwsel & 1) && depths[index][found] == 8;
-                c = direct ? direct_colour(v) : p->cgram[v & 255];
-            }
+        int found = layer_of_rank[best_rank[x]];
+        uint16_t c = backdrop;
+        if (found == obj) {
+            const uint8_t cgram_index = obj_keys[x] & 255;
+            c = cgram[cgram_index];
+            found = cgram_index < 192 ? 6 : 4;
+        } else if (found != 5) {
+            const uint32_t v = s.bg_value[found][x + o];
+            c = direct[found] ? direct_colour(v) : cgram[v & 255];
         }
         source[x + o] = static_cast<uint8_t>(found);
         colour[x + o] = c;
@@ -363,22 +401,39 @@ void ppu_render_line_per_pixel(ppu* p, int line) {
     if (sub_used) screen_run(p, l, ppu_screen_sub, ppu_screen_layers(p, ppu_screen_sub), x0, x1, s, sub_source, sub_colour);
     const bool kept[2] = {ppu_colour_main_kept(r.cgwsel, false), ppu_colour_main_kept(r.cgwsel, true)};
     const bool allowed[2] = {ppu_colour_math_allowed(r.cgwsel, false), ppu_colour_math_allowed(r.cgwsel, true)};
-    for (int x = x0; x < x1; x++) {
-        const int source = main_source[x + o];
-        const int in = inside[x + o];
-        const uint16_t main = kept[in] ? main_colour[x + o] : 0;
-        const bool math = source < 6 && ((r.cgadsub >> source) & 1) && allowed[in];
-        uint32_t pixel;
-        if (!math) {
-            pixel = ppu_colour_out(&tables, main);
-        } else {
-            const int sub = (r.cgwsel & 2) ? sub_source[x + o] : 5;
-            const uint16_t second = (r.cgwsel & 2) ? sub_colour[x + o] : 0;
-            const bool use_fixed = !(r.cgwsel & 2) || sub == 5;
-            const bool halve = (r.cgadsub & 0x40) && !((r.cgwsel & 2) && sub == 5);
-            pixel = colour_math(tables, main, use_fixed ? r.fixed_colour : second, r.cgadsub & 0x80, halve);
+    const bool any_math = (r.cgadsub & 0x3F) != 0 && (allowed[0] || allowed[1]);
+    if (!any_math) {
+        // Neighbours mostly share a colour: convert only where it changes.
+        uint16_t last = 0;
+        uint32_t last_out = ppu_colour_out(&tables, 0);
+        const bool clip = !(kept[0] && kept[1]);
+        for (int x = x0; x < x1; x++) {
+            const uint16_t c = clip && !kept[inside[x + o]] ? 0 : main_colour[x + o];
+            if (c != last) {
+                last = c;
+                last_out = ppu_colour_out(&tables, c);
+            }
+            out[x] = last_out;
         }
-        if (p->pixel_filter != nullptr) pixel = p->pixel_filter(p->pixel_filter_user, x, line, pixel);
-        out[x] = pixel;
+    } else {
+        for (int x = x0; x < x1; x++) {
+            const int source = main_source[x + o];
+            const int in = inside[x + o];
+            const uint16_t main = kept[in] ? main_colour[x + o] : 0;
+            const bool math = source < 6 && ((r.cgadsub >> source) & 1) && allowed[in];
+            uint32_t pixel;
+            if (!math) {
+                pixel = ppu_colour_out(&tables, main);
+            } else {
+                const int sub = (r.cgwsel & 2) ? sub_source[x + o] : 5;
+                const uint16_t second = (r.cgwsel & 2) ? sub_colour[x + o] : 0;
+                const bool use_fixed = !(r.cgwsel & 2) || sub == 5;
+                const bool halve = (r.cgadsub & 0x40) && !((r.cgwsel & 2) && sub == 5);
+                pixel = colour_math(tables, main, use_fixed ? r.fixed_colour : second, r.cgadsub & 0x80, halve);
+            }
+            out[x] = pixel;
+        }
     }
+    if (p->pixel_filter != nullptr)
+        for (int x = x0; x < x1; x++) out[x] = p->pixel_filter(p->pixel_filter_user, x, line, out[x]);
 }

@@ -2,6 +2,7 @@
 // output asks for it) or the per-pixel renderer, then the per-line capture.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/env.h"
 #include "ppu/color_math.h"
@@ -30,7 +31,13 @@ uint32_t* output_row(ppu* p, int line) {
 
 }  // namespace
 
-void ppu_fill_keys(uint16_t* buffer, int from, int to, uint16_t key) { std::fill(buffer + from, buffer + to, key); }
+void ppu_fill_keys(uint16_t* buffer, int from, int to, uint16_t key) {
+    // Four keys per 64-bit store: a plain fill of 16-bit keys stays one key a store.
+    const uint64_t four = uint64_t(key) * 0x0001000100010001u;
+    int i = from;
+    for (; i + 4 <= to; i += 4) std::memcpy(buffer + i, &four, sizeof four);
+    for (; i < to; i++) buffer[i] = key;
+}
 
 void ppu_clear_line_buffer(const ppu* p, uint16_t* buffer) {
     const int margin = p->margin_width;

@@ -81,16 +81,29 @@ bool eval_oam_sprites(ppu* p, int row) {
     const int left = p->margin_left, right = p->margin_right;
     const int first = (p->regs.oamaddh & 0x80) ? (p->regs.oamaddl >> 1) & 127 : 0;
 
+    // Most sprites miss the row: test it for all of them from the two OAM
+    // fields it needs (Y and the size bit), as bits by sprite number, before
+    // working out the rest of the ones that cover it.
+    const int test_heights[2] = {interlace ? sizes.small.height / 2 : sizes.small.height,
+                                 interlace ? sizes.large.height / 2 : sizes.large.height};
+    uint64_t covers[2] = {0, 0};
+    for (int q = 0; q < 32; q++) {  // the four sprites of one high-table byte
+        const unsigned high = p->oam_high[q];
+        const uint16_t* words = p->oam + q * 8;
+        uint64_t bits = 0;
+        for (int k = 0; k < 4; k++) {
+            const int distance = (row - (words[k * 2] >> 8)) & 255;
+            bits |= uint64_t(distance < test_heights[(high >> (k * 2 + 1)) & 1]) << k;
+        }
+        covers[q >> 4] |= bits << ((q & 15) * 4);
+    }
     uint8_t list[128];
     int count = 0;
-    for (int i = 0; i < 128; i++) {
+    for (int i = 0; i < 128 && (covers[0] | covers[1]) != 0; i++) {
         const int n = (first + i) & 127;
-        // Most sprites miss the row: test it from the two OAM fields it needs
-        // before working out the rest.
-        const bool large = (p->oam_high[n >> 2] >> ((n & 3) * 2 + 1)) & 1;
-        const int height = large ? sizes.large.height : sizes.small.height;
-        const int test_height = interlace ? height / 2 : height;
-        if (((row - (p->oam[n * 2] >> 8)) & 255) >= test_height) continue;
+        const uint64_t bit = uint64_t(1) << (n & 63);
+        if (!(covers[n >> 6] & bit)) continue;
+        covers[n >> 6] &= ~bit;  // the loop ends after the last covering sprite
         const sprite_attrs s = sprite_at(p, n, sizes);
         if (s.x + s.width <= -left) continue;
         if (edge_rule_applies(p, n) && s.x + s.width <= 0) continue;

@@ -24,6 +24,10 @@ const apu_port_queue_entry& queue_next(const snes_apu* apu) { return apu->queue[
 void advance_timers(snes_apu* apu, uint64_t e) {
     for (int i = 0; i < 3; ++i) {
         apu_timer& t = apu->timer[i];
+        if (t.divider > e) {  // no tick in this run: the usual case for a few cycles
+            t.divider = uint8_t(t.divider - e);
+            continue;
+        }
         uint64_t remaining = e;
         while (remaining > 0) {
             if (t.divider == 0) {
