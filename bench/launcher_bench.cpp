@@ -14,9 +14,9 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/system_profile.h"
 #include "launcher/shell/fonts/launcher_fonts.h"
-#include "launcher/shell/frame_draw.h"
-#include "launcher/shell/imgui_gl_renderer.h"
+#include "launcher/shell/frame/frame_draw.h"
 #include "launcher/shell/launcher_theme.h"
+#include "launcher/shell/render/imgui_gl_renderer.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/system_profile.h"
-#include "launcher/netplay/moderation.h"
+#include "launcher/netplay/files/moderation.h"
 #include "launcher/shell/fonts/launcher_fonts.h"
-#include "launcher/shell/frame_draw.h"
+#include "launcher/shell/frame/frame_draw.h"
 #include "launcher/shell/launcher_theme.h"
 
 namespace {

@@ -44,7 +44,7 @@
 #include "host/app/startup_hooks.h"
 #include "host/app/test_script.h"
 #include "launcher/core/codegen_setup.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 #include "mods/mod_runtime.h"
 #include "persist/runahead.h"
 #include "persist/sram_file.h"

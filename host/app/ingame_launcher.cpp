@@ -26,7 +26,7 @@
 #include "host/video/present.h"
 #include "host/app/relaunch.h"
 #include "host/video/sdl_renderer.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 #include "persist/rewind_ring.h"
 #include "persist/runahead.h"
 #include "persist/state_slot.h"

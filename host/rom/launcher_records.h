@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "launcher/core/host_probe_records.h"
-#include "launcher/netplay/netplay_provider.h"
+#include "launcher/netplay/provider/netplay_provider.h"
 
 struct mod_provider;
 

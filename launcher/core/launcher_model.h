@@ -11,7 +11,7 @@
 #include "host/rom/launcher_records.h"
 #include "launcher/core/host_probe_records.h"
 #include "launcher/core/system_profile.h"
-#include "launcher/netplay/netplay_page_state.h"
+#include "launcher/netplay/session/netplay_page_state.h"
 
 enum launcher_view : int32_t {
     launcher_view_home = 0,

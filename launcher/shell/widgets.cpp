@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "launcher/imgui/imgui_compat.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "launcher/shell/gl_texture.h"
 #include "launcher/shell/launcher_theme.h"
+#include "launcher/shell/render/gl_texture.h"
 
 // True when pressed while enabled.
 bool accent_button(const char* id, const char* label, const ImVec2& size, bool enabled, bool play_triangle);

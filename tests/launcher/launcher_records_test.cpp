@@ -7,7 +7,7 @@
 #include "host/rom/launcher_records.h"
 #include "host/rom/launcher_bridge.h"
 #include "launcher/core/system_profile.h"
-#include "launcher/netplay/netplay_provider.h"
+#include "launcher/netplay/provider/netplay_provider.h"
 
 namespace {
 

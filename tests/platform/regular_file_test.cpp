@@ -16,7 +16,7 @@
 #include "host/config/config_write.h"
 #include "host/config/ini_set.h"
 #include "mods/toml_lines.h"
-#include "launcher/shell/window_size_file.h"
+#include "launcher/shell/window/window_size_file.h"
 #include "platform/regular_file.h"
 #include "tests/support/test_paths.h"
 

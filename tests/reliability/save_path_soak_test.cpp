@@ -29,7 +29,7 @@
 #include "launcher/input/consoles/n64_input_cfg.h"
 #include "launcher/input/store/pad_layouts.h"
 #include "launcher/input/store/pad_store.h"
-#include "launcher/shell/window_size_file.h"
+#include "launcher/shell/window/window_size_file.h"
 #include "mods/mod_install.h"
 #include "mods/mod_manager.h"
 #include "mods/mod_state_file.h"

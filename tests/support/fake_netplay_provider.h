@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/netplay/netplay_provider.h"
+#include "launcher/netplay/provider/netplay_provider.h"
 
 // A room shared by the fakes of its members.
 struct fake_netplay_room {

@@ -15,8 +15,8 @@
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/store/pad_code.h"
 #include "launcher/shell/launcher_theme.h"
-#include "launcher/shell/launcher_window.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

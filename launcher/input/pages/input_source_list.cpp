@@ -14,7 +14,7 @@
 #include "launcher/input/snes/snes_gamepad.h"
 #include "launcher/input/store/pad_layouts.h"
 #include "launcher/input/store/text_file.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "launcher/pages/mods/mod_options.h"
 #include "launcher/pages/mods/mod_page_services.h"
 #include "launcher/pages/mods/mod_text.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

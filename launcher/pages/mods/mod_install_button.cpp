@@ -9,7 +9,7 @@
 #include "launcher/pages/mods/mod_page_services.h"
 #include "launcher/pages/mods/mod_text.h"
 #include "launcher/shell/fonts/private_use.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 
 void mod_install_archive(launcher_model* model, const char* path) {
     if (!path) return;

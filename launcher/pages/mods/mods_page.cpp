@@ -9,7 +9,7 @@
 #include "launcher/pages/mods/mod_listing.h"
 #include "launcher/pages/mods/mod_text.h"
 #include "launcher/pages/mods/rom_patch_row.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "launcher/core/patch/launcher_patch.h"
 #include "launcher/pages/mods/mod_page_services.h"
 #include "launcher/pages/mods/mod_text.h"
-#include "launcher/shell/launcher_window.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window/launcher_window.h"
 
 void draw_rom_patch_row(launcher_model* model, const launcher_theme* theme) {
     if (!model->patch_feature) return;

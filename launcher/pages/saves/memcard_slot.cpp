@@ -7,10 +7,10 @@
 #include "launcher/pages/home/home_page.h"
 #include "launcher/pages/page_text.h"
 #include "launcher/pages/saves/save_panel.h"
-#include "launcher/shell/frame_loop.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/frame/frame_loop.h"
 #include "launcher/shell/pickers/picker_request.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "launcher/core/saves/game_password.h"
 #include "launcher/core/saves/save_file_actions.h"
 #include "launcher/pages/page_text.h"
-#include "launcher/shell/launcher_window.h"
 #include "launcher/shell/pickers/picker_request.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

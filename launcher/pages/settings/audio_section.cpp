@@ -9,9 +9,9 @@
 #include "launcher/pages/page_text.h"
 #include "launcher/pages/settings/settings_sections.h"
 #include "launcher/pages/settings/video_section.h"
-#include "launcher/shell/launcher_window.h"
 #include "launcher/shell/pickers/picker_request.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

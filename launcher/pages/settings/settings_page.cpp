@@ -9,8 +9,8 @@
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/pages/page_text.h"
 #include "launcher/pages/settings/video_section.h"
-#include "launcher/shell/launcher_window.h"
 #include "launcher/shell/sections/section_table.h"
+#include "launcher/shell/window/launcher_window.h"
 
 bool settings_two_columns = true;
 

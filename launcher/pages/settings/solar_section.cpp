@@ -8,8 +8,8 @@
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/pages/page_text.h"
 #include "launcher/pages/settings/settings_sections.h"
-#include "launcher/shell/launcher_window.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <system_error>
 
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace fs = std::filesystem;
 

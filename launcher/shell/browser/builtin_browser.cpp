@@ -11,7 +11,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/shell/launcher_theme.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 #include "platform/env.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 
 std::string installed_font_file(const char* family, const char* style) {
     if (!family || !family[0] || !FcInit()) return "";

@@ -11,8 +11,8 @@
 #include "launcher/shell/fonts/emoji_glyph_cache.h"
 #include "launcher/shell/fonts/emoji_rasterizer.h"
 #include "launcher/shell/fonts/font_lookup.h"
-#include "launcher/shell/imgui_gl_renderer.h"
 #include "launcher/shell/launcher_theme.h"
+#include "launcher/shell/render/imgui_gl_renderer.h"
 #include "platform/regular_file.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/options/option_rows.h"
 #include "launcher/imgui/imgui_compat.h"
-#include "launcher/netplay/netplay_modals.h"
+#include "launcher/netplay/modals/netplay_modals.h"
 #include "launcher/pages/bios/bios_prompts.h"
 #include "launcher/pages/setup/setup_wizard.h"
 #include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/launcher_theme.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/imgui/imgui_compat.h"
-#include "launcher/netplay/automatch.h"
-#include "launcher/netplay/host_join.h"
-#include "launcher/netplay/netplay_settings_file.h"
-#include "launcher/netplay/netplay_state.h"
+#include "launcher/netplay/files/netplay_settings_file.h"
+#include "launcher/netplay/modals/automatch.h"
+#include "launcher/netplay/modals/host_join.h"
+#include "launcher/netplay/session/netplay_state.h"
 #include "launcher/shell/launcher_theme.h"
-#include "launcher/shell/launcher_window.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/imgui/imgui_compat.h"
-#include "launcher/shell/frame_loop.h"
+#include "launcher/shell/frame/frame_loop.h"
 #include "launcher/shell/launcher_theme.h"
-#include "launcher/shell/launcher_window.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/gl_texture.h"
+#include "launcher/shell/render/gl_texture.h"
 
 struct launcher_model;
 

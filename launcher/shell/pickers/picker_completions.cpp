@@ -11,7 +11,7 @@
 #include "launcher/core/options/option_rows.h"
 #include "launcher/core/patch/launcher_patch.h"
 #include "launcher/core/saves/save_file_actions.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 #include "mods/mod_provider.h"
 
 namespace {

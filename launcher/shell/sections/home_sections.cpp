@@ -10,8 +10,8 @@
 #include "launcher/pages/mods/quick_mods.h"
 #include "launcher/pages/page_text.h"
 #include "launcher/pages/saves/save_panel.h"
-#include "launcher/shell/launcher_window.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "launcher/core/media/removable_media.h"
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/pages/page_text.h"
-#include "launcher/shell/frame_loop.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/frame/frame_loop.h"
 #include "launcher/shell/pickers/picker_request.h"
 #include "launcher/shell/sections/section_table.h"
 #include "launcher/shell/widgets.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

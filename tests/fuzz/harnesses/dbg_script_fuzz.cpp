@@ -7,7 +7,7 @@
 #include <string>
 
 #include "launcher/core/launcher_model.h"
-#include "launcher/shell/dbg_script.h"
+#include "launcher/shell/frame/dbg_script.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/launcher/model_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "launcher/shell/window_size_file.h"
+#include "launcher/shell/window/window_size_file.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_scratch.h"
 

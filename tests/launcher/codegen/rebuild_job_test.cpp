@@ -9,7 +9,7 @@
 
 #include "launcher/core/codegen/rebuild_job.h"
 #include "launcher/core/codegen_setup.h"
-#include "launcher/shell/launch_record.h"
+#include "launcher/shell/window/launch_record.h"
 #include "tests/launcher/codegen/project_fixture.h"
 
 namespace {

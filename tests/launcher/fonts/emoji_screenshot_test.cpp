@@ -17,8 +17,8 @@
 #include "launcher/shell/fonts/emoji_glyph_cache.h"
 #include "launcher/shell/fonts/emoji_rasterizer.h"
 #include "launcher/shell/fonts/launcher_fonts.h"
-#include "launcher/shell/imgui_gl_renderer.h"
 #include "launcher/shell/launcher_theme.h"
+#include "launcher/shell/render/imgui_gl_renderer.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_paths.h"
 

@@ -10,7 +10,7 @@
 
 #include "host/rom/launcher_records.h"
 #include "launcher/core/files/last_selection.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 #include "mods/mod_provider.h"
 #include "tests/launcher/shell/launcher_run_fixture.h"
 #include "tests/support/temp_working_folder.h"

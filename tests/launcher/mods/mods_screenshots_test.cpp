@@ -14,7 +14,7 @@
 #include "launcher/pages/mods/quick_mods.h"
 #include "launcher/pages/mods/rom_patch_row.h"
 #include "launcher/shell/fonts/launcher_fonts.h"
-#include "launcher/shell/imgui_gl_renderer.h"
+#include "launcher/shell/render/imgui_gl_renderer.h"
 #include "launcher/shell/widgets.h"
 #include "tests/launcher/mods/mods_page_fixture.h"
 #include "tests/support/gl_test_context.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/netplay/automatch.h"
+#include "launcher/netplay/modals/automatch.h"
 #include "tests/launcher/netplay/netplay_page_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/netplay/lobby_mods.h"
+#include "launcher/netplay/session/lobby_mods.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/fake_netplay_provider.h"
 

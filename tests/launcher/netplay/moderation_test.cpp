@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "launcher/netplay/moderation.h"
+#include "launcher/netplay/files/moderation.h"
 #include "platform/file_replace.h"
 #include "tests/support/test_paths.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/netplay/netplay_errors.h"
+#include "launcher/netplay/provider/netplay_errors.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/fake_netplay_provider.h"
 

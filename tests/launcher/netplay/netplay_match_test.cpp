@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/netplay/netplay_match.h"
+#include "launcher/netplay/session/netplay_match.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/fake_mod_provider.h"
 #include "tests/support/fake_netplay_provider.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "launcher/netplay/moderation.h"
-#include "launcher/shell/frame_draw.h"
+#include "launcher/netplay/files/moderation.h"
+#include "launcher/shell/frame/frame_draw.h"
 #include "platform/clock.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/fake_netplay_provider.h"

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/netplay/host_join.h"
-#include "launcher/netplay/lobby_room.h"
-#include "launcher/netplay/netplay_room_view.h"
-#include "launcher/netplay/netplay_state.h"
-#include "launcher/netplay/player_menu.h"
+#include "launcher/netplay/modals/host_join.h"
+#include "launcher/netplay/pages/lobby_room.h"
+#include "launcher/netplay/session/netplay_room_view.h"
+#include "launcher/netplay/session/netplay_state.h"
+#include "launcher/netplay/pages/player_menu.h"
 #include "tests/support/test_paths.h"
 #include "platform/udp_port.h"
 #include "tests/launcher/netplay/netplay_page_fixture.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "launcher/netplay/netplay_settings_file.h"
+#include "launcher/netplay/files/netplay_settings_file.h"
 #include "platform/file_replace.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/fake_netplay_provider.h"

@@ -12,7 +12,7 @@
 
 #include "host/rom/launcher_records.h"
 #include "launcher/core/files/last_selection.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 #include "tests/launcher/shell/launcher_run_fixture.h"
 #include "tests/support/fake_netplay_provider.h"
 #include "tests/support/temp_working_folder.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "launcher/netplay/netplay_text.h"
+#include "launcher/netplay/provider/netplay_text.h"
 
 TEST(NetplayText, RemoteTextsLoseControlBytesBrokenUtf8AndPrivateUseCodePoints) {
     struct row {

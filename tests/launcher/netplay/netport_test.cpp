@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/netplay/netport.h"
+#include "launcher/netplay/session/netport.h"
 #include "platform/udp_port.h"
 
 TEST(Netport, PortFromEndpoint) {

@@ -17,9 +17,9 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/shell/fonts/launcher_fonts.h"
-#include "launcher/shell/frame_draw.h"
-#include "launcher/shell/imgui_gl_renderer.h"
+#include "launcher/shell/frame/frame_draw.h"
 #include "launcher/shell/launcher_theme.h"
+#include "launcher/shell/render/imgui_gl_renderer.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/pages/page_fixture.h"
 #include "tests/launcher/pickers/fake_dialogs.h"

@@ -13,7 +13,7 @@
 #include "launcher/pages/assist/assist_tools_page.h"
 #include "launcher/pages/bios/bios_prompts.h"
 #include "launcher/pages/setup/setup_wizard.h"
-#include "launcher/shell/imgui_gl_renderer.h"
+#include "launcher/shell/render/imgui_gl_renderer.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/imgui_page_driver.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "launcher/core/launcher_model.h"
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/pages/page_fixture.h"
 #include "tests/support/temp_working_folder.h"

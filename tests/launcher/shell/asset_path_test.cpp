@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "launcher/shell/launcher_window.h"
+#include "launcher/shell/window/launcher_window.h"
 
 namespace {
 

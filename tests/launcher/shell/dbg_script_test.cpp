@@ -1,4 +1,4 @@
-#include "launcher/shell/dbg_script.h"
+#include "launcher/shell/frame/dbg_script.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/shell/platform_window.h"
+#include "launcher/shell/window/platform_window.h"
 #include "tests/launcher/model_fixture.h"
 
 namespace {

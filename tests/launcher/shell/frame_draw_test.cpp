@@ -1,4 +1,4 @@
-#include "launcher/shell/frame_draw.h"
+#include "launcher/shell/frame/frame_draw.h"
 
 #include <gtest/gtest.h>
 #include <imgui/imgui.h>

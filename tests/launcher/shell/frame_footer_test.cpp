@@ -7,8 +7,8 @@
 #include <string>
 
 #include "launcher/core/play/launch_prep.h"
+#include "launcher/shell/frame/frame_draw.h"
 #include "launcher/shell/frame/lobby_footer.h"
-#include "launcher/shell/frame_draw.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/fake_mod_provider.h"
 #include "tests/support/imgui_page_driver.h"

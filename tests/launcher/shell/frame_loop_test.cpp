@@ -1,12 +1,12 @@
-#include "launcher/shell/frame_loop.h"
+#include "launcher/shell/frame/frame_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "launcher/shell/dbg_script.h"
+#include "launcher/shell/frame/dbg_script.h"
 #include "launcher/shell/launcher_theme.h"
-#include "launcher/shell/platform_window.h"
+#include "launcher/shell/window/platform_window.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/shell/launcher_run_fixture.h"
 

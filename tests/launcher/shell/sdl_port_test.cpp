@@ -1,4 +1,4 @@
-#include "launcher/shell/sdl_port.h"
+#include "launcher/shell/window/sdl_port.h"
 
 #include <gtest/gtest.h>
 

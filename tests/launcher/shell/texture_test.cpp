@@ -1,4 +1,4 @@
-#include "launcher/shell/gl_texture.h"
+#include "launcher/shell/render/gl_texture.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image_write.h>

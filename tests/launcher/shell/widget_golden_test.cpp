@@ -15,7 +15,7 @@
 
 #include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/imgui/imgui_compat.h"
-#include "launcher/shell/imgui_gl_renderer.h"
+#include "launcher/shell/render/imgui_gl_renderer.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/widgets.h"
 #include "tests/support/gl_test_context.h"

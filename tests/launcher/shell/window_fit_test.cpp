@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "launcher/shell/platform_window.h"
+#include "launcher/shell/window/platform_window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "launcher/shell/window_size_file.h"
+#include "launcher/shell/window/window_size_file.h"
 
 #include <gtest/gtest.h>
 
