@@ -21,6 +21,7 @@
 #include "launcher/input/pages/pak_panel.h"
 #include "launcher/input/snes/snes_gamepad.h"
 #include "launcher/input/store/text_file.h"
+#include "launcher/netplay/netplay_match.h"
 #include "launcher/shell/frame_loop.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/sections/section_table.h"
@@ -107,9 +108,9 @@ void draw_player_card(launcher_model* m, const launcher_theme* t, int p, float w
     std::snprintf(id, sizeof id, "player%d", p);
     compat_begin_child_auto(id, width, true);
     char title[96];
-    // The local seat is the netplay lobby's to tell; until it does, seat 0.
+    // In a netplay match the first card is this machine's seat.
     if (p == 0 && m->netplay_on)
-        std::snprintf(title, sizeof title, "%s %d / %s", dvl_tr("PLAYER"), 1, dvl_tr("NETPLAY"));
+        std::snprintf(title, sizeof title, "%s %d / %s", dvl_tr("PLAYER"), netplay_local_seat(m) + 1, dvl_tr("NETPLAY"));
     else
         std::snprintf(title, sizeof title, "%s %d", dvl_tr("PLAYER"), p + 1);
     section_header(title);

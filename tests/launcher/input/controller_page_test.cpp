@@ -20,6 +20,7 @@
 #include "launcher/input/consoles/psx_keyboard.h"
 #include "launcher/core/media/removable_media.h"
 #include "launcher/shell/frame_loop.h"
+#include "launcher/netplay/netplay_provider.h"
 #include "mods/mod_provider.h"
 #include "tests/launcher/input/program_folder.h"
 #include "tests/launcher/model_fixture.h"
@@ -351,6 +352,28 @@ TEST(PlayerCardPicture, DigitalAnalogOrGenericPad) {
             drawn |= cmd.TextureId == reinterpret_cast<ImTextureID>(uintptr_t(1));
     EXPECT_TRUE(drawn);
     launcher_pics = launcher_pictures{};
+}
+
+int seat_session(void*, netplay_session* session) {
+    *session = netplay_session{};
+    session->active = 1;
+    session->local_seat = 2;
+    return 1;
+}
+
+TEST_F(ControllerPage, netplay_card_names_the_local_seat) {
+    use("snes");
+    int user = 0;
+    netplay_provider np{};
+    np.user_data = &user;
+    np.np_session_get = seat_session;
+    model->netplay = &np;
+    model->netplay_on = 1;
+    driver.frames(3, [&] { draw_controller_section(model.get(), &driver.theme); });
+    EXPECT_TRUE(driver.shows("PLAYER 3 / NETPLAY")) << driver.texts;
+    model->netplay_on = 0;
+    driver.frames(2, [&] { draw_controller_section(model.get(), &driver.theme); });
+    EXPECT_FALSE(driver.shows("NETPLAY"));
 }
 
 }  // namespace
