@@ -193,6 +193,20 @@ bool binds_capture_event(launcher_model* m, const SDL_Event* e) {
     return true;
 }
 
+void binds_capture_frame(launcher_model* m) {
+    if (!m || !m->profile || !m->capture_armed || !m->capture_pad) return;
+    const int32_t pad = own_pad(m);
+    // An unknown pad holds nothing, so the wait ends.
+    if (m->capture_all_pad && (!pad || binds_pads().idle(pad))) m->capture_all_pad = 0;
+    if (m->capture_all_pad || !profile_is(m, "psx") || !pad) return;
+    const int input = m->capture_input;
+    if (input < 0 || input > 3) return;
+    const int button = 11 + input;  // D-pad up, down, left, right
+    if (!(binds_pads().buttons_down(pad) & (1u << button))) return;
+    binds_set_button(m, current_player(m) + 1, input, 1, button, 0);
+    next_or_stop(m);
+}
+
 void snes_pads_autoassign(launcher_model* m, const binds_pad* pads, int count) {
     if (!m || !profile_is(m, "snes") || (count > 0 && !pads)) return;
     for (int p = 0; p < 2; p++) {

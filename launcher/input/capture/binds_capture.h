@@ -11,6 +11,10 @@ struct launcher_model;
 
 // True when the capture took the event.
 bool binds_capture_event(launcher_model* model, const SDL_Event* event);
+// Once per frame, from the pads' state rather than their events: ends the
+// wait for the pad's release once the player's pad is idle, and binds the
+// PlayStation D-pad, whose presses do not always arrive as events.
+void binds_capture_frame(launcher_model* model);
 
 // Every frame for the "snes" profile: players 1 and 2 on "gamepad" without
 // a controller get the first free connected pad and its saved profile.

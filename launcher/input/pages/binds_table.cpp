@@ -352,6 +352,8 @@ void binds_saved_message_draw(int which) {
 
 void binds_auto_map_reset() { auto_map_step = auto_map_player = -1; }
 
+bool binds_auto_map_running() { return auto_map_step >= 0; }
+
 void draw_binds_block(launcher_model* m, const launcher_theme* theme, int p) {
     const launcher_theme* t = theme ? theme : active_theme;
     compat_begin_child_auto("cfg_binds", ImGui::GetContentRegionAvail().x, true);

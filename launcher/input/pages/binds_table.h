@@ -9,6 +9,8 @@ struct launcher_theme;
 void draw_binds_block(launcher_model* model, const launcher_theme* theme, int player);
 // Test seam: stops a running auto-map.
 void binds_auto_map_reset();
+// Whether the page's "Auto Map All" sequence runs (pad navigation stays off).
+bool binds_auto_map_running();
 
 // "Input Profile Saved!" for 2.5 seconds after a save, per variant.
 enum { saved_profile = 0, saved_psx_pad = 1, saved_psx_keys = 2 };

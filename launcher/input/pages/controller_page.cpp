@@ -18,9 +18,13 @@
 #include "launcher/input/pages/binds_table.h"
 #include "mods/mod_provider.h"
 #include "launcher/input/pages/input_source_list.h"
+#include "launcher/input/pages/pak_panel.h"
 #include "launcher/input/snes/snes_gamepad.h"
 #include "launcher/input/store/text_file.h"
+#include "launcher/netplay/session/netplay_match.h"
+#include "launcher/shell/frame/frame_loop.h"
 #include "launcher/shell/launcher_theme.h"
+#include "launcher/shell/sections/section_table.h"
 #include "launcher/shell/window/launcher_window.h"
 #include "launcher/shell/widgets.h"
 
@@ -104,15 +108,21 @@ void draw_player_card(launcher_model* m, const launcher_theme* t, int p, float w
     std::snprintf(id, sizeof id, "player%d", p);
     compat_begin_child_auto(id, width, true);
     char title[96];
-    // The local seat is the netplay lobby's to tell; until it does, seat 0.
+    // In a netplay match the first card is this machine's seat.
     if (p == 0 && m->netplay_on)
-        std::snprintf(title, sizeof title, "%s %d / %s", dvl_tr("PLAYER"), 1, dvl_tr("NETPLAY"));
+        std::snprintf(title, sizeof title, "%s %d / %s", dvl_tr("PLAYER"), netplay_local_seat(m) + 1, dvl_tr("NETPLAY"));
     else
         std::snprintf(title, sizeof title, "%s %d", dvl_tr("PLAYER"), p + 1);
     section_header(title);
-    // The pad pictures are the shell's textures; without one the space stays.
-    ImGui::Dummy(ImVec2(120.0f, 78.0f));
     const float inner = ImGui::GetContentRegionAvail().x;
+    const gl_texture& picture = player_card_picture(m, p);
+    float picture_width = 120.0f;
+    if (picture.id && picture.width > 0 && picture.height > 0) {
+        const float sx = 120.0f / float(picture.width), sy = 78.0f / float(picture.height);
+        picture_width = float(picture.width) * (sx < sy ? sx : sy);
+    }
+    if (inner > picture_width) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (inner - picture_width) * 0.5f);
+    draw_fitted_texture(picture, 120.0f, 78.0f);
     if (m->pad_variant_feature && m->pad_variant_choice) draw_pad_type_selector(m, p, inner);
     ImGui::SetNextItemWidth(inner);
     if (ImGui::BeginCombo("##src", launcher_device_label(m, p))) {
@@ -130,6 +140,19 @@ void draw_player_card(launcher_model* m, const launcher_theme* t, int p, float w
     else ImGui::GetWindowDrawList()->AddCircle(centre, 5.0f, colour, 0, 1.5f);
     ImGui::SetCursorScreenPos(ImVec2(at.x + 14.0f, at.y + 16.0f - line * 0.5f));
     ImGui::TextUnformatted(dvl_tr(connected ? "connected" : "not assigned"));
+    if (player_has_pak_slot(m, p)) draw_pak_kind_combo(m, p, inner);
+    compat_end_child_auto();
+}
+
+void draw_pak_block(launcher_model* m, const launcher_theme* t, int p) {
+    compat_begin_child_auto("cfg_pak", ImGui::GetContentRegionAvail().x, true);
+    section_header("CONTROLLER PAK");
+    draw_pak_kind_combo(m, p, 200.0f);
+    const launcher_pak_kind* row = pak_kind_for_slot(m, p);
+    if (row && row->draw) {
+        ImGui::Dummy(ImVec2(0.0f, 8.0f));
+        row->draw(m, t, p);
+    }
     compat_end_child_auto();
 }
 
@@ -377,6 +400,16 @@ void draw_zapper_block(launcher_model* m) {
 
 }  // namespace
 
+const gl_texture& player_card_picture(const launcher_model* m, int p) {
+    static const gl_texture none{};
+    if (!m || !m->profile || p < 0 || p >= launcher_max_players) return none;
+    const system_profile* profile = m->profile;
+    if (!profile->pad_image_analog || !profile->pad_image_analog[0]) return launcher_pics.pad;
+    const bool has_list = profile->pad_variants && profile->pad_variant_count > 0;
+    const bool digital = (m->settings.input_source[p] == 1 && !has_list) || m->settings.pad_variant_ids[p] == 2;
+    return digital ? launcher_pics.pad_digital : launcher_pics.pad_analog;
+}
+
 void draw_controller_section(launcher_model* m, const launcher_theme* theme) {
     if (!m || !m->profile || m->controller_paks) return;
     const launcher_theme* t = theme ? theme : active_theme;
@@ -387,11 +420,21 @@ void draw_controller_section(launcher_model* m, const launcher_theme* theme) {
         draw_player_tabs(m, t, n);
         ImGui::Dummy(ImVec2(0.0f, t->layout_size[2]));
     }
+    // A player with a cartridge slot shares the row with its pak panel when
+    // there is room, else the panel goes below the card.
+    const float width = ImGui::GetContentRegionAvail().x;
+    const float gap = t->layout_size[2];
+    const bool pak = player_has_pak_slot(m, selected_tab);
+    const bool beside = pak && width >= gap + 600.0f;
+    const float card_width = beside ? (width - gap) * 0.5f : width;
     ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-    compat_begin_child_auto("pc", ImGui::GetContentRegionAvail().x, false);
+    compat_begin_child_auto("pc", card_width, false);
     draw_player_card(m, t, selected_tab, ImGui::GetContentRegionAvail().x);
     compat_end_child_auto();
     ImGui::PopStyleColor();
+    if (!pak) return;
+    if (beside) ImGui::SameLine(0.0f, gap);
+    draw_pak_panel(m, t, selected_tab, beside ? card_width : width);
 }
 
 void draw_controller_config(launcher_model* m, const launcher_theme* theme) {
@@ -402,6 +445,7 @@ void draw_controller_config(launcher_model* m, const launcher_theme* theme) {
         !m->pad_device_name[p][0])
         psx_device_names_fill(m);
     draw_source_block(m, t, p);
+    if (player_has_pak_slot(m, p)) draw_pak_block(m, t, p);
     if (m->mouse_feature && m->settings.input_source[p] == 1) draw_mouse_block(m);
     if (p == 0 && m->gyro_feature) draw_motion_block(m, t);
     if (p == 0 && camera_feature_enabled(m)) draw_camera_block(m, t);

@@ -27,6 +27,7 @@
 #include "launcher/pages/settings/settings_page.h"
 #include "launcher/shell/frame/frame_modals.h"
 #include "launcher/shell/frame/lobby_footer.h"
+#include "launcher/shell/fonts/emoji_glyph_cache.h"
 #include "launcher/shell/frame/frame_loop.h"
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/shell/window/imgui_sdl_platform.h"
@@ -129,7 +130,9 @@ void draw_header_right(launcher_model* model, const launcher_theme* theme, float
         const char* name = player[0] ? player : "Set player name";
         ImGui::SetCursorPosX(right - 286.0f);
         ImGui::PushID("player_name");
-        if (ImGui::Button(dvl_tr(name), ImVec2(170.0f, header_button_h))) netplay_open_player_name(model);
+        char label[96];
+        emoji_encode_text(dvl_tr(name), label, sizeof label);
+        if (ImGui::Button(label, ImVec2(170.0f, header_button_h))) netplay_open_player_name(model);
         ImGui::PopID();
         ImGui::SameLine();
         ImGui::SetCursorPosY(top + 6.0f);

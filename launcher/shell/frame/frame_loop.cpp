@@ -18,6 +18,7 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/media/removable_media.h"
 #include "launcher/input/capture/binds_capture.h"
+#include "launcher/input/pages/binds_table.h"
 #include "launcher/netplay/files/moderation.h"
 #include "launcher/shell/frame/dbg_script.h"
 #include "launcher/shell/fonts/emoji_glyph_cache.h"
@@ -123,7 +124,8 @@ bool is_pad_button_down(const SDL_Event& event) {
 }  // namespace
 
 bool dvl_gamepad_nav_allowed(const launcher_model* model, bool pad_button_seen) {
-    return pad_button_seen && !model->capture_armed && !model->capture_camera && !model->capture_hotkey;
+    return pad_button_seen && !model->capture_armed && !model->capture_camera && !model->capture_hotkey &&
+           !binds_auto_map_running();
 }
 
 namespace {
@@ -268,6 +270,7 @@ int dvl_backend_run(platform_window* window, launcher_model* model, const launch
         if (!job.running) {
             launcher_pads.count = pads_open_all(launcher_pads.pads, launcher_pad_slots, model->gyro_feature);
             binds_pads_autoassign(model);
+            binds_capture_frame(model);
         }
 
         imgui_gl_new_frame();

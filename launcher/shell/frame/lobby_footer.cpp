@@ -10,6 +10,7 @@
 #include "launcher/netplay/modals/automatch.h"
 #include "launcher/netplay/modals/host_join.h"
 #include "launcher/netplay/session/netplay_state.h"
+#include "launcher/shell/fonts/emoji_glyph_cache.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/widgets.h"
 #include "launcher/shell/window/launcher_window.h"
@@ -44,7 +45,9 @@ void draw_wide(launcher_model* model, const launcher_theme* theme, float x, floa
         if (ImGui::Button(dvl_tr("Join Direct"), ImVec2(190.0f, row_h))) model->netplay_page.join_direct_open = 1;
         return;
     }
-    if (accent_button("##np_automatch", a.label, ImVec2(190.0f, row_h), a.enabled, false)) run_automatch(model, a);
+    char label[96];
+    emoji_encode_text(a.label, label, sizeof label);
+    if (accent_button("##np_automatch", label, ImVec2(190.0f, row_h), a.enabled, false)) run_automatch(model, a);
     compat_set_item_tooltip(dvl_tr(a.hover));
     if (!a.queued) return;
     char waiting[32];
@@ -72,7 +75,11 @@ void draw_compact(launcher_model* model, float x, float row_top, const automatch
             ImGui::CloseCurrentPopup();
         }
     } else {
-        if (ImGui::Selectable(a.label, false, a.enabled ? 0 : ImGuiSelectableFlags_Disabled)) run_automatch(model, a);
+        // The id stays while the queue time in the label counts up.
+        char label[96], item[112];
+        emoji_encode_text(a.label, label, sizeof label);
+        std::snprintf(item, sizeof item, "%s###np_automatch", label);
+        if (ImGui::Selectable(item, false, a.enabled ? 0 : ImGuiSelectableFlags_Disabled)) run_automatch(model, a);
         compat_set_item_tooltip(dvl_tr(a.hover));
     }
     ImGui::EndChild();

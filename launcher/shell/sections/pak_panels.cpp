@@ -6,7 +6,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/media/removable_media.h"
-#include "launcher/imgui/imgui_compat.h"
+#include "launcher/input/pages/pak_panel.h"
 #include "launcher/pages/page_text.h"
 #include "launcher/shell/frame/frame_loop.h"
 #include "launcher/shell/pickers/picker_request.h"
@@ -131,12 +131,6 @@ void draw_pak_panels(launcher_model* model, const launcher_theme* theme) {
             if (n % columns == 0) page_gap(gap);
             else ImGui::SameLine(0.0f, gap);
         }
-        char id[16];
-        std::snprintf(id, sizeof id, "pak%d", slots[n]);
-        ImGui::PushStyleColor(ImGuiCol_ChildBg, ImVec4(0, 0, 0, 0));
-        compat_begin_child_auto(id, width, false);
-        ImGui::PopStyleColor();
-        pak_kind_for_slot(model, slots[n])->draw(model, t, slots[n]);
-        compat_end_child_auto();
+        draw_pak_panel(model, t, slots[n], width);
     }
 }

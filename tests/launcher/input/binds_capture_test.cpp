@@ -224,6 +224,73 @@ TEST_F(BindsCapture, release_wait_ends_only_when_the_pad_is_idle) {
     EXPECT_FALSE(model->capture_armed);
 }
 
+// The frame's own look at the pads: the D-pad binds from the held buttons
+// even when no event arrives, and the release wait ends once the pad is idle.
+TEST_F(BindsCapture, psx_dpad_and_release_wait_from_pad_state) {
+    use("psx");
+    model->settings.input_source[0] = 2;
+    std::strcpy(model->settings.pad_guid[0], "guid7");
+    launcher_capture_all(model.get());
+    fake_idle = false;
+    fake_held = 1u << 12;  // down held while "up" is asked for
+    binds_capture_frame(model.get());
+    EXPECT_EQ(model->capture_input, 0);
+    fake_held = 1u << 11;
+    binds_capture_frame(model.get());
+    EXPECT_STREQ(model->pad_labels[0][0], "dpup");
+    EXPECT_EQ(model->capture_input, 1);
+    EXPECT_TRUE(model->capture_all_pad);
+    fake_held = 1u << 12;  // still held down: the wait binds nothing
+    binds_capture_frame(model.get());
+    EXPECT_EQ(model->capture_input, 1);
+    EXPECT_TRUE(model->capture_all_pad);
+    fake_held = 0;
+    fake_idle = true;
+    binds_capture_frame(model.get());
+    EXPECT_FALSE(model->capture_all_pad);
+    EXPECT_EQ(model->capture_input, 1);
+    fake_held = 1u << 12;
+    fake_idle = false;
+    binds_capture_frame(model.get());
+    EXPECT_STREQ(model->pad_labels[0][1], "dpdown");
+    EXPECT_EQ(model->capture_input, 2);
+
+    // A single capture stops after its D-pad direction; past the D-pad
+    // inputs the frame binds nothing (face buttons come as events).
+    launcher_capture_stop(model.get());
+    launcher_capture_pad(model.get(), 3);
+    fake_held = 1u << 14;
+    binds_capture_frame(model.get());
+    EXPECT_FALSE(model->capture_armed);
+    EXPECT_STREQ(model->pad_labels[0][3], "dpright");
+    launcher_capture_pad(model.get(), 6);
+    fake_held = 0x7FFFu;
+    binds_capture_frame(model.get());
+    EXPECT_TRUE(model->capture_armed);
+    EXPECT_EQ(model->capture_input, 6);
+}
+
+TEST_F(BindsCapture, frame_dpad_only_for_psx_with_a_pad) {
+    use("snes");
+    const std::string before = model->pad_labels[0][0];
+    launcher_capture_pad(model.get(), 0);
+    fake_held = 1u << 11;
+    fake_idle = false;
+    binds_capture_frame(model.get());
+    EXPECT_TRUE(model->capture_armed) << "other profiles bind from events only";
+    EXPECT_EQ(model->pad_labels[0][0], before);
+
+    use("psx");
+    model->settings.input_source[0] = 2;
+    std::strcpy(model->settings.pad_guid[0], "absent");  // not connected
+    launcher_capture_pad(model.get(), 0);
+    model->capture_all_pad = 1;
+    binds_capture_frame(model.get());
+    EXPECT_FALSE(model->capture_all_pad) << "an unknown pad holds nothing";
+    EXPECT_TRUE(model->capture_armed);
+    EXPECT_EQ(model->capture_input, 0);
+}
+
 TEST_F(BindsCapture, hotkey_capture_waits_past_modifiers) {
     use("snes");
     launcher_capture_hotkey(model.get(), 1);

@@ -12,11 +12,15 @@
 #include "launcher/input/capture/binds_capture.h"
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/pages/binds_table.h"
+#include "launcher/input/pages/pak_panel.h"
 #include "launcher/input/snes/snes_keyboard.h"
 #include "launcher/input/store/pad_layouts.h"
 #include "launcher/input/store/pad_store.h"
 #include "launcher/input/consoles/nes_bindings.h"
 #include "launcher/input/consoles/psx_keyboard.h"
+#include "launcher/core/media/removable_media.h"
+#include "launcher/shell/frame/frame_loop.h"
+#include "launcher/netplay/provider/netplay_provider.h"
 #include "mods/mod_provider.h"
 #include "tests/launcher/input/program_folder.h"
 #include "tests/launcher/model_fixture.h"
@@ -238,6 +242,138 @@ TEST_F(ControllerPage, home_section_tabs_only_with_more_players) {
     driver.frames(3, [&] { draw_controller_section(model.get(), &driver.theme); });
     EXPECT_TRUE(driver.shows("PLAYER 1"));
     EXPECT_TRUE(driver.shows("connected"));
+}
+
+// The card and the controller page over a player's cartridge slot: the kind
+// combo inserts or removes the pak, and an inserted Transfer Pak brings its
+// panel, beside the card when there is room and below it otherwise.
+TEST_F(ControllerPage, pak_kind_combo_and_panel_on_the_card) {
+    use("n64");
+    model->player_count = 2;
+    model->pak_slot_limit = 2;
+    const auto section = [&] { draw_controller_section(model.get(), &driver.theme); };
+    driver.frames(3, section);
+    EXPECT_TRUE(driver.shows("None")) << driver.texts;
+    EXPECT_EQ(driver.window("pk0"), nullptr) << "no panel without a pak";
+    ASSERT_TRUE(driver.press_in({"pak", "##pakkind"}, "player0"));
+    driver.frames(2, section);
+    ASSERT_TRUE(driver.click("Transfer Pak", section, "##Combo"));
+    EXPECT_TRUE(launcher_pak_state(model.get(), 0));
+    driver.frames(3, section);
+    EXPECT_TRUE(driver.shows("PLAYER 1 - TRANSFER PAK")) << driver.texts;
+    EXPECT_TRUE(driver.shows("Insert cartridge..."));
+    ImGuiWindow* card = driver.window("pc");
+    ImGuiWindow* panel = driver.window("pk0");
+    ASSERT_TRUE(card && panel);
+    EXPECT_EQ(panel->Pos.y, card->Pos.y) << "beside the card";
+    EXPECT_GT(panel->Pos.x, card->Pos.x + card->Size.x);
+
+    // Player 2 has the other slot; a player past the slots has no combo.
+    ASSERT_TRUE(driver.click("###ptab1", section));
+    driver.frames(2, section);
+    EXPECT_TRUE(driver.shows("PLAYER 2"));
+    EXPECT_EQ(driver.window("pk0"), nullptr);
+    ASSERT_TRUE(driver.click("###ptab0", section));
+    driver.frames(2, section);
+
+    // Choosing "None" takes the pak out again.
+    ASSERT_TRUE(driver.press_in({"pak", "##pakkind"}, "player0"));
+    driver.frames(2, section);
+    ASSERT_TRUE(driver.click("None", section, "##Combo"));
+    EXPECT_FALSE(launcher_pak_state(model.get(), 0));
+    driver.frames(2, section);
+    EXPECT_EQ(driver.window("pk0"), nullptr);
+}
+
+TEST_F(ControllerPage, pak_panel_goes_below_a_narrow_card_and_the_page_has_its_block) {
+    use("n64");
+    model->player_count = 1;
+    model->pak_slot_limit = 1;
+    model->settings.pak_state[0] = 1;
+    imgui_page_driver narrow(500.0f, 880.0f);
+    const auto section = [&] { draw_controller_section(model.get(), &narrow.theme); };
+    narrow.frames(3, section);
+    ImGuiWindow* card = narrow.window("pc");
+    ImGuiWindow* panel = narrow.window("pk0");
+    ASSERT_TRUE(card && panel);
+    EXPECT_GT(panel->Pos.y, card->Pos.y + card->Size.y - 1.0f) << "below the card";
+
+    ImGui::SetCurrentContext(driver.context);
+    driver.frames(3, [&] { page(); });
+    EXPECT_TRUE(driver.shows("CONTROLLER PAK")) << driver.texts;
+    EXPECT_TRUE(driver.shows("Insert cartridge..."));
+    system_profile limited = *model->profile;
+    limited.pak_beyond_limit = 0;
+    model->profile = &limited;
+    model->pak_slot_limit = 0;
+    driver.frames(2, [&] { page(); });
+    EXPECT_FALSE(driver.shows("CONTROLLER PAK")) << "no cartridge slot, no block";
+}
+
+TEST(PlayerCardPicture, DigitalAnalogOrGenericPad) {
+    auto model = make_test_model();
+    system_profile profile = *profile_by_id("psx");
+    model->profile = &profile;
+    launcher_pics = launcher_pictures{};
+    launcher_pics.pad = {1, 64, 32};
+    launcher_pics.pad_analog = {2, 64, 32};
+    launcher_pics.pad_digital = {3, 64, 32};
+    const pad_variant variants[1] = {};
+    struct row {
+        const char* analog_name;
+        bool list;
+        int source, variant;
+        uint32_t picture;
+    } rows[] = {
+        {nullptr, false, 1, 0, 1}, {"", false, 2, 2, 1},     // no variant pictures: the generic pad
+        {"a.tga", false, 1, 0, 3},                            // keyboard without a variant list: digital
+        {"a.tga", false, 2, 0, 2}, {"a.tga", false, 2, 1, 2}, // a pad: analog
+        {"a.tga", false, 2, 2, 3},                            // the D-pad variant: digital
+        {"a.tga", true, 1, 1, 2},                             // keyboard with a list follows the variant
+        {"a.tga", true, 1, 2, 3},
+    };
+    for (const row& r : rows) {
+        profile.pad_image_analog = r.analog_name;
+        profile.pad_variants = r.list ? variants : nullptr;
+        profile.pad_variant_count = r.list ? 1 : 0;
+        model->settings.input_source[1] = r.source;
+        model->settings.pad_variant_ids[1] = r.variant;
+        EXPECT_EQ(player_card_picture(model.get(), 1).id, r.picture)
+            << (r.analog_name ? r.analog_name : "null") << " " << r.list << " " << r.source << " " << r.variant;
+    }
+
+    // Drawn on the card, fitted into 120 x 78.
+    imgui_page_driver driver;
+    profile.pad_image_analog = nullptr;
+    driver.frames(4, [&] { draw_controller_section(model.get(), &driver.theme); });
+    bool drawn = false;
+    for (int l = 0; l < ImGui::GetDrawData()->CmdListsCount; ++l)
+        for (const ImDrawCmd& cmd : ImGui::GetDrawData()->CmdLists[l]->CmdBuffer)
+            drawn |= cmd.TextureId == reinterpret_cast<ImTextureID>(uintptr_t(1));
+    EXPECT_TRUE(drawn);
+    launcher_pics = launcher_pictures{};
+}
+
+int seat_session(void*, netplay_session* session) {
+    *session = netplay_session{};
+    session->active = 1;
+    session->local_seat = 2;
+    return 1;
+}
+
+TEST_F(ControllerPage, netplay_card_names_the_local_seat) {
+    use("snes");
+    int user = 0;
+    netplay_provider np{};
+    np.user_data = &user;
+    np.np_session_get = seat_session;
+    model->netplay = &np;
+    model->netplay_on = 1;
+    driver.frames(3, [&] { draw_controller_section(model.get(), &driver.theme); });
+    EXPECT_TRUE(driver.shows("PLAYER 3 / NETPLAY")) << driver.texts;
+    model->netplay_on = 0;
+    driver.frames(2, [&] { draw_controller_section(model.get(), &driver.theme); });
+    EXPECT_FALSE(driver.shows("NETPLAY"));
 }
 
 }  // namespace

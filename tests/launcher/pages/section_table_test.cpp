@@ -138,8 +138,9 @@ TEST(SectionTable, TransferPakSlotWithAFileButNoProbe) {
     EXPECT_TRUE(pak_slot_drawn(model.get(), 1));
 
     const auto draw = in_body(900.0f, 600.0f, [&] { draw_pak_panels(model.get(), &driver.theme); });
-    driver.frames(2, draw);
+    driver.frames(3, draw);  // the panel's two auto-height children settle
     EXPECT_TRUE(driver.shows("Pocket Quest.gbc")) << driver.texts;
+    EXPECT_TRUE(driver.shows("PLAYER 2 - TRANSFER PAK")) << "the panel's header";
     EXPECT_TRUE(driver.shows("No save data"));
     EXPECT_TRUE(driver.shows("Change cartridge..."));
     EXPECT_TRUE(driver.shows("Default (runtime chooses)"));

@@ -217,6 +217,20 @@ TEST(LobbyFooter, WideRowOrOneActionsMenuBelow708) {
     }
 }
 
+TEST(LobbyFooter, PlayerNameButtonDrawsItsLabelThroughTheEmojiGlyphs) {
+    // A name is outside text: a private-use code point in it must not pose
+    // as one of the launcher's emoji glyphs, so the label loses it.
+    frame_fixture f;
+    f.model->netplay_on = 1;
+    f.model->view = launcher_view_lobby_browser;
+    f.frames(2);
+    EXPECT_TRUE(f.shows("Set player name")) << f.driver.texts;
+    std::snprintf(f.model->settings.player_name, sizeof f.model->settings.player_name, "%s", "Ana\xEE\x80\x80" "Bo");
+    f.frames(2);
+    EXPECT_TRUE(f.shows("AnaBo")) << f.driver.texts;
+    EXPECT_FALSE(f.shows("Set player name"));
+}
+
 TEST(LobbyFooter, JoinDirectInLanModeAndWaitingCountWhileQueued) {
     frame_fixture f;
     netplay_provider np{};

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <string>
 
+#include "launcher/core/options/binding_capture.h"
 #include "launcher/shell/frame/dbg_script.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/window/platform_window.h"
@@ -89,6 +92,30 @@ TEST(FrameLoop, KeyboardReachesTheFooter) {
     model->file_selected = 1;
     std::snprintf(model->file_path, sizeof model->file_path, "%s", "/games/game.sfc");
     EXPECT_EQ(run_loop(model.get()), model_action_play);
+}
+
+TEST(FrameLoop, KeysTheCaptureTakesReachNoWidget) {
+    REQUIRE_OFFSCREEN_GL();
+    // The same keys that press PLAY above, with a binding capture armed:
+    // Backspace unbinds and ends the capture without moving the focus to
+    // PLAY, so the Space after it presses nothing.
+    const auto env = offscreen_launcher_env({{"QMT_SCRIPT", "wait:1;key:Backspace;wait:1;key:Space;wait:3;quit"}});
+    auto model = make_test_model();
+    model->file_selected = 1;
+    std::snprintf(model->file_path, sizeof model->file_path, "%s", "/games/game.sfc");
+    model->settings_bindings = 1;  // bindings held in the settings: nothing is written
+    model->settings.key_codes[0][3] = SDL_SCANCODE_J;
+    launcher_capture_key(model.get(), 3);
+    ASSERT_TRUE(model->capture_armed);
+    EXPECT_EQ(run_loop(model.get()), model_action_quit);
+    EXPECT_FALSE(model->capture_armed);
+    EXPECT_EQ(model->settings.key_codes[0][3], 0) << "Backspace went to the capture";
+
+    // Without the capture, Space alone does not press PLAY either: only the
+    // Backspace that the capture took would have moved the focus there.
+    const auto space = offscreen_launcher_env({{"QMT_SCRIPT", "wait:1;key:Space;wait:3;quit"}});
+    model->action = model_action_none;
+    EXPECT_EQ(run_loop(model.get()), model_action_quit);
 }
 
 TEST(FrameLoop, PadNavigationNeedsAPadButtonAndNoCapture) {
