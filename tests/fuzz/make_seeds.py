@@ -199,6 +199,27 @@ def launcher_seeds():
         "size:640x480;click:10.5,20;shot:out.png;bogus;quit")
 
 
+def flag(a, b):
+    return chr(0x1F1E6 + ord(a) - ord("A")) + chr(0x1F1E6 + ord(b) - ord("A"))
+
+
+def netplay_seeds():
+    put("emoji_text", "flags_and_faces",
+        b"\x20" + ("Ana " + flag("J", "P") + " & \U0001F600! " + flag("D", "E") + flag("F", "R")).encode())
+    put("emoji_text", "private_use_and_bad_bytes",
+        b"\x05a\xee\x80\x80b\xef\xa3\xbfc\xf3\xb0\x80\x80d\xf4\x8f\xbf\xbfe\xff\xc3")
+    put("emoji_text", "joined_and_keycap",
+        b"\x3f" + "\U0001F468\u200D\U0001F469\u200D\U0001F467 1\uFE0F\u20E3 \U0001F44D\U0001F3FD".encode())
+    put("moderation", "lists",
+        "# Players you have chosen not to hear from\n\n[ignored]\npeer-1 = Friend\n\n[blocked]\n"
+        "peer-2 = Pest ; not a comment\n  peer-3\t=\n[other]\nnot-listed = x\n")
+    put("moderation", "crlf_and_duplicates", "[blocked]\r\nsame = A\r\nsame = B\r\n[ignored]\r\nsame = C\r\n")
+    put("network_settings", "saved",
+        "lobby_url=https://lobby.example/rooms\npreferred_ip=192.168.1.20\npreferred_port=7777\n")
+    put("network_settings", "odd_lines", "lobby_url=\n=x\npreferred_port=99999999999999999999\r\nunknown=1\n"
+        "preferred_ip= 10.0.0.1 \n")
+
+
 if __name__ == "__main__":
     launcher_seeds()
     battery_seeds()
@@ -209,3 +230,4 @@ if __name__ == "__main__":
     rom_seeds()
     state_seeds()
     text_seeds()
+    netplay_seeds()
