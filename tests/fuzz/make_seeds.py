@@ -220,6 +220,17 @@ def netplay_seeds():
         "preferred_ip= 10.0.0.1 \n")
 
 
+def binding_seeds():
+    put("gb_keys", "prefs",
+        "# runtime settings\nvideo.scale=3\nkeyboard.up.0=key:82\r\n  keyboard.a.1 = none\nkeyboard.b.0=key:bogus\n"
+        "audio.volume=80\n")
+    put("gb_keys", "repeated_keys", "keyboard.up.0=key:5\nkeyboard.up.0=key:9\nkeyboard.down.1\t=key:22\n")
+    put("genesis_binds", "two_players",
+        "[video]\nscale = 2\n\n[input.p1]\nkey.Up = 82\npad.Up = button:11\npad.A = axis:2-\n# mine\n"
+        "[input.p2]\nkey.Start = 40\n[audio]\nrate = 48000\n")
+    put("genesis_binds", "no_sections", "key.Up = 1\npad.B = axis:1+\nother = x")
+
+
 if __name__ == "__main__":
     launcher_seeds()
     battery_seeds()
@@ -231,3 +242,4 @@ if __name__ == "__main__":
     state_seeds()
     text_seeds()
     netplay_seeds()
+    binding_seeds()
