@@ -228,6 +228,11 @@ def binding_seeds():
     put("genesis_binds", "two_players",
         "[video]\nscale = 2\n\n[input.p1]\nkey.Up = 82\npad.Up = button:11\npad.A = axis:2-\n# mine\n"
         "[input.p2]\nkey.Start = 40\n[audio]\nrate = 48000\n")
+    put("pad_store", "psx_file",
+        "# PlayStation controller mappings\n[other]\nkeep = me\n[gamepads]\n030000005e0400008e02000010010000 = Pad One\n"
+        "\n[mapping]\ncross = button:0\nup = button:11, b11\n\n[mapping.030000005e0400008e02000010010000]\n"
+        "deadzone = 25\nname_custom = 1\ncircle = axis:2+\n[After]\nline = kept\n")
+    put("pad_store", "odd_sections", "  [MAPPING]\r\ncross=none\r\n[mapping.]\n[mapping.x y=z]\nsquare = button:3\n")
     put("genesis_binds", "no_sections", "key.Up = 1\npad.B = axis:1+\nother = x")
 
 
