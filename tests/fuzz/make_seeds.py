@@ -233,6 +233,14 @@ def binding_seeds():
         "\n[mapping]\ncross = button:0\nup = button:11, b11\n\n[mapping.030000005e0400008e02000010010000]\n"
         "deadzone = 25\nname_custom = 1\ncircle = axis:2+\n[After]\nline = kept\n")
     put("pad_store", "odd_sections", "  [MAPPING]\r\ncross=none\r\n[mapping.]\n[mapping.x y=z]\nsquare = button:3\n")
+    put("psx_keyboard", "two_players",
+        "# PlayStation keyboard\n[player1]\nup        = Up, W\ncross     = X\ncircle    = Mouse1, rmb\n\n"
+        "[player2]\nstart = Return\nselect = bogus, Tab\n[player9]\nup = Q\n")
+    put("psx_keyboard", "unsectioned", "up = Left\r\n[PLAYER1]\r\nup=Left,Left\r\n")
+    put("n64_input_cfg", "entries",
+        "# N64 input\nkb.a.0=key:4\nkb.a.1=key:5\npad.a.0=button:0\npad.c_up.1=axis+:3\npad.z.0=axis-:2\n"
+        "kb.start.0=none\npad.l.0=joybtn:7\nbogus=1\n")
+    put("n64_input_cfg", "odd_values", "kb.a.0 = key:99999999999\r\nkb.a.0=key:-3\npad.b.2=button:1\nkb..0=key:1\n")
     put("genesis_binds", "no_sections", "key.Up = 1\npad.B = axis:1+\nother = x")
 
 
