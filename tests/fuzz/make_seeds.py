@@ -241,6 +241,13 @@ def binding_seeds():
         "# N64 input\nkb.a.0=key:4\nkb.a.1=key:5\npad.a.0=button:0\npad.c_up.1=axis+:3\npad.z.0=axis-:2\n"
         "kb.start.0=none\npad.l.0=joybtn:7\nbogus=1\n")
     put("n64_input_cfg", "odd_values", "kb.a.0 = key:99999999999\r\nkb.a.0=key:-3\npad.b.2=button:1\nkb..0=key:1\n")
+    put("nes_keybinds", "players_camera_zapper",
+        "# NES Controller Keybinds\n[player1]\nup = Up\na = Z ; jump\n\n[player2]\nstart = Return\n"
+        "[camera]\nforward = W\n[zapper]\nmouse = false\n[gamepad]\nbutton_a = a\n")
+    put("nes_keybinds", "odd_lines", "[Player1]\r\n  up=Left\r\n[player1]\nup = bogus\n[zapper\ncrosshair=maybe\n")
+    put("snes_keybinds", "launcher_form",
+        "; keybinds\n[player1]\na = X\nb = Z\nup = Up\nl2 = Q\n[player2]\nstart = Return\n[player5]\nselect = Tab\n")
+    put("snes_keybinds", "odd_lines", "[PLAYER2]\r\na=lshift\r\n[player9]\na = X\n[player3\nb = 9999\n")
     put("genesis_binds", "no_sections", "key.Up = 1\npad.B = axis:1+\nother = x")
 
 
