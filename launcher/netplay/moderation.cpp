@@ -116,9 +116,11 @@ void moderation_load(const char* dir) {
     if (!file) return;
     char buffer[1024];
     int kind = 0;
-    while (table.count < moderation_capacity && std::fgets(buffer, sizeof buffer, file)) {
+    for (;;) {
+        buffer[sizeof buffer - 1] = 1;  // fgets ends a full buffer here (a NUL inside a line hides its end)
+        if (table.count >= moderation_capacity || !std::fgets(buffer, sizeof buffer, file)) break;
         // The rest of an overlong line is part of it, not a line of its own.
-        if (!std::strchr(buffer, '\n'))
+        if (buffer[sizeof buffer - 1] == 0 && buffer[sizeof buffer - 2] != '\n')
             for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
             }
         const char* line = moderation_trim(buffer);

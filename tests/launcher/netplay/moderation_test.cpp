@@ -53,6 +53,10 @@ TEST(Moderation, HandEditedLinesReadAsTheLauncherWouldSaveThem) {
     char blocked[64];
     moderation_blocked_list(blocked, sizeof blocked);
     EXPECT_STREQ(blocked, "same");
+    // A NUL inside a line does not make the next line part of it.
+    load(std::string("[blocked]\nfirst = A\0tail\nsecond = B\n", 36));
+    EXPECT_TRUE(moderation_is_blocked("first"));
+    EXPECT_TRUE(moderation_is_blocked("second"));
 }
 
 TEST(Moderation, SavesHeaderAndSectionsAndRemovesByMovingTheLast) {
