@@ -126,6 +126,10 @@ int keybinds_get(int player, int row) {
 void keybinds_set(int player, int row, int scancode) {
     const int p = player >= 2 && player <= player_count ? player - 1 : 0;
     if (row < 0 || row >= row_count) return;
+    // The file holds key names: a key without a name of its own (SDL leaves
+    // some unnamed, e.g. the ISO key beside Left Shift) would be written as
+    // "None" and lost at the next start, so it is not bound at all.
+    if (scancode != 0 && key_name_parse(sdl_scancode_name(scancode).c_str()) != scancode) return;
     scancodes[p][row] = scancode;
     if (row >= button_count) extended = true;
 }

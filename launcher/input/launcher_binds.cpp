@@ -260,7 +260,8 @@ void binds_set_key_simple(launcher_model* m, int player, int input, int code) {
         if (input < 0 || input >= snes_label_rows(is_gba(m), &rows)) return;
         snes_keybinds_set(player, rows[input], code);
         snes_keybinds_save();
-        set_label(m->key_labels[player - 1][input], key_code_name(code));
+        // A key the file cannot name is refused; the label shows what is bound.
+        set_label(m->key_labels[player - 1][input], key_code_name(snes_keybinds_get(player, rows[input])));
         break;
     }
     default: break;

@@ -199,6 +199,58 @@ def launcher_seeds():
         "size:640x480;click:10.5,20;shot:out.png;bogus;quit")
 
 
+def flag(a, b):
+    return chr(0x1F1E6 + ord(a) - ord("A")) + chr(0x1F1E6 + ord(b) - ord("A"))
+
+
+def netplay_seeds():
+    put("emoji_text", "flags_and_faces",
+        b"\x20" + ("Ana " + flag("J", "P") + " & \U0001F600! " + flag("D", "E") + flag("F", "R")).encode())
+    put("emoji_text", "private_use_and_bad_bytes",
+        b"\x05a\xee\x80\x80b\xef\xa3\xbfc\xf3\xb0\x80\x80d\xf4\x8f\xbf\xbfe\xff\xc3")
+    put("emoji_text", "joined_and_keycap",
+        b"\x3f" + "\U0001F468\u200D\U0001F469\u200D\U0001F467 1\uFE0F\u20E3 \U0001F44D\U0001F3FD".encode())
+    put("moderation", "lists",
+        "# Players you have chosen not to hear from\n\n[ignored]\npeer-1 = Friend\n\n[blocked]\n"
+        "peer-2 = Pest ; not a comment\n  peer-3\t=\n[other]\nnot-listed = x\n")
+    put("moderation", "crlf_and_duplicates", "[blocked]\r\nsame = A\r\nsame = B\r\n[ignored]\r\nsame = C\r\n")
+    put("network_settings", "saved",
+        "lobby_url=https://lobby.example/rooms\npreferred_ip=192.168.1.20\npreferred_port=7777\n")
+    put("network_settings", "odd_lines", "lobby_url=\n=x\npreferred_port=99999999999999999999\r\nunknown=1\n"
+        "preferred_ip= 10.0.0.1 \n")
+
+
+def binding_seeds():
+    put("gb_keys", "prefs",
+        "# runtime settings\nvideo.scale=3\nkeyboard.up.0=key:82\r\n  keyboard.a.1 = none\nkeyboard.b.0=key:bogus\n"
+        "audio.volume=80\n")
+    put("gb_keys", "repeated_keys", "keyboard.up.0=key:5\nkeyboard.up.0=key:9\nkeyboard.down.1\t=key:22\n")
+    put("genesis_binds", "two_players",
+        "[video]\nscale = 2\n\n[input.p1]\nkey.Up = 82\npad.Up = button:11\npad.A = axis:2-\n# mine\n"
+        "[input.p2]\nkey.Start = 40\n[audio]\nrate = 48000\n")
+    put("pad_store", "psx_file",
+        "# PlayStation controller mappings\n[other]\nkeep = me\n[gamepads]\n030000005e0400008e02000010010000 = Pad One\n"
+        "\n[mapping]\ncross = button:0\nup = button:11, b11\n\n[mapping.030000005e0400008e02000010010000]\n"
+        "deadzone = 25\nname_custom = 1\ncircle = axis:2+\n[After]\nline = kept\n")
+    put("pad_store", "odd_sections", "  [MAPPING]\r\ncross=none\r\n[mapping.]\n[mapping.x y=z]\nsquare = button:3\n")
+    put("psx_keyboard", "two_players",
+        "# PlayStation keyboard\n[player1]\nup        = Up, W\ncross     = X\ncircle    = Mouse1, rmb\n\n"
+        "[player2]\nstart = Return\nselect = bogus, Tab\n[player9]\nup = Q\n")
+    put("psx_keyboard", "unsectioned", "up = Left\r\n[PLAYER1]\r\nup=Left,Left\r\n")
+    put("n64_input_cfg", "entries",
+        "# N64 input\nkb.a.0=key:4\nkb.a.1=key:5\npad.a.0=button:0\npad.c_up.1=axis+:3\npad.z.0=axis-:2\n"
+        "kb.start.0=none\npad.l.0=joybtn:7\nbogus=1\n")
+    put("n64_input_cfg", "odd_values", "kb.a.0 = key:99999999999\r\nkb.a.0=key:-3\npad.b.2=button:1\nkb..0=key:1\n")
+    put("nes_keybinds", "players_camera_zapper",
+        "# NES Controller Keybinds\n[player1]\nup = Up\na = Z ; jump\n\n[player2]\nstart = Return\n"
+        "[camera]\nforward = W\n[zapper]\nmouse = false\n[gamepad]\nbutton_a = a\n")
+    put("nes_keybinds", "odd_lines", "[Player1]\r\n  up=Left\r\n[player1]\nup = bogus\n[zapper\ncrosshair=maybe\n")
+    put("snes_keybinds", "launcher_form",
+        "; keybinds\n[player1]\na = X\nb = Z\nup = Up\nl2 = Q\n[player2]\nstart = Return\n[player5]\nselect = Tab\n")
+    put("snes_keybinds", "odd_lines", "[PLAYER2]\r\na=lshift\r\n[player9]\na = X\n[player3\nb = 9999\n")
+    put("genesis_binds", "no_sections", "key.Up = 1\npad.B = axis:1+\nother = x")
+
+
 if __name__ == "__main__":
     launcher_seeds()
     battery_seeds()
@@ -209,3 +261,5 @@ if __name__ == "__main__":
     rom_seeds()
     state_seeds()
     text_seeds()
+    netplay_seeds()
+    binding_seeds()

@@ -29,6 +29,8 @@
 #include "launcher/input/consoles/n64_input_cfg.h"
 #include "launcher/input/store/pad_layouts.h"
 #include "launcher/input/store/pad_store.h"
+#include "launcher/netplay/files/moderation.h"
+#include "launcher/netplay/files/netplay_settings_file.h"
 #include "launcher/shell/window/window_size_file.h"
 #include "mods/mod_install.h"
 #include "mods/mod_manager.h"
@@ -290,6 +292,46 @@ std::string soak_password(int rounds) {
         });
 }
 
+std::string soak_network_settings(int rounds) {
+    auto model = make_test_model();
+    launcher_model* m = model.get();
+    return kill_soak_path(
+        rounds, netplay_settings_path,
+        [m](int n) {
+            netplay_page_state& page = m->netplay_page;
+            std::snprintf(page.lobby_url_edit, sizeof page.lobby_url_edit, "%s",
+                          n == 0 ? "https://lobby.example/a" : "https://lobby.example/b");
+            std::snprintf(page.advertised_ip, sizeof page.advertised_ip, "%s", n == 0 ? "10.0.0.2" : "192.168.1.9");
+            std::snprintf(page.preferred_port, sizeof page.preferred_port, "%s", n == 0 ? "7777" : "7800");
+            netplay_settings_write(m);
+        },
+        [] {
+            auto back = make_test_model();
+            netplay_settings_read(back.get());
+            const netplay_page_state& page = back->netplay_page;
+            const std::string url = page.lobby_url_edit, ip = page.preferred_ip, port = page.preferred_port;
+            return url == "https://lobby.example/a" ? ip == "10.0.0.2" && port == "7777"
+                                                    : url == "https://lobby.example/b" && ip == "192.168.1.9" &&
+                                                          port == "7800";
+        });
+}
+
+std::string soak_moderation(int rounds) {
+    moderation_load(".");
+    moderation_set("peer-1", "Friend", 1);
+    const std::string failure = kill_soak_path(
+        rounds, "moderation.ini", [](int n) { moderation_set("peer-2", "Pest", n == 0 ? 1 : 2); },
+        [] {
+            moderation_load(".");
+            const moderation_entry* entry = moderation_find("peer-1");
+            return moderation_count() == 2 && entry != nullptr && std::string(entry->display_name) == "Friend" &&
+                   moderation_kind("peer-1") == 1 &&
+                   (moderation_kind("peer-2") == 1 || moderation_kind("peer-2") == 2);
+        });
+    moderation_load(".");
+    return failure;
+}
+
 std::vector<fs::path> folder_names(const fs::path& folder) {
     std::vector<fs::path> names;
     std::error_code ignored;
@@ -366,12 +408,17 @@ std::string soak_mod_package(int rounds) {
         std::string id, installed, error;
         return install_mod_archive(mods.string(), archive.string(), &id, &installed, &error, false);
     };
-    // Children live up to twice one install's time (sanitizer builds and busy
-    // machines install slowly), so kills land in every step, the rename too.
-    const auto started = std::chrono::steady_clock::now();
-    if (!install_next()) return "the package does not install";
-    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-    const unsigned longest_us = unsigned(std::clamp<int64_t>(2 * took.count(), 4000, 1000000));
+    // Children live up to four times the slowest of three installs (sanitizer
+    // builds install slowly, and a busy machine's flushes vary), so kills land
+    // in every step, the rename too.
+    int64_t slowest = 0;
+    for (int i = 0; i < 3; i++) {
+        const auto started = std::chrono::steady_clock::now();
+        if (!install_next()) return "the package does not install";
+        const auto took = std::chrono::steady_clock::now() - started;
+        slowest = std::max<int64_t>(slowest, std::chrono::duration_cast<std::chrono::microseconds>(took).count());
+    }
+    const unsigned longest_us = unsigned(std::clamp<int64_t>(4 * slowest, 4000, 1000000));
     const std::string failure = kill_soak(
         rounds, [&install_next] { install_next(); },
         [&]() -> std::string {
@@ -381,7 +428,7 @@ std::string soak_mod_package(int rounds) {
         },
         longest_us);
     if (!failure.empty()) return failure;
-    if (folder_names(mods / "packages" / "pkg").size() < 2) return "no killed child completed an install";
+    if (folder_names(mods / "packages" / "pkg").size() < 4) return "no killed child completed an install";
     // Age what the killed installs left, as if the player came back later;
     // the next install clears it.
     std::error_code ignored;
@@ -424,8 +471,6 @@ std::string soak_coverage_checkpoint(int rounds) {
     return failure;
 }
 
-const char* const not_yet = "its writer is not built yet; the soak comes with it";
-
 std::vector<written_file> written_files() {
     return {
         {"saves/save.srm (battery RAM)", nullptr, "soaked in the battery-file tests (persist)"},
@@ -449,8 +494,8 @@ std::vector<written_file> written_files() {
         {"launcher-window.ini", soak_window_size, nullptr},
         {"last-selection files (rom.cfg, disc.cfg, bios.cfg)", soak_last_selection, nullptr},
         {"launcher status files", soak_status_file, nullptr},
-        {"network settings file", nullptr, not_yet},
-        {"moderation.ini", nullptr, not_yet},
+        {"saves/netplay/network settings", soak_network_settings, nullptr},
+        {"moderation.ini", soak_moderation, nullptr},
         {"blank memory card (whole or absent)", soak_memcard, nullptr},
         {"password record in a save file", soak_password, nullptr},
         {"installed mod package (whole or absent)", soak_mod_package, nullptr},

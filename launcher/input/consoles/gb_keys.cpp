@@ -80,10 +80,12 @@ void ensure_loaded(const char* path) {
     if (!loaded) gb_keys_load(path);
 }
 
+// Whether the loader would take the line as the key's setting (the same
+// blanks around the key).
 bool is_setting_of(const std::string& line, const std::string& key) {
     size_t at = line.find_first_not_of(" \t");
     if (at == std::string::npos || line.compare(at, key.size(), key) != 0) return false;
-    at = line.find_first_not_of(" \t", at + key.size());
+    at = line.find_first_not_of(" \t\r\v\f", at + key.size());
     return at != std::string::npos && line[at] == '=';
 }
 
@@ -157,9 +159,10 @@ int gb_keys_write(const char* path) {
         for (int s = 0; s < 2; s++) {
             const std::string key = line_key(i, s);
             const std::string line = key + (table[i][s] ? "=key:" + std::to_string(table[i][s]) : "=none");
+            // Every setting of the key, since the loader takes the last one.
             bool replaced = false;
             for (std::string& existing : lines)
-                if (!replaced && is_setting_of(existing, key)) {
+                if (is_setting_of(existing, key)) {
                     existing = line;
                     replaced = true;
                 }

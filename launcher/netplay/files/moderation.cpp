@@ -45,6 +45,18 @@ bool id_storable(const char* id) {
     return true;
 }
 
+// The label as it is saved and read back: printable text without control or
+// private-use code points, without outer blanks.
+void store_name(moderation_entry& e, const char* name) {
+    char clean[sizeof e.display_name];
+    netplay_clean_remote(clean, sizeof clean, name);
+    netplay_copy(e.display_name, sizeof e.display_name, moderation_trim(clean));
+}
+
+// A line of a hand-edited file. An id the launcher could not have stored is
+// skipped: one holding ";" would split in the blocked list and block other
+// players. An id listed twice keeps one row, the stronger kind, so that an
+// edit never lets a blocked player through by listing them again.
 void add_loaded(const char* line, int kind) {
     char copy[1024];
     netplay_copy(copy, sizeof copy, line);
@@ -55,11 +67,16 @@ void add_loaded(const char* line, int kind) {
         name = moderation_trim(equals + 1);
     }
     const char* id = moderation_trim(copy);
-    if (!id[0] || std::strlen(id) > 39) return;
+    if (!id_storable(id)) return;
+    const int listed = find_index(id);
+    if (listed >= 0) {
+        if (kind > table.rows[listed].kind) table.rows[listed].kind = kind;
+        return;
+    }
     moderation_entry& e = table.rows[table.count++];
     e = moderation_entry{};
     netplay_copy(e.account_id, sizeof e.account_id, id);
-    netplay_copy(e.display_name, sizeof e.display_name, name);
+    store_name(e, name);
     e.kind = kind;
 }
 
@@ -99,7 +116,13 @@ void moderation_load(const char* dir) {
     if (!file) return;
     char buffer[1024];
     int kind = 0;
-    while (table.count < moderation_capacity && std::fgets(buffer, sizeof buffer, file)) {
+    for (;;) {
+        buffer[sizeof buffer - 1] = 1;  // fgets ends a full buffer here (a NUL inside a line hides its end)
+        if (table.count >= moderation_capacity || !std::fgets(buffer, sizeof buffer, file)) break;
+        // The rest of an overlong line is part of it, not a line of its own.
+        if (buffer[sizeof buffer - 1] == 0 && buffer[sizeof buffer - 2] != '\n')
+            for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+            }
         const char* line = moderation_trim(buffer);
         if (!line[0] || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
@@ -143,7 +166,7 @@ int moderation_set(const char* account_id, const char* name, int kind) {
             table.rows[i] = moderation_entry{};
             netplay_copy(table.rows[i].account_id, sizeof table.rows[i].account_id, account_id);
         }
-        if (name && name[0]) netplay_clean_remote(table.rows[i].display_name, sizeof table.rows[i].display_name, name);
+        if (name && name[0]) store_name(table.rows[i], name);
         table.rows[i].kind = kind;
     } else if (kind == 0) {
         if (i < 0) return 0;

@@ -15,12 +15,21 @@ void netplay_settings_read(launcher_model* model) {
     netplay_page_state& page = model->netplay_page;
     if (FILE* file = std::fopen(netplay_settings_path, "rb")) {
         char line[320];
-        while (std::fgets(line, sizeof line, file)) {
+        for (;;) {
+            line[sizeof line - 1] = 1;  // fgets ends a full buffer here (a NUL inside a line hides its end)
+            if (!std::fgets(line, sizeof line, file)) break;
+            // The rest of an overlong line is part of it, not a setting of its own.
+            if (line[sizeof line - 1] == 0 && line[sizeof line - 2] != '\n')
+                for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+                }
             line[std::strcspn(line, "\r\n")] = 0;
             char* equals = std::strchr(line, '=');
             if (!equals) continue;
             *equals = 0;
-            const char* value = equals + 1;
+            // Values as the writer writes them (no control bytes), so that a
+            // saved file reads back the same.
+            const std::string clean = ini_clean(equals + 1, ini_part::value);
+            const char* value = clean.c_str();
             if (!value[0]) continue;
             if (std::strcmp(line, "lobby_url") == 0) {
                 netplay_copy(page.lobby_url_edit, sizeof page.lobby_url_edit, value);

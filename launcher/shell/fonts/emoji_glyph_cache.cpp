@@ -59,6 +59,21 @@ bool copy_characters(const char* text, size_t from, size_t to, bool strip, char*
     return true;
 }
 
+// The text without private-use code points. Dropping one can join the
+// invalid bytes on either side into a new one ("\xEE\x80" + U+E001 + "\x80"
+// gives U+E000), so it drops until none is left; each pass shortens the text.
+std::string without_private_use(const char* text) {
+    std::string current = text ? text : "";
+    for (;;) {
+        std::string out(current.size() + 1, '\0');
+        size_t at = 0;
+        copy_characters(current.c_str(), 0, current.size(), true, out.data(), &at, current.size());
+        out.resize(at);
+        if (out == current) return out;
+        current = std::move(out);
+    }
+}
+
 }  // namespace
 
 uint32_t emoji_glyph_for(const char* sequence, size_t length) {
@@ -136,7 +151,9 @@ void emoji_encode_text(const char* text, char* buffer, size_t size) {
     if (!buffer || size == 0) return;
     size_t at = 0;
     const size_t capacity = size - 1;
-    const size_t length = text ? std::strlen(text) : 0;
+    const std::string clean = without_private_use(text);
+    text = clean.c_str();
+    const size_t length = clean.size();
     size_t i = 0;
     while (i < length) {
         size_t start = 0, sequence_length = 0;
@@ -183,7 +200,8 @@ void emoji_decode_text(const char* text, char* buffer, size_t size) {
 void emoji_strip_private_use(const char* text, char* buffer, size_t size) {
     if (!buffer || size == 0) return;
     size_t at = 0;
-    if (text) copy_characters(text, 0, std::strlen(text), true, buffer, &at, size - 1);
+    const std::string clean = without_private_use(text);
+    copy_characters(clean.c_str(), 0, clean.size(), false, buffer, &at, size - 1);
     buffer[at] = '\0';
 }
 

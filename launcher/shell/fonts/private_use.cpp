@@ -18,12 +18,10 @@ size_t private_use_length(const unsigned char* p) {
     return 0;
 }
 
-}  // namespace
-
-std::string strip_private_use(const char* text) {
+// One pass over the text.
+std::string strip_once(const std::string& text) {
     std::string out;
-    if (!text) return out;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* p = reinterpret_cast<const unsigned char*>(text.c_str());
     while (*p) {
         // The checks above stop at the terminator: a continuation byte is never 0.
         const size_t skip = private_use_length(p);
@@ -34,4 +32,15 @@ std::string strip_private_use(const char* text) {
         out += char(*p++);
     }
     return out;
+}
+
+}  // namespace
+
+// Dropping a code point can join the bytes around it into a new one
+// ("\xEE\x80" + U+E001 + "\x80" gives U+E000), so passes repeat until
+// nothing is dropped; each one shortens the text.
+std::string strip_private_use(const char* text) {
+    std::string current = text ? text : "";
+    for (std::string next = strip_once(current); next != current; next = strip_once(current)) current = next;
+    return current;
 }

@@ -124,6 +124,20 @@ TEST_F(Keybinds, FileOverridesAndKeepsPresentPlayers) {
     EXPECT_EQ(text.find("[player9]"), std::string::npos);
 }
 
+TEST_F(Keybinds, AKeyTheFileCannotNameIsNotBound) {
+    keybinds_defaults();
+    const int before = keybinds_get(1, 0);
+    keybinds_set(1, 0, SDL_SCANCODE_NONUSBACKSLASH);  // SDL gives it no name: it would be written as None
+    EXPECT_EQ(keybinds_get(1, 0), before);
+    keybinds_set(1, 0, 513);
+    EXPECT_EQ(keybinds_get(1, 0), before);
+    keybinds_set(1, 0, SDL_SCANCODE_Q);
+    EXPECT_EQ(keybinds_get(1, 0), SDL_SCANCODE_Q);
+    keybinds_set(1, 0, 0);
+    EXPECT_EQ(keybinds_get(1, 0), 0);
+    keybinds_defaults();
+}
+
 TEST_F(Keybinds, PathComesFromTheGivenFolderOrFallsBack) {
     EXPECT_EQ(keybinds_path_for("/opt/game"), "/opt/game/keybinds.ini");
     EXPECT_EQ(keybinds_path_for("/opt/game/"), "/opt/game/keybinds.ini");

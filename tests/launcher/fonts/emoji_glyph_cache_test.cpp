@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "launcher/shell/fonts/private_use.h"
 #include "tests/launcher/fonts/emoji_fixture.h"
 
 namespace {
@@ -53,6 +54,18 @@ TEST_F(emoji_fixture, PrivateUseInputIsStripped) {
     char stripped[64];
     emoji_strip_private_use(outside.c_str(), stripped, sizeof stripped);
     EXPECT_EQ(std::string(stripped), "abcde\xFF");
+}
+
+TEST_F(emoji_fixture, DroppingPrivateUseNeverJoinsTheBytesAroundItIntoAGlyph) {
+    emoji_glyphs_rebuild(nullptr, 18.0f);
+    encode(flag_text('A', 'B'));  // U+E000 now means a flag
+    // "\xEE\x80" + U+E001 + "\x80" would leave U+E000 after one pass; nested twice here.
+    const std::string outside = "a\xEE\xEE\x80\xEE\x80\x81\x80\x80" + std::string("b");
+    EXPECT_EQ(encode(outside), "a\xEE\x80" "b") << "the stray bytes stay, no longer a code point";
+    EXPECT_EQ(strip_private_use(outside.c_str()), "a\xEE\x80" "b");
+    char stripped[64];
+    emoji_strip_private_use(outside.c_str(), stripped, sizeof stripped);
+    EXPECT_EQ(std::string(stripped), "a\xEE\x80" "b");
 }
 
 TEST_F(emoji_fixture, FullBufferEndsBeforeAPartialCharacter) {

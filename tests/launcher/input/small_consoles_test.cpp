@@ -167,6 +167,17 @@ TEST_F(SmallConsoles, game_boy_lines_duplicates_and_moves) {
     EXPECT_EQ(gb_keys_get(path.c_str(), 4, 0), SDL_SCANCODE_X);
 }
 
+TEST_F(SmallConsoles, game_boy_edit_replaces_every_line_the_loader_reads_for_the_key) {
+    path = dir + "/runtime_prefs.ini";
+    write_test_file(path, "keyboard.up.0=key:5\nkeyboard.up.0\v=key:9\nvideo=2\nkeyboard.up.0 =key:7\n");
+    gb_keys_set(path.c_str(), 0, 0, SDL_SCANCODE_U);
+    const std::string text = read_test_file(path);
+    EXPECT_EQ(text.rfind("keyboard.up.0=key:24\nkeyboard.up.0=key:24\nvideo=2\nkeyboard.up.0=key:24\n", 0), 0u)
+        << text;
+    gb_keys_unload();
+    EXPECT_EQ(gb_keys_get(path.c_str(), 0, 0), SDL_SCANCODE_U) << "a later line of the key no longer wins";
+}
+
 TEST_F(SmallConsoles, rewriters_never_replace_a_file_they_cannot_read) {
     for (const char* file : {"settings.ini", "runtime_prefs.ini"}) {
         std::filesystem::create_directory(dir + "/" + file);

@@ -39,6 +39,26 @@ TEST(Moderation, LoadsEntriesOfTheTwoSections) {
     EXPECT_FALSE(moderation_is_listed(nullptr));
 }
 
+TEST(Moderation, HandEditedLinesReadAsTheLauncherWouldSaveThem) {
+    load("[blocked]\nsame = A\na;b = would split the blocked list\n[ignored]\nsame = B\nbell\x07id = x\n"
+         "friend = Ann\x01ie \x07\nlong = " + std::string(1100, 'n') + "tail-id\n");
+    ASSERT_EQ(moderation_count(), 3);
+    EXPECT_EQ(moderation_kind("same"), 2) << "a repeated id keeps the stronger kind";
+    EXPECT_EQ(moderation_find("same")->display_name, std::string("A"));
+    EXPECT_FALSE(moderation_is_listed("a;b"));
+    EXPECT_FALSE(moderation_is_listed("bell\x07id"));
+    EXPECT_EQ(moderation_find("friend")->display_name, std::string("Annie")) << "as it reads back after a save";
+    EXPECT_TRUE(moderation_is_listed("long"));
+    EXPECT_FALSE(moderation_is_listed("tail-id")) << "the rest of an overlong line is not a line of its own";
+    char blocked[64];
+    moderation_blocked_list(blocked, sizeof blocked);
+    EXPECT_STREQ(blocked, "same");
+    // A NUL inside a line does not make the next line part of it.
+    load(std::string("[blocked]\nfirst = A\0tail\nsecond = B\n", 36));
+    EXPECT_TRUE(moderation_is_blocked("first"));
+    EXPECT_TRUE(moderation_is_blocked("second"));
+}
+
 TEST(Moderation, SavesHeaderAndSectionsAndRemovesByMovingTheLast) {
     const std::string dir = load("");
     ASSERT_EQ(moderation_set("a", "Ann", 1), 0);

@@ -47,6 +47,24 @@ TEST(NetplaySettingsFile, ReadsValuesWithEitherLineEndAndSkipsEmptyOnes) {
     }
 }
 
+TEST(NetplaySettingsFile, TheTailOfAnOverlongLineIsNotASetting) {
+    settings_fixture f;
+    f.file("lobby_url=wss://" + std::string(400, 'a') + "preferred_port=1\npreferred_ip=10.0.0.5\n");
+    netplay_settings_read(f.model.get());
+    const netplay_page_state& page = f.model->netplay_page;
+    EXPECT_STREQ(page.preferred_port, "7777");
+    EXPECT_STREQ(page.preferred_ip, "10.0.0.5") << "the next line still reads";
+    EXPECT_EQ(std::string(page.lobby_url_edit).rfind("wss://aaaa", 0), 0u);
+}
+
+TEST(NetplaySettingsFile, ValuesReadAsTheyAreWrittenBack) {
+    settings_fixture f;
+    f.file(std::string("preferred_ip= 10.0.0.\x17 \nlobby_url=wss://a\x01.example\n"));
+    netplay_settings_read(f.model.get());
+    EXPECT_STREQ(f.model->netplay_page.preferred_ip, " 10.0.0. ") << "control bytes dropped, as the writer drops them";
+    EXPECT_STREQ(f.model->netplay_page.lobby_url_edit, "wss://a.example");
+}
+
 TEST(NetplaySettingsFile, MissingFileChangesNothing) {
     settings_fixture f;
     netplay_settings_read(f.model.get());

@@ -1,0 +1,38 @@
+// The N64 input.cfg of any bytes (written whole by the launcher): after an
+// entry is set the file loads back to the table the launcher holds, for both
+// devices, every input and both slots.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "launcher/input/consoles/n64_input_cfg.h"
+#include "tests/fuzz/fuzz_harness.h"
+#include "tests/fuzz/fuzz_scratch.h"
+
+namespace {
+
+std::vector<int> table(const std::string& path) {
+  std::vector<int> out;
+  for (int d = 0; d < 2; d++)
+    for (int i = 0; i < 18; i++)
+      for (int s = 0; s < 2; s++) {
+        int kind = 0, value = 0;
+        n64_cfg_get(path.c_str(), d, i, s, &kind, &value);
+        out.push_back(kind);
+        out.push_back(kind ? value : 0);
+      }
+  return out;
+}
+
+}  // namespace
+
+MOSSEL_FUZZ_HARNESS(n64_input_cfg) {
+  const std::string path = fuzz_scratch_folder() + "/input.cfg";
+  if (!fuzz_write_file(path, data, size)) std::abort();
+  n64_cfg_unload();
+  n64_cfg_set(path.c_str(), int(size % 2), int(size / 2 % 18), int(size / 36 % 2), 1 + int(size % 7), int(size % 300));
+  const std::vector<int> held = table(path);
+  n64_cfg_unload();
+  if (table(path) != held) std::abort();
+  return 0;
+}

@@ -1,0 +1,73 @@
+// The gamepad store's input.ini of any bytes: after a binding is set the
+// file loads back to the store the launcher holds (defaults and every
+// device), and every line outside [gamepads], [mapping] and [mapping.<guid>]
+// survives in order (blank lines aside).
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "launcher/input/store/pad_layouts.h"
+#include "launcher/input/store/pad_store.h"
+#include "tests/fuzz/binding_lines.h"
+#include "tests/fuzz/fuzz_harness.h"
+#include "tests/fuzz/fuzz_scratch.h"
+
+namespace {
+
+std::string snapshot(const pad_store* store) {
+  std::string out(reinterpret_cast<const char*>(store->defaults), sizeof store->defaults);
+  for (const pad_device& d : store->devices) {
+    if (!d.used) continue;
+    out += std::string(d.guid) + '\n' + d.name + '\n' + std::to_string(d.name_custom) + ' ' +
+           std::to_string(d.deadzone) + '\n';
+    for (const auto& action : d.map) out += std::string(action) + '\n';
+  }
+  return out;
+}
+
+// The sections the store rewrites, found as its writer finds them.
+std::vector<bool> owned_lines(const std::vector<std::string>& lines) {
+  std::vector<bool> owned;
+  bool inside = false;
+  for (const std::string& line : lines) {
+    const size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line[first] == '[') {
+      std::string name = line.substr(first + 1);
+      name = name.substr(0, name.find(']'));
+      for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+      inside = name == "gamepads" || name == "mapping" || name.rfind("mapping.", 0) == 0;
+    }
+    owned.push_back(inside || line.empty());
+  }
+  return owned;
+}
+
+}  // namespace
+
+MOSSEL_FUZZ_HARNESS(pad_store) {
+  const std::string path = fuzz_scratch_folder() + "/input.ini";
+  if (!fuzz_write_file(path, data, size)) std::abort();
+  const std::vector<std::string> before = binding_file_lines(binding_file_text(path));
+  padstore_pool_reset();
+  char guid[40] = "030000005e0400008e02000010010000";
+  char name[64];
+  const int devices = padstore_device_count(&psx_pad_spec, path.c_str());
+  if (devices > 0 && size % 2) padstore_device_at(&psx_pad_spec, path.c_str(), int(size % devices), guid, sizeof guid, name, sizeof name);
+  padstore_set_binding(&psx_pad_spec, path.c_str(), guid, int(size % 24), 1 + int(size % 2), int(size % 20),
+                       size % 3 ? 1 : -1);
+  const std::string held = snapshot(padstore_open(&psx_pad_spec, path.c_str()));
+
+  padstore_reload(&psx_pad_spec, path.c_str());
+  if (snapshot(padstore_open(&psx_pad_spec, path.c_str())) != held) std::abort();
+  const std::vector<bool> owned = owned_lines(before);
+  std::vector<std::string> foreign;
+  for (size_t i = 0; i < before.size(); i++)
+    if (!owned[i]) foreign.push_back(before[i]);
+  if (!foreign_lines_survive(foreign, binding_file_lines(binding_file_text(path)),
+                             [](const std::string&) { return false; }))
+    std::abort();
+  padstore_pool_reset();
+  return 0;
+}
