@@ -33,9 +33,13 @@ struct watched_pickers {
     ~watched_pickers() { mod_services() = saved; }
 };
 
+// The built-in browser closed and the dialog fallback forgotten, for the
+// pages tested after this one.
 struct browser_closed_after {
+    bool dialog_failed = picker_dialog_failed;
     ~browser_closed_after() {
         if (builtin_picker.open) builtin_picker_finish(nullptr);
+        picker_dialog_failed = dialog_failed;
     }
 };
 
