@@ -10,6 +10,7 @@
 #include "launcher/netplay/host_join.h"
 #include "launcher/netplay/netplay_settings_file.h"
 #include "launcher/netplay/netplay_state.h"
+#include "launcher/shell/fonts/emoji_glyph_cache.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/launcher_window.h"
 #include "launcher/shell/widgets.h"
@@ -93,10 +94,12 @@ automatch_view dvl_automatch_view(const launcher_model* model) {
     a.seconds = answer(np, np ? np->np_queue_seconds : nullptr);
     if (a.seconds < 0) a.seconds = 0;
     a.enabled = a.available && !a.offer_pending;
+    char label[sizeof a.label];
     if (a.queued)
-        std::snprintf(a.label, sizeof a.label, "\xe2\x9a\xa1 %s %d:%02d", "Queued", a.seconds / 60, a.seconds % 60);
+        std::snprintf(label, sizeof label, "\xe2\x9a\xa1 %s %d:%02d", "Queued", a.seconds / 60, a.seconds % 60);
     else
-        std::snprintf(a.label, sizeof a.label, "\xe2\x9a\xa1 %s", "Automatch");
+        std::snprintf(label, sizeof label, "\xe2\x9a\xa1 %s", "Automatch");
+    emoji_encode_text(label, a.label, sizeof a.label);
     if (a.offered_fn && a.available) {
         a.hover = a.offer_pending ? "Answer the match offer to continue"
                   : a.queued      ? (a.waiting > 0 ? "Others are waiting in this queue - click to leave"
