@@ -109,3 +109,18 @@ TEST(NetplayEmoji, ChatSendsEmojiAsUtf8AndShowsRemoteLinesEncoded) {
     EXPECT_EQ(std::string(f.np.server_chat[1].text), typed);
     EXPECT_EQ(f.model->netplay_page.server_chat_input[0], 0);
 }
+
+TEST(NetplayEmoji, KickButtonKeepsItsIdUnderTheBootGlyph) {
+    netplay_page_fixture f;
+    f.verified_game();
+    std::strcpy(f.model->settings.player_name, "Ann");
+    auto room = f.np.host_room("Ann", 2);
+    fake_netplay_provider::add_member(*room, 1, "Bob", false, true);
+    f.frames(3);
+    ASSERT_TRUE(f.ui.shows("Bob")) << f.ui.texts;
+    ASSERT_TRUE(f.ui.click_in({"lobby_players", 1, "##kick"}, f.draw, "lobby_seats"));
+    EXPECT_EQ(f.np.count("np_kick_member"), 1);
+    // The host's own row has no kick button: the same press reaches nothing.
+    ASSERT_TRUE(f.ui.click_in({"lobby_players", 0, "##kick"}, f.draw, "lobby_seats"));
+    EXPECT_EQ(f.np.count("np_kick_member"), 1);
+}
