@@ -62,7 +62,7 @@ void draw_host_list(launcher_model* model, const launcher_theme* theme, const ne
         if (f.enabled && f.option_count > 0) {
             ImGui::Indent(24.0f);
             mod_option_info option;
-            for (int32_t k = 0; k < f.option_count; ++k) {
+            for (int32_t k = 0; k < f.option_count && k < 256; ++k) {  // a broken count cannot stall the frame
                 if (!mod_fetch_feature_option(mods, f, k, &option)) continue;
                 ImGui::PushID(k);
                 draw_mod_option(model, f, option);
