@@ -245,6 +245,7 @@ void fill(fake_netplay_provider& p) {
         return 1;
     };
     t.np_host_may_spectate = [](void*) { return 0; };
+    t.np_lobby_mods_changed = [](void* u) { log(u, "np_lobby_mods_changed"); };
     t.np_online_player_count = [](void* u) { return int(self(u).online.size()); };
     t.np_online_player_get = [](void* u, int i, netplay_online_player* out) {
         fake_netplay_provider& p = self(u);

@@ -36,36 +36,6 @@ void netplay_automatch_action(const netplay_provider* np, bool queued, launcher_
     if (np->np_queue_join) join_queue(model, np, "");
 }
 
-void draw_automatch_button(launcher_model* model, const launcher_theme* theme, float width, float height) {
-    const netplay_provider* np = netplay_table(model);
-    if (!np) return;
-    const bool available = ask(np, np->np_automatch_available) != 0;
-    const int state = ask(np, np->np_automatch_state);
-    const int waiting = ask(np, np->np_queue_waiting);
-    const int seconds = netplay_count(ask(np, np->np_queue_seconds), 1 << 30);
-    const bool queued = state == 1, pending = state == 2 || state == 3;
-    char label[64];
-    if (queued) netplay_format(label, sizeof label, "⚡ %s %d:%02d", "Queued", seconds / 60, seconds % 60);
-    else netplay_format(label, sizeof label, "⚡ %s", "Automatch");
-    const ImVec2 top = ImGui::GetCursorPos();
-    if (accent_button("##np_automatch", label, ImVec2(width, height), available && !pending, false))
-        netplay_automatch_action(np, queued, model);
-    const char* hover = !np->np_automatch_available ? "This build has no automatch support yet"
-                        : !available                ? "This lobby server does not offer automatch"
-                        : pending                   ? "Answer the match offer to continue"
-                        : queued ? (waiting > 0 ? "Others are waiting in this queue - click to leave"
-                                                : "Nobody else is waiting yet - click to leave")
-                                 : "Queue for a match against anyone else waiting";
-    np_tooltip(hover);
-    if (queued) {
-        char text[32];
-        netplay_format(text, sizeof text, "%d waiting", waiting);
-        const float w = ImGui::CalcTextSize(text).x;
-        ImGui::SetCursorPos(ImVec2(top.x + (width - w) * 0.5f, top.y + height + 2.0f));
-        np_text(theme->text_muted, text);
-    }
-}
-
 void draw_automatch_modals(launcher_model* model, const launcher_theme* theme) {
     const netplay_provider* np = netplay_table(model);
     if (!np) return;

@@ -1,4 +1,4 @@
-// Automatch: the footer button, the queue picker and the "Match found" offer.
+// Automatch: the footer action, the queue picker and the "Match found" offer.
 #pragma once
 
 struct launcher_model;
@@ -7,5 +7,3 @@ struct netplay_provider;
 
 void netplay_automatch_action(const netplay_provider* np, bool queued, launcher_model* model);
 void draw_automatch_modals(launcher_model* model, const launcher_theme* theme);
-// The footer's automatch button (with "%d waiting" below it while queued).
-void draw_automatch_button(launcher_model* model, const launcher_theme* theme, float width, float height);

@@ -10,6 +10,10 @@
 #include "launcher/netplay/provider/netplay_text.h"
 #include "launcher/netplay/pages/netplay_ui.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/pages/mods/mod_listing.h"
+#include "launcher/pages/mods/mod_options.h"
+#include "launcher/pages/mods/mod_page_services.h"
+#include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/widgets.h"
 #include "mods/mod_provider.h"
 
@@ -26,22 +30,26 @@ void draw_host_list(launcher_model* model, const launcher_theme* theme, const ne
     const int count = mods->provider_feature_count ? netplay_count(mods->provider_feature_count(mods->user_data), 4096)
                                                    : 0;
     int listed = 0;
-    for (int i = 0; mods->provider_feature_get && i < count; ++i) {
-        mod_feature_info f{};
-        if (!mods->provider_feature_get(mods->user_data, i, &f)) continue;
-        f.feature_id[sizeof f.feature_id - 1] = 0, f.package_id[sizeof f.package_id - 1] = 0;
-        f.name[sizeof f.name - 1] = 0, f.package_name[sizeof f.package_name - 1] = 0;
-        f.version[sizeof f.version - 1] = 0;
+    for (int i = 0; i < count; ++i) {
+        mod_feature_info f;
+        if (!mod_fetch_feature(mods, i, &f) || !mod_feature_listed(mods, &f)) continue;
         ++listed;
         const std::string id = std::string(f.package_id) + "/" + f.feature_id;
         ImGui::PushID(id.c_str());
         bool on = f.enabled != 0;
-        if (ImGui::Checkbox("##en", &on) && mods->provider_feature_enable) {
-            if (mods->provider_feature_enable(mods->user_data, f.package_id, f.feature_id, on ? 1 : 0)) {
+        if (ImGui::Checkbox("##en", &on)) {
+            if (mods->provider_feature_enable &&
+                mods->provider_feature_enable(mods->user_data, f.package_id, f.feature_id, on ? 1 : 0)) {
                 if (np->np_lobby_mods_changed) np->np_lobby_mods_changed(np->user_data);
+                if (on) mod_services().pick_missing_resources(model, f.package_id, f.feature_id, 0);
             } else {
                 mods_status_set_error(model);
             }
+        }
+        if (f.needs_attention) {
+            ImGui::SameLine();
+            np_text(theme->warn, "!");
+            if (f.status[0]) np_tooltip(f.status);
         }
         ImGui::SameLine();
         ImGui::TextUnformatted(f.name[0] ? f.name : f.feature_id);
@@ -50,6 +58,17 @@ void draw_host_list(launcher_model* model, const launcher_theme* theme, const ne
             netplay_format(text, sizeof text, "(%s %s)", f.package_name[0] ? f.package_name : f.package_id, f.version);
             ImGui::SameLine();
             np_text(theme->text_muted, text);
+        }
+        if (f.enabled && f.option_count > 0) {
+            ImGui::Indent(24.0f);
+            mod_option_info option;
+            for (int32_t k = 0; k < f.option_count && k < 256; ++k) {  // a broken count cannot stall the frame
+                if (!mod_fetch_feature_option(mods, f, k, &option)) continue;
+                ImGui::PushID(k);
+                draw_mod_option(model, f, option);
+                ImGui::PopID();
+            }
+            ImGui::Unindent(24.0f);
         }
         ImGui::Separator();
         ImGui::PopID();
@@ -72,6 +91,7 @@ void draw_guest_plan(launcher_model* model, const launcher_theme* theme, const n
         netplay_lobby_mod e{};
         if (!np->np_lobby_mod_get(user, i, &e)) continue;
         netplay_seal(&e);
+        if (e.installed && !mod_feature_offered(model->mods, e.package_id)) continue;
         char name[64], version[32], status[96];
         netplay_clean_remote(name, sizeof name, e.name);
         netplay_clean_remote(version, sizeof version, e.version);
@@ -187,6 +207,8 @@ void draw_lobby_mods_modal(launcher_model* model, const launcher_theme* theme, c
                            bool is_host) {
     if (!model->mods || !np) return;
     netplay_page_state& page = model->netplay_page;
+    // Not opened over the built-in file browser; it comes back when that closes.
+    if (builtin_picker.open && !ImGui::IsPopupOpen("Lobby Mods")) return;
     if (!np_begin_modal("Lobby Mods", &page.room_mods_open, 0.0f)) return;
     if (is_host) draw_host_list(model, theme, np);
     else draw_guest_plan(model, theme, np);
@@ -207,6 +229,8 @@ void draw_mod_files_needed_modal(launcher_model* model, const launcher_theme* th
     if (key != page.mod_files_key && key.size() > std::strlen(page.mod_files_key)) page.mod_files_open = 1;
     netplay_copy(page.mod_files_key, sizeof page.mod_files_key, key.c_str());
     if (list.empty()) page.mod_files_open = 0;
+    // Not opened over the built-in file browser; it comes back when that closes.
+    if (builtin_picker.open && !ImGui::IsPopupOpen("Mod files needed")) return;
     if (!np_begin_modal("Mod files needed", &page.mod_files_open, 0.0f)) return;
     np_text_wrapped(theme->text,
                     is_host ? "Mods enabled for this lobby use files from your own copy of other games. Select them "
@@ -225,9 +249,8 @@ void draw_mod_files_needed_modal(launcher_model* model, const launcher_theme* th
         np_text(theme->text_muted, text);
         if (r.resource.description[0]) np_text_wrapped(theme->text_muted, r.resource.description, 520.0f);
         np_text(theme->warn, r.resource.status[0] ? r.resource.status : "Not selected");
-        // The resource picker belongs to the pickers; until they land the
-        // button only shows what is to be done.
-        ImGui::Button(r.resource.path[0] ? "Change file" : "Select file");
+        if (ImGui::Button(r.resource.path[0] ? "Change file" : "Select file"))
+            mod_services().pick_resource(model, r.package_id.c_str(), r.feature_id.c_str(), r.resource);
         ImGui::PopID();
     }
     ImGui::Separator();

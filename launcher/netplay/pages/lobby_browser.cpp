@@ -164,14 +164,15 @@ void draw_players_online(launcher_model* model, const launcher_theme* theme, con
             ImGui::TableNextColumn();
             ImGui::PushID(i);
             draw_flag(theme, p.country);
-            char name[96];
+            char name[96], shown[96];
             netplay_clean_remote(name, sizeof name, p.name[0] ? p.name : "Player");
+            netplay_emoji_remote(shown, sizeof shown, name);
             if (p.you) {
-                np_text(theme->highlight, name);
+                np_text(theme->highlight, shown);
                 ImGui::SameLine();
                 np_text(theme->text_muted, "(you)");
             } else {
-                ImGui::TextUnformatted(name);
+                ImGui::TextUnformatted(shown);
                 draw_player_menu(model, theme, p.account, name, nullptr);
                 if (moderation_is_listed(p.account)) {
                     ImGui::SameLine();
@@ -183,7 +184,7 @@ void draw_players_online(launcher_model* model, const launcher_theme* theme, con
                 if (p.hosting) np_text(theme->good, "Hosting");
                 else np_text(theme->text, "In lobby");
                 char lobby[96];
-                netplay_clean_remote(lobby, sizeof lobby, p.lobby_name);
+                netplay_emoji_remote(lobby, sizeof lobby, p.lobby_name);
                 if (lobby[0]) np_tooltip(lobby);
             } else {
                 np_text(theme->text_muted, "Browsing");

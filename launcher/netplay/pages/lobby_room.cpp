@@ -16,6 +16,8 @@
 #include "launcher/netplay/pages/netplay_ui.h"
 #include "launcher/netplay/pages/netplay_view_size.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/pages/home/game_file_request.h"
+#include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/widgets.h"
 
 namespace {
@@ -267,7 +269,7 @@ void draw_rom_needed_modal(launcher_model* model, const launcher_theme* theme, c
     netplay_page_state& page = model->netplay_page;
     const bool open = ImGui::IsPopupOpen("Game ROM needed");
     if (!view->need_rom) page.rom_prompt_dismissed = 0;
-    else if (!page.rom_prompt_dismissed && !open) ImGui::OpenPopup("Game ROM needed");
+    else if (!page.rom_prompt_dismissed && !open && !builtin_picker.open) ImGui::OpenPopup("Game ROM needed");
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x * 0.5f, vp->Pos.y + vp->Size.y * 0.5f), ImGuiCond_Appearing,
                             ImVec2(0.5f, 0.5f));
@@ -288,7 +290,12 @@ void draw_rom_needed_modal(launcher_model* model, const launcher_theme* theme, c
         np_text_wrapped(theme->warn, text, 520.0f);
     }
     netplay_format(text, sizeof text, "Select %s…", noun(model));
-    ImGui::Button(text, ImVec2(180.0f, 0.0f));  // the game-file picker is reached from the home page
+    if (ImGui::Button(text, ImVec2(180.0f, 0.0f))) {
+        // The built-in browser is a modal of its own: this one steps aside
+        // and comes back while the copy is still not verified.
+        ImGui::CloseCurrentPopup();
+        pick_game_file(model);
+    }
     ImGui::SameLine();
     if (ImGui::Button("Later", ImVec2(120.0f, 0.0f))) {
         page.rom_prompt_dismissed = 1;
@@ -404,7 +411,7 @@ void draw_lobby_room_bar(launcher_model* model, const launcher_theme* theme, flo
     } else if (view.need_rom) {
         char label[96];
         netplay_format(label, sizeof label, "Select %s…", noun(model));
-        accent_button("##lobby_select_rom", label, ImVec2(210.0f, height), true, true);
+        if (accent_button("##lobby_select_rom", label, ImVec2(210.0f, height), true, true)) pick_game_file(model);
         np_tooltip("The match cannot start until you select your copy of the game.");
     } else {
         const char* text = "Waiting for the host to start…";

@@ -10,6 +10,7 @@
 #include "launcher/netplay/pages/player_menu.h"
 #include "launcher/netplay/provider/netplay_text.h"
 #include "launcher/netplay/session/netplay_state.h"
+#include "launcher/shell/fonts/emoji_glyph_cache.h"
 
 namespace {
 
@@ -52,17 +53,20 @@ void draw_chat_panel(launcher_model* model, const launcher_theme* theme, const n
         netplay_seal(&line);
         serial = line.serial;
         any = true;
-        char text[256];
-        netplay_clean_remote(text, sizeof text, line.text);
+        char text[640];
+        netplay_emoji_remote(text, sizeof text, line.text);
         if (line.system) {
             np_text_wrapped(theme->text_muted, text);
             continue;
         }
         if (!line.mine && moderation_is_listed(line.account)) continue;
-        char name[64];
+        // The menu gets the plain name (it encodes for itself and stores it
+        // as a label); the line shows it with its emoji.
+        char name[128], shown[128];
         netplay_clean_remote(name, sizeof name, line.name);
+        netplay_emoji_remote(shown, sizeof shown, name);
         ImGui::PushID(i);
-        np_text(line.mine ? theme->good : theme->accent, name[0] ? name : "?");
+        np_text(line.mine ? theme->good : theme->accent, shown[0] ? shown : "?");
         if (!line.mine) draw_player_menu(model, theme, line.account, name, line.message_id);
         ImGui::SameLine(0.0f, 6.0f);
         ImGui::TextUnformatted(text);
@@ -82,14 +86,17 @@ void draw_chat_panel(launcher_model* model, const launcher_theme* theme, const n
         *focus = 0;
     }
     const bool enter = ImGui::InputTextWithHint("##chat_edit", texts.hint, input, input_size,
-                                                ImGuiInputTextFlags_EnterReturnsTrue);
+                                                ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_CallbackEdit,
+                                                emoji_input_callback);
     if (enter) *focus = 1;
     ImGui::SameLine(0.0f, 8.0f);
     const bool send = ImGui::Button("Send", ImVec2(72.0f, 0.0f));
     if (send || enter) {
         const std::string text = trimmed(input);
         if (!text.empty()) {
-            if (!ops.send || ops.send(ops.user_data, text.c_str()) != 0) netplay_set_status(model, texts.send_failed);
+            char plain[1024];
+            emoji_decode_text(text.c_str(), plain, sizeof plain);
+            if (!ops.send || ops.send(ops.user_data, plain) != 0) netplay_set_status(model, texts.send_failed);
             else input[0] = 0;
         }
     }

@@ -53,9 +53,9 @@ void draw_player_menu(launcher_model* model, const launcher_theme* theme, const 
     if (page.browse_mode != 2) return;
     if (!ImGui::BeginPopupContextItem("##player_menu")) return;
     const netplay_provider* np = netplay_table(model);
-    char shown[96];
+    char shown[96], encoded[96];
     netplay_clean_remote(shown, sizeof shown, name && name[0] ? name : "Player");
-    np_text(theme->text_muted, shown);
+    np_text(theme->text_muted, netplay_emoji_remote(encoded, sizeof encoded, shown));
     ImGui::Separator();
     if (account && account[0]) {
         const bool listed = moderation_is_listed(account), blocked = moderation_is_blocked(account);
@@ -103,12 +103,12 @@ void draw_moderation_list_modal(launcher_model* model, const launcher_theme* the
             ImGui::TableSetupColumn("State", ImGuiTableColumnFlags_WidthFixed, 90.0f);
             ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, 90.0f);
             for (int i = 0; i < moderation_count(); ++i) {
-                char id[40], name[64];
+                char id[40], name[64], shown[96];
                 int32_t kind = 0;
                 if (!moderation_entry_at(i, id, sizeof id, name, sizeof name, &kind)) break;
                 ImGui::TableNextRow();
                 ImGui::TableNextColumn();
-                ImGui::TextUnformatted(name[0] ? name : "(unknown)");
+                ImGui::TextUnformatted(netplay_emoji_remote(shown, sizeof shown, name[0] ? name : "(unknown)"));
                 ImGui::TableNextColumn();
                 if (kind == 2) np_text(theme->warn, "Blocked");
                 else np_text(theme->text_muted, "Ignored");
@@ -139,7 +139,8 @@ void draw_report_message_modal(launcher_model* model, const launcher_theme* them
     const netplay_provider* np = netplay_table(model);
     if (!np_begin_modal("Report Message", &page.report_modal_open, 520.0f)) return;
     np_text(theme->text_muted, "Reporting a message from");
-    ImGui::TextUnformatted(page.report_name);
+    char reported[96];
+    ImGui::TextUnformatted(netplay_emoji_remote(reported, sizeof reported, page.report_name));
     if (page.report_reason < 0 || page.report_reason > 6) page.report_reason = 0;
     np_text(theme->text_muted, "Reason");
     ImGui::SetNextItemWidth(260.0f);

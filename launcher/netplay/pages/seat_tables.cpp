@@ -11,6 +11,7 @@
 #include "launcher/netplay/provider/netplay_text.h"
 #include "launcher/netplay/session/lobby_mods.h"
 #include "launcher/netplay/session/netplay_state.h"
+#include "launcher/shell/fonts/emoji_glyph_cache.h"
 
 namespace {
 
@@ -191,14 +192,23 @@ void draw_member_row(const seat_context& c, int table, int row) {
 
     ImGui::TableNextColumn();
     ImGui::SetCursorPosY(top.y + (row_h - 34.0f) * 0.5f);
-    const char* boot = "\xF0\x9F\xA5\xBE";  // the boot glyph (U+1F97E)
+    // The boot is an emoji glyph drawn over an id-only button, so the
+    // button keeps its id whatever the glyph becomes.
+    char boot[16];
+    emoji_encode_text("\xF0\x9F\xA5\xBE", boot, sizeof boot);
+    const ImVec2 box_min = ImGui::GetCursorScreenPos();
+    const ImVec2 box_max(box_min.x + 34.0f, box_min.y + 34.0f);
+    const ImVec2 glyph = ImGui::CalcTextSize(boot);
+    const ImVec2 glyph_at(box_min.x + (34.0f - glyph.x) * 0.5f, box_min.y + (34.0f - glyph.y) * 0.5f);
     if (c.is_host && taken && !m.host && np->np_kick_member) {
-        if (ImGui::Button(boot, ImVec2(34.0f, 34.0f))) np->np_kick_member(np->user_data, seat);
+        if (ImGui::Button("##kick", ImVec2(34.0f, 34.0f))) np->np_kick_member(np->user_data, seat);
+        ImGui::GetWindowDrawList()->AddText(glyph_at, ImGui::GetColorU32(ImGuiCol_Text), boot);
         np_tooltip("Kick player");
     } else {
-        ImGui::BeginDisabled();
-        ImGui::Button(boot, ImVec2(34.0f, 34.0f));
-        ImGui::EndDisabled();
+        ImGui::Dummy(ImVec2(34.0f, 34.0f));
+        ImDrawList* list = ImGui::GetWindowDrawList();
+        list->AddRect(box_min, box_max, ImGui::GetColorU32(ImGuiCol_Border), ImGui::GetStyle().FrameRounding);
+        list->AddText(glyph_at, ImGui::GetColorU32(ImGuiCol_TextDisabled), boot);
         np_tooltip(!taken               ? (t.spectator ? "Open seat" : "Open slot")
                    : !c.is_host        ? "Only the host can kick"
                    : m.host            ? "Cannot kick the host"

@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "launcher/shell/fonts/emoji_glyph_cache.h"
 
 namespace {
 
@@ -136,3 +139,11 @@ void netplay_format(char* dst, size_t size, const char* fmt, ...) {
 }
 
 int netplay_count(int value, int limit) { return value < 0 ? 0 : value > limit ? limit : value; }
+
+char* netplay_emoji_remote(char* dst, size_t size, const char* text) {
+    if (!dst || size == 0) return dst;
+    std::string clean(size, '\0');
+    netplay_clean_remote(clean.data(), size, text);
+    emoji_encode_text(clean.c_str(), dst, size);
+    return dst;
+}

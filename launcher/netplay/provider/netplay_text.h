@@ -25,6 +25,10 @@ char* netplay_copy(char* dst, size_t size, const char* text);
 // a peer cannot show the launcher's own icons. Bounded like netplay_copy.
 char* netplay_clean_remote(char* dst, size_t size, const char* text);
 
+// A remote text ready to draw: cleaned as above, then its emoji sequences
+// turned into the launcher's emoji glyphs. Bounded like netplay_copy.
+char* netplay_emoji_remote(char* dst, size_t size, const char* text);
+
 // Writes fmt into dst, cut to size; provider texts only ever go in as %s
 // arguments of a fixed fmt.
 void netplay_format(char* dst, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));

@@ -45,9 +45,7 @@ void draw_wide(launcher_model* model, const launcher_theme* theme, float x, floa
         if (ImGui::Button(dvl_tr("Join Direct"), ImVec2(190.0f, row_h))) model->netplay_page.join_direct_open = 1;
         return;
     }
-    char label[96];
-    emoji_encode_text(a.label, label, sizeof label);
-    if (accent_button("##np_automatch", label, ImVec2(190.0f, row_h), a.enabled, false)) run_automatch(model, a);
+    if (accent_button("##np_automatch", a.label, ImVec2(190.0f, row_h), a.enabled, false)) run_automatch(model, a);
     compat_set_item_tooltip(dvl_tr(a.hover));
     if (!a.queued) return;
     char waiting[32];
@@ -76,9 +74,8 @@ void draw_compact(launcher_model* model, float x, float row_top, const automatch
         }
     } else {
         // The id stays while the queue time in the label counts up.
-        char label[96], item[112];
-        emoji_encode_text(a.label, label, sizeof label);
-        std::snprintf(item, sizeof item, "%s###np_automatch", label);
+        char item[112];
+        std::snprintf(item, sizeof item, "%s###np_automatch", a.label);
         if (ImGui::Selectable(item, false, a.enabled ? 0 : ImGuiSelectableFlags_Disabled)) run_automatch(model, a);
         compat_set_item_tooltip(dvl_tr(a.hover));
     }
@@ -100,10 +97,12 @@ automatch_view dvl_automatch_view(const launcher_model* model) {
     a.seconds = answer(np, np ? np->np_queue_seconds : nullptr);
     if (a.seconds < 0) a.seconds = 0;
     a.enabled = a.available && !a.offer_pending;
+    char label[sizeof a.label];
     if (a.queued)
-        std::snprintf(a.label, sizeof a.label, "\xe2\x9a\xa1 %s %d:%02d", "Queued", a.seconds / 60, a.seconds % 60);
+        std::snprintf(label, sizeof label, "\xe2\x9a\xa1 %s %d:%02d", "Queued", a.seconds / 60, a.seconds % 60);
     else
-        std::snprintf(a.label, sizeof a.label, "\xe2\x9a\xa1 %s", "Automatch");
+        std::snprintf(label, sizeof label, "\xe2\x9a\xa1 %s", "Automatch");
+    emoji_encode_text(label, a.label, sizeof a.label);
     if (a.offered_fn && a.available) {
         a.hover = a.offer_pending ? "Answer the match offer to continue"
                   : a.queued      ? (a.waiting > 0 ? "Others are waiting in this queue - click to leave"

@@ -10,9 +10,10 @@
 
 #include "launcher/netplay/modals/host_join.h"
 #include "launcher/netplay/pages/lobby_room.h"
+#include "launcher/netplay/pages/player_menu.h"
 #include "launcher/netplay/session/netplay_room_view.h"
 #include "launcher/netplay/session/netplay_state.h"
-#include "launcher/netplay/pages/player_menu.h"
+#include "launcher/shell/fonts/emoji_rasterizer.h"
 #include "tests/support/test_paths.h"
 #include "platform/udp_port.h"
 #include "tests/launcher/netplay/netplay_page_fixture.h"
@@ -120,7 +121,9 @@ TEST(NetplayPages, BrowserRowsShowTheLobbies) {
     std::strcpy(f.np.server_chat[0].text, "hello all");
     f.np.server_chat[0].serial = 1;
     f.model->view = launcher_view_lobby_browser;
+    emoji_backend_use_font("/no/such/emoji.ttf");  // flags as letters, whatever fonts the machine has
     f.frames(3);
+    emoji_backend_use_font("");
     EXPECT_TRUE(f.ui.shows("Unnamed lobby [locked]")) << f.ui.texts;
     EXPECT_TRUE(f.ui.shows("Bravo [PSX-Link]"));
     EXPECT_TRUE(f.ui.shows("[SE]"));

@@ -9,6 +9,8 @@
 #include "launcher/core/play/launch_prep.h"
 #include "launcher/shell/frame/frame_draw.h"
 #include "launcher/shell/frame/lobby_footer.h"
+#include "launcher/shell/fonts/emoji_glyph_cache.h"
+#include "launcher/shell/frame/frame_draw.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/fake_mod_provider.h"
 #include "tests/support/imgui_page_driver.h"
@@ -144,6 +146,14 @@ int state(void*) { return automatch_state; }
 int waiting(void*) { return queue_waiting; }
 int seconds(void*) { return queue_seconds; }
 
+// The label as drawn: its lightning bolt is an emoji glyph once a font with
+// emoji has been built.
+std::string encoded(const char* label) {
+    char text[64];
+    emoji_encode_text(label, text, sizeof text);
+    return text;
+}
+
 TEST(LobbyFooter, AutomatchLabelsHoverTextsAndEnabling) {
     auto model = make_test_model();
     netplay_provider np{};
@@ -151,7 +161,7 @@ TEST(LobbyFooter, AutomatchLabelsHoverTextsAndEnabling) {
     model->netplay_on = 1;
     automatch_view a = dvl_automatch_view(model.get());
     EXPECT_STREQ(a.hover, "This build has no automatch support yet");
-    EXPECT_STREQ(a.label, "\xe2\x9a\xa1 Automatch");
+    EXPECT_EQ(a.label, encoded("\xe2\x9a\xa1 Automatch"));
     EXPECT_FALSE(a.enabled);
 
     np.np_automatch_available = available;
@@ -179,7 +189,7 @@ TEST(LobbyFooter, AutomatchLabelsHoverTextsAndEnabling) {
         queue_seconds = c.seconds;
         a = dvl_automatch_view(model.get());
         EXPECT_EQ(a.enabled, c.enabled) << c.label;
-        EXPECT_STREQ(a.label, c.label);
+        EXPECT_EQ(a.label, encoded(c.label));
         EXPECT_STREQ(a.hover, c.hover);
     }
     model->netplay_on = 0;
