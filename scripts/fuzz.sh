@@ -5,7 +5,9 @@
 # New inputs are merged into a work folder outside the repository
 # (MOSSEL_FUZZ_WORK, default ~/.cache/mossel-fuzz/<harness>); a finding is
 # written to its crashes/ folder and the script fails. A crash worth keeping
-# goes into tests/fuzz/regressions/<harness>/ once its reader is fixed.
+# goes into tests/fuzz/regressions/<harness>/ once its reader is fixed; until
+# then it waits in tests/fuzz/pending/<harness>/, and CI's short run skips
+# that harness.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${MOSSEL_FUZZ_BUILD:-$root/build-sanitize}

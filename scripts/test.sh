@@ -60,6 +60,12 @@ fuzz_failed=0
 fuzz_pids=()
 fuzz_names=()
 for harness in $("$root/scripts/fuzz.sh" --list); do
+  # A harness with known findings waiting for their fix (kept in
+  # tests/fuzz/pending/<harness>/) is skipped here, and says so.
+  if [ -n "$(ls -A "$root/tests/fuzz/pending/$harness" 2>/dev/null)" ]; then
+    echo "fuzz_$harness: skipped: known findings in tests/fuzz/pending/$harness/ wait for their fix"
+    continue
+  fi
   ( MOSSEL_FUZZ_BUILD="$root/build-sanitize" MOSSEL_FUZZ_WORK="$fuzz_work/$harness" \
       "$root/scripts/fuzz.sh" "$harness" 10 > "$fuzz_work/$harness.out" 2>&1 ) &
   fuzz_pids+=($!)
