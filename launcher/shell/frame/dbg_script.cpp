@@ -63,14 +63,22 @@ void push_pad_button(int button) {
     }
 }
 
-void push_click(platform_window* window, float x, float y) {
+// A script's coordinate as a pixel; any number, however large, stays an int.
+int pixel(float v) {
+    if (!(v > -1e6f)) return -1000000;
+    if (!(v < 1e6f)) return 1000000;
+    return int(v);
+}
+
+void push_click(platform_window* window, float fx, float fy) {
+    const int x = pixel(fx), y = pixel(fy);
     const Uint32 id = window_id(window);
-    if (window && window->window) SDL_WarpMouseInWindow(window->window, int(x), int(y));
+    if (window && window->window) SDL_WarpMouseInWindow(window->window, x, y);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = id;
-    motion.motion.x = int(x);
-    motion.motion.y = int(y);
+    motion.motion.x = x;
+    motion.motion.y = y;
     SDL_PushEvent(&motion);
     for (const Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
         SDL_Event event{};
@@ -79,8 +87,8 @@ void push_click(platform_window* window, float x, float y) {
         event.button.button = SDL_BUTTON_LEFT;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.button.clicks = 1;
-        event.button.x = int(x);
-        event.button.y = int(y);
+        event.button.x = x;
+        event.button.y = y;
         SDL_PushEvent(&event);
     }
 }
