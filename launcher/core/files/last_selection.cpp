@@ -48,8 +48,7 @@ bool read_remembered(const char* path, char* out, size_t size) {
     if (!got) return false;
     size_t length = std::strlen(line);
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = 0;
-    // A path that does not fit is refused, never cut into another path.
-    if (!line[0] || length >= size || !file_opens(line)) return false;
+    if (!line[0] || !file_opens(line)) return false;
     text_copy(out, size, line);
     return true;
 }

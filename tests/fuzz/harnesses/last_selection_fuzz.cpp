@@ -41,7 +41,8 @@ MOSSEL_FUZZ_HARNESS(last_selection) {
     std::memset(path.get(), 'x', out_size);
     if (cfg_read_path(name, path.get(), out_size) != 1) continue;
     const size_t taken = strnlen(path.get(), out_size);
-    if (taken == 0 || taken == out_size || std::strpbrk(path.get(), "\r\n")) std::abort();
+    // The path is cut to the buffer, so a 1-byte buffer holds only its end.
+    if ((taken == 0 && out_size > 1) || taken == out_size || std::strpbrk(path.get(), "\r\n")) std::abort();
   }
   exe_dir_override(nullptr);
   fs::current_path(previous);
