@@ -9,6 +9,7 @@
 
 #include "launcher/shell/fonts/emoji_rasterizer.h"
 #include "launcher/shell/fonts/emoji_sequences.h"
+#include "launcher/shell/fonts/private_use.h"
 #include "launcher/shell/pickers/picker_request.h"
 
 namespace {
@@ -38,40 +39,20 @@ bool rasterise(emoji_glyph* entry) {
     return true;
 }
 
-bool is_private_use(uint32_t c) { return (c >= 0xE000 && c <= 0xF8FF) || c >= 0xF0000; }
-
 // Appends text[from, to) character by character; an invalid byte is copied
 // as it is. False when the next character does not fit (the output then
 // ends before it).
-bool copy_characters(const char* text, size_t from, size_t to, bool strip, char* out, size_t* at, size_t capacity) {
+bool copy_characters(const char* text, size_t from, size_t to, char* out, size_t* at, size_t capacity) {
     size_t i = from;
     while (i < to) {
         uint32_t c = 0;
         const int n = utf8_decode(text + i, to - i, &c);
-        const bool invalid = n == 1 && static_cast<unsigned char>(text[i]) >= 0x80;
-        if (!(strip && !invalid && is_private_use(c))) {
-            if (*at + size_t(n) > capacity) return false;
-            std::memcpy(out + *at, text + i, size_t(n));
-            *at += size_t(n);
-        }
+        if (*at + size_t(n) > capacity) return false;
+        std::memcpy(out + *at, text + i, size_t(n));
+        *at += size_t(n);
         i += size_t(n);
     }
     return true;
-}
-
-// The text without private-use code points. Dropping one can join the
-// invalid bytes on either side into a new one ("\xEE\x80" + U+E001 + "\x80"
-// gives U+E000), so it drops until none is left; each pass shortens the text.
-std::string without_private_use(const char* text) {
-    std::string current = text ? text : "";
-    for (;;) {
-        std::string out(current.size() + 1, '\0');
-        size_t at = 0;
-        copy_characters(current.c_str(), 0, current.size(), true, out.data(), &at, current.size());
-        out.resize(at);
-        if (out == current) return out;
-        current = std::move(out);
-    }
 }
 
 }  // namespace
@@ -151,21 +132,21 @@ void emoji_encode_text(const char* text, char* buffer, size_t size) {
     if (!buffer || size == 0) return;
     size_t at = 0;
     const size_t capacity = size - 1;
-    const std::string clean = without_private_use(text);
+    const std::string clean = strip_private_use(text);
     text = clean.c_str();
     const size_t length = clean.size();
     size_t i = 0;
     while (i < length) {
         size_t start = 0, sequence_length = 0;
         const bool hit = emoji_find_next(text, length, i, &start, &sequence_length);
-        if (!copy_characters(text, i, hit ? start : length, true, buffer, &at, capacity) || !hit) break;
+        if (!copy_characters(text, i, hit ? start : length, buffer, &at, capacity) || !hit) break;
         if (const uint32_t glyph = emoji_glyph_for(text + start, sequence_length)) {
             char encoded[4];
             const int n = utf8_encode(glyph, encoded);
             if (at + size_t(n) > capacity) break;
             std::memcpy(buffer + at, encoded, size_t(n));
             at += size_t(n);
-        } else if (!copy_characters(text, start, start + sequence_length, true, buffer, &at, capacity)) {
+        } else if (!copy_characters(text, start, start + sequence_length, buffer, &at, capacity)) {
             break;
         }
         i = start + sequence_length;
@@ -200,8 +181,8 @@ void emoji_decode_text(const char* text, char* buffer, size_t size) {
 void emoji_strip_private_use(const char* text, char* buffer, size_t size) {
     if (!buffer || size == 0) return;
     size_t at = 0;
-    const std::string clean = without_private_use(text);
-    copy_characters(clean.c_str(), 0, clean.size(), false, buffer, &at, size - 1);
+    const std::string clean = strip_private_use(text);
+    copy_characters(clean.c_str(), 0, clean.size(), buffer, &at, size - 1);
     buffer[at] = '\0';
 }
 
