@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/process.h"
+#include "platform/desktop_open.h"
 
 namespace {
 
@@ -101,8 +101,4 @@ void compat_nav_cursor_keep_visible() {
     if (g) g->NavDisableHighlight = false;
 }
 
-bool compat_open_in_shell(const char* target) {
-    if (!target || !target[0]) return false;
-    std::string error;
-    return platform_spawn({"xdg-open", target}, &error) > 0;
-}
+bool compat_open_in_shell(const char* target) { return platform_open_in_desktop(target); }

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/process.h"
+#include "platform/desktop_open.h"
 
 namespace {
 
@@ -20,23 +20,12 @@ void pick_missing_default(launcher_model* model, const char* package, const char
 }  // namespace
 
 mod_page_services mod_default_services() {
-    return {system_open_url, picker_dispatch, pick_resource_default, pick_missing_default};
+    return {platform_open_in_desktop, picker_dispatch, pick_resource_default, pick_missing_default};
 }
 
 mod_page_services& mod_services() {
     static mod_page_services services = mod_default_services();
     return services;
-}
-
-bool system_open_url(const char* url, std::string* error) {
-    if (!url || !url[0]) return false;
-    if (!platform_find_program("xdg-open")) return false;
-    platform_start_options options;
-    options.detached = true;
-    std::string why;
-    const bool started = platform_start({"xdg-open", url}, options, &why) > 0;
-    if (!started && error) *error = why;
-    return started;
 }
 
 bool mod_link_openable(const char* url) {

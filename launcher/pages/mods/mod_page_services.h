@@ -22,8 +22,5 @@ mod_page_services& mod_services();
 // The defaults, for putting them back.
 mod_page_services mod_default_services();
 
-// xdg-open with the address as its one argument, not waited for; false with
-// an empty error when no opener is installed.
-bool system_open_url(const char* url, std::string* error);
 // Provider links open only when they are http:// or https:// (any case).
 bool mod_link_openable(const char* url);

@@ -99,18 +99,6 @@ TEST_F(ModsFiles, ClearSelectionAndOpenFolder) {
     EXPECT_FALSE(driver.shows("Open folder"));
 }
 
-TEST(ModsOpener, WithoutAnOpenerInstalledTheStatusSaysSo) {
-    temp_working_folder folder("mods_no_opener");
-    const char* old = std::getenv("PATH");
-    const std::string kept = old ? old : "";
-    setenv("PATH", folder.path.c_str(), 1);
-    std::string error;
-    const bool opened = system_open_url("file:///tmp", &error);
-    setenv("PATH", kept.c_str(), 1);
-    EXPECT_FALSE(opened);
-    EXPECT_EQ(error, "") << "so the page shows its own text";
-}
-
 TEST_F(ModsFiles, DiagnosticsBlock) {
     feature_catalog();
     mod_feature_info& f = fake.features[0].info;
