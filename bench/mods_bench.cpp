@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "mods/apu_write_filter.h"
-#include "mods/mod_runtime.h"
+#include "mods/game/apu_write_filter.h"
+#include "mods/game/mod_runtime.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "mods/mod_manager.h"
+#include "mods/catalog/mod_manager.h"
 
 void mods_report_failure(const char* operation, const std::string& message) {
     std::fprintf(stderr, "mods: %s failed: %s\n", operation, message.c_str());

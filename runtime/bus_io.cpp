@@ -8,7 +8,7 @@
 #include "coprocessors/sa1.h"
 #include "coprocessors/sdd1.h"
 #include "platform/host_lock.h"
-#include "mods/apu_write_filter.h"
+#include "mods/game/apu_write_filter.h"
 #include "platform/env.h"
 #include "ppu/ppu_ports.h"
 #include "runtime/apu.h"

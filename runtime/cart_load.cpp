@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mods/synthetic_sram.h"
+#include "mods/game/synthetic_sram.h"
 #include "runtime/cart.h"
 #include "runtime/snes_system.h"
 

@@ -13,7 +13,7 @@
 #include "diagnostics/coverage_session.h"
 #include "platform/host_lock.h"
 #include "runtime/interp.h"
-#include "mods/mod_runtime.h"
+#include "mods/game/mod_runtime.h"
 #include "platform/env.h"
 #include "runtime/apu.h"
 #include "runtime/cpu_context.h"

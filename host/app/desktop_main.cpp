@@ -45,7 +45,7 @@
 #include "host/app/test_script.h"
 #include "launcher/core/codegen_setup.h"
 #include "launcher/shell/window/launcher_window.h"
-#include "mods/mod_runtime.h"
+#include "mods/game/mod_runtime.h"
 #include "persist/runahead.h"
 #include "persist/sram_file.h"
 #include "persist/state_slot.h"

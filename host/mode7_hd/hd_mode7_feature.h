@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 extern const char* const hd_mode7_package_id;  // "snes-hd-mode7"
 extern const char* const hd_mode7_feature_id;  // "gpu-mode7"

@@ -15,7 +15,7 @@
 #include "host/rom/rom_identity.h"
 #include "host/rom/rom_select.h"
 #include "launcher/core/codegen_setup.h"
-#include "mods/mod_runtime.h"
+#include "mods/game/mod_runtime.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 void mods_status_set_error(launcher_model* model) {
     if (!model) return;

@@ -5,10 +5,10 @@
 #include <climits>
 #include <string>
 
-#include "mods/manifest_parse.h"
-#include "mods/mod_ids.h"
-#include "mods/mod_option_validate.h"
-#include "mods/toml_lines.h"
+#include "mods/manifest/manifest_parse.h"
+#include "mods/manifest/mod_ids.h"
+#include "mods/manifest/mod_option_validate.h"
+#include "mods/manifest/toml_lines.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "diagnostics/coverage_switch.h"
-#include "mods/mod_catalog.h"
+#include "mods/catalog/mod_catalog.h"
 #include "tests/support/test_paths.h"
 
 namespace {

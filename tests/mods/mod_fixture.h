@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "mods/mod_manager.h"
+#include "mods/catalog/mod_manager.h"
 
 inline const std::string fixture_sha(64, 'd');
 
@@ -36,7 +36,7 @@ inline const mod_feature& fixture_find(mod_manager& manager, const std::string& 
     return *mod_manifest_find_feature(*mod_manager_active_manifest(manager, package), feature);
 }
 
-#include "mods/mod_rules.h"
+#include "mods/catalog/mod_rules.h"
 
 inline bool fixture_enabled(mod_manager& manager, const std::string& package, const std::string& feature) {
     return mod_feature_enabled(manager, *mod_manager_active_manifest(manager, package),

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "apu/msu1.h"
-#include "mods/mod_manager.h"
-#include "mods/mod_resource_status.h"
-#include "mods/mod_runtime.h"
+#include "mods/catalog/mod_manager.h"
+#include "mods/catalog/mod_resource_status.h"
+#include "mods/game/mod_runtime.h"
 #include "platform/env.h"
 #include "runtime/variant_registry.h"
 #include "tests/support/snes_runner.h"

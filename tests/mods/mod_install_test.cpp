@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mods/mod_install.h"
+#include "mods/install/mod_install.h"
 #include "tests/support/file_tree.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/zip_builder.h"

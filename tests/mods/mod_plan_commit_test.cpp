@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "mods/mod_commit.h"
-#include "mods/mod_plan.h"
+#include "mods/catalog/mod_commit.h"
+#include "mods/catalog/mod_plan.h"
 #include "platform/env.h"
 #include "runtime/hash.h"
 #include "runtime/variant_registry.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "diagnostics/coverage_switch.h"
-#include "mods/mod_manager.h"
-#include "mods/mod_provider_slots.h"
-#include "mods/mod_resource_status.h"
-#include "mods/mod_runtime.h"
+#include "mods/catalog/mod_manager.h"
+#include "mods/provider/mod_provider_slots.h"
+#include "mods/catalog/mod_resource_status.h"
+#include "mods/game/mod_runtime.h"
 #include "platform/env.h"
 #include "runtime/variant_registry.h"
 #include "tests/support/file_tree.h"

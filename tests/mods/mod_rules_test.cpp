@@ -5,11 +5,11 @@
 #include <string>
 
 #include "diagnostics/coverage_switch.h"
-#include "mods/mod_option_validate.h"
-#include "mods/mod_resource_status.h"
-#include "mods/mod_rom_catalog.h"
-#include "mods/mod_rules.h"
-#include "mods/mod_runtime.h"
+#include "mods/manifest/mod_option_validate.h"
+#include "mods/catalog/mod_resource_status.h"
+#include "mods/catalog/mod_rom_catalog.h"
+#include "mods/catalog/mod_rules.h"
+#include "mods/game/mod_runtime.h"
 #include "runtime/hash.h"
 #include "tests/mods/mod_fixture.h"
 #include "tests/support/test_paths.h"

@@ -6,12 +6,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "mods/apu_write_filter.h"
-#include "mods/mod_manager.h"
-#include "mods/mod_plugin_registries.h"
-#include "mods/mod_rom_catalog.h"
-#include "mods/mod_runtime.h"
-#include "mods/synthetic_sram.h"
+#include "mods/game/apu_write_filter.h"
+#include "mods/catalog/mod_manager.h"
+#include "mods/game/mod_plugin_registries.h"
+#include "mods/catalog/mod_rom_catalog.h"
+#include "mods/game/mod_runtime.h"
+#include "mods/game/synthetic_sram.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "mods/mod_manager.h"
-#include "mods/mod_state_file.h"
+#include "mods/catalog/mod_manager.h"
+#include "mods/install/mod_state_file.h"
 #include "platform/file_replace.h"
 #include "tests/support/test_paths.h"
 

@@ -15,7 +15,7 @@
 #include "host/config/config_read.h"
 #include "host/config/config_write.h"
 #include "host/config/ini_set.h"
-#include "mods/toml_lines.h"
+#include "mods/manifest/toml_lines.h"
 #include "launcher/shell/window/window_size_file.h"
 #include "platform/regular_file.h"
 #include "tests/support/test_paths.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 struct fake_mod_option {
     mod_option_info info{};

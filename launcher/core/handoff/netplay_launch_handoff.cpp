@@ -7,7 +7,7 @@
 #include "host/rom/launcher_records.h"
 #include "launcher/core/files/status_file.h"
 #include "launcher/core/launcher_text.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 #include "platform/env.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "launcher/core/launcher_model.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 const char* launcher_vsync_blocking_mod(const launcher_model* model) {
     static char text[128];

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 struct launcher_model;
 

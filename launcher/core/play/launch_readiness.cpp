@@ -10,7 +10,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/mods_status.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "launcher/input/consoles/psx_profiles.h"
 #include "launcher/core/options/binding_capture.h"
 #include "launcher/input/pages/binds_table.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 #include "launcher/input/pages/input_source_list.h"
 #include "launcher/input/pages/pak_panel.h"
 #include "launcher/input/snes/snes_gamepad.h"

@@ -15,7 +15,7 @@
 #include "launcher/pages/mods/mod_page_services.h"
 #include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/widgets.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 struct launcher_model;
 struct netplay_provider;

@@ -8,7 +8,7 @@
 #include "launcher/core/play/launch_readiness.h"
 #include "launcher/netplay/provider/netplay_text.h"
 #include "launcher/netplay/session/netplay_state.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 namespace {
 

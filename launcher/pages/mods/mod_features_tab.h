@@ -1,7 +1,7 @@
 // The "Features" tab of the mods page: the grouped, searchable feature list
 // with its enable boxes, and the detail of the selected feature.
 #pragma once
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 struct launcher_model;
 struct launcher_theme;

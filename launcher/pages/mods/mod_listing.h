@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 // The engine feature the provider asks to hide.
 bool mod_feature_hidden(const mod_provider* provider, const mod_feature_info* record);

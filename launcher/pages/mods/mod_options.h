@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 struct launcher_model;
 

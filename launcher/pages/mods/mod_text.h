@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "launcher/shell/launcher_theme.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 struct launcher_model;
 

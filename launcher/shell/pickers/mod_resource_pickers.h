@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 struct launcher_model;
 

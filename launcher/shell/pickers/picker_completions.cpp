@@ -12,7 +12,7 @@
 #include "launcher/core/patch/launcher_patch.h"
 #include "launcher/core/saves/save_file_actions.h"
 #include "launcher/shell/window/launcher_window.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "mods/manifest_parse.h"
-#include "mods/mod_model.h"
+#include "mods/manifest/manifest_parse.h"
+#include "mods/catalog/mod_model.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_scratch.h"
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "mods/mod_manager.h"
-#include "mods/mod_state_file.h"
+#include "mods/catalog/mod_manager.h"
+#include "mods/install/mod_state_file.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_scratch.h"
 

@@ -21,7 +21,7 @@
 #include "launcher/core/media/removable_media.h"
 #include "launcher/shell/frame/frame_loop.h"
 #include "launcher/netplay/provider/netplay_provider.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 #include "tests/launcher/input/program_folder.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/imgui_page_driver.h"

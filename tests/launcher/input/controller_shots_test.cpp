@@ -11,7 +11,7 @@
 #include "host/rom/launcher_records.h"
 #include "launcher/core/files/last_selection.h"
 #include "launcher/shell/window/launcher_window.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 #include "tests/launcher/shell/launcher_run_fixture.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/test_paths.h"

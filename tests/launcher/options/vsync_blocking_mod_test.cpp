@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "launcher/core/options/vsync_blocking_mod.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 #include "tests/launcher/model_fixture.h"
 
 namespace {

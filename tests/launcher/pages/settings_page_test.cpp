@@ -11,7 +11,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/pages/settings/video_section.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/pages/page_fixture.h"
 

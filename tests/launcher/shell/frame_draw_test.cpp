@@ -9,7 +9,7 @@
 #include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/widgets.h"
-#include "mods/mod_provider.h"
+#include "mods/provider/mod_provider.h"
 #include "tests/launcher/model_fixture.h"
 
 namespace {
