@@ -117,7 +117,8 @@ void copy_past_caches(uint8_t* to, const uint8_t* from, size_t length) {
 void cold_buffer_transfer(state_stream* base, void* address, uint64_t length) {
     state_buffer_stream* s = as_buffer(base);
     if (!buffer_room(s, length)) return;
-    if (s->data != nullptr && length != 0) copy_past_caches(s->data + s->position, static_cast<const uint8_t*>(address), size_t(length));
+    if (s->data != nullptr && length != 0)
+        copy_past_caches(s->data + s->position, static_cast<const uint8_t*>(address), size_t(length));
     s->position += length;
 }
 

@@ -49,7 +49,8 @@ TEST(Thumbnail, DownscaleMatchesTheRuleForEveryPixel) {
         int wrong = 0;
         for (int r = 0; r < thumb_height; ++r)
             for (int col = 0; col < thumb_width; ++col) {
-                const uint32_t source = frame[(size_t)(r * c.height / thumb_height) * stride + col * c.width / thumb_width];
+                const size_t row_start = (size_t)(r * c.height / thumb_height) * stride;
+                const uint32_t source = frame[row_start + col * c.width / thumb_width];
                 wrong += thumb[r * thumb_width + col] != (source | 0xFF000000u);
             }
         EXPECT_EQ(0, wrong) << c.width << "x" << c.height << " stride " << stride;
@@ -90,7 +91,9 @@ TEST_F(ThumbnailFile, WrongHeaderShortOrMissingIsRefusedExtraBytesAccepted) {
         put_bytes("b.thumb", c.bytes);
         std::vector<uint32_t> back(thumb_pixels, 0);
         EXPECT_EQ(c.ok, thumbnail_read("b.thumb", back.data())) << c.name;
-        if (c.ok) EXPECT_EQ(t, back);
+        if (c.ok) {
+            EXPECT_EQ(t, back);
+        }
     }
     std::vector<uint32_t> back(thumb_pixels);
     EXPECT_FALSE(thumbnail_read("missing.thumb", back.data()));
