@@ -122,7 +122,8 @@ void rewind_capture() {
             return;
         }
     }
-    const uint64_t length = state_save_buffer(slot.data, slot.capacity);
+    // The ring is only read back when the player rewinds.
+    const uint64_t length = state_save_buffer_cold(slot.data, slot.capacity);
     if (length == 0) {
         slot.valid = 0;
         return;

@@ -61,15 +61,7 @@ bool probe_structure(const uint8_t* state, uint64_t length, uint32_t version, sn
     return state_peek(&probe.ops, 0, marker, 8) && std::memcmp(marker, ppu_chunk_head, 8) == 0;
 }
 
-}  // namespace
-
-uint32_t state_magic_expected() {
-    const snes_system* sys = snes_sys;
-    const bool dsp1 = sys != nullptr && sys->cart != nullptr && sys->cart->dsp1 != nullptr;
-    return dsp1 ? state_magic_dsp1 : state_magic_plain;
-}
-
-uint64_t state_save_buffer(uint8_t* buffer, uint64_t capacity) {
+uint64_t save_state(uint8_t* buffer, uint64_t capacity, bool cold) {
     if (snes_sys == nullptr) return 0;
     const game_info* info = active_game_info;
     const char* id = nullptr;
@@ -84,7 +76,8 @@ uint64_t state_save_buffer(uint8_t* buffer, uint64_t capacity) {
     }
     if (buffer != nullptr && capacity < reserve) return 0;
 
-    state_buffer_stream out = state_buffer_stream_make(buffer, capacity, reserve, true);
+    state_buffer_stream out = cold ? state_cold_buffer_stream_make(buffer, capacity, reserve)
+                                   : state_buffer_stream_make(buffer, capacity, reserve, true);
     uint8_t header[state_header_size];
     put_u32(header, state_magic_expected());
     put_u32(header + 4, state_version_written);
@@ -101,6 +94,18 @@ uint64_t state_save_buffer(uint8_t* buffer, uint64_t capacity) {
     if (id != nullptr) return rsguard_wrap(buffer, capacity, out.position - rsguard_header_size, id);
     return out.position;
 }
+
+}  // namespace
+
+uint32_t state_magic_expected() {
+    const snes_system* sys = snes_sys;
+    const bool dsp1 = sys != nullptr && sys->cart != nullptr && sys->cart->dsp1 != nullptr;
+    return dsp1 ? state_magic_dsp1 : state_magic_plain;
+}
+
+uint64_t state_save_buffer(uint8_t* buffer, uint64_t capacity) { return save_state(buffer, capacity, false); }
+
+uint64_t state_save_buffer_cold(uint8_t* buffer, uint64_t capacity) { return save_state(buffer, capacity, true); }
 
 // Failures of the final pass (a stream error there means the dry pass and
 // the real pass disagreed, which only a fault in a serializer can cause)

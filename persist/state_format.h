@@ -22,6 +22,9 @@ uint32_t state_magic_expected();
 // The state's length, or 0 on failure. A null buffer measures: nothing is
 // written and the result is the exact length a real call needs.
 uint64_t state_save_buffer(uint8_t* buffer, uint64_t capacity);
+// The same bytes, with the large blocks written past the caches: for a
+// buffer that is kept, not read back soon (the rewind ring).
+uint64_t state_save_buffer_cold(uint8_t* buffer, uint64_t capacity);
 
 // True when the state was loaded. A refused state leaves the machine as it
 // was, except when the final pass itself fails (see the notes in the source).

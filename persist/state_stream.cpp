@@ -7,6 +7,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Serialize functions see only the head; the stream code casts back to the
 // full record, so the head must sit at offset 0 of a standard-layout record.
 static_assert(std::is_standard_layout_v<state_file_stream> && offsetof(state_file_stream, ops) == 0);
@@ -52,28 +56,69 @@ void file_transfer(state_stream* base, void* address, uint64_t length) {
     if (count != length) s->error = 1;
 }
 
-void buffer_transfer(state_stream* base, void* address, uint64_t length) {
-    state_buffer_stream* s = as_buffer(base);
-    if (s->error) return;
+// The checks of every buffer transfer: true when length bytes may move at
+// the position (or, without a buffer, be counted by a writing stream).
+bool buffer_room(state_buffer_stream* s, uint64_t length) {
+    if (s->error) return false;
     if (length > UINT64_MAX - s->position) {
         s->error = 1;
-        return;
+        return false;
     }
-    if (s->data != nullptr) {
-        if (s->position + length > s->size) {
-            s->error = 1;
-            return;
-        }
-        if (length != 0) {
-            if (s->writing)
-                std::memcpy(s->data + s->position, address, size_t(length));
-            else
-                std::memcpy(address, s->data + s->position, size_t(length));
-        }
-    } else if (!s->writing) {
+    if (s->data != nullptr ? s->position + length > s->size : !s->writing) {
         s->error = 1;
-        return;
+        return false;
     }
+    return true;
+}
+
+void buffer_transfer(state_stream* base, void* address, uint64_t length) {
+    state_buffer_stream* s = as_buffer(base);
+    if (!buffer_room(s, length)) return;
+    if (s->data != nullptr && length != 0) {
+        if (s->writing)
+            std::memcpy(s->data + s->position, address, size_t(length));
+        else
+            std::memcpy(address, s->data + s->position, size_t(length));
+    }
+    s->position += length;
+}
+
+// Below this a transfer is copied as usual: the lines of a small field are
+// cheap and often shared with its neighbours.
+constexpr size_t cold_copy_least = 4096;
+
+// Copies with stores that bypass the caches, 64 bytes at a time from the
+// first 16-byte boundary of the destination; the ends go through memcpy.
+void copy_past_caches(uint8_t* to, const uint8_t* from, size_t length) {
+#if defined(__SSE2__)
+    if (length >= cold_copy_least) {
+        const size_t head = (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15;
+        std::memcpy(to, from, head);
+        to += head;
+        from += head;
+        length -= head;
+        for (; length >= 64; length -= 64, to += 64, from += 64) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
+        }
+        // Later stores, and other threads, see these bytes in order.
+        _mm_sfence();
+    }
+#endif
+    std::memcpy(to, from, length);
+}
+
+void cold_buffer_transfer(state_stream* base, void* address, uint64_t length) {
+    state_buffer_stream* s = as_buffer(base);
+    if (!buffer_room(s, length)) return;
+    if (s->data != nullptr && length != 0)
+        copy_past_caches(s->data + s->position, static_cast<const uint8_t*>(address), size_t(length));
     s->position += length;
 }
 
@@ -117,6 +162,12 @@ state_buffer_stream state_buffer_stream_make(uint8_t* data, uint64_t size, uint6
     s.size = size;
     s.position = start;
     s.writing = writing ? 1 : 0;
+    return s;
+}
+
+state_buffer_stream state_cold_buffer_stream_make(uint8_t* data, uint64_t size, uint64_t start) {
+    state_buffer_stream s = state_buffer_stream_make(data, size, start, true);
+    s.ops.transfer = cold_buffer_transfer;
     return s;
 }
 

@@ -35,6 +35,10 @@ struct state_buffer_stream {
 state_file_stream state_file_stream_make(FILE* file, bool writing);
 // Writing with data == null measures: position ends at the bytes a save needs.
 state_buffer_stream state_buffer_stream_make(uint8_t* data, uint64_t size, uint64_t start, bool writing);
+// Writing only, as a writing buffer stream: large transfers go past the
+// caches, for buffers that are not read back soon (the rewind ring), so a
+// snapshot neither waits for those lines nor evicts the machine's own.
+state_buffer_stream state_cold_buffer_stream_make(uint8_t* data, uint64_t size, uint64_t start);
 // Reading only: advances the position, never touches memory.
 state_buffer_stream state_skip_stream_make(const uint8_t* data, uint64_t size, uint64_t start);
 

@@ -114,6 +114,18 @@ TEST_F(StateFormat, SizePassIsExactAndOneByteLessFails) {
     EXPECT_EQ(state_save_buffer(small.data(), small.size()), 0u);
 }
 
+// The rewind ring's save: the same bytes, at every misalignment of the
+// buffer, with the same failure one byte short.
+TEST_F(StateFormat, ColdSaveWritesTheSameState) {
+    for (size_t misalign = 0; misalign < 16; misalign += 5) {
+        std::vector<uint8_t> buffer(state.size() + misalign, 0xA5);
+        EXPECT_EQ(state_save_buffer_cold(buffer.data() + misalign, state.size()), state.size()) << misalign;
+        EXPECT_TRUE(std::equal(state.begin(), state.end(), buffer.begin() + long(misalign))) << misalign;
+    }
+    std::vector<uint8_t> small(state.size() - 1);
+    EXPECT_EQ(state_save_buffer_cold(small.data(), small.size()), 0u);
+}
+
 struct damage_case {
     std::string name;
     std::vector<uint8_t> bytes;

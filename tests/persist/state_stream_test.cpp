@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class stream_kind { file, buffer, size_pass, skip };
+enum class stream_kind { file, buffer, size_pass, skip, cold };
 
 const char* kind_name(stream_kind k) {
     switch (k) {
@@ -20,6 +20,7 @@ const char* kind_name(stream_kind k) {
         case stream_kind::buffer: return "buffer";
         case stream_kind::size_pass: return "size pass";
         case stream_kind::skip: return "skip";
+        case stream_kind::cold: return "cold";
     }
     return "?";
 }
@@ -70,6 +71,11 @@ const transfer_case transfer_cases[] = {
     {stream_kind::skip, false, room, true},
     {stream_kind::skip, false, room + 1, false},
     {stream_kind::skip, false, huge, false},
+    // The cold stream writes only, with the buffer stream's bounds.
+    {stream_kind::cold, true, 0, true},
+    {stream_kind::cold, true, room, true},
+    {stream_kind::cold, true, room + 1, false},
+    {stream_kind::cold, true, huge, false},
 };
 
 // One stream of any kind over a backing array, plus what the test inspects.
@@ -98,6 +104,9 @@ struct stream_under_test {
                 break;
             case stream_kind::skip:
                 buffer_stream = state_skip_stream_make(backing, capacity, start);
+                break;
+            case stream_kind::cold:
+                buffer_stream = state_cold_buffer_stream_make(backing, capacity, start);
                 break;
         }
         stream = &buffer_stream.ops;
@@ -153,6 +162,30 @@ TEST(StateStream, TransferTable) {
         }
         EXPECT_EQ(object[0], 0xEE);
         EXPECT_EQ(std::memcmp(before, t.backing, capacity), 0);
+    }
+}
+
+// Large blocks take the cache-bypassing path: every length around its
+// threshold and its 64-byte steps, at every alignment of the destination,
+// lands exactly and touches no byte outside the block.
+TEST(StateStream, ColdStreamCopiesLargeBlocksExactly) {
+    const uint64_t lengths[] = {4095, 4096, 4097, 4096 + 63, 4096 + 64, 70001};
+    std::vector<uint8_t> source(70001 + 16);
+    for (size_t i = 0; i < source.size(); i++) source[i] = uint8_t(i * 131 + 7);
+    for (uint64_t length : lengths) {
+        for (uint64_t at = 0; at < 17; at += 3) {
+            std::vector<uint8_t> backing(at + length + 8, 0x5A);
+            state_buffer_stream s = state_cold_buffer_stream_make(backing.data(), at + length, at);
+            state_transfer(&s.ops, source.data() + at % 5, length);
+            ASSERT_EQ(s.error, 0);
+            EXPECT_EQ(s.position, at + length);
+            size_t wrong = 0;
+            for (size_t i = 0; i < backing.size(); i++) {
+                const bool inside = i >= at && i < at + length;
+                wrong += backing[i] != (inside ? source[i - at + at % 5] : 0x5A);
+            }
+            EXPECT_EQ(wrong, 0u) << "length " << length << " at " << at;
+        }
     }
 }
 

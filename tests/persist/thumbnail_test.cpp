@@ -35,6 +35,28 @@ TEST(Thumbnail, DownscaleSamplesTopLeftOfEachCellAndIsOpaque) {
     EXPECT_EQ(0xFF000000u | (127u * 320 / 128), thumb[3 * 128 + 127]);
 }
 
+// Every thumbnail pixel against the rule, for the usual width packed and
+// inside a wider buffer, and for other widths and heights; source pixels
+// carry every alpha value, which the thumbnail must force to opaque.
+TEST(Thumbnail, DownscaleMatchesTheRuleForEveryPixel) {
+    struct row { int width, height, stride; } cases[] = {
+        {256, 224, 0}, {256, 224, 300}, {256, 239, 0}, {320, 224, 0}, {200, 100, 203}, {512, 448, 0}};
+    for (const row& c : cases) {
+        const int stride = c.stride != 0 ? c.stride : c.width;
+        std::vector<uint32_t> frame((size_t)stride * c.height), thumb(thumb_pixels, 0);
+        for (size_t i = 0; i < frame.size(); ++i) frame[i] = (uint32_t)(i * 2654435761u);
+        thumbnail_downscale(thumb.data(), frame.data(), c.width, c.height, c.stride);
+        int wrong = 0;
+        for (int r = 0; r < thumb_height; ++r)
+            for (int col = 0; col < thumb_width; ++col) {
+                const size_t row_start = (size_t)(r * c.height / thumb_height) * stride;
+                const uint32_t source = frame[row_start + col * c.width / thumb_width];
+                wrong += thumb[r * thumb_width + col] != (source | 0xFF000000u);
+            }
+        EXPECT_EQ(0, wrong) << c.width << "x" << c.height << " stride " << stride;
+    }
+}
+
 using ThumbnailFile = persist_folder_test;
 
 TEST_F(ThumbnailFile, RoundTripAndLayout) {
@@ -69,7 +91,9 @@ TEST_F(ThumbnailFile, WrongHeaderShortOrMissingIsRefusedExtraBytesAccepted) {
         put_bytes("b.thumb", c.bytes);
         std::vector<uint32_t> back(thumb_pixels, 0);
         EXPECT_EQ(c.ok, thumbnail_read("b.thumb", back.data())) << c.name;
-        if (c.ok) EXPECT_EQ(t, back);
+        if (c.ok) {
+            EXPECT_EQ(t, back);
+        }
     }
     std::vector<uint32_t> back(thumb_pixels);
     EXPECT_FALSE(thumbnail_read("missing.thumb", back.data()));
