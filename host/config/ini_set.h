@@ -4,17 +4,18 @@
 
 #include <string>
 
-// Sets [section] key = value (null value as empty). The key's active line is
-// replaced, else a commented-out setting of it, else the line goes after
-// the section's last non-blank line; a missing section is appended. Section,
+// Sets [section] key = value (null value as empty) in the first section of
+// that name (case ignored). The key's first active line there is replaced,
+// else a commented-out setting of it, else the line goes after the
+// section's last non-blank line; a missing section is appended. Section,
 // key and value are cleaned with ini_clean first. The file is rewritten with
 // line feeds through a safe replacement. Returns 1 on success, 0 when the
 // file cannot be read (a missing file counts as empty) or replaced; then the
 // file is unchanged.
 int ini_set(const char* path, const char* section, const char* key, const char* value);
 
-// How a file's own reader sees one line: a header selecting the named
-// section, a setting of the named key, or neither.
+// How a file's own reader sees one line (given without its line end): a
+// header selecting the named section, a setting of the named key, or neither.
 struct ini_line_view {
     enum line_kind { other, header, setting } kind = other;
     std::string name;
