@@ -90,53 +90,115 @@ bool read_lines(const char* path, std::vector<std::string>* lines) {
     return true;
 }
 
-}  // namespace
+// Where an edit goes: the line it replaces, else the line it follows, else
+// (neither) a new section at the end of the file.
+struct edit_place {
+    size_t replace = std::string::npos;
+    size_t after = std::string::npos;
+};
 
-int ini_set(const char* path, const char* section, const char* key, const char* value) {
-    if (!path || !*path) return 0;
-    const std::string clean_key = ini_clean(key, ini_part::key);
-    std::string clean_section = ini_clean(section, ini_part::section);
-    if (clean_key.empty()) return 0;
-    if (clean_section.size() > max_section) clean_section.resize(max_section);
-    std::string new_line = clean_key + " = " + ini_clean(value, ini_part::value);
-    if (new_line.size() > max_line) new_line.resize(max_line);
-
-    std::vector<std::string> lines;
-    if (!read_lines(path, &lines)) return 0;
-
+// The first header naming the section (case ignored) starts it and the next
+// header ends it; its first active setting of the key counts.
+edit_place place_in_first_section(const std::vector<std::string>& lines, const std::string& section,
+                                  const std::string& key) {
     size_t first = lines.size(), end = lines.size();
     std::string name;
     for (size_t i = 0; i < lines.size(); i++) {
         if (!header_name(lines[i], &name)) continue;
         if (first == lines.size()) {
-            if (same_text_ignoring_case(name, clean_section)) first = i;
+            if (same_text_ignoring_case(name, section)) first = i;
         } else {
             end = i;
             break;
         }
     }
+    edit_place place;
+    if (first == lines.size()) return place;
+    for (size_t i = first + 1; i < end && place.replace == std::string::npos; i++)
+        if (is_active_setting(lines[i], key)) place.replace = i;
+    for (size_t i = first + 1; i < end && place.replace == std::string::npos; i++)
+        if (is_commented_setting(lines[i], key)) place.replace = i;
+    if (place.replace != std::string::npos) return place;
+    place.after = first;
+    for (size_t i = first + 1; i < end; i++)
+        if (has_non_blank(lines[i])) place.after = i;
+    return place;
+}
 
-    if (first < lines.size()) {
-        size_t target = end;
-        for (size_t i = first + 1; i < end && target == end; i++)
-            if (is_active_setting(lines[i], clean_key)) target = i;
-        for (size_t i = first + 1; i < end && target == end; i++)
-            if (is_commented_setting(lines[i], clean_key)) target = i;
-        if (target < end) {
-            lines[target] = new_line;
-        } else {
-            size_t last = first;
-            for (size_t i = first + 1; i < end; i++)
-                if (has_non_blank(lines[i])) last = i;
-            lines.insert(lines.begin() + std::ptrdiff_t(last + 1), new_line);
+// As `read` sees the lines: every occurrence of the section is read in turn,
+// so the key's last line counts, and new lines join the last occurrence.
+edit_place place_as_read(const std::vector<std::string>& lines, const std::string& section, const std::string& key,
+                         const std::string& clean_key, ini_line_reader read) {
+    edit_place place;
+    size_t commented = std::string::npos;
+    bool inside = false;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const ini_line_view view = read(lines[i]);
+        if (view.kind == ini_line_view::header) {
+            inside = view.name == section;
+            if (inside) {
+                place.after = i;
+                commented = std::string::npos;
+            }
+            continue;
         }
+        if (!inside) continue;
+        if (view.kind == ini_line_view::setting && view.name == key) place.replace = i;
+        if (has_non_blank(lines[i])) place.after = i;
+        if (view.kind == ini_line_view::other && commented == std::string::npos &&
+            is_commented_setting(lines[i], clean_key))
+            commented = i;
+    }
+    if (place.replace == std::string::npos) place.replace = commented;
+    return place;
+}
+
+struct cleaned_edit {
+    std::string section, key, line;
+};
+
+bool clean_edit(const char* section, const char* key, const char* value, cleaned_edit* edit) {
+    edit->key = ini_clean(key, ini_part::key);
+    edit->section = ini_clean(section, ini_part::section);
+    if (edit->key.empty()) return false;
+    if (edit->section.size() > max_section) edit->section.resize(max_section);
+    edit->line = edit->key + " = " + ini_clean(value, ini_part::value);
+    if (edit->line.size() > max_line) edit->line.resize(max_line);
+    return true;
+}
+
+int write_edit(const char* path, std::vector<std::string> lines, const edit_place& place, const cleaned_edit& edit) {
+    if (place.replace != std::string::npos) {
+        lines[place.replace] = edit.line;
+    } else if (place.after != std::string::npos) {
+        lines.insert(lines.begin() + std::ptrdiff_t(place.after + 1), edit.line);
     } else {
         if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
-        lines.push_back("[" + clean_section + "]");
-        lines.push_back(new_line);
+        lines.push_back("[" + edit.section + "]");
+        lines.push_back(edit.line);
     }
-
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     return platform_replace_file(path, text.data(), text.size(), false);
+}
+
+}  // namespace
+
+int ini_set(const char* path, const char* section, const char* key, const char* value) {
+    cleaned_edit edit;
+    if (!path || !*path || !clean_edit(section, key, value, &edit)) return 0;
+    std::vector<std::string> lines;
+    if (!read_lines(path, &lines)) return 0;
+    return write_edit(path, lines, place_in_first_section(lines, edit.section, edit.key), edit);
+}
+
+int ini_set_as_read(const char* path, const char* section, const char* key, const char* value,
+                    ini_line_reader read) {
+    cleaned_edit edit;
+    if (!path || !*path || !read || !clean_edit(section, key, value, &edit)) return 0;
+    const ini_line_view header = read("[" + edit.section + "]"), setting = read(edit.line);
+    if (header.kind != ini_line_view::header || setting.kind != ini_line_view::setting) return 0;
+    std::vector<std::string> lines;
+    if (!read_lines(path, &lines)) return 0;
+    return write_edit(path, lines, place_as_read(lines, header.name, setting.name, edit.key, read), edit);
 }

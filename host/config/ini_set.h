@@ -2,11 +2,33 @@
 // section stays as it was.
 #pragma once
 
-// Sets [section] key = value (null value as empty). The key's active line is
-// replaced, else a commented-out setting of it, else the line goes after
-// the section's last non-blank line; a missing section is appended. Section,
+#include <string>
+
+// Sets [section] key = value (null value as empty) in the first section of
+// that name (case ignored). The key's first active line there is replaced,
+// else a commented-out setting of it, else the line goes after the
+// section's last non-blank line; a missing section is appended. Section,
 // key and value are cleaned with ini_clean first. The file is rewritten with
 // line feeds through a safe replacement. Returns 1 on success, 0 when the
 // file cannot be read (a missing file counts as empty) or replaced; then the
 // file is unchanged.
 int ini_set(const char* path, const char* section, const char* key, const char* value);
+
+// How a file's own reader sees one line (given without its line end): a
+// header selecting the named section, a setting of the named key, or neither.
+struct ini_line_view {
+    enum line_kind { other, header, setting } kind = other;
+    std::string name;
+};
+using ini_line_reader = ini_line_view (*)(const std::string& line);
+
+// ini_set for a file whose reader goes by `read`, reads every section it
+// selects in turn and lets a key's last line win: the edit lands where that
+// reader looks. The last line it reads as the key in the section is
+// replaced, else a commented-out setting of the key in the section's last
+// occurrence, else the line goes after that occurrence's last non-blank
+// line; a missing section is appended. Names compare as `read` gives them for
+// "[section]" and the new line; returns 0 (file unchanged) when it reads
+// either otherwise.
+int ini_set_as_read(const char* path, const char* section, const char* key, const char* value,
+                    ini_line_reader read);

@@ -246,7 +246,8 @@ void binds_set_key_simple(launcher_model* m, int player, int input, int code) {
     case backend::nes:
         if (!valid_player(m, player, 4) || input < 0 || input > 7) return;
         nes_keybinds_set(nes_path(), player - 1, input, code);
-        set_label(m->key_labels[player - 1][input], key_code_name(code));
+        // A key the file cannot name is refused; the label shows what is bound.
+        set_label(m->key_labels[player - 1][input], key_code_name(nes_keybinds_get(nes_path(), player - 1, input)));
         break;
     case backend::genesis:
         if (!valid_player(m, player, 2) || input < 0 || input > 11) return;

@@ -1,6 +1,5 @@
 #include "launcher/input/consoles/genesis_binds.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -60,27 +59,48 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
+// One line as the loader sees it: its first 511 characters, trimmed. A
+// header needs its ']' and selects a player (0..3) or none (-1); a '[' line
+// without ']' is nothing. The writer goes by the same view, so an edit lands
+// where the loader looks.
+struct genesis_line {
+    enum line_kind { other, header, setting } kind = other;
+    int player = -1;
+    std::string key, value;
+};
+
+genesis_line genesis_line_of(const std::string& raw) {
+    const std::string line = trim(raw.substr(0, 511));
+    genesis_line out;
+    if (line.empty() || line[0] == '#' || line[0] == ';') return out;
+    if (line[0] == '[') {
+        const size_t close = line.find(']');
+        if (close == std::string::npos) return out;
+        const std::string name = line.substr(1, close - 1);
+        out.kind = genesis_line::header;
+        if (name.size() == 8 && name.rfind("input.p", 0) == 0 && name[7] >= '1' && name[7] <= '4')
+            out.player = name[7] - '1';
+        return out;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return out;
+    out.kind = genesis_line::setting;
+    out.key = trim(line.substr(0, equals));
+    out.value = trim(line.substr(equals + 1));
+    return out;
+}
+
 void read_file(const std::string& text) {
     int p = -1;
     for (const std::string& raw : split_lines(text)) {
-        // Parsing looks at 511 characters; the lines themselves stay whole.
-        const std::string line = trim(raw.substr(0, 511));
-        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
-        if (line[0] == '[') {
-            const size_t close = line.find(']');
-            if (close == std::string::npos) continue;
-            const std::string name = line.substr(1, close - 1);
-            p = -1;
-            if (name.size() == 8 && name.rfind("input.p", 0) == 0 && name[7] >= '1' && name[7] <= '4') p = name[7] - '1';
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (p < 0 || equals == std::string::npos) continue;
-        const std::string key = trim(line.substr(0, equals)), value = trim(line.substr(equals + 1));
+        const genesis_line line = genesis_line_of(raw);
+        if (line.kind == genesis_line::header) p = line.player;
+        if (line.kind != genesis_line::setting || p < 0) continue;
+        const std::string& value = line.value;
         for (int i = 0; i < inputs; i++) {
-            if (key == std::string("key.") + names[i]) {
+            if (line.key == std::string("key.") + names[i]) {
                 keys[p][i] = parse_int_saturating(value.c_str());
-            } else if (key == std::string("pad.") + names[i]) {
+            } else if (line.key == std::string("pad.") + names[i]) {
                 pad_binding b{0, 0, 0};
                 if (value.rfind("button:", 0) == 0) {
                     b = {1, parse_int_saturating(value.c_str() + 7), 0};
@@ -107,20 +127,6 @@ std::string pad_text(const pad_binding& b) {
     else if (b.kind == 2) std::snprintf(text, sizeof text, "axis:%d:%c", b.index, b.sign < 0 ? '-' : '+');
     else return "none";
     return text;
-}
-
-// The line begins (after blanks and tabs) with key, then optional blanks or
-// tabs and '='.
-bool sets_key(const std::string& line, const std::string& key) {
-    size_t at = line.find_first_not_of(" \t");
-    if (at == std::string::npos || line.compare(at, key.size(), key) != 0) return false;
-    at = line.find_first_not_of(" \t", at + key.size());
-    return at != std::string::npos && line[at] == '=';
-}
-
-bool begins_with(const std::string& line, const std::string& prefix) {
-    const size_t at = line.find_first_not_of(" \t");
-    return at != std::string::npos && line.compare(at, prefix.size(), prefix) == 0;
 }
 
 }  // namespace
@@ -189,30 +195,34 @@ int genesis_section_write(const char* path, int player) {
         keys_wanted.push_back(std::string("pad.") + names[i]);
         lines_wanted.push_back("pad." + std::string(names[i]) + " = " + pad_text(pads[player][i]));
     }
-    const std::string header = "[input.p" + std::to_string(player + 1) + "]";
-    size_t first = lines.size();
-    for (size_t i = 0; i < lines.size() && first == lines.size(); i++)
-        if (begins_with(lines[i], header)) first = i;
-    if (first == lines.size()) {
+    // Every section of the player is read in turn and a key's last line
+    // wins: that line is replaced; missing lines join the last section.
+    size_t last_non_blank = std::string::npos;
+    std::vector<size_t> targets(lines_wanted.size(), std::string::npos);
+    int p = -1;
+    for (size_t i = 0; i < lines.size(); i++) {
+        const genesis_line view = genesis_line_of(lines[i]);
+        if (view.kind == genesis_line::header) {
+            p = view.player;
+            if (p == player) last_non_blank = i;
+            continue;
+        }
+        if (p != player) continue;
+        if (lines[i].find_first_not_of(" \t") != std::string::npos) last_non_blank = i;
+        for (size_t w = 0; w < keys_wanted.size(); w++)
+            if (view.kind == genesis_line::setting && view.key == keys_wanted[w]) targets[w] = i;
+    }
+    if (last_non_blank == std::string::npos) {
         if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
-        lines.push_back(header);
+        lines.push_back("[input.p" + std::to_string(player + 1) + "]");
         lines.insert(lines.end(), lines_wanted.begin(), lines_wanted.end());
     } else {
+        std::vector<std::string> missing;
         for (size_t w = 0; w < lines_wanted.size(); w++) {
-            size_t end = first + 1;
-            while (end < lines.size() && !begins_with(lines[end], "[")) end++;
-            size_t target = end;
-            for (size_t i = first + 1; i < end && target == end; i++)
-                if (sets_key(lines[i], keys_wanted[w])) target = i;
-            if (target < end) {
-                lines[target] = lines_wanted[w];
-                continue;
-            }
-            size_t last = first;
-            for (size_t i = first + 1; i < end; i++)
-                if (lines[i].find_first_not_of(" \t") != std::string::npos) last = i;
-            lines.insert(lines.begin() + std::ptrdiff_t(last + 1), lines_wanted[w]);
+            if (targets[w] == std::string::npos) missing.push_back(lines_wanted[w]);
+            else lines[targets[w]] = lines_wanted[w];
         }
+        lines.insert(lines.begin() + std::ptrdiff_t(last_non_blank + 1), missing.begin(), missing.end());
     }
     std::string out;
     for (const std::string& l : lines) out += l + "\n";

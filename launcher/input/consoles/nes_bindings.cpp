@@ -1,6 +1,5 @@
 #include "launcher/input/consoles/nes_bindings.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +44,10 @@ std::string name_of(int code) {
     return name.empty() ? "None" : name;
 }
 
+// The file holds key names: a key SDL gives no name of its own would be
+// written as "None" and lost at the next start, so it is not bound at all.
+bool file_can_name(int code) { return code == 0 || key_name_parse(name_of(code).c_str()) == code; }
+
 void player_defaults(int p) {
     for (int b = 0; b < buttons; b++) keys[p][b] = p < 2 ? sdl_scancode_from_name(defaults[p][b]) : 0;
 }
@@ -65,6 +68,35 @@ bool is_on(std::string value) {
     return value == "true" || value == "1" || value == "yes";
 }
 
+// One line as the loader sees it: its first 255 characters with the white
+// space around them cut; headers are named up to ']', setting keys are
+// lower-cased. Edits go through the same view, so they land where the
+// loader looks.
+struct nes_line {
+    ini_line_view view;
+    std::string value;
+};
+
+nes_line nes_line_of(const std::string& raw) {
+    const std::string line = trim(raw.substr(0, 255));
+    nes_line out;
+    if (line.empty() || line[0] == '#' || line[0] == ';') return out;
+    if (line[0] == '[') {
+        const size_t close = line.find(']');
+        out.view = {ini_line_view::header, line.substr(1, close == std::string::npos ? std::string::npos : close - 1)};
+        return out;
+    }
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return out;
+    std::string key = trim(line.substr(0, equals));
+    for (char& c : key) c = char(std::tolower((unsigned char)c));
+    out.view = {ini_line_view::setting, key};
+    out.value = trim(line.substr(equals + 1));
+    return out;
+}
+
+ini_line_view nes_line_view(const std::string& raw) { return nes_line_of(raw).view; }
+
 void read_file(const std::string& text) {
     enum { none, player, zapper, cam } section = none;
     int p = 0;
@@ -72,11 +104,10 @@ void read_file(const std::string& text) {
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        std::string line = trim(text.substr(start, std::min<size_t>(end - start, 255)));
+        const nes_line line = nes_line_of(text.substr(start, end - start));
         start = end + 1;
-        if (line.empty() || line[0] == '#' || line[0] == ';') continue;
-        if (line[0] == '[') {
-            const std::string name = line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
+        const std::string& name = line.view.name;
+        if (line.view.kind == ini_line_view::header) {
             section = none;
             if (name.size() == 7 && name.rfind("player", 0) == 0 && name[6] >= '1' && name[6] <= '4') {
                 section = player;
@@ -88,24 +119,20 @@ void read_file(const std::string& text) {
             }
             continue;
         }
-        const size_t equals = line.find('=');
-        if (section == none || equals == std::string::npos) continue;
-        std::string key = trim(line.substr(0, equals));
-        for (char& c : key) c = char(std::tolower((unsigned char)c));
-        const std::string value = trim(line.substr(equals + 1));
+        if (section == none || line.view.kind != ini_line_view::setting) continue;
         if (section == player) {
             for (int b = 0; b < buttons; b++)
-                if (key == button_keys[b]) keys[p][b] = key_name_parse(value.c_str());
+                if (name == button_keys[b]) keys[p][b] = key_name_parse(line.value.c_str());
         } else if (section == cam) {
             for (int k = 0; k < camera_keys; k++)
-                if (key == camera_names[k]) {
-                    camera[k] = key_name_parse(value.c_str());
+                if (name == camera_names[k]) {
+                    camera[k] = key_name_parse(line.value.c_str());
                     camera_present[k] = true;
                 }
-        } else if (key == "mouse") {
-            zapper_mouse = is_on(value);
-        } else if (key == "crosshair") {
-            zapper_crosshair = is_on(value);
+        } else if (name == "mouse") {
+            zapper_mouse = is_on(line.value);
+        } else if (name == "crosshair") {
+            zapper_crosshair = is_on(line.value);
         }
     }
 }
@@ -148,7 +175,7 @@ std::string whole_file() {
 const char* file_of(const char* path) { return path && *path ? path : "keybinds.ini"; }
 
 void set_key(const char* path, const char* section, const char* key, const std::string& value) {
-    if (!ini_set(file_of(path), section, key, value.c_str()))
+    if (!ini_set_as_read(file_of(path), section, key, value.c_str(), nes_line_view))
         std::fprintf(stderr, "[Keybinds] Could not write %s\n", file_of(path));
 }
 
@@ -195,7 +222,7 @@ int nes_keybinds_get(const char* path, int player, int button) {
 
 void nes_keybinds_set(const char* path, int player, int button, int code) {
     ensure_loaded(path);
-    if (player < 0 || player >= players || button < 0 || button >= buttons) return;
+    if (player < 0 || player >= players || button < 0 || button >= buttons || !file_can_name(code)) return;
     keys[player][button] = code;
     set_key(path, ("player" + std::to_string(player + 1)).c_str(), button_keys[button], name_of(code));
 }
@@ -215,7 +242,7 @@ int nes_camera_get(const char* path, int key) {
 
 void nes_camera_set(const char* path, int key, int code) {
     ensure_loaded(path);
-    if (key < 0 || key >= camera_keys) return;
+    if (key < 0 || key >= camera_keys || !file_can_name(code)) return;
     camera[key] = code;
     set_key(path, "camera", camera_names[key], name_of(code));
 }
@@ -255,6 +282,7 @@ void nes_camera_reset_model(launcher_model* m) {
 
 void nes_camera_set_model(launcher_model* m, int key, int code) {
     if (!nes_file_model(m) || key < 0 || key >= camera_keys) return;
-    nes_camera_set(binds_keybinds_path("keybinds.ini"), key, code);
-    text_copy(m->camera_labels[key], 32, key_code_name(code).c_str());
+    const char* path = binds_keybinds_path("keybinds.ini");
+    nes_camera_set(path, key, code);
+    text_copy(m->camera_labels[key], 32, key_code_name(nes_camera_get(path, key)).c_str());
 }

@@ -1,6 +1,7 @@
 // The NES keybinds.ini: four players x 8 buttons, the Zapper light-gun
 // options and twelve 3D camera keys. Written whole only when missing; every
-// later change is one ini_set, so comments and the gamepad sections stay.
+// later change is one ini_set placed as the loader reads the file, so
+// comments and the gamepad sections stay and the change loads back.
 #pragma once
 
 struct launcher_model;

@@ -32,11 +32,15 @@ MOSSEL_FUZZ_HARNESS(nes_keybinds) {
   if (!fuzz_write_file(path, data, size)) std::abort();
   const std::vector<std::string> before = binding_file_lines(binding_file_text(path));
   nes_keybinds_unload();
-  nes_keybinds_set(path.c_str(), int(size % 4), int(size / 4 % 8), 4 + int(size % 200));
+  const int player = int(size % 4), button = int(size / 4 % 8), code = 4 + int(size % 200);
+  const int old_code = nes_keybinds_get(path.c_str(), player, button);
+  nes_keybinds_set(path.c_str(), player, button, code);
   nes_camera_set(path.c_str(), int(size % 12), 4 + int(size / 3 % 200));
   nes_zapper_set(path.c_str(), int(size % 2), int(size / 2 % 2));
   const std::vector<int> table = held(path);
-  if (table[size_t(size % 4 * 8 + size / 4 % 8)] != 4 + int(size % 200)) std::abort();
+  // A key the file cannot name is refused and leaves the button as it was.
+  const int now = table[size_t(player * 8 + button)];
+  if (now != code && now != old_code) std::abort();
   nes_keybinds_unload();
   if (held(path) != table) std::abort();
   const auto setting = [](const std::string& line) { return line.find('=') != std::string::npos; };

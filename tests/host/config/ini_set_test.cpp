@@ -95,6 +95,52 @@ TEST_F(IniSet, FailedReplaceOrUnreadableFileChangesNothing) {
     EXPECT_EQ(ini_set("", "A", "x", "2"), 0);
 }
 
+// A reader like the binding files': white space around a line cut ("\r"
+// too), '#' and ';' comments, exact header names, trimmed keys, every section
+// read in turn and a key's last line winning.
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+ini_line_view exact_reader(const std::string& raw) {
+    const std::string line = trimmed(raw);
+    if (line.empty() || line[0] == '#' || line[0] == ';') return {};
+    if (line[0] == '[') return {ini_line_view::header, line.substr(1, line.find(']') - 1)};
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) return {};
+    return {ini_line_view::setting, trimmed(line.substr(0, equals))};
+}
+
+ini_line_view reads_nothing(const std::string&) { return {}; }
+
+const ini_set_case as_read_cases[] = {
+    {"a repeated section: the key's last line counts", "[A]\nx = 1\n[B]\nx = 0\n[A]\nx = 2\n", "A", "x", "3",
+     "[A]\nx = 1\n[B]\nx = 0\n[A]\nx = 3\n"},
+    {"a key twice in one section", "[A]\nx = 1\nx = 2\n\n", "A", "x", "3", "[A]\nx = 1\nx = 3\n\n"},
+    {"a new key joins the section's last occurrence", "[A]\nx = 1\n[B]\n[A]\ny = 2\n\n[C]\n", "A", "z", "3",
+     "[A]\nx = 1\n[B]\n[A]\ny = 2\nz = 3\n\n[C]\n"},
+    {"a header in another case is another section", "[a]\nx = 1\n", "A", "x", "3", "[a]\nx = 1\n\n[A]\nx = 3\n"},
+    {"a commented-out setting in the last occurrence", "[A]\n# x = 0\n[A]\n# x = 1\nw = 1\n", "A", "x", "3",
+     "[A]\n# x = 0\n[A]\nx = 3\nw = 1\n"},
+    {"a header the reader sees past a carriage return", "\r[A]\nx\r= 1\n", "A", "x", "3", "\r[A]\nx = 3\n"},
+};
+
+TEST_F(IniSet, AsReadEditsWhereTheFilesReaderLooks) {
+    for (const ini_set_case& c : as_read_cases) {
+        write_test_file(path, c.before);
+        EXPECT_EQ(ini_set_as_read(path.c_str(), c.section, c.key, c.value, exact_reader), 1) << c.name;
+        EXPECT_EQ(read_test_file(path), c.after) << c.name;
+    }
+    // Plain ini_set edits the first section whatever its case.
+    write_test_file(path, "[a]\nx = 1\n[A]\nx = 2\n");
+    ASSERT_EQ(ini_set(path.c_str(), "A", "x", "3"), 1);
+    EXPECT_EQ(read_test_file(path), "[a]\nx = 3\n[A]\nx = 2\n");
+    // A line the reader would not take as the key is never written.
+    EXPECT_EQ(ini_set_as_read(path.c_str(), "A", "x", "4", reads_nothing), 0);
+    EXPECT_EQ(read_test_file(path), "[a]\nx = 3\n[A]\nx = 2\n");
+}
+
 TEST(IniClean, EachPartLosesWhatWouldBreakItsLine) {
     const std::string nasty = std::string("a\tb\rc\nd\x01") + "e\x7f" + "f=g[h]i\x1f" + "\xc3\xa9";
     EXPECT_EQ(ini_clean(nasty.c_str(), ini_part::value), "a bcdef=g[h]i\xc3\xa9");

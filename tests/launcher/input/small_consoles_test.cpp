@@ -119,6 +119,49 @@ TEST_F(SmallConsoles, nes_reading_camera_and_zapper_cases) {
     EXPECT_EQ(nes_camera_get(path.c_str(), 0), SDL_SCANCODE_K);
 }
 
+// The loader takes headers by their exact names and reads every section in
+// turn, so a key's last line wins; an edit must land on that line.
+TEST_F(SmallConsoles, nes_edits_land_where_the_loader_reads) {
+    path = dir + "/keybinds.ini";
+    const std::string kept = "[Player1]\r\n  up=Left\r\n[player1]\nup = Down\nup = bogus\n[zapper\nmouse = no\n";
+    write_test_file(path, kept + "[zapper]\ncrosshair=maybe\n[camera]\n");
+    nes_keybinds_load(path.c_str());
+    EXPECT_EQ(nes_keybinds_get(path.c_str(), 0, 0), 0);
+    nes_keybinds_set(path.c_str(), 0, 0, SDL_SCANCODE_Q);
+    nes_zapper_set(path.c_str(), 1, 1);
+    const std::string text = read_test_file(path);
+    EXPECT_EQ(text.rfind("[Player1]\n  up=Left\n[player1]\nup = Down\nup = Q\n[zapper\nmouse = true\n"
+                         "[zapper]\ncrosshair = true\n[camera]\nlook_up = Keypad 8\n",
+                         0),
+              0u)
+        << text;
+    nes_keybinds_unload();
+    int mouse = 0, crosshair = 0;
+    nes_zapper_get(path.c_str(), &mouse, &crosshair);
+    EXPECT_EQ(nes_keybinds_get(path.c_str(), 0, 0), SDL_SCANCODE_Q);
+    EXPECT_EQ(mouse + crosshair, 2);
+    // Only "[Player1]": the loader ignores it, so the edit gets its own "[player1]".
+    nes_keybinds_unload();
+    write_test_file(path, "[Player1]\nup = Left\n");
+    nes_keybinds_set(path.c_str(), 0, 0, SDL_SCANCODE_Q);
+    nes_keybinds_unload();
+    EXPECT_EQ(nes_keybinds_get(path.c_str(), 0, 0), SDL_SCANCODE_Q);
+    EXPECT_EQ(read_test_file(path).rfind("[Player1]\nup = Left\n\n", 0), 0u);
+}
+
+// The file holds key names; a key SDL leaves unnamed would come back as None.
+TEST_F(SmallConsoles, nes_refuses_a_key_the_file_cannot_name) {
+    use("nes", "keybinds.ini");
+    const std::string before = read_test_file(path);
+    binds_set_key_simple(model.get(), 1, 0, SDL_SCANCODE_LANG1);
+    nes_camera_set_model(model.get(), 0, SDL_SCANCODE_LANG1);
+    EXPECT_EQ(read_test_file(path), before);
+    EXPECT_EQ(nes_keybinds_get(path.c_str(), 0, 0), SDL_SCANCODE_UP);
+    EXPECT_EQ(nes_camera_get(path.c_str(), 0), SDL_SCANCODE_KP_8);
+    EXPECT_STREQ(model->key_labels[0][0], "Up");
+    EXPECT_STREQ(model->camera_labels[0], "Keypad 8");
+}
+
 TEST_F(SmallConsoles, genesis_sections_and_pad_values) {
     path = dir + "/settings.ini";
     write_test_file(path, std::string("# keep\n[video]\nscale=2\n[input.p1]\npad.Up = axis:2:-\npad.Down = axis:2\n"
@@ -145,6 +188,24 @@ TEST_F(SmallConsoles, genesis_sections_and_pad_values) {
     EXPECT_EQ(text.rfind("# keep\n[video]\nscale=2\n[input.p1]\n", 0), 0u);
     EXPECT_STREQ(model->pad_labels[1][1], "lefttrigger+");
     EXPECT_STREQ(model->key_labels[1][0], "Q");
+}
+
+TEST_F(SmallConsoles, genesis_edits_land_where_the_loader_reads) {
+    path = dir + "/settings.ini";
+    // A '[' line without ']' changes nothing; the second [input.p1] is read last.
+    write_test_file(path, "[input.p1]\nkey.Up = 5\n[ note\npad.Up = none\n[input.p1]\nkey.Up = 6\n\n[video]\n");
+    EXPECT_EQ(genesis_keys_get(path.c_str(), 0, 0), 6);
+    genesis_keys_set(path.c_str(), 0, 0, SDL_SCANCODE_Q);
+    const std::string text = read_test_file(path);
+    EXPECT_EQ(text.rfind("[input.p1]\nkey.Up = 5\n[ note\npad.Up = none\n[input.p1]\nkey.Up = 20\nkey.Down = 81\n", 0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("pad.Mode = button:4\n\n[video]\n"), std::string::npos) << text;
+    genesis_binds_unload();
+    int kind = -1, index = 0, sign = 0;
+    genesis_pad_get(path.c_str(), 0, 0, &kind, &index, &sign);
+    EXPECT_EQ(genesis_keys_get(path.c_str(), 0, 0), SDL_SCANCODE_Q);
+    EXPECT_EQ(kind, 0);
 }
 
 TEST_F(SmallConsoles, game_boy_lines_duplicates_and_moves) {
