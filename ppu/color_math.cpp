@@ -1,6 +1,7 @@
 #include "ppu/color_math.h"
 
 #include <algorithm>
+#include <cstring>
 
 void ppu_colour_tables_build(ppu_colour_tables* t, int brightness) {
     brightness &= 15;
@@ -12,6 +13,21 @@ void ppu_colour_tables_build(ppu_colour_tables* t, int brightness) {
 
 void ppu_colour_tables_update(ppu_colour_tables* t, int brightness) {
     if (t->brightness != (brightness & 15)) ppu_colour_tables_build(t, brightness);
+}
+
+void ppu_palette_out_update(ppu_palette_out* t, const ppu_colour_tables* tables, const uint16_t* cgram) {
+    if (t->brightness != tables->brightness) {
+        t->brightness = tables->brightness;
+        for (int i = 0; i < 256; i++) t->pixel[i] = ppu_colour_out(tables, cgram[i]);
+        std::memcpy(t->cgram, cgram, sizeof t->cgram);
+        return;
+    }
+    if (std::memcmp(t->cgram, cgram, sizeof t->cgram) == 0) return;
+    for (int i = 0; i < 256; i++) {
+        if (t->cgram[i] == cgram[i]) continue;
+        t->cgram[i] = cgram[i];
+        t->pixel[i] = ppu_colour_out(tables, cgram[i]);
+    }
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "ppu/color_math.h"
 #include "ppu/render.h"
+#include "ppu/tile_row.h"
 
 namespace {
 
@@ -137,18 +138,23 @@ namespace {
 
 constexpr int line_width = ppu_line_buffer_size;  // indexed by x + ppu_line_buffer_origin
 
+constexpr uint8_t backdrop = 5;
+
+// A layer's pick at x: the position of its (layer, priority) slot in the
+// mode's priority table (its rank) in bits 12-15, 15 where it shows nothing,
+// over its value in bits 0-11 (BG: colour index with palette bits; sprites:
+// the CGRAM index). The smallest pick is the front-most; nothing showing
+// leaves the backdrop's 0xF000, whose value is CGRAM 0.
+constexpr uint8_t no_rank = 15;
+constexpr uint16_t nothing = no_rank << 12;
+
 // What one screen's priority walk reads along a run of the line, worked out
-// once per layer instead of once per slot and pixel. A layer's rank at x is
-// the position of its (layer, priority) slot in the mode's priority table,
-// 255 when it shows nothing there; the smallest rank is the front-most.
+// once per layer instead of once per slot and pixel.
 struct screen_layers {
     uint8_t hidden[5][line_width];  // masked by the layer's window on this screen
-    uint8_t rank[5][line_width];
-    uint16_t bg_value[4][line_width];  // colour index with palette bits
-    uint8_t best[line_width];  // the smallest rank of the layers taking part
+    uint16_t pick[5][line_width];
+    uint16_t front[line_width];  // the smallest pick of the layers taking part
 };
-
-constexpr uint8_t no_rank = 255;
 
 // Table position by layer (0-4) and priority (0-3).
 struct slot_ranks {
@@ -163,45 +169,78 @@ slot_ranks ranks_of(const priority_table& table) {
     return r;
 }
 
-// Part of a tile column: values and ranks pixel by pixel.
-void column_values(const uint8_t* colours, const uint8_t* hidden, uint16_t palette_bits, uint8_t column_rank,
-                   uint16_t* value, uint8_t* rank, int width) {
-    for (int k = 0; k < width; k++) {
-        const uint8_t colour = colours[k];
-        value[k] = static_cast<uint16_t>(colour + palette_bits);
-        rank[k] = (colour != 0 && !hidden[k]) ? column_rank : no_rank;
+// The layer of each rank (backdrop for none).
+struct rank_layers {
+    uint8_t of[16];
+};
+
+rank_layers layers_of(const priority_table& table) {
+    rank_layers r;
+    std::fill(std::begin(r.of), std::end(r.of), backdrop);
+    for (int i = 0; i < table.count; i++) r.of[i] = table.slots[i].layer;
+    return r;
+}
+
+// Part of a tile column: picks pixel by pixel; base holds the column's
+// rank and palette bits.
+void column_picks(const uint8_t* colours, const uint8_t* hidden, uint16_t base, uint16_t* pick, int width) {
+    for (int k = 0; k < width; k++) pick[k] = (colours[k] != 0 && !hidden[k]) ? uint16_t(base + colours[k]) : nothing;
+}
+
+// A whole tile column (a fixed count so that the compiler vectorises it).
+void column_picks8(const uint8_t* __restrict colours, const uint8_t* __restrict hidden, uint16_t base,
+                   uint16_t* __restrict pick) {
+    for (int k = 0; k < 8; k++) {
+        const uint16_t shows = static_cast<uint16_t>(-((colours[k] != 0) & (hidden[k] == 0)));
+        pick[k] = static_cast<uint16_t>(((base + colours[k]) & shows) | (nothing & ~shows));
     }
 }
 
-// A whole tile column: the ranks of all eight pixels in one word (a byte
-// shows where its colour is non-zero and its hidden flag zero).
-void column_values8(const uint8_t* __restrict colours, const uint8_t* __restrict hidden, uint16_t palette_bits,
-                    uint8_t column_rank, uint16_t* __restrict value, uint8_t* __restrict rank) {
-    for (int k = 0; k < 8; k++) value[k] = static_cast<uint16_t>(colours[k] + palette_bits);
-    constexpr uint64_t ones = 0x0101010101010101, low7 = ones * 0x7F, top = ones * 0x80;
-    uint64_t c, h;
-    std::memcpy(&c, colours, 8);
-    std::memcpy(&h, hidden, 8);
-    const uint64_t colour_set = (((c & low7) + low7) | c) & top;  // top bit of a byte: the byte is non-zero
-    const uint64_t hidden_set = (((h & low7) + low7) | h) & top;
-    const uint64_t shows = ((colour_set & ~hidden_set) >> 7) * 0xFF;
-    const uint64_t ranks = (ones * column_rank) | ~shows;  // no_rank (255) where it does not show
-    std::memcpy(rank, &ranks, 8);
+// front = min(front, pick) over 16 entries (a fixed count so that the
+// compiler vectorises it).
+void take_front16(uint16_t* __restrict front, const uint16_t* __restrict pick) {
+    for (int k = 0; k < 16; k++) front[k] = std::min(front[k], pick[k]);
 }
 
-// best = min(best, rank) over 16 entries.
-void min_ranks16(uint8_t* __restrict best, const uint8_t* __restrict rank) {
-    for (int k = 0; k < 16; k++) best[k] = std::min(best[k], rank[k]);
+// The tilemap row and character base of an 8x8-tile layer on one line.
+struct tile_line {
+    uint32_t map_row;       // word address of the row's entries in the left screen
+    uint32_t right_screen;  // added for bx 256-511 when the map is two screens wide
+    uint32_t char_base;
+    int fine_y;
+};
+
+tile_line tile_line_of(const ppu* p, int layer, int by) {
+    const uint8_t sc = p->regs.bgsc[layer];
+    tile_line t;
+    t.map_row = (sc >> 2) * 1024u + ((by >> 3) & 31) * 32;
+    if ((sc & 2) && (by & 256)) t.map_row += (sc & 1) ? 2048 : 1024;
+    t.right_screen = (sc & 1) ? 1024 : 0;
+    t.char_base = ((p->regs.bgnba >> (layer * 4)) & 15) * 4096u;
+    t.fine_y = by & 7;
+    return t;
 }
 
-// BG layer values and ranks over [x0, x1): the common case (no mosaic,
-// hires, interlace or offset-per-tile) reads the row cache directly; the
+// The tile row under bx as ppu_bg_fill_row reads it, for 8x8 tiles.
+void fetch_tile_row(const uint16_t* vram, const tile_line& t, int bpp, int bx, ppu_bg_row* row) {
+    const uint32_t address = t.map_row + ((bx >> 3) & 31) + ((bx & 256) ? t.right_screen : 0);
+    const uint16_t entry = vram[address & 0x7FFF];
+    const int fine_y = (entry & 0x8000) ? 7 - t.fine_y : t.fine_y;
+    const uint16_t char_row = static_cast<uint16_t>((t.char_base + (entry & 0x3FF) * 4u * bpp + fine_y) & 0x7FFF);
+    uint64_t pixels = ppu_tile_row_word(vram, char_row, bpp);
+    if (entry & 0x4000) pixels = __builtin_bswap64(pixels);  // the byte order is the pixel order
+    std::memcpy(row->pixels, &pixels, 8);
+    row->palette = (entry >> 10) & 7;
+    row->priority = (entry >> 13) & 1;
+}
+
+// BG layer picks over [x0, x1): the common case (no mosaic, hires,
+// interlace or offset-per-tile) fetches each tile row once per column; the
 // rest goes through the full per-pixel address rules.
 void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0, int x1, const uint8_t ranks[4],
                   screen_layers& s) {
     const uint8_t* hidden = s.hidden[layer] + ppu_line_buffer_origin;
-    uint16_t* value = s.bg_value[layer] + ppu_line_buffer_origin;
-    uint8_t* rank = s.rank[layer] + ppu_line_buffer_origin;
+    uint16_t* pick = s.pick[layer] + ppu_line_buffer_origin;
     const int index = mode_index(p);
     const int bpp = depths[index][layer];
     const int mode = ppu_bg_mode(p);
@@ -211,8 +250,7 @@ void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0
         for (int x = x0; x < x1; x++) {
             int priority = 0;
             const uint32_t v = hidden[x] ? 0 : bg_layer_pixel(p, l, x, screen, layer, &priority);
-            value[x] = static_cast<uint16_t>(v);
-            rank[x] = v == 0 ? no_rank : ranks[priority];
+            pick[x] = v == 0 ? nothing : static_cast<uint16_t>(ranks[priority] << 12 | v);
         }
         return;
     }
@@ -221,20 +259,24 @@ void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0
     const uint32_t scale = bpp == 2 ? 4 : bpp == 4 ? 16 : 256;
     const int hofs = p->regs.hofs[layer];
     const int by = (l.line + p->regs.vofs[layer]) & 1023;
-    ppu_bg_row* cache = &l.rows[screen][layer];
-    // One cache fill per 8-pixel column, then the column's pixels.
+    const uint16_t* vram = ppu_vram_view(p);
+    const tile_line t = tile_line_of(p, layer, by);
+    ppu_bg_row tile;
     int x = x0;
     while (x < x1) {
         const int bx = (x + hofs) & 1023;
         const int fine_x = bx & 7;
         const int run = std::min(8 - fine_x, x1 - x);
-        if (cache->key != ((bx >> 3) | by << 7)) ppu_bg_sample_cached(p, cache, layer, bpp, bx, by, big, big);
-        const uint16_t palette_bits = static_cast<uint16_t>((cache->palette + palette_base) * scale);
-        const uint8_t column_rank = ranks[cache->priority];
-        if (run == 8) {
-            column_values8(cache->pixels, hidden + x, palette_bits, column_rank, value + x, rank + x);
+        if (big) {
+            ppu_bg_fill_row(p, vram, &tile, layer, bpp, bx, by, big, big);
         } else {
-            column_values(cache->pixels + fine_x, hidden + x, palette_bits, column_rank, value + x, rank + x, run);
+            fetch_tile_row(vram, t, bpp, bx, &tile);
+        }
+        const uint16_t base = static_cast<uint16_t>(ranks[tile.priority] << 12 | (tile.palette + palette_base) * scale);
+        if (run == 8) {
+            column_picks8(tile.pixels, hidden + x, base, pick + x);
+        } else {
+            column_picks(tile.pixels + fine_x, hidden + x, base, pick + x, run);
         }
         x += run;
     }
@@ -245,41 +287,39 @@ void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0
 void mode7_layer_run(const ppu* p, const ppu_pixel_line& l, int layer, int x0, int x1, const uint8_t ranks[4],
                      screen_layers& s) {
     const uint8_t* hidden = s.hidden[layer] + ppu_line_buffer_origin;
-    uint16_t* value = s.bg_value[layer] + ppu_line_buffer_origin;
-    uint8_t* rank = s.rank[layer] + ppu_line_buffer_origin;
+    uint16_t* pick = s.pick[layer] + ppu_line_buffer_origin;
     for (int x = x0; x < x1; x++) {
         const uint8_t c = hidden[x] ? 0 : ppu_mode7_colour(p, l, x, layer);
         const uint8_t v = layer == 0 ? c : c & 0x7F;
-        value[x] = v;
-        rank[x] = v == 0 ? no_rank : ranks[layer == 0 ? 0 : c >> 7];
+        pick[x] = v == 0 ? nothing : static_cast<uint16_t>(ranks[layer == 0 ? 0 : c >> 7] << 12 | v);
     }
 }
 
 // Sprites: the key's priority field holds 4 x priority + 2 where a sprite
-// pixel is.
+// pixel is; its low byte is the CGRAM index.
 void obj_layer_run(const ppu* p, int x0, int x1, const uint8_t ranks[4], screen_layers& s) {
     const uint8_t* hidden = s.hidden[obj] + ppu_line_buffer_origin;
-    uint8_t* rank = s.rank[obj] + ppu_line_buffer_origin;
+    uint16_t* pick = s.pick[obj] + ppu_line_buffer_origin;
     const uint16_t* keys = p->obj_buf + ppu_line_buffer_origin;
     for (int x = x0; x < x1; x++) {
         const uint16_t key = keys[x];
-        rank[x] = (!hidden[x] && ((key >> 12) & 3) == 2) ? ranks[key >> 14] : no_rank;
+        const bool shows = !hidden[x] && ((key >> 12) & 3) == 2;
+        pick[x] = shows ? static_cast<uint16_t>(ranks[key >> 14] << 12 | (key & 255)) : nothing;
     }
 }
 
 // The priority walk over the given layer bits of the screen for every x in
-// [x0, x1): source (0-3 BG, 4 sprite palettes 4-7, 5 backdrop, 6 sprite
-// palettes 0-3) and BGR555 colour, indexed by x + ppu_line_buffer_origin.
-void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int x0, int x1, screen_layers& s,
-                uint8_t* source, uint16_t* colour) {
+// [x0, x1): the front picks in s. Returns whether a layer that takes part
+// uses direct colour.
+bool screen_front(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int x0, int x1, screen_layers& s) {
     const int index = mode_index(p);
     const uint8_t windows = ppu_screen_windows(p, screen);
-    const priority_table& table = priority_tables[index];
-    const slot_ranks ranks = ranks_of(table);
+    const slot_ranks ranks = ranks_of(priority_tables[index]);
     const bool mode7 = index == 7 || index == 9;
     const int o = ppu_line_buffer_origin;
-    int shown[5];
-    int count = 0;
+    uint16_t* front = s.front + o;
+    ppu_fill_keys(front, x0, x1, nothing);
+    bool direct = false;
     for (int layer = 0; layer < 5; layer++) {
         const uint8_t bit = static_cast<uint8_t>(1u << layer);
         if (!(layers & bit)) continue;
@@ -296,44 +336,41 @@ void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int
         } else {
             bg_layer_run(p, l, screen, layer, x0, x1, ranks.of[layer], s);
         }
+        uint16_t* pick = s.pick[layer] + o;
         // Layers kept off the margins on this line show nothing there.
-        if ((l.margin_off & bit) && x0 < 0) std::fill(s.rank[layer] + o + x0, s.rank[layer] + o + std::min(x1, 0), no_rank);
-        if ((l.margin_off & bit) && x1 > 256)
-            std::fill(s.rank[layer] + o + std::max(x0, 256), s.rank[layer] + o + x1, no_rank);
-        shown[count++] = layer;
-    }
-    // The front-most rank at each x, layer by layer (vectorised in runs of 16).
-    uint8_t* best_rank = s.best + o;
-    std::fill(best_rank + x0, best_rank + x1, no_rank);
-    for (int i = 0; i < count; i++) {
-        const uint8_t* rank = s.rank[shown[i]] + o;
+        if ((l.margin_off & bit) && x0 < 0) std::fill(pick + x0, pick + std::min(x1, 0), nothing);
+        if ((l.margin_off & bit) && x1 > 256) std::fill(pick + std::max(x0, 256), pick + x1, nothing);
         int x = x0;
-        for (; x + 16 <= x1; x += 16) min_ranks16(best_rank + x, rank + x);
-        for (; x < x1; x++) best_rank[x] = std::min(best_rank[x], rank[x]);
+        for (; x + 16 <= x1; x += 16) take_front16(front + x, pick + x);
+        for (; x < x1; x++) front[x] = std::min(front[x], pick[x]);
+        if (layer < 4 && (p->regs.cgwsel & 1) && depths[index][layer] == 8) direct = true;
     }
-    // Per rank: the layer (5 for none); per layer: direct colour or CGRAM.
-    uint8_t layer_of_rank[256];
-    std::fill(std::begin(layer_of_rank), std::end(layer_of_rank), uint8_t{5});
-    for (int i = 0; i < table.count; i++) layer_of_rank[i] = table.slots[i].layer;
-    bool direct[4];
+    return direct;
+}
+
+// The front picks of s as sources (0-3 BG, 4 sprite palettes 4-7, 5
+// backdrop, 6 sprite palettes 0-3) and BGR555 colours over [x0, x1),
+// indexed by x + ppu_line_buffer_origin.
+void front_colours(const ppu* p, const screen_layers& s, int x0, int x1, uint8_t* source, uint16_t* colour) {
+    const int index = mode_index(p);
+    const rank_layers layer_of = layers_of(priority_tables[index]);
+    bool direct[6] = {};
     for (int layer = 0; layer < 4; layer++) direct[layer] = (p->regs.cgwsel & 1) && depths[index][layer] == 8;
     const uint16_t* cgram = p->cgram;
-    const uint16_t* obj_keys = p->obj_buf + o;
-    const uint16_t backdrop = cgram[0];
-    for (int x = x0; x < x1; x++) {
-        int found = layer_of_rank[best_rank[x]];
-        uint16_t c = backdrop;
-        if (found == obj) {
-            const uint8_t cgram_index = obj_keys[x] & 255;
-            c = cgram[cgram_index];
-            found = cgram_index < 192 ? 6 : 4;
-        } else if (found != 5) {
-            const uint32_t v = s.bg_value[found][x + o];
-            c = direct[found] ? direct_colour(v) : cgram[v & 255];
-        }
-        source[x + o] = static_cast<uint8_t>(found);
-        colour[x + o] = c;
+    const int o = ppu_line_buffer_origin;
+    for (int x = x0 + o; x < x1 + o; x++) {
+        const uint8_t layer = layer_of.of[s.front[x] >> 12];
+        const uint16_t v = s.front[x] & 0xFFF;
+        colour[x] = direct[layer] ? direct_colour(v) : cgram[v & 255];
+        source[x] = layer == obj && v < 192 ? 6 : layer;
     }
+}
+
+// The priority walk and its colours in one call.
+void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int x0, int x1, screen_layers& s,
+                uint8_t* source, uint16_t* colour) {
+    screen_front(p, l, screen, layers, x0, x1, s);
+    front_colours(p, s, x0, x1, source, colour);
 }
 
 // The colour math of ppu_colour_math_pixel with the brightness taken from
@@ -348,6 +385,11 @@ uint32_t colour_math(const ppu_colour_tables& t, uint16_t main, uint16_t second,
         out = out << 8 | t.full[std::clamp(v, 0, 31)];
     }
     return out;
+}
+
+void apply_pixel_filter(const ppu* p, int line, int x0, int x1, uint32_t* out) {
+    if (p->pixel_filter != nullptr)
+        for (int x = x0; x < x1; x++) out[x] = p->pixel_filter(p->pixel_filter_user, x, line, out[x]);
 }
 
 }  // namespace
@@ -392,21 +434,31 @@ void ppu_render_line_per_pixel(ppu* p, int line) {
     const ppu_colour_tables& tables = p->colours;
     // The screens' walks and the colour window, once per line.
     static thread_local screen_layers s;
-    uint8_t main_source[line_width], sub_source[line_width], inside[line_width];
-    uint16_t main_colour[line_width], sub_colour[line_width];
     const int o = ppu_line_buffer_origin;
-    screen_run(p, l, ppu_screen_main, ppu_screen_layers(p, ppu_screen_main), x0, x1, s, main_source, main_colour);
-    ppu_window_test_line(p, ppu_window_colour, x0, x1, inside + o);
-    const bool sub_used = (r.cgwsel & 2) && (r.cgadsub & 0x3F) && ((r.cgwsel >> 4) & 3) != 3;
-    if (sub_used) screen_run(p, l, ppu_screen_sub, ppu_screen_layers(p, ppu_screen_sub), x0, x1, s, sub_source, sub_colour);
+    const bool direct = screen_front(p, l, ppu_screen_main, ppu_screen_layers(p, ppu_screen_main), x0, x1, s);
     const bool kept[2] = {ppu_colour_main_kept(r.cgwsel, false), ppu_colour_main_kept(r.cgwsel, true)};
     const bool allowed[2] = {ppu_colour_math_allowed(r.cgwsel, false), ppu_colour_math_allowed(r.cgwsel, true)};
     const bool any_math = (r.cgadsub & 0x3F) != 0 && (allowed[0] || allowed[1]);
+    const bool clip = !(kept[0] && kept[1]);
+    if (!any_math && !clip && !direct) {
+        // Every pixel is its CGRAM entry through the brightness.
+        ppu_palette_out_update(&p->palette_out, &tables, p->cgram);
+        const uint32_t* palette = p->palette_out.pixel;
+        const uint16_t* front = s.front + o;
+        for (int x = x0; x < x1; x++) out[x] = palette[front[x] & 255];
+        apply_pixel_filter(p, line, x0, x1, out);
+        return;
+    }
+    uint8_t main_source[line_width], sub_source[line_width], inside[line_width];
+    uint16_t main_colour[line_width], sub_colour[line_width];
+    front_colours(p, s, x0, x1, main_source, main_colour);
+    ppu_window_test_line(p, ppu_window_colour, x0, x1, inside + o);
+    const bool sub_used = (r.cgwsel & 2) && (r.cgadsub & 0x3F) && ((r.cgwsel >> 4) & 3) != 3;
+    if (sub_used) screen_run(p, l, ppu_screen_sub, ppu_screen_layers(p, ppu_screen_sub), x0, x1, s, sub_source, sub_colour);
     if (!any_math) {
         // Neighbours mostly share a colour: convert only where it changes.
         uint16_t last = 0;
         uint32_t last_out = ppu_colour_out(&tables, 0);
-        const bool clip = !(kept[0] && kept[1]);
         for (int x = x0; x < x1; x++) {
             const uint16_t c = clip && !kept[inside[x + o]] ? 0 : main_colour[x + o];
             if (c != last) {
@@ -434,6 +486,5 @@ void ppu_render_line_per_pixel(ppu* p, int line) {
             out[x] = pixel;
         }
     }
-    if (p->pixel_filter != nullptr)
-        for (int x = x0; x < x1; x++) out[x] = p->pixel_filter(p->pixel_filter_user, x, line, out[x]);
+    apply_pixel_filter(p, line, x0, x1, out);
 }

@@ -189,6 +189,7 @@ struct ppu {
 
     uint16_t side_buf[5][ppu_line_buffer_size];
     ppu_colour_tables colours;
+    ppu_palette_out palette_out;  // not part of the state
 
     // Output binding: 32-bit pixels, row stride in bytes.
     uint32_t* out_pixels;
