@@ -85,13 +85,16 @@ void compose_math(const ppu_colour_tables* t, const ppu_colour_math_regs& regs, 
 bool ppu_colour_main_kept(uint8_t cgwsel, bool inside) { return region_holds(cgwsel >> 6, inside); }
 bool ppu_colour_math_allowed(uint8_t cgwsel, bool inside) { return region_holds(cgwsel >> 4, inside); }
 
+bool ppu_compose_span_has_math(const ppu_colour_math_regs& regs, bool sub_drawn, bool inside) {
+    return ppu_colour_math_allowed(regs.cgwsel, inside) && (regs.cgadsub & 0x3F) != 0 &&
+           ((regs.fixed & 0x7FFF) != 0 || (regs.cgadsub & 0x40) != 0 || sub_drawn);
+}
+
 void ppu_compose_span(const ppu_colour_tables* t, const ppu_colour_math_regs& regs, const uint16_t* cgram,
                       const uint16_t* main_keys, const uint16_t* sub_keys, bool sub_drawn, bool inside, int count,
                       uint32_t* out) {
     const uint16_t keep = ppu_colour_main_kept(regs.cgwsel, inside) ? 0x7FFF : 0;
-    const bool math = ppu_colour_math_allowed(regs.cgwsel, inside) && (regs.cgadsub & 0x3F) != 0 &&
-                      ((regs.fixed & 0x7FFF) != 0 || (regs.cgadsub & 0x40) != 0 || sub_drawn);
-    if (!math) {
+    if (!ppu_compose_span_has_math(regs, sub_drawn, inside)) {
         for (int i = 0; i < count; i++) out[i] = ppu_colour_out(t, cgram[main_keys[i] & 255] & keep);
         return;
     }

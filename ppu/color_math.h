@@ -44,6 +44,10 @@ struct ppu_colour_math_regs {
 bool ppu_colour_main_kept(uint8_t cgwsel, bool inside);
 bool ppu_colour_math_allowed(uint8_t cgwsel, bool inside);
 
+// Whether ppu_compose_span does colour math in a span; without it every
+// kept pixel is its CGRAM entry through the brightness.
+bool ppu_compose_span_has_math(const ppu_colour_math_regs& regs, bool sub_drawn, bool inside);
+
 // The span renderer's arithmetic for one span of a row: keys of the main and
 // sub screens in, output pixels out. Keys hold the source layer in bits 8-11
 // and the CGRAM index in bits 0-7.

@@ -119,8 +119,17 @@ void ppu_compose_line(ppu* p, int line) {
     for (int i = 0; i < spans.count; i++) {
         const int x0 = spans.bounds[i], x1 = spans.bounds[i + 1];
         const int at = x0 + ppu_line_buffer_origin;
-        ppu_compose_span(&p->colours, math, p->cgram, p->main_buf + at, p->sub_buf + at, sub_drawn,
-                         (spans.on_mask >> i) & 1, x1 - x0, out + x0);
+        const bool inside = (spans.on_mask >> i) & 1;
+        if (ppu_colour_main_kept(r.cgwsel, inside) && !ppu_compose_span_has_math(math, sub_drawn, inside)) {
+            // Each pixel is its CGRAM entry through the brightness, converted once per change.
+            ppu_palette_out_update(&p->palette_out, &p->colours, p->cgram);
+            const uint32_t* palette = p->palette_out.pixel;
+            const uint16_t* keys = p->main_buf + at;
+            for (int x = 0; x < x1 - x0; x++) out[x0 + x] = palette[keys[x] & 255];
+            continue;
+        }
+        ppu_compose_span(&p->colours, math, p->cgram, p->main_buf + at, p->sub_buf + at, sub_drawn, inside,
+                         x1 - x0, out + x0);
     }
     if (p->pixel_filter != nullptr)
         for (int x = -left; x < 256 + right; x++) out[x] = p->pixel_filter(p->pixel_filter_user, x, line, out[x]);
