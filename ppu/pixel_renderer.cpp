@@ -202,33 +202,10 @@ void take_front16(uint16_t* __restrict front, const uint16_t* __restrict pick) {
     for (int k = 0; k < 16; k++) front[k] = std::min(front[k], pick[k]);
 }
 
-// The tilemap row and character base of an 8x8-tile layer on one line.
-struct tile_line {
-    uint32_t map_row;       // word address of the row's entries in the left screen
-    uint32_t right_screen;  // added for bx 256-511 when the map is two screens wide
-    uint32_t char_base;
-    int fine_y;
-};
-
-tile_line tile_line_of(const ppu* p, int layer, int by) {
-    const uint8_t sc = p->regs.bgsc[layer];
-    tile_line t;
-    t.map_row = (sc >> 2) * 1024u + ((by >> 3) & 31) * 32;
-    if ((sc & 2) && (by & 256)) t.map_row += (sc & 1) ? 2048 : 1024;
-    t.right_screen = (sc & 1) ? 1024 : 0;
-    t.char_base = ((p->regs.bgnba >> (layer * 4)) & 15) * 4096u;
-    t.fine_y = by & 7;
-    return t;
-}
-
 // The tile row under bx as ppu_bg_fill_row reads it, for 8x8 tiles.
-void fetch_tile_row(const uint16_t* vram, const tile_line& t, int bpp, int bx, ppu_bg_row* row) {
-    const uint32_t address = t.map_row + ((bx >> 3) & 31) + ((bx & 256) ? t.right_screen : 0);
-    const uint16_t entry = vram[address & 0x7FFF];
-    const int fine_y = (entry & 0x8000) ? 7 - t.fine_y : t.fine_y;
-    const uint16_t char_row = static_cast<uint16_t>((t.char_base + (entry & 0x3FF) * 4u * bpp + fine_y) & 0x7FFF);
-    uint64_t pixels = ppu_tile_row_word(vram, char_row, bpp);
-    if (entry & 0x4000) pixels = __builtin_bswap64(pixels);  // the byte order is the pixel order
+void fetch_tile_row(const uint16_t* vram, const ppu_tile_line& t, int bpp, int bx, ppu_bg_row* row) {
+    const uint16_t entry = vram[ppu_tile_line_map_word(t, bx)];
+    const uint64_t pixels = ppu_tile_line_pixels(vram, t, bpp, entry);
     std::memcpy(row->pixels, &pixels, 8);
     row->palette = (entry >> 10) & 7;
     row->priority = (entry >> 13) & 1;
@@ -260,7 +237,7 @@ void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0
     const int hofs = p->regs.hofs[layer];
     const int by = (l.line + p->regs.vofs[layer]) & 1023;
     const uint16_t* vram = ppu_vram_view(p);
-    const tile_line t = tile_line_of(p, layer, by);
+    const ppu_tile_line t = ppu_tile_line_of(p, layer, by);
     ppu_bg_row tile;
     int x = x0;
     while (x < x1) {

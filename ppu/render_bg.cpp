@@ -78,15 +78,13 @@ void draw_tiles(const ppu* p, uint16_t* buffer, int layer, const bg_layer_setup&
     uint16_t stage_base[ppu_line_buffer_size + 16];
     uint16_t stage_colour[ppu_line_buffer_size + 16];
     const int first_tile_x = x0 - ((x0 + hofs) & 7);
+    const ppu_tile_line t = ppu_tile_line_of(p, layer, y);
     for (int tile_x = first_tile_x; tile_x < x1; tile_x += 8) {
         const int bx = (tile_x + hofs) & 1023;
-        const uint16_t address = ppu_bg_map_word(p, layer, bx, y, false, false);
+        const uint16_t address = ppu_tile_line_map_word(t, bx);
         uint16_t entry = vram[address];
         if (margin_fill && (tile_x < 0 || tile_x + 8 > 256)) entry = ws_margin_tile(layer, tile_x, y, hofs, address, entry);
-        const int fine_y = (entry & 0x8000) ? 7 - (y & 7) : (y & 7);
-        const uint16_t row = ppu_bg_char_row(p, layer, s.bpp, entry & 0x3FF, fine_y);
-        uint64_t row_word = ppu_tile_row_word(vram, row, s.bpp);
-        if (entry & 0x4000) row_word = __builtin_bswap64(row_word);  // the byte order is the pixel order
+        const uint64_t row_word = ppu_tile_line_pixels(vram, t, s.bpp, entry);
         uint8_t pixels[8];
         std::memcpy(pixels, &row_word, 8);
         const uint16_t base = static_cast<uint16_t>(((entry >> 13) & 1 ? s.base_high : s.base_low) +

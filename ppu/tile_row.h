@@ -22,7 +22,7 @@ inline constexpr ppu_plane_spread ppu_spread = ppu_make_plane_spread();
 
 // The eight pixels of a tile row as bytes of one word, leftmost in the
 // lowest byte; the usual depths unrolled.
-inline uint64_t ppu_tile_row_word(const uint16_t* vram, uint16_t row, int bpp) {
+[[gnu::always_inline]] inline uint64_t ppu_tile_row_word(const uint16_t* vram, uint16_t row, int bpp) {
     const auto planes = [&](int pair) {
         const uint16_t w = vram[(row + pair * 8) & 0x7FFF];
         return ppu_spread.of[w & 255] << (pair * 2) | ppu_spread.of[w >> 8] << (pair * 2 + 1);
@@ -68,4 +68,39 @@ inline void ppu_bg_fill_row(const ppu* p, const uint16_t* vram, ppu_bg_row* row,
     row->palette = (entry >> 10) & 7;
     row->priority = (entry >> 13) & 1;
     row->key = (bx >> 3) | by << 7;
+}
+
+// The tilemap row and character base of an 8x8-tile layer at scrolled
+// line by, worked out once per line.
+struct ppu_tile_line {
+    uint32_t map_row;       // word address of the row's entries in the left screen
+    uint32_t right_screen;  // added for bx 256-511 when the map is two screens wide
+    uint32_t char_base;
+    int fine_y;
+};
+
+inline ppu_tile_line ppu_tile_line_of(const ppu* p, int layer, int by) {
+    const uint8_t sc = p->regs.bgsc[layer];
+    ppu_tile_line t;
+    t.map_row = (sc >> 2) * 1024u + ((by >> 3) & 31) * 32;
+    if ((sc & 2) && (by & 256)) t.map_row += (sc & 1) ? 2048 : 1024;
+    t.right_screen = (sc & 1) ? 1024 : 0;
+    t.char_base = ((p->regs.bgnba >> (layer * 4)) & 15) * 4096u;
+    t.fine_y = by & 7;
+    return t;
+}
+
+// Word address of the tilemap entry under bx (as ppu_bg_map_word for 8x8 tiles).
+[[gnu::always_inline]] inline uint16_t ppu_tile_line_map_word(const ppu_tile_line& t, int bx) {
+    return static_cast<uint16_t>((t.map_row + ((bx >> 3) & 31) + ((bx & 256) ? t.right_screen : 0)) & 0x7FFF);
+}
+
+// The eight pixels of the tile row that entry names on this line, flips
+// applied, leftmost in the lowest byte.
+[[gnu::always_inline]] inline uint64_t ppu_tile_line_pixels(const uint16_t* vram, const ppu_tile_line& t, int bpp,
+                                                            uint16_t entry) {
+    const int fine_y = (entry & 0x8000) ? 7 - t.fine_y : t.fine_y;
+    const uint16_t row = static_cast<uint16_t>((t.char_base + (entry & 0x3FF) * 4u * bpp + fine_y) & 0x7FFF);
+    const uint64_t pixels = ppu_tile_row_word(vram, row, bpp);
+    return (entry & 0x4000) ? __builtin_bswap64(pixels) : pixels;  // the byte order is the pixel order
 }
