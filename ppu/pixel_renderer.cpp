@@ -351,17 +351,42 @@ void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int
 }
 
 // The colour math of ppu_colour_math_pixel with the brightness taken from
-// the line's tables (full[v] is the brightness scale of v for 0-31).
-uint32_t colour_math(const ppu_colour_tables& t, uint16_t main, uint16_t second, bool subtract, bool halve) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 15; shift += 5) {
-        const int a = (main >> shift) & 31;
-        const int b = (second >> shift) & 31;
-        int v = subtract ? a - b : a + b;
-        if (halve) v >>= 1;
-        out = out << 8 | t.full[std::clamp(v, 0, 31)];
+// the line's tables: half[s] is full[s >> 1], and full saturates above 31,
+// so a sum indexes them directly and a difference only needs its floor.
+template <bool subtract>
+uint32_t colour_math(const uint8_t* table, uint16_t main, uint16_t second) {
+    const int r = main & 31, g = (main >> 5) & 31, b = (main >> 10) & 31;
+    const int sr = second & 31, sg = (second >> 5) & 31, sb = (second >> 10) & 31;
+    if (subtract)
+        return uint32_t(table[std::max(r - sr, 0)]) << 16 | uint32_t(table[std::max(g - sg, 0)]) << 8 |
+               table[std::max(b - sb, 0)];
+    return uint32_t(table[r + sr]) << 16 | uint32_t(table[g + sg]) << 8 | table[b + sb];
+}
+
+// The main screen's colours over [x0, x1) (all arrays indexed by x) with colour math where its source,
+// the colour window and CGWSEL allow it: against the sub screen's colour, or
+// the fixed colour (unhalved) where the sub screen shows its backdrop or is off.
+template <bool subtract>
+void math_line(const ppu* p, int x0, int x1, const uint8_t* main_source, const uint16_t* main_colour,
+               const uint8_t* sub_source, const uint16_t* sub_colour, const uint8_t* inside, uint32_t* out) {
+    const ppu_regs& r = p->regs;
+    const ppu_colour_tables& t = p->colours;
+    const bool kept[2] = {ppu_colour_main_kept(r.cgwsel, false), ppu_colour_main_kept(r.cgwsel, true)};
+    const bool allowed[2] = {ppu_colour_math_allowed(r.cgwsel, false), ppu_colour_math_allowed(r.cgwsel, true)};
+    const bool use_sub = r.cgwsel & 2;
+    const uint8_t* halved = (r.cgadsub & 0x40) ? t.half : t.full;
+    for (int x = x0; x < x1; x++) {
+        const int source = main_source[x];
+        const int in = inside[x];
+        const uint16_t main = kept[in] ? main_colour[x] : 0;
+        if (source >= 6 || !((r.cgadsub >> source) & 1) || !allowed[in]) {
+            out[x] = ppu_colour_out(&t, main);
+        } else if (use_sub && sub_source[x] != backdrop) {
+            out[x] = colour_math<subtract>(halved, main, sub_colour[x]);
+        } else {
+            out[x] = colour_math<subtract>(use_sub ? t.full : halved, main, r.fixed_colour);
+        }
     }
-    return out;
 }
 
 void apply_pixel_filter(const ppu* p, int line, int x0, int x1, uint32_t* out) {
@@ -444,24 +469,10 @@ void ppu_render_line_per_pixel(ppu* p, int line) {
             }
             out[x] = last_out;
         }
+    } else if (r.cgadsub & 0x80) {
+        math_line<true>(p, x0, x1, main_source + o, main_colour + o, sub_source + o, sub_colour + o, inside + o, out);
     } else {
-        for (int x = x0; x < x1; x++) {
-            const int source = main_source[x + o];
-            const int in = inside[x + o];
-            const uint16_t main = kept[in] ? main_colour[x + o] : 0;
-            const bool math = source < 6 && ((r.cgadsub >> source) & 1) && allowed[in];
-            uint32_t pixel;
-            if (!math) {
-                pixel = ppu_colour_out(&tables, main);
-            } else {
-                const int sub = (r.cgwsel & 2) ? sub_source[x + o] : 5;
-                const uint16_t second = (r.cgwsel & 2) ? sub_colour[x + o] : 0;
-                const bool use_fixed = !(r.cgwsel & 2) || sub == 5;
-                const bool halve = (r.cgadsub & 0x40) && !((r.cgwsel & 2) && sub == 5);
-                pixel = colour_math(tables, main, use_fixed ? r.fixed_colour : second, r.cgadsub & 0x80, halve);
-            }
-            out[x] = pixel;
-        }
+        math_line<false>(p, x0, x1, main_source + o, main_colour + o, sub_source + o, sub_colour + o, inside + o, out);
     }
     apply_pixel_filter(p, line, x0, x1, out);
 }
