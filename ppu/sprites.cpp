@@ -6,6 +6,7 @@
 
 #include "ppu/extra_objects.h"
 #include "ppu/render.h"
+#include "ppu/tile_row.h"
 #include "ppu/ws_rules.h"
 
 namespace {
@@ -147,15 +148,13 @@ bool eval_oam_sprites(ppu* p, int row) {
             const int first_pos = edge_rule && ppu_ws_obj_edge_clips(p) ? 0 : -ppu_max_margin;
             const int e = hflip ? s.width - 8 - c : c;
             const uint16_t address = ppu_sprite_row_address(p->regs.obsel, s.word1 & 0xFF, (s.word1 >> 8) & 1, r, e);
-            const uint16_t planes01 = vram[address];
-            const uint16_t planes23 = vram[(address + 8) & 0x7FFF];
-            for (int k = 0; k < 8; k++) {
-                const int pos = sx + k;
-                if (pos < first_pos || pos >= 256 + ppu_max_margin) continue;
-                const int bit = hflip ? k : 7 - k;
-                const int colour = ((planes01 >> bit) & 1) | ((planes01 >> (bit + 7)) & 2) |
-                                   ((planes23 >> bit) & 1) << 2 | ((planes23 >> (bit + 8)) & 1) << 3;
-                if (colour) p->obj_buf[pos + ppu_line_buffer_origin] = sprite_key(s.word1, colour);
+            uint64_t pixels = ppu_tile_row_word(vram, address, 4);
+            if (hflip) pixels = __builtin_bswap64(pixels);  // the byte order is the pixel order
+            const uint16_t key_base = sprite_key(s.word1, 0);
+            const int k_from = std::max(0, first_pos - sx), k_to = std::min(8, 256 + ppu_max_margin - sx);
+            for (int k = k_from; k < k_to; k++) {
+                const uint8_t colour = uint8_t(pixels >> (8 * k));
+                if (colour) p->obj_buf[sx + k + ppu_line_buffer_origin] = static_cast<uint16_t>(key_base + colour);
             }
         }
     }
