@@ -180,6 +180,9 @@ struct ppu {
     uint16_t sub_buf[ppu_line_buffer_size];
     uint16_t obj_buf[ppu_line_buffer_size];
     uint8_t line_has_sprites;
+    // Margin + 1 of the last clear of obj_buf when nothing was drawn into it
+    // since (0: unknown), so that lines without sprites skip the clear.
+    uint16_t obj_buf_clean;
     uint8_t mosaic_size_built;  // size + 1 the table holds, 0 forces a rebuild
     uint8_t mosaic_table[256];
 

@@ -138,8 +138,11 @@ void ppu_compose_line(ppu* p, int line) {
 void ppu_render_line(ppu* p, int line, bool render, bool capture) {
     if (p == nullptr || line < 1 || line > ppu_visible_lines) return;
     ppu_colour_tables_update(&p->colours, p->regs.inidisp & 15);
-    ppu_clear_line_buffer(p, p->obj_buf);
+    const uint16_t clean = static_cast<uint16_t>(p->margin_width + 1);
+    if (p->obj_buf_clean != clean) ppu_clear_line_buffer(p, p->obj_buf);
     p->line_has_sprites = ppu_forced_blank(p) ? 0 : ppu_eval_sprites(p, line - 1);
+    // Sprites draw only when they show; extra objects may draw beside the screen.
+    p->obj_buf_clean = p->line_has_sprites || p->extra_object_count != 0 ? 0 : clean;
     if (!render || p->out_pixels == nullptr) return;
     const bool span = span_renderer_for(p);
     if (span) {
