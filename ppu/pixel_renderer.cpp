@@ -141,10 +141,11 @@ constexpr int line_width = ppu_line_buffer_size;  // indexed by x + ppu_line_buf
 constexpr uint8_t backdrop = 5;
 
 // A layer's pick at x: the position of its (layer, priority) slot in the
-// mode's priority table (its rank) in bits 12-15, 15 where it shows nothing,
-// over its value in bits 0-11 (BG: colour index with palette bits; sprites:
-// the CGRAM index). The smallest pick is the front-most; nothing showing
-// leaves the backdrop's 0xF000, whose value is CGRAM 0.
+// mode's priority table (its rank) in bits 12-15 over its value in bits
+// 0-11 (BG: colour index with palette bits; sprites: the CGRAM index), and
+// exactly 0xF000 where it shows nothing or has no slot. The smallest pick is
+// the front-most; nothing showing leaves the backdrop's 0xF000, whose value
+// is CGRAM 0.
 constexpr uint8_t no_rank = 15;
 constexpr uint16_t nothing = no_rank << 12;
 
@@ -196,6 +197,14 @@ void column_picks8(const uint8_t* __restrict colours, const uint8_t* __restrict 
     }
 }
 
+// A whole tile column of a layer without a window on this screen.
+void column_picks8_open(const uint8_t* __restrict colours, uint16_t base, uint16_t* __restrict pick) {
+    for (int k = 0; k < 8; k++) {
+        const uint16_t shows = static_cast<uint16_t>(-(colours[k] != 0));
+        pick[k] = static_cast<uint16_t>(((base + colours[k]) & shows) | (nothing & ~shows));
+    }
+}
+
 // front = min(front, pick) over 16 entries (a fixed count so that the
 // compiler vectorises it).
 void take_front16(uint16_t* __restrict front, const uint16_t* __restrict pick) {
@@ -215,7 +224,7 @@ void fetch_tile_row(const uint16_t* vram, const ppu_tile_line& t, int bpp, int b
 // interlace or offset-per-tile) fetches each tile row once per column; the
 // rest goes through the full per-pixel address rules.
 void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0, int x1, const uint8_t ranks[4],
-                  screen_layers& s) {
+                  bool windowed, screen_layers& s) {
     const uint8_t* hidden = s.hidden[layer] + ppu_line_buffer_origin;
     uint16_t* pick = s.pick[layer] + ppu_line_buffer_origin;
     const int index = mode_index(p);
@@ -227,7 +236,7 @@ void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0
         for (int x = x0; x < x1; x++) {
             int priority = 0;
             const uint32_t v = hidden[x] ? 0 : bg_layer_pixel(p, l, x, screen, layer, &priority);
-            pick[x] = v == 0 ? nothing : static_cast<uint16_t>(ranks[priority] << 12 | v);
+            pick[x] = v == 0 || ranks[priority] == no_rank ? nothing : static_cast<uint16_t>(ranks[priority] << 12 | v);
         }
         return;
     }
@@ -250,7 +259,11 @@ void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0
             fetch_tile_row(vram, t, bpp, bx, &tile);
         }
         const uint16_t base = static_cast<uint16_t>(ranks[tile.priority] << 12 | (tile.palette + palette_base) * scale);
-        if (run == 8) {
+        if (ranks[tile.priority] == no_rank) {
+            std::fill(pick + x, pick + x + run, nothing);
+        } else if (run == 8 && !windowed) {
+            column_picks8_open(tile.pixels, base, pick + x);
+        } else if (run == 8) {
             column_picks8(tile.pixels, hidden + x, base, pick + x);
         } else {
             column_picks(tile.pixels + fine_x, hidden + x, base, pick + x, run);
@@ -268,7 +281,8 @@ void mode7_layer_run(const ppu* p, const ppu_pixel_line& l, int layer, int x0, i
     for (int x = x0; x < x1; x++) {
         const uint8_t c = hidden[x] ? 0 : ppu_mode7_colour(p, l, x, layer);
         const uint8_t v = layer == 0 ? c : c & 0x7F;
-        pick[x] = v == 0 ? nothing : static_cast<uint16_t>(ranks[layer == 0 ? 0 : c >> 7] << 12 | v);
+        const uint8_t rank = ranks[layer == 0 ? 0 : c >> 7];
+        pick[x] = v == 0 || rank == no_rank ? nothing : static_cast<uint16_t>(rank << 12 | v);
     }
 }
 
@@ -280,7 +294,7 @@ void obj_layer_run(const ppu* p, int x0, int x1, const uint8_t ranks[4], screen_
     const uint16_t* keys = p->obj_buf + ppu_line_buffer_origin;
     for (int x = x0; x < x1; x++) {
         const uint16_t key = keys[x];
-        const bool shows = !hidden[x] && ((key >> 12) & 3) == 2;
+        const bool shows = !hidden[x] && ((key >> 12) & 3) == 2 && ranks[key >> 14] != no_rank;
         pick[x] = shows ? static_cast<uint16_t>(ranks[key >> 14] << 12 | (key & 255)) : nothing;
     }
 }
@@ -295,8 +309,8 @@ bool screen_front(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, i
     const bool mode7 = index == 7 || index == 9;
     const int o = ppu_line_buffer_origin;
     uint16_t* front = s.front + o;
-    ppu_fill_keys(front, x0, x1, nothing);
     bool direct = false;
+    bool first = true;  // the first layer's picks are the front so far
     for (int layer = 0; layer < 5; layer++) {
         const uint8_t bit = static_cast<uint8_t>(1u << layer);
         if (!(layers & bit)) continue;
@@ -311,17 +325,23 @@ bool screen_front(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, i
         } else if (mode7) {
             mode7_layer_run(p, l, layer, x0, x1, ranks.of[layer], s);
         } else {
-            bg_layer_run(p, l, screen, layer, x0, x1, ranks.of[layer], s);
+            bg_layer_run(p, l, screen, layer, x0, x1, ranks.of[layer], windows & bit, s);
         }
+        if (layer < 4 && (p->regs.cgwsel & 1) && depths[index][layer] == 8) direct = true;
         uint16_t* pick = s.pick[layer] + o;
         // Layers kept off the margins on this line show nothing there.
         if ((l.margin_off & bit) && x0 < 0) std::fill(pick + x0, pick + std::min(x1, 0), nothing);
         if ((l.margin_off & bit) && x1 > 256) std::fill(pick + std::max(x0, 256), pick + x1, nothing);
+        if (first) {
+            std::memcpy(front + x0, pick + x0, size_t(x1 - x0) * sizeof(uint16_t));
+            first = false;
+            continue;
+        }
         int x = x0;
         for (; x + 16 <= x1; x += 16) take_front16(front + x, pick + x);
         for (; x < x1; x++) front[x] = std::min(front[x], pick[x]);
-        if (layer < 4 && (p->regs.cgwsel & 1) && depths[index][layer] == 8) direct = true;
     }
+    if (first) ppu_fill_keys(front, x0, x1, nothing);
     return direct;
 }
 
