@@ -351,16 +351,26 @@ bool screen_front(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, i
 void front_colours(const ppu* p, const screen_layers& s, int x0, int x1, uint8_t* source, uint16_t* colour) {
     const int index = mode_index(p);
     const rank_layers layer_of = layers_of(priority_tables[index]);
+    // The source by rank and by whether the CGRAM index is 192 or above
+    // (sprite palettes 4-7 are source 4, palettes 0-3 source 6).
+    uint8_t source_of[32];
+    for (int rank = 0; rank < 16; rank++) {
+        const uint8_t layer = layer_of.of[rank];
+        source_of[rank * 2] = layer == obj ? 6 : layer;
+        source_of[rank * 2 + 1] = layer;
+    }
     bool direct[6] = {};
     for (int layer = 0; layer < 4; layer++) direct[layer] = (p->regs.cgwsel & 1) && depths[index][layer] == 8;
     const uint16_t* cgram = p->cgram;
     const int o = ppu_line_buffer_origin;
     for (int x = x0 + o; x < x1 + o; x++) {
-        const uint8_t layer = layer_of.of[s.front[x] >> 12];
-        const uint16_t v = s.front[x] & 0xFFF;
-        colour[x] = direct[layer] ? direct_colour(v) : cgram[v & 255];
-        source[x] = layer == obj && v < 192 ? 6 : layer;
+        const uint16_t front = s.front[x];
+        source[x] = source_of[(front >> 11) | ((front & 255) >= 192)];
+        colour[x] = cgram[front & 255];
     }
+    if (!(direct[0] || direct[1] || direct[2] || direct[3])) return;
+    for (int x = x0 + o; x < x1 + o; x++)
+        if (direct[layer_of.of[s.front[x] >> 12]]) colour[x] = direct_colour(s.front[x] & 0xFFF);
 }
 
 // The priority walk and its colours in one call.
@@ -374,7 +384,7 @@ void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int
 // the line's tables: half[s] is full[s >> 1], and full saturates above 31,
 // so a sum indexes them directly and a difference only needs its floor.
 template <bool subtract>
-uint32_t colour_math(const uint8_t* table, uint16_t main, uint16_t second) {
+[[gnu::always_inline]] inline uint32_t colour_math(const uint8_t* table, uint16_t main, uint16_t second) {
     const int r = main & 31, g = (main >> 5) & 31, b = (main >> 10) & 31;
     const int sr = second & 31, sg = (second >> 5) & 31, sb = (second >> 10) & 31;
     if (subtract)
