@@ -212,7 +212,8 @@ void take_front16(uint16_t* __restrict front, const uint16_t* __restrict pick) {
 }
 
 // The tile row under bx as ppu_bg_fill_row reads it, for 8x8 tiles.
-void fetch_tile_row(const uint16_t* vram, const ppu_tile_line& t, int bpp, int bx, ppu_bg_row* row) {
+[[gnu::always_inline]] inline void fetch_tile_row(const uint16_t* vram, const ppu_tile_line& t, int bpp, int bx,
+                                                  ppu_bg_row* row) {
     const uint16_t entry = vram[ppu_tile_line_map_word(t, bx)];
     const uint64_t pixels = ppu_tile_line_pixels(vram, t, bpp, entry);
     std::memcpy(row->pixels, &pixels, 8);
@@ -220,31 +221,16 @@ void fetch_tile_row(const uint16_t* vram, const ppu_tile_line& t, int bpp, int b
     row->priority = (entry >> 13) & 1;
 }
 
-// BG layer picks over [x0, x1): the common case (no mosaic, hires,
-// interlace or offset-per-tile) fetches each tile row once per column; the
-// rest goes through the full per-pixel address rules.
-void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0, int x1, const uint8_t ranks[4],
-                  bool windowed, screen_layers& s) {
-    const uint8_t* hidden = s.hidden[layer] + ppu_line_buffer_origin;
-    uint16_t* pick = s.pick[layer] + ppu_line_buffer_origin;
-    const int index = mode_index(p);
-    const int bpp = depths[index][layer];
-    const int mode = ppu_bg_mode(p);
-    const bool simple = !ppu_mosaic_on(p, layer) && !hires_mode(p) && !(p->regs.setini & 1) && mode != 2 && mode != 4 &&
-                        mode != 6 && bpp != 0 && bpp != 7;
-    if (!simple) {
-        for (int x = x0; x < x1; x++) {
-            int priority = 0;
-            const uint32_t v = hidden[x] ? 0 : bg_layer_pixel(p, l, x, screen, layer, &priority);
-            pick[x] = v == 0 || ranks[priority] == no_rank ? nothing : static_cast<uint16_t>(ranks[priority] << 12 | v);
-        }
-        return;
-    }
+// The common case of bg_layer_run, by depth: each tile row fetched once per
+// column, its picks filled a column at a time.
+template <int bpp>
+void bg_columns(const ppu* p, int line, int layer, int x0, int x1, const uint8_t ranks[4], bool windowed,
+                const uint8_t* hidden, uint16_t* pick) {
     const bool big = ppu_bg_big_tiles(p, layer);
-    const uint32_t palette_base = mode == 0 ? 8u * layer : 0u;
-    const uint32_t scale = bpp == 2 ? 4 : bpp == 4 ? 16 : 256;
+    const uint32_t palette_base = ppu_bg_mode(p) == 0 ? 8u * layer : 0u;
+    constexpr uint32_t scale = bpp == 2 ? 4 : bpp == 4 ? 16 : 256;
     const int hofs = p->regs.hofs[layer];
-    const int by = (l.line + p->regs.vofs[layer]) & 1023;
+    const int by = (line + p->regs.vofs[layer]) & 1023;
     const uint16_t* vram = ppu_vram_view(p);
     const ppu_tile_line t = ppu_tile_line_of(p, layer, by);
     ppu_bg_row tile;
@@ -269,6 +255,33 @@ void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0
             column_picks(tile.pixels + fine_x, hidden + x, base, pick + x, run);
         }
         x += run;
+    }
+}
+
+// BG layer picks over [x0, x1): the common case (no mosaic, hires,
+// interlace or offset-per-tile) fetches each tile row once per column; the
+// rest goes through the full per-pixel address rules.
+void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0, int x1, const uint8_t ranks[4],
+                  bool windowed, screen_layers& s) {
+    const uint8_t* hidden = s.hidden[layer] + ppu_line_buffer_origin;
+    uint16_t* pick = s.pick[layer] + ppu_line_buffer_origin;
+    const int index = mode_index(p);
+    const int bpp = depths[index][layer];
+    const int mode = ppu_bg_mode(p);
+    const bool simple = !ppu_mosaic_on(p, layer) && !hires_mode(p) && !(p->regs.setini & 1) && mode != 2 && mode != 4 &&
+                        mode != 6 && bpp != 0 && bpp != 7;
+    if (!simple) {
+        for (int x = x0; x < x1; x++) {
+            int priority = 0;
+            const uint32_t v = hidden[x] ? 0 : bg_layer_pixel(p, l, x, screen, layer, &priority);
+            pick[x] = v == 0 || ranks[priority] == no_rank ? nothing : static_cast<uint16_t>(ranks[priority] << 12 | v);
+        }
+        return;
+    }
+    switch (bpp) {
+        case 2: bg_columns<2>(p, l.line, layer, x0, x1, ranks, windowed, hidden, pick); break;
+        case 4: bg_columns<4>(p, l.line, layer, x0, x1, ranks, windowed, hidden, pick); break;
+        default: bg_columns<8>(p, l.line, layer, x0, x1, ranks, windowed, hidden, pick); break;
     }
 }
 
