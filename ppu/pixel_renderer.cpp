@@ -312,10 +312,16 @@ void obj_layer_run(const ppu* p, int x0, int x1, const uint8_t ranks[4], screen_
     }
 }
 
+// What the priority walk found besides the picks.
+struct front_found {
+    bool direct;  // a layer that takes part draws in direct colour
+    bool empty;   // no layer takes part: the front is all backdrop
+};
+
 // The priority walk over the given layer bits of the screen for every x in
-// [x0, x1): the front picks in s. Returns whether a layer that takes part
-// uses direct colour.
-bool screen_front(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int x0, int x1, screen_layers& s) {
+// [x0, x1): the front picks in s.
+front_found screen_front(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int x0, int x1,
+                         screen_layers& s) {
     const int index = mode_index(p);
     const uint8_t windows = ppu_screen_windows(p, screen);
     const slot_ranks ranks = ranks_of(priority_tables[index]);
@@ -355,7 +361,7 @@ bool screen_front(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, i
         for (; x < x1; x++) front[x] = std::min(front[x], pick[x]);
     }
     if (first) ppu_fill_keys(front, x0, x1, nothing);
-    return direct;
+    return front_found{direct, first};
 }
 
 // The front picks of s as sources (0-3 BG, 4 sprite palettes 4-7, 5
@@ -470,7 +476,7 @@ void ppu_render_line_per_pixel(ppu* p, int line) {
                                                 size_t(line - 1) * p->out_stride) +
                     p->margin_width;
     if (ppu_forced_blank(p)) {
-        std::fill(out + x0, out + x1, 0u);
+        ppu_fill_pixels(out, x0, x1, 0u);
         return;
     }
     ppu_pixel_line l = ppu_pixel_line_setup(p, line);
@@ -480,17 +486,21 @@ void ppu_render_line_per_pixel(ppu* p, int line) {
     // The screens' walks and the colour window, once per line.
     static thread_local screen_layers s;
     const int o = ppu_line_buffer_origin;
-    const bool direct = screen_front(p, l, ppu_screen_main, ppu_screen_layers(p, ppu_screen_main), x0, x1, s);
+    const front_found found = screen_front(p, l, ppu_screen_main, ppu_screen_layers(p, ppu_screen_main), x0, x1, s);
     const bool kept[2] = {ppu_colour_main_kept(r.cgwsel, false), ppu_colour_main_kept(r.cgwsel, true)};
     const bool allowed[2] = {ppu_colour_math_allowed(r.cgwsel, false), ppu_colour_math_allowed(r.cgwsel, true)};
     const bool any_math = (r.cgadsub & 0x3F) != 0 && (allowed[0] || allowed[1]);
     const bool clip = !(kept[0] && kept[1]);
-    if (!any_math && !clip && !direct) {
+    if (!any_math && !clip && !found.direct) {
         // Every pixel is its CGRAM entry through the brightness.
         ppu_palette_out_update(&p->palette_out, &tables, p->cgram);
         const uint32_t* palette = p->palette_out.pixel;
         const uint16_t* front = s.front + o;
-        for (int x = x0; x < x1; x++) out[x] = palette[front[x] & 255];
+        if (found.empty) {
+            ppu_fill_pixels(out, x0, x1, palette[0]);
+        } else {
+            for (int x = x0; x < x1; x++) out[x] = palette[front[x] & 255];
+        }
         apply_pixel_filter(p, line, x0, x1, out);
         return;
     }

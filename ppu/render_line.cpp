@@ -39,6 +39,14 @@ void ppu_fill_keys(uint16_t* buffer, int from, int to, uint16_t key) {
     for (; i < to; i++) buffer[i] = key;
 }
 
+void ppu_fill_pixels(uint32_t* out, int from, int to, uint32_t pixel) {
+    // Two pixels per 64-bit store, as ppu_fill_keys.
+    const uint64_t two = uint64_t(pixel) * 0x0000000100000001u;
+    int i = from;
+    for (; i + 2 <= to; i += 2) std::memcpy(out + i, &two, sizeof two);
+    if (i < to) out[i] = pixel;
+}
+
 void ppu_clear_line_buffer(const ppu* p, uint16_t* buffer) {
     const int margin = p->margin_width;
     ppu_fill_keys(buffer, (ppu_line_buffer_origin - margin) & ~3, (margin + 531) & ~3, ppu_backdrop_key);
@@ -96,7 +104,7 @@ void ppu_draw_screen(ppu* p, int line, int screen) {
 void ppu_compose_line(ppu* p, int line) {
     uint32_t* row = output_row(p, line);
     if (ppu_forced_blank(p)) {
-        std::fill(row, row + 256 + 2 * p->margin_width, 0u);
+        ppu_fill_pixels(row, 0, 256 + 2 * p->margin_width, 0u);
         return;
     }
     ppu_clear_line_buffer(p, p->main_buf);
