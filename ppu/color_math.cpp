@@ -1,6 +1,7 @@
 #include "ppu/color_math.h"
 
 #include <algorithm>
+#include <cstring>
 
 void ppu_colour_tables_build(ppu_colour_tables* t, int brightness) {
     brightness &= 15;
@@ -12,6 +13,21 @@ void ppu_colour_tables_build(ppu_colour_tables* t, int brightness) {
 
 void ppu_colour_tables_update(ppu_colour_tables* t, int brightness) {
     if (t->brightness != (brightness & 15)) ppu_colour_tables_build(t, brightness);
+}
+
+void ppu_palette_out_update(ppu_palette_out* t, const ppu_colour_tables* tables, const uint16_t* cgram) {
+    if (t->brightness != tables->brightness) {
+        t->brightness = tables->brightness;
+        for (int i = 0; i < 256; i++) t->pixel[i] = ppu_colour_out(tables, cgram[i]);
+        std::memcpy(t->cgram, cgram, sizeof t->cgram);
+        return;
+    }
+    if (std::memcmp(t->cgram, cgram, sizeof t->cgram) == 0) return;
+    for (int i = 0; i < 256; i++) {
+        if (t->cgram[i] == cgram[i]) continue;
+        t->cgram[i] = cgram[i];
+        t->pixel[i] = ppu_colour_out(tables, cgram[i]);
+    }
 }
 
 namespace {
@@ -69,13 +85,16 @@ void compose_math(const ppu_colour_tables* t, const ppu_colour_math_regs& regs, 
 bool ppu_colour_main_kept(uint8_t cgwsel, bool inside) { return region_holds(cgwsel >> 6, inside); }
 bool ppu_colour_math_allowed(uint8_t cgwsel, bool inside) { return region_holds(cgwsel >> 4, inside); }
 
+bool ppu_compose_span_has_math(const ppu_colour_math_regs& regs, bool sub_drawn, bool inside) {
+    return ppu_colour_math_allowed(regs.cgwsel, inside) && (regs.cgadsub & 0x3F) != 0 &&
+           ((regs.fixed & 0x7FFF) != 0 || (regs.cgadsub & 0x40) != 0 || sub_drawn);
+}
+
 void ppu_compose_span(const ppu_colour_tables* t, const ppu_colour_math_regs& regs, const uint16_t* cgram,
                       const uint16_t* main_keys, const uint16_t* sub_keys, bool sub_drawn, bool inside, int count,
                       uint32_t* out) {
     const uint16_t keep = ppu_colour_main_kept(regs.cgwsel, inside) ? 0x7FFF : 0;
-    const bool math = ppu_colour_math_allowed(regs.cgwsel, inside) && (regs.cgadsub & 0x3F) != 0 &&
-                      ((regs.fixed & 0x7FFF) != 0 || (regs.cgadsub & 0x40) != 0 || sub_drawn);
-    if (!math) {
+    if (!ppu_compose_span_has_math(regs, sub_drawn, inside)) {
         for (int i = 0; i < count; i++) out[i] = ppu_colour_out(t, cgram[main_keys[i] & 255] & keep);
         return;
     }

@@ -21,6 +21,17 @@ inline uint32_t ppu_colour_out(const ppu_colour_tables* t, uint16_t bgr) {
     return uint32_t(t->full[bgr & 31]) << 16 | uint32_t(t->full[(bgr >> 5) & 31]) << 8 | t->full[(bgr >> 10) & 31];
 }
 
+// CGRAM as output pixels through the brightness tables, for lines whose
+// colours need no math. Entries are converted again only where CGRAM or the
+// brightness changed since the last update; the all-zero record is CGRAM
+// of zeros at brightness 0, which is what it holds.
+struct ppu_palette_out {
+    int16_t brightness;
+    uint16_t cgram[256];
+    uint32_t pixel[256];
+};
+void ppu_palette_out_update(ppu_palette_out* t, const ppu_colour_tables* tables, const uint16_t* cgram);
+
 // The colour-math inputs of one line, taken from the registers.
 struct ppu_colour_math_regs {
     uint8_t cgwsel;   // bits 6-7 clip to black, 4-5 prevent math, 1 sub screen, 0 direct colour
@@ -32,6 +43,10 @@ struct ppu_colour_math_regs {
 // inside; and colour math allowed there.
 bool ppu_colour_main_kept(uint8_t cgwsel, bool inside);
 bool ppu_colour_math_allowed(uint8_t cgwsel, bool inside);
+
+// Whether ppu_compose_span does colour math in a span; without it every
+// kept pixel is its CGRAM entry through the brightness.
+bool ppu_compose_span_has_math(const ppu_colour_math_regs& regs, bool sub_drawn, bool inside);
 
 // The span renderer's arithmetic for one span of a row: keys of the main and
 // sub screens in, output pixels out. Keys hold the source layer in bits 8-11

@@ -8,6 +8,7 @@
 
 #include "ppu/color_math.h"
 #include "ppu/render.h"
+#include "ppu/tile_row.h"
 
 namespace {
 
@@ -137,18 +138,24 @@ namespace {
 
 constexpr int line_width = ppu_line_buffer_size;  // indexed by x + ppu_line_buffer_origin
 
+constexpr uint8_t backdrop = 5;
+
+// A layer's pick at x: the position of its (layer, priority) slot in the
+// mode's priority table (its rank) in bits 12-15 over its value in bits
+// 0-11 (BG: colour index with palette bits; sprites: the CGRAM index), and
+// exactly 0xF000 where it shows nothing or has no slot. The smallest pick is
+// the front-most; nothing showing leaves the backdrop's 0xF000, whose value
+// is CGRAM 0.
+constexpr uint8_t no_rank = 15;
+constexpr uint16_t nothing = no_rank << 12;
+
 // What one screen's priority walk reads along a run of the line, worked out
-// once per layer instead of once per slot and pixel. A layer's rank at x is
-// the position of its (layer, priority) slot in the mode's priority table,
-// 255 when it shows nothing there; the smallest rank is the front-most.
+// once per layer instead of once per slot and pixel.
 struct screen_layers {
     uint8_t hidden[5][line_width];  // masked by the layer's window on this screen
-    uint8_t rank[5][line_width];
-    uint16_t bg_value[4][line_width];  // colour index with palette bits
-    uint8_t best[line_width];  // the smallest rank of the layers taking part
+    uint16_t pick[5][line_width];
+    uint16_t front[line_width];  // the smallest pick of the layers taking part
 };
-
-constexpr uint8_t no_rank = 255;
 
 // Table position by layer (0-4) and priority (0-3).
 struct slot_ranks {
@@ -163,45 +170,101 @@ slot_ranks ranks_of(const priority_table& table) {
     return r;
 }
 
-// Part of a tile column: values and ranks pixel by pixel.
-void column_values(const uint8_t* colours, const uint8_t* hidden, uint16_t palette_bits, uint8_t column_rank,
-                   uint16_t* value, uint8_t* rank, int width) {
-    for (int k = 0; k < width; k++) {
-        const uint8_t colour = colours[k];
-        value[k] = static_cast<uint16_t>(colour + palette_bits);
-        rank[k] = (colour != 0 && !hidden[k]) ? column_rank : no_rank;
+// The layer of each rank (backdrop for none).
+struct rank_layers {
+    uint8_t of[16];
+};
+
+rank_layers layers_of(const priority_table& table) {
+    rank_layers r;
+    std::fill(std::begin(r.of), std::end(r.of), backdrop);
+    for (int i = 0; i < table.count; i++) r.of[i] = table.slots[i].layer;
+    return r;
+}
+
+// Part of a tile column: picks pixel by pixel; base holds the column's
+// rank and palette bits.
+void column_picks(const uint8_t* colours, const uint8_t* hidden, uint16_t base, uint16_t* pick, int width) {
+    for (int k = 0; k < width; k++) pick[k] = (colours[k] != 0 && !hidden[k]) ? uint16_t(base + colours[k]) : nothing;
+}
+
+// A whole tile column (a fixed count so that the compiler vectorises it).
+void column_picks8(const uint8_t* __restrict colours, const uint8_t* __restrict hidden, uint16_t base,
+                   uint16_t* __restrict pick) {
+    for (int k = 0; k < 8; k++) {
+        const uint16_t shows = static_cast<uint16_t>(-((colours[k] != 0) & (hidden[k] == 0)));
+        pick[k] = static_cast<uint16_t>(((base + colours[k]) & shows) | (nothing & ~shows));
     }
 }
 
-// A whole tile column: the ranks of all eight pixels in one word (a byte
-// shows where its colour is non-zero and its hidden flag zero).
-void column_values8(const uint8_t* __restrict colours, const uint8_t* __restrict hidden, uint16_t palette_bits,
-                    uint8_t column_rank, uint16_t* __restrict value, uint8_t* __restrict rank) {
-    for (int k = 0; k < 8; k++) value[k] = static_cast<uint16_t>(colours[k] + palette_bits);
-    constexpr uint64_t ones = 0x0101010101010101, low7 = ones * 0x7F, top = ones * 0x80;
-    uint64_t c, h;
-    std::memcpy(&c, colours, 8);
-    std::memcpy(&h, hidden, 8);
-    const uint64_t colour_set = (((c & low7) + low7) | c) & top;  // top bit of a byte: the byte is non-zero
-    const uint64_t hidden_set = (((h & low7) + low7) | h) & top;
-    const uint64_t shows = ((colour_set & ~hidden_set) >> 7) * 0xFF;
-    const uint64_t ranks = (ones * column_rank) | ~shows;  // no_rank (255) where it does not show
-    std::memcpy(rank, &ranks, 8);
+// A whole tile column of a layer without a window on this screen.
+void column_picks8_open(const uint8_t* __restrict colours, uint16_t base, uint16_t* __restrict pick) {
+    for (int k = 0; k < 8; k++) {
+        const uint16_t shows = static_cast<uint16_t>(-(colours[k] != 0));
+        pick[k] = static_cast<uint16_t>(((base + colours[k]) & shows) | (nothing & ~shows));
+    }
 }
 
-// best = min(best, rank) over 16 entries.
-void min_ranks16(uint8_t* __restrict best, const uint8_t* __restrict rank) {
-    for (int k = 0; k < 16; k++) best[k] = std::min(best[k], rank[k]);
+// front = min(front, pick) over 16 entries (a fixed count so that the
+// compiler vectorises it).
+void take_front16(uint16_t* __restrict front, const uint16_t* __restrict pick) {
+    for (int k = 0; k < 16; k++) front[k] = std::min(front[k], pick[k]);
 }
 
-// BG layer values and ranks over [x0, x1): the common case (no mosaic,
-// hires, interlace or offset-per-tile) reads the row cache directly; the
+// The tile row under bx as ppu_bg_fill_row reads it, for 8x8 tiles.
+[[gnu::always_inline]] inline void fetch_tile_row(const uint16_t* vram, const ppu_tile_line& t, int bpp, int bx,
+                                                  ppu_bg_row* row) {
+    const uint16_t entry = vram[ppu_tile_line_map_word(t, bx)];
+    const uint64_t pixels = ppu_tile_line_pixels(vram, t, bpp, entry);
+    std::memcpy(row->pixels, &pixels, 8);
+    row->palette = (entry >> 10) & 7;
+    row->priority = (entry >> 13) & 1;
+}
+
+// The common case of bg_layer_run, by depth: each tile row fetched once per
+// column, its picks filled a column at a time.
+template <int bpp>
+void bg_columns(const ppu* p, int line, int layer, int x0, int x1, const uint8_t ranks[4], bool windowed,
+                const uint8_t* hidden, uint16_t* pick) {
+    const bool big = ppu_bg_big_tiles(p, layer);
+    const uint32_t palette_base = ppu_bg_mode(p) == 0 ? 8u * layer : 0u;
+    constexpr uint32_t scale = bpp == 2 ? 4 : bpp == 4 ? 16 : 256;
+    const int hofs = p->regs.hofs[layer];
+    const int by = (line + p->regs.vofs[layer]) & 1023;
+    const uint16_t* vram = ppu_vram_view(p);
+    const ppu_tile_line t = ppu_tile_line_of(p, layer, by);
+    ppu_bg_row tile;
+    int x = x0;
+    while (x < x1) {
+        const int bx = (x + hofs) & 1023;
+        const int fine_x = bx & 7;
+        const int run = std::min(8 - fine_x, x1 - x);
+        if (big) {
+            ppu_bg_fill_row(p, vram, &tile, layer, bpp, bx, by, big, big);
+        } else {
+            fetch_tile_row(vram, t, bpp, bx, &tile);
+        }
+        const uint16_t base = static_cast<uint16_t>(ranks[tile.priority] << 12 | (tile.palette + palette_base) * scale);
+        if (ranks[tile.priority] == no_rank) {
+            std::fill(pick + x, pick + x + run, nothing);
+        } else if (run == 8 && !windowed) {
+            column_picks8_open(tile.pixels, base, pick + x);
+        } else if (run == 8) {
+            column_picks8(tile.pixels, hidden + x, base, pick + x);
+        } else {
+            column_picks(tile.pixels + fine_x, hidden + x, base, pick + x, run);
+        }
+        x += run;
+    }
+}
+
+// BG layer picks over [x0, x1): the common case (no mosaic, hires,
+// interlace or offset-per-tile) fetches each tile row once per column; the
 // rest goes through the full per-pixel address rules.
 void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0, int x1, const uint8_t ranks[4],
-                  screen_layers& s) {
+                  bool windowed, screen_layers& s) {
     const uint8_t* hidden = s.hidden[layer] + ppu_line_buffer_origin;
-    uint16_t* value = s.bg_value[layer] + ppu_line_buffer_origin;
-    uint8_t* rank = s.rank[layer] + ppu_line_buffer_origin;
+    uint16_t* pick = s.pick[layer] + ppu_line_buffer_origin;
     const int index = mode_index(p);
     const int bpp = depths[index][layer];
     const int mode = ppu_bg_mode(p);
@@ -211,32 +274,14 @@ void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0
         for (int x = x0; x < x1; x++) {
             int priority = 0;
             const uint32_t v = hidden[x] ? 0 : bg_layer_pixel(p, l, x, screen, layer, &priority);
-            value[x] = static_cast<uint16_t>(v);
-            rank[x] = v == 0 ? no_rank : ranks[priority];
+            pick[x] = v == 0 || ranks[priority] == no_rank ? nothing : static_cast<uint16_t>(ranks[priority] << 12 | v);
         }
         return;
     }
-    const bool big = ppu_bg_big_tiles(p, layer);
-    const uint32_t palette_base = mode == 0 ? 8u * layer : 0u;
-    const uint32_t scale = bpp == 2 ? 4 : bpp == 4 ? 16 : 256;
-    const int hofs = p->regs.hofs[layer];
-    const int by = (l.line + p->regs.vofs[layer]) & 1023;
-    ppu_bg_row* cache = &l.rows[screen][layer];
-    // One cache fill per 8-pixel column, then the column's pixels.
-    int x = x0;
-    while (x < x1) {
-        const int bx = (x + hofs) & 1023;
-        const int fine_x = bx & 7;
-        const int run = std::min(8 - fine_x, x1 - x);
-        if (cache->key != ((bx >> 3) | by << 7)) ppu_bg_sample_cached(p, cache, layer, bpp, bx, by, big, big);
-        const uint16_t palette_bits = static_cast<uint16_t>((cache->palette + palette_base) * scale);
-        const uint8_t column_rank = ranks[cache->priority];
-        if (run == 8) {
-            column_values8(cache->pixels, hidden + x, palette_bits, column_rank, value + x, rank + x);
-        } else {
-            column_values(cache->pixels + fine_x, hidden + x, palette_bits, column_rank, value + x, rank + x, run);
-        }
-        x += run;
+    switch (bpp) {
+        case 2: bg_columns<2>(p, l.line, layer, x0, x1, ranks, windowed, hidden, pick); break;
+        case 4: bg_columns<4>(p, l.line, layer, x0, x1, ranks, windowed, hidden, pick); break;
+        default: bg_columns<8>(p, l.line, layer, x0, x1, ranks, windowed, hidden, pick); break;
     }
 }
 
@@ -245,41 +290,46 @@ void bg_layer_run(const ppu* p, ppu_pixel_line& l, int screen, int layer, int x0
 void mode7_layer_run(const ppu* p, const ppu_pixel_line& l, int layer, int x0, int x1, const uint8_t ranks[4],
                      screen_layers& s) {
     const uint8_t* hidden = s.hidden[layer] + ppu_line_buffer_origin;
-    uint16_t* value = s.bg_value[layer] + ppu_line_buffer_origin;
-    uint8_t* rank = s.rank[layer] + ppu_line_buffer_origin;
+    uint16_t* pick = s.pick[layer] + ppu_line_buffer_origin;
     for (int x = x0; x < x1; x++) {
         const uint8_t c = hidden[x] ? 0 : ppu_mode7_colour(p, l, x, layer);
         const uint8_t v = layer == 0 ? c : c & 0x7F;
-        value[x] = v;
-        rank[x] = v == 0 ? no_rank : ranks[layer == 0 ? 0 : c >> 7];
+        const uint8_t rank = ranks[layer == 0 ? 0 : c >> 7];
+        pick[x] = v == 0 || rank == no_rank ? nothing : static_cast<uint16_t>(rank << 12 | v);
     }
 }
 
 // Sprites: the key's priority field holds 4 x priority + 2 where a sprite
-// pixel is.
+// pixel is; its low byte is the CGRAM index.
 void obj_layer_run(const ppu* p, int x0, int x1, const uint8_t ranks[4], screen_layers& s) {
     const uint8_t* hidden = s.hidden[obj] + ppu_line_buffer_origin;
-    uint8_t* rank = s.rank[obj] + ppu_line_buffer_origin;
+    uint16_t* pick = s.pick[obj] + ppu_line_buffer_origin;
     const uint16_t* keys = p->obj_buf + ppu_line_buffer_origin;
     for (int x = x0; x < x1; x++) {
         const uint16_t key = keys[x];
-        rank[x] = (!hidden[x] && ((key >> 12) & 3) == 2) ? ranks[key >> 14] : no_rank;
+        const bool shows = !hidden[x] && ((key >> 12) & 3) == 2 && ranks[key >> 14] != no_rank;
+        pick[x] = shows ? static_cast<uint16_t>(ranks[key >> 14] << 12 | (key & 255)) : nothing;
     }
 }
 
+// What the priority walk found besides the picks.
+struct front_found {
+    bool direct;  // a layer that takes part draws in direct colour
+    bool empty;   // no layer takes part: the front is all backdrop
+};
+
 // The priority walk over the given layer bits of the screen for every x in
-// [x0, x1): source (0-3 BG, 4 sprite palettes 4-7, 5 backdrop, 6 sprite
-// palettes 0-3) and BGR555 colour, indexed by x + ppu_line_buffer_origin.
-void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int x0, int x1, screen_layers& s,
-                uint8_t* source, uint16_t* colour) {
+// [x0, x1): the front picks in s.
+front_found screen_front(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int x0, int x1,
+                         screen_layers& s) {
     const int index = mode_index(p);
     const uint8_t windows = ppu_screen_windows(p, screen);
-    const priority_table& table = priority_tables[index];
-    const slot_ranks ranks = ranks_of(table);
+    const slot_ranks ranks = ranks_of(priority_tables[index]);
     const bool mode7 = index == 7 || index == 9;
     const int o = ppu_line_buffer_origin;
-    int shown[5];
-    int count = 0;
+    uint16_t* front = s.front + o;
+    bool direct = false;
+    bool first = true;  // the first layer's picks are the front so far
     for (int layer = 0; layer < 5; layer++) {
         const uint8_t bit = static_cast<uint8_t>(1u << layer);
         if (!(layers & bit)) continue;
@@ -294,60 +344,103 @@ void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int
         } else if (mode7) {
             mode7_layer_run(p, l, layer, x0, x1, ranks.of[layer], s);
         } else {
-            bg_layer_run(p, l, screen, layer, x0, x1, ranks.of[layer], s);
+            bg_layer_run(p, l, screen, layer, x0, x1, ranks.of[layer], windows & bit, s);
         }
+        if (layer < 4 && (p->regs.cgwsel & 1) && depths[index][layer] == 8) direct = true;
+        uint16_t* pick = s.pick[layer] + o;
         // Layers kept off the margins on this line show nothing there.
-        if ((l.margin_off & bit) && x0 < 0) std::fill(s.rank[layer] + o + x0, s.rank[layer] + o + std::min(x1, 0), no_rank);
-        if ((l.margin_off & bit) && x1 > 256)
-            std::fill(s.rank[layer] + o + std::max(x0, 256), s.rank[layer] + o + x1, no_rank);
-        shown[count++] = layer;
-    }
-    // The front-most rank at each x, layer by layer (vectorised in runs of 16).
-    uint8_t* best_rank = s.best + o;
-    std::fill(best_rank + x0, best_rank + x1, no_rank);
-    for (int i = 0; i < count; i++) {
-        const uint8_t* rank = s.rank[shown[i]] + o;
+        if ((l.margin_off & bit) && x0 < 0) std::fill(pick + x0, pick + std::min(x1, 0), nothing);
+        if ((l.margin_off & bit) && x1 > 256) std::fill(pick + std::max(x0, 256), pick + x1, nothing);
+        if (first) {
+            std::memcpy(front + x0, pick + x0, size_t(x1 - x0) * sizeof(uint16_t));
+            first = false;
+            continue;
+        }
         int x = x0;
-        for (; x + 16 <= x1; x += 16) min_ranks16(best_rank + x, rank + x);
-        for (; x < x1; x++) best_rank[x] = std::min(best_rank[x], rank[x]);
+        for (; x + 16 <= x1; x += 16) take_front16(front + x, pick + x);
+        for (; x < x1; x++) front[x] = std::min(front[x], pick[x]);
     }
-    // Per rank: the layer (5 for none); per layer: direct colour or CGRAM.
-    uint8_t layer_of_rank[256];
-    std::fill(std::begin(layer_of_rank), std::end(layer_of_rank), uint8_t{5});
-    for (int i = 0; i < table.count; i++) layer_of_rank[i] = table.slots[i].layer;
-    bool direct[4];
+    if (first) ppu_fill_keys(front, x0, x1, nothing);
+    return front_found{direct, first};
+}
+
+// The front picks of s as sources (0-3 BG, 4 sprite palettes 4-7, 5
+// backdrop, 6 sprite palettes 0-3) and BGR555 colours over [x0, x1),
+// indexed by x + ppu_line_buffer_origin.
+void front_colours(const ppu* p, const screen_layers& s, int x0, int x1, uint8_t* source, uint16_t* colour) {
+    const int index = mode_index(p);
+    const rank_layers layer_of = layers_of(priority_tables[index]);
+    // The source by rank and by whether the CGRAM index is 192 or above
+    // (sprite palettes 4-7 are source 4, palettes 0-3 source 6).
+    uint8_t source_of[32];
+    for (int rank = 0; rank < 16; rank++) {
+        const uint8_t layer = layer_of.of[rank];
+        source_of[rank * 2] = layer == obj ? 6 : layer;
+        source_of[rank * 2 + 1] = layer;
+    }
+    bool direct[6] = {};
     for (int layer = 0; layer < 4; layer++) direct[layer] = (p->regs.cgwsel & 1) && depths[index][layer] == 8;
     const uint16_t* cgram = p->cgram;
-    const uint16_t* obj_keys = p->obj_buf + o;
-    const uint16_t backdrop = cgram[0];
-    for (int x = x0; x < x1; x++) {
-        int found = layer_of_rank[best_rank[x]];
-        uint16_t c = backdrop;
-        if (found == obj) {
-            const uint8_t cgram_index = obj_keys[x] & 255;
-            c = cgram[cgram_index];
-            found = cgram_index < 192 ? 6 : 4;
-        } else if (found != 5) {
-            const uint32_t v = s.bg_value[found][x + o];
-            c = direct[found] ? direct_colour(v) : cgram[v & 255];
-        }
-        source[x + o] = static_cast<uint8_t>(found);
-        colour[x + o] = c;
+    const int o = ppu_line_buffer_origin;
+    for (int x = x0 + o; x < x1 + o; x++) {
+        const uint16_t front = s.front[x];
+        source[x] = source_of[(front >> 11) | ((front & 255) >= 192)];
+        colour[x] = cgram[front & 255];
     }
+    if (!(direct[0] || direct[1] || direct[2] || direct[3])) return;
+    for (int x = x0 + o; x < x1 + o; x++)
+        if (direct[layer_of.of[s.front[x] >> 12]]) colour[x] = direct_colour(s.front[x] & 0xFFF);
+}
+
+// The priority walk and its colours in one call.
+void screen_run(const ppu* p, ppu_pixel_line& l, int screen, uint8_t layers, int x0, int x1, screen_layers& s,
+                uint8_t* source, uint16_t* colour) {
+    screen_front(p, l, screen, layers, x0, x1, s);
+    front_colours(p, s, x0, x1, source, colour);
 }
 
 // The colour math of ppu_colour_math_pixel with the brightness taken from
-// the line's tables (full[v] is the brightness scale of v for 0-31).
-uint32_t colour_math(const ppu_colour_tables& t, uint16_t main, uint16_t second, bool subtract, bool halve) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 15; shift += 5) {
-        const int a = (main >> shift) & 31;
-        const int b = (second >> shift) & 31;
-        int v = subtract ? a - b : a + b;
-        if (halve) v >>= 1;
-        out = out << 8 | t.full[std::clamp(v, 0, 31)];
+// the line's tables: half[s] is full[s >> 1], and full saturates above 31,
+// so a sum indexes them directly and a difference only needs its floor.
+template <bool subtract>
+[[gnu::always_inline]] inline uint32_t colour_math(const uint8_t* table, uint16_t main, uint16_t second) {
+    const int r = main & 31, g = (main >> 5) & 31, b = (main >> 10) & 31;
+    const int sr = second & 31, sg = (second >> 5) & 31, sb = (second >> 10) & 31;
+    if (subtract)
+        return uint32_t(table[std::max(r - sr, 0)]) << 16 | uint32_t(table[std::max(g - sg, 0)]) << 8 |
+               table[std::max(b - sb, 0)];
+    return uint32_t(table[r + sr]) << 16 | uint32_t(table[g + sg]) << 8 | table[b + sb];
+}
+
+// The main screen's colours over [x0, x1) (all arrays indexed by x) with colour math where its source,
+// the colour window and CGWSEL allow it: against the sub screen's colour, or
+// the fixed colour (unhalved) where the sub screen shows its backdrop or is off.
+template <bool subtract>
+void math_line(const ppu* p, int x0, int x1, const uint8_t* main_source, const uint16_t* main_colour,
+               const uint8_t* sub_source, const uint16_t* sub_colour, const uint8_t* inside, uint32_t* out) {
+    const ppu_regs& r = p->regs;
+    const ppu_colour_tables& t = p->colours;
+    const bool kept[2] = {ppu_colour_main_kept(r.cgwsel, false), ppu_colour_main_kept(r.cgwsel, true)};
+    const bool allowed[2] = {ppu_colour_math_allowed(r.cgwsel, false), ppu_colour_math_allowed(r.cgwsel, true)};
+    const bool use_sub = r.cgwsel & 2;
+    const uint8_t* halved = (r.cgadsub & 0x40) ? t.half : t.full;
+    for (int x = x0; x < x1; x++) {
+        const int source = main_source[x];
+        const int in = inside[x];
+        const uint16_t main = kept[in] ? main_colour[x] : 0;
+        if (source >= 6 || !((r.cgadsub >> source) & 1) || !allowed[in]) {
+            out[x] = ppu_colour_out(&t, main);
+        } else if (use_sub && sub_source[x] != backdrop) {
+            out[x] = colour_math<subtract>(halved, main, sub_colour[x]);
+        } else {
+            out[x] = colour_math<subtract>(use_sub ? t.full : halved, main, r.fixed_colour);
+        }
     }
-    return out;
+}
+
+void apply_pixel_filter(const ppu* p, int line, int x0, int x1, uint32_t* out) {
+    if (p->pixel_filter != nullptr)
+        for (int x = x0; x < x1; x++) out[x] = p->pixel_filter(p->pixel_filter_user, x, line, out[x]);
 }
 
 }  // namespace
@@ -383,7 +476,7 @@ void ppu_render_line_per_pixel(ppu* p, int line) {
                                                 size_t(line - 1) * p->out_stride) +
                     p->margin_width;
     if (ppu_forced_blank(p)) {
-        std::fill(out + x0, out + x1, 0u);
+        ppu_fill_pixels(out, x0, x1, 0u);
         return;
     }
     ppu_pixel_line l = ppu_pixel_line_setup(p, line);
@@ -392,21 +485,35 @@ void ppu_render_line_per_pixel(ppu* p, int line) {
     const ppu_colour_tables& tables = p->colours;
     // The screens' walks and the colour window, once per line.
     static thread_local screen_layers s;
-    uint8_t main_source[line_width], sub_source[line_width], inside[line_width];
-    uint16_t main_colour[line_width], sub_colour[line_width];
     const int o = ppu_line_buffer_origin;
-    screen_run(p, l, ppu_screen_main, ppu_screen_layers(p, ppu_screen_main), x0, x1, s, main_source, main_colour);
-    ppu_window_test_line(p, ppu_window_colour, x0, x1, inside + o);
-    const bool sub_used = (r.cgwsel & 2) && (r.cgadsub & 0x3F) && ((r.cgwsel >> 4) & 3) != 3;
-    if (sub_used) screen_run(p, l, ppu_screen_sub, ppu_screen_layers(p, ppu_screen_sub), x0, x1, s, sub_source, sub_colour);
+    const front_found found = screen_front(p, l, ppu_screen_main, ppu_screen_layers(p, ppu_screen_main), x0, x1, s);
     const bool kept[2] = {ppu_colour_main_kept(r.cgwsel, false), ppu_colour_main_kept(r.cgwsel, true)};
     const bool allowed[2] = {ppu_colour_math_allowed(r.cgwsel, false), ppu_colour_math_allowed(r.cgwsel, true)};
     const bool any_math = (r.cgadsub & 0x3F) != 0 && (allowed[0] || allowed[1]);
+    const bool clip = !(kept[0] && kept[1]);
+    if (!any_math && !clip && !found.direct) {
+        // Every pixel is its CGRAM entry through the brightness.
+        ppu_palette_out_update(&p->palette_out, &tables, p->cgram);
+        const uint32_t* palette = p->palette_out.pixel;
+        const uint16_t* front = s.front + o;
+        if (found.empty) {
+            ppu_fill_pixels(out, x0, x1, palette[0]);
+        } else {
+            for (int x = x0; x < x1; x++) out[x] = palette[front[x] & 255];
+        }
+        apply_pixel_filter(p, line, x0, x1, out);
+        return;
+    }
+    uint8_t main_source[line_width], sub_source[line_width], inside[line_width];
+    uint16_t main_colour[line_width], sub_colour[line_width];
+    front_colours(p, s, x0, x1, main_source, main_colour);
+    ppu_window_test_line(p, ppu_window_colour, x0, x1, inside + o);
+    const bool sub_used = (r.cgwsel & 2) && (r.cgadsub & 0x3F) && ((r.cgwsel >> 4) & 3) != 3;
+    if (sub_used) screen_run(p, l, ppu_screen_sub, ppu_screen_layers(p, ppu_screen_sub), x0, x1, s, sub_source, sub_colour);
     if (!any_math) {
         // Neighbours mostly share a colour: convert only where it changes.
         uint16_t last = 0;
         uint32_t last_out = ppu_colour_out(&tables, 0);
-        const bool clip = !(kept[0] && kept[1]);
         for (int x = x0; x < x1; x++) {
             const uint16_t c = clip && !kept[inside[x + o]] ? 0 : main_colour[x + o];
             if (c != last) {
@@ -415,25 +522,10 @@ void ppu_render_line_per_pixel(ppu* p, int line) {
             }
             out[x] = last_out;
         }
+    } else if (r.cgadsub & 0x80) {
+        math_line<true>(p, x0, x1, main_source + o, main_colour + o, sub_source + o, sub_colour + o, inside + o, out);
     } else {
-        for (int x = x0; x < x1; x++) {
-            const int source = main_source[x + o];
-            const int in = inside[x + o];
-            const uint16_t main = kept[in] ? main_colour[x + o] : 0;
-            const bool math = source < 6 && ((r.cgadsub >> source) & 1) && allowed[in];
-            uint32_t pixel;
-            if (!math) {
-                pixel = ppu_colour_out(&tables, main);
-            } else {
-                const int sub = (r.cgwsel & 2) ? sub_source[x + o] : 5;
-                const uint16_t second = (r.cgwsel & 2) ? sub_colour[x + o] : 0;
-                const bool use_fixed = !(r.cgwsel & 2) || sub == 5;
-                const bool halve = (r.cgadsub & 0x40) && !((r.cgwsel & 2) && sub == 5);
-                pixel = colour_math(tables, main, use_fixed ? r.fixed_colour : second, r.cgadsub & 0x80, halve);
-            }
-            out[x] = pixel;
-        }
+        math_line<false>(p, x0, x1, main_source + o, main_colour + o, sub_source + o, sub_colour + o, inside + o, out);
     }
-    if (p->pixel_filter != nullptr)
-        for (int x = x0; x < x1; x++) out[x] = p->pixel_filter(p->pixel_filter_user, x, line, out[x]);
+    apply_pixel_filter(p, line, x0, x1, out);
 }

@@ -82,6 +82,19 @@ struct ppu_sprite_tracking {
     uint8_t motion[128];
 };
 
+// Which sprites cover each row (bit n of covers[row]: sprite n's Y range
+// holds the row), built from a copy of the OAM and the sizes and interlace it
+// depends on; rebuilt only when one of those differs, so that a line's
+// sprite search skips the 128 Y tests. Not part of the state.
+struct ppu_sprite_rows {
+    uint8_t built;  // 0 after create and reset: build before use
+    uint8_t sizes;  // OBSEL bits 5-7
+    uint8_t interlace;
+    uint16_t oam[ppu_oam_low_words];
+    uint8_t oam_high[ppu_oam_high_bytes];
+    uint64_t covers[256][2];
+};
+
 // Widescreen rules (ws_rules.h sets them). Nothing in the program does: every
 // layer uses the full margins on every line.
 struct ppu_ws_rules {
@@ -160,12 +173,16 @@ struct ppu {
 
     ppu_ws_rules ws_rules;
     ppu_sprite_tracking sprites;
+    ppu_sprite_rows sprite_rows;
 
     // Line buffers of pixel keys, index = x + ppu_line_buffer_origin.
     uint16_t main_buf[ppu_line_buffer_size];
     uint16_t sub_buf[ppu_line_buffer_size];
     uint16_t obj_buf[ppu_line_buffer_size];
     uint8_t line_has_sprites;
+    // Margin + 1 of the last clear of obj_buf when nothing was drawn into it
+    // since (0: unknown), so that lines without sprites skip the clear.
+    uint16_t obj_buf_clean;
     uint8_t mosaic_size_built;  // size + 1 the table holds, 0 forces a rebuild
     uint8_t mosaic_table[256];
 
@@ -175,6 +192,7 @@ struct ppu {
 
     uint16_t side_buf[5][ppu_line_buffer_size];
     ppu_colour_tables colours;
+    ppu_palette_out palette_out;  // not part of the state
 
     // Output binding: 32-bit pixels, row stride in bytes.
     uint32_t* out_pixels;

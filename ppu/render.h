@@ -80,6 +80,8 @@ ppu_bg_sample ppu_bg_sample_cached(const ppu* p, ppu_bg_row* cache, int layer, i
 
 // Fills buffer positions [from, to) (buffer indexes) with key.
 void ppu_fill_keys(uint16_t* buffer, int from, int to, uint16_t key);
+// Fills output pixels [from, to) with pixel.
+void ppu_fill_pixels(uint32_t* out, int from, int to, uint32_t pixel);
 // The ppu_clear_line_buffer rule: the visible range of a line buffer,
 // widened to multiples of four, filled with the backdrop key.
 void ppu_clear_line_buffer(const ppu* p, uint16_t* buffer);

@@ -5,6 +5,7 @@
 
 #include "ppu/margin_fill.h"
 #include "ppu/render.h"
+#include "ppu/tile_row.h"
 
 namespace {
 
@@ -52,47 +53,6 @@ inline void put_key(uint16_t* buffer, int index, const bg_layer_setup& s, ppu_bg
     if (buffer[index] < base) buffer[index] = static_cast<uint16_t>(base + px.colour);
 }
 
-// Byte k of spread[b] holds bit 7 - k of b: one bit plane of a tile row
-// spread over its eight pixels, leftmost first.
-struct plane_spread {
-    uint64_t of[256];
-};
-constexpr plane_spread make_plane_spread() {
-    plane_spread t{};
-    for (int b = 0; b < 256; b++)
-        for (int k = 0; k < 8; k++) t.of[b] |= uint64_t((b >> (7 - k)) & 1) << (8 * k);
-    return t;
-}
-constexpr plane_spread spread = make_plane_spread();
-
-// The eight pixels of a tile row as bytes of one word, leftmost in the
-// lowest byte; the usual depths unrolled.
-inline uint64_t tile_row_word(const uint16_t* vram, uint16_t row, int bpp) {
-    const auto planes = [&](int pair) {
-        const uint16_t w = vram[(row + pair * 8) & 0x7FFF];
-        return spread.of[w & 255] << (pair * 2) | spread.of[w >> 8] << (pair * 2 + 1);
-    };
-    switch (bpp) {
-        case 2: return planes(0);
-        case 4: return planes(0) | planes(1);
-        case 8: return planes(0) | planes(1) | planes(2) | planes(3);
-        default: {
-            uint64_t pixels = 0;
-            for (int pair = 0; pair < bpp / 2; pair++) pixels |= planes(pair);
-            return pixels;
-        }
-    }
-}
-
-inline uint16_t map_address(const ppu* p, int layer, int bx, int by, bool wide, bool tall) {
-    const uint8_t sc = p->regs.bgsc[layer];
-    const int x_shift = wide ? 4 : 3, y_shift = tall ? 4 : 3;
-    uint32_t address = (sc >> 2) * 1024u + ((by >> y_shift) & 31) * 32 + ((bx >> x_shift) & 31);
-    if ((sc & 2) && (by & (tall ? 512 : 256))) address += (sc & 1) ? 2048 : 1024;
-    if ((sc & 1) && (bx & (wide ? 512 : 256))) address += 1024;
-    return static_cast<uint16_t>(address & 0x7FFF);
-}
-
 // put_key over n staged pixels; eight at a time so that the compiler turns
 // the inner loop into vector compares and blends.
 void merge_keys(uint16_t* keys, const uint16_t* bases, const uint16_t* colours, int n) {
@@ -118,15 +78,13 @@ void draw_tiles(const ppu* p, uint16_t* buffer, int layer, const bg_layer_setup&
     uint16_t stage_base[ppu_line_buffer_size + 16];
     uint16_t stage_colour[ppu_line_buffer_size + 16];
     const int first_tile_x = x0 - ((x0 + hofs) & 7);
+    const ppu_tile_line t = ppu_tile_line_of(p, layer, y);
     for (int tile_x = first_tile_x; tile_x < x1; tile_x += 8) {
         const int bx = (tile_x + hofs) & 1023;
-        const uint16_t address = map_address(p, layer, bx, y, false, false);
+        const uint16_t address = ppu_tile_line_map_word(t, bx);
         uint16_t entry = vram[address];
         if (margin_fill && (tile_x < 0 || tile_x + 8 > 256)) entry = ws_margin_tile(layer, tile_x, y, hofs, address, entry);
-        const int fine_y = (entry & 0x8000) ? 7 - (y & 7) : (y & 7);
-        const uint16_t row = ppu_bg_char_row(p, layer, s.bpp, entry & 0x3FF, fine_y);
-        uint64_t row_word = tile_row_word(vram, row, s.bpp);
-        if (entry & 0x4000) row_word = __builtin_bswap64(row_word);  // the byte order is the pixel order
+        const uint64_t row_word = ppu_tile_line_pixels(vram, t, s.bpp, entry);
         uint8_t pixels[8];
         std::memcpy(pixels, &row_word, 8);
         const uint16_t base = static_cast<uint16_t>(((entry >> 13) & 1 ? s.base_high : s.base_low) +
@@ -207,11 +165,11 @@ void draw_offset_per_tile(const ppu* p, uint16_t* buffer, int layer, const bg_la
 }  // namespace
 
 uint16_t ppu_bg_map_address(const ppu* p, int layer, int bx, int by, bool wide, bool tall) {
-    return map_address(p, layer, bx, by, wide, tall);
+    return ppu_bg_map_word(p, layer, bx, by, wide, tall);
 }
 
 uint16_t ppu_bg_map_entry(const ppu* p, int layer, int bx, int by, bool wide, bool tall) {
-    return ppu_vram_view(p)[ppu_bg_map_address(p, layer, bx, by, wide, tall)];
+    return ppu_vram_view(p)[ppu_bg_map_word(p, layer, bx, by, wide, tall)];
 }
 
 uint16_t ppu_bg_map_entry_at_tile(const ppu* p, int layer, int column, int row) {
@@ -239,24 +197,7 @@ ppu_bg_sample ppu_bg_sample_at(const ppu* p, int layer, int bpp, int bx, int by,
 
 ppu_bg_sample ppu_bg_sample_cached(const ppu* p, ppu_bg_row* cache, int layer, int bpp, int bx, int by, bool wide,
                                    bool tall) {
-    const int32_t key = (bx >> 3) | by << 7;
-    if (cache->key != key) {
-        const uint16_t* vram = ppu_vram_view(p);
-        const uint16_t entry = vram[map_address(p, layer, bx, by, wide, tall)];
-        const int width_mask = wide ? 15 : 7, height_mask = tall ? 15 : 7;
-        const bool hflip = entry & 0x4000;
-        // The half of a wide tile and the fine row are the same for the
-        // whole 8-pixel column.
-        const int px = hflip ? width_mask - (bx & width_mask) : (bx & width_mask);
-        const int py = (entry & 0x8000) ? height_mask - (by & height_mask) : (by & height_mask);
-        const int tile = ((entry & 0x3FF) + (px >> 3) + (py >> 3) * 16) & 0x3FF;
-        uint64_t row = tile_row_word(vram, ppu_bg_char_row(p, layer, bpp, tile, py & 7), bpp);
-        if (hflip) row = __builtin_bswap64(row);  // the byte order is the pixel order
-        std::memcpy(cache->pixels, &row, 8);
-        cache->palette = (entry >> 10) & 7;
-        cache->priority = (entry >> 13) & 1;
-        cache->key = key;
-    }
+    if (cache->key != ((bx >> 3) | by << 7)) ppu_bg_fill_row(p, ppu_vram_view(p), cache, layer, bpp, bx, by, wide, tall);
     return ppu_bg_sample{cache->pixels[bx & 7], cache->palette, cache->priority};
 }
 

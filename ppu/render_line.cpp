@@ -39,6 +39,14 @@ void ppu_fill_keys(uint16_t* buffer, int from, int to, uint16_t key) {
     for (; i < to; i++) buffer[i] = key;
 }
 
+void ppu_fill_pixels(uint32_t* out, int from, int to, uint32_t pixel) {
+    // Two pixels per 64-bit store, as ppu_fill_keys.
+    const uint64_t two = uint64_t(pixel) * 0x0000000100000001u;
+    int i = from;
+    for (; i + 2 <= to; i += 2) std::memcpy(out + i, &two, sizeof two);
+    if (i < to) out[i] = pixel;
+}
+
 void ppu_clear_line_buffer(const ppu* p, uint16_t* buffer) {
     const int margin = p->margin_width;
     ppu_fill_keys(buffer, (ppu_line_buffer_origin - margin) & ~3, (margin + 531) & ~3, ppu_backdrop_key);
@@ -96,7 +104,7 @@ void ppu_draw_screen(ppu* p, int line, int screen) {
 void ppu_compose_line(ppu* p, int line) {
     uint32_t* row = output_row(p, line);
     if (ppu_forced_blank(p)) {
-        std::fill(row, row + 256 + 2 * p->margin_width, 0u);
+        ppu_fill_pixels(row, 0, 256 + 2 * p->margin_width, 0u);
         return;
     }
     ppu_clear_line_buffer(p, p->main_buf);
@@ -119,8 +127,17 @@ void ppu_compose_line(ppu* p, int line) {
     for (int i = 0; i < spans.count; i++) {
         const int x0 = spans.bounds[i], x1 = spans.bounds[i + 1];
         const int at = x0 + ppu_line_buffer_origin;
-        ppu_compose_span(&p->colours, math, p->cgram, p->main_buf + at, p->sub_buf + at, sub_drawn,
-                         (spans.on_mask >> i) & 1, x1 - x0, out + x0);
+        const bool inside = (spans.on_mask >> i) & 1;
+        if (ppu_colour_main_kept(r.cgwsel, inside) && !ppu_compose_span_has_math(math, sub_drawn, inside)) {
+            // Each pixel is its CGRAM entry through the brightness, converted once per change.
+            ppu_palette_out_update(&p->palette_out, &p->colours, p->cgram);
+            const uint32_t* palette = p->palette_out.pixel;
+            const uint16_t* keys = p->main_buf + at;
+            for (int x = 0; x < x1 - x0; x++) out[x0 + x] = palette[keys[x] & 255];
+            continue;
+        }
+        ppu_compose_span(&p->colours, math, p->cgram, p->main_buf + at, p->sub_buf + at, sub_drawn, inside,
+                         x1 - x0, out + x0);
     }
     if (p->pixel_filter != nullptr)
         for (int x = -left; x < 256 + right; x++) out[x] = p->pixel_filter(p->pixel_filter_user, x, line, out[x]);
@@ -129,8 +146,11 @@ void ppu_compose_line(ppu* p, int line) {
 void ppu_render_line(ppu* p, int line, bool render, bool capture) {
     if (p == nullptr || line < 1 || line > ppu_visible_lines) return;
     ppu_colour_tables_update(&p->colours, p->regs.inidisp & 15);
-    ppu_clear_line_buffer(p, p->obj_buf);
+    const uint16_t clean = static_cast<uint16_t>(p->margin_width + 1);
+    if (p->obj_buf_clean != clean) ppu_clear_line_buffer(p, p->obj_buf);
     p->line_has_sprites = ppu_forced_blank(p) ? 0 : ppu_eval_sprites(p, line - 1);
+    // Sprites draw only when they show; extra objects may draw beside the screen.
+    p->obj_buf_clean = p->line_has_sprites || p->extra_object_count != 0 ? 0 : clean;
     if (!render || p->out_pixels == nullptr) return;
     const bool span = span_renderer_for(p);
     if (span) {

@@ -6,6 +6,7 @@
 
 #include "ppu/extra_objects.h"
 #include "ppu/render.h"
+#include "ppu/tile_row.h"
 #include "ppu/ws_rules.h"
 
 namespace {
@@ -73,30 +74,41 @@ uint16_t ppu_sprite_row_address(uint8_t obsel, int tile, int name_select, int r,
 
 namespace {
 
+// Most sprites miss a row, and the OAM seldom changes within a frame: the
+// rows each sprite's Y range covers are set out once per OAM content, sizes
+// and interlace, instead of testing all 128 sprites on every line.
+void update_sprite_rows(ppu* p, const ppu_sprite_sizes sizes, bool interlace) {
+    ppu_sprite_rows& t = p->sprite_rows;
+    const uint8_t size_bits = p->regs.obsel >> 5;
+    if (t.built && t.sizes == size_bits && t.interlace == interlace &&
+        std::memcmp(t.oam, p->oam, sizeof t.oam) == 0 && std::memcmp(t.oam_high, p->oam_high, sizeof t.oam_high) == 0)
+        return;
+    t.built = 1;
+    t.sizes = size_bits;
+    t.interlace = interlace;
+    std::memcpy(t.oam, p->oam, sizeof t.oam);
+    std::memcpy(t.oam_high, p->oam_high, sizeof t.oam_high);
+    std::memset(t.covers, 0, sizeof t.covers);
+    const int heights[2] = {interlace ? sizes.small.height / 2 : sizes.small.height,
+                            interlace ? sizes.large.height / 2 : sizes.large.height};
+    for (int n = 0; n < 128; n++) {
+        const int y = p->oam[n * 2] >> 8;
+        const int height = heights[(p->oam_high[n >> 2] >> ((n & 3) * 2 + 1)) & 1];
+        const uint64_t bit = uint64_t(1) << (n & 63);
+        for (int d = 0; d < height; d++) t.covers[(y + d) & 255][n >> 6] |= bit;
+    }
+}
+
 // The OAM sprites of the row with the console's limits.
 bool eval_oam_sprites(ppu* p, int row) {
     const ppu_sprite_sizes sizes = ppu_sprite_size_pair(p->regs.obsel);
     const bool limits = !(p->out_flags & ppu_output_no_sprite_limits);
     const bool interlace = p->regs.setini & 2;
+    update_sprite_rows(p, sizes, interlace);
     const int left = p->margin_left, right = p->margin_right;
     const int first = (p->regs.oamaddh & 0x80) ? (p->regs.oamaddl >> 1) & 127 : 0;
 
-    // Most sprites miss the row: test it for all of them from the two OAM
-    // fields it needs (Y and the size bit), as bits by sprite number, before
-    // working out the rest of the ones that cover it.
-    const int test_heights[2] = {interlace ? sizes.small.height / 2 : sizes.small.height,
-                                 interlace ? sizes.large.height / 2 : sizes.large.height};
-    uint64_t covers[2] = {0, 0};
-    for (int q = 0; q < 32; q++) {  // the four sprites of one high-table byte
-        const unsigned high = p->oam_high[q];
-        const uint16_t* words = p->oam + q * 8;
-        uint64_t bits = 0;
-        for (int k = 0; k < 4; k++) {
-            const int distance = (row - (words[k * 2] >> 8)) & 255;
-            bits |= uint64_t(distance < test_heights[(high >> (k * 2 + 1)) & 1]) << k;
-        }
-        covers[q >> 4] |= bits << ((q & 15) * 4);
-    }
+    uint64_t covers[2] = {p->sprite_rows.covers[row & 255][0], p->sprite_rows.covers[row & 255][1]};
     uint8_t list[128];
     int count = 0;
     for (int i = 0; i < 128 && (covers[0] | covers[1]) != 0; i++) {
@@ -136,15 +148,13 @@ bool eval_oam_sprites(ppu* p, int row) {
             const int first_pos = edge_rule && ppu_ws_obj_edge_clips(p) ? 0 : -ppu_max_margin;
             const int e = hflip ? s.width - 8 - c : c;
             const uint16_t address = ppu_sprite_row_address(p->regs.obsel, s.word1 & 0xFF, (s.word1 >> 8) & 1, r, e);
-            const uint16_t planes01 = vram[address];
-            const uint16_t planes23 = vram[(address + 8) & 0x7FFF];
-            for (int k = 0; k < 8; k++) {
-                const int pos = sx + k;
-                if (pos < first_pos || pos >= 256 + ppu_max_margin) continue;
-                const int bit = hflip ? k : 7 - k;
-                const int colour = ((planes01 >> bit) & 1) | ((planes01 >> (bit + 7)) & 2) |
-                                   ((planes23 >> bit) & 1) << 2 | ((planes23 >> (bit + 8)) & 1) << 3;
-                if (colour) p->obj_buf[pos + ppu_line_buffer_origin] = sprite_key(s.word1, colour);
+            uint64_t pixels = ppu_tile_row_word(vram, address, 4);
+            if (hflip) pixels = __builtin_bswap64(pixels);  // the byte order is the pixel order
+            const uint16_t key_base = sprite_key(s.word1, 0);
+            const int k_from = std::max(0, first_pos - sx), k_to = std::min(8, 256 + ppu_max_margin - sx);
+            for (int k = k_from; k < k_to; k++) {
+                const uint8_t colour = uint8_t(pixels >> (8 * k));
+                if (colour) p->obj_buf[sx + k + ppu_line_buffer_origin] = static_cast<uint16_t>(key_base + colour);
             }
         }
     }
