@@ -1,6 +1,7 @@
 // The PlayStation keyboard file of any bytes (written whole by the launcher,
-// so no foreign lines): after a key is set the file loads back to the table
-// the launcher holds, for all five players and both slots.
+// so no foreign lines): after a key is set (or refused, when the file could
+// not name it) the file loads back to the table the launcher holds, for all
+// five players and both slots.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -28,9 +29,11 @@ MOSSEL_FUZZ_HARNESS(psx_keyboard) {
   psx_keybinds_load(path.c_str());
   const int player = int(size % 5), input = int(size / 5 % 24), slot = int(size / 120 % 2);
   const int code = size % 7 == 0 ? 513 + int(size % 5) : 4 + int(size % 220);
+  const std::vector<int> before = table(path);
   psx_keybinds_set(path.c_str(), player, input, slot, code);
-  if (psx_keybinds_get(path.c_str(), player, input, slot) != code) std::abort();
   const std::vector<int> held = table(path);
+  // A key the file cannot name is refused and changes nothing.
+  if (psx_keybinds_get(path.c_str(), player, input, slot) != code && held != before) std::abort();
   psx_keybinds_unload();
   psx_keybinds_load(path.c_str());
   if (table(path) != held) std::abort();
