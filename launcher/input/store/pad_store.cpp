@@ -60,9 +60,14 @@ std::string parse_view(const std::string& line, char* buffer) {
 }
 
 // A GUID names a section and keys a [gamepads] line: it keeps only what
-// can stand in both (SDL's GUIDs are hex digits anyway).
+// reads back as itself in both (SDL's GUIDs are hex digits anyway): no
+// brackets, "=" or control bytes, no outer blanks, no leading "#" or ";"
+// (a comment in [gamepads]), at most 39 bytes.
 std::string clean_guid(const char* guid) {
-    return ini_clean(ini_clean(guid, ini_part::section).c_str(), ini_part::key);
+    std::string clean = ini_clean(ini_clean(guid, ini_part::section).c_str(), ini_part::key);
+    const size_t first = clean.find_first_not_of(" #;");
+    clean = first == std::string::npos ? "" : clean.substr(first, sizeof pad_device::guid - 1);
+    return clean.substr(0, clean.find_last_not_of(' ') + 1);
 }
 
 // A controller's name as its [gamepads] line reads back: no control bytes,

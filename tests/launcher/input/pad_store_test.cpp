@@ -273,6 +273,33 @@ TEST_F(PadStore, names_are_held_as_their_gamepads_line_reads_back) {
     }
 }
 
+TEST_F(PadStore, a_guid_is_held_as_both_its_section_and_its_gamepads_line_read_back) {
+    struct guid_case {
+        const char* given;
+        const char* held;
+    };
+    const guid_case cases[] = {
+        {"  abc  ", "abc"},
+        {"#abc", "abc"},
+        {"; a b", "a b"},
+        {"[ab=c]", "abc"},
+        {"01234567890123456789012345678901234567 9", "01234567890123456789012345678901234567"},  // cut to 39 bytes
+    };
+    for (const guid_case& c : cases) {
+        padstore_pool_reset();
+        std::filesystem::remove(path);
+        psx_map_rename(path.c_str(), c.given, "Pad");
+        psx_map_set_binding(path.c_str(), c.given, 6, 1, SDL_CONTROLLER_BUTTON_B, 1);
+        psx_map_load(path.c_str());
+        ASSERT_EQ(psx_map_count(path.c_str()), 1) << c.given;
+        char guid[40], name[64];
+        ASSERT_EQ(psx_map_device_at(path.c_str(), 0, guid, sizeof guid, name, sizeof name), 1);
+        EXPECT_STREQ(guid, c.held);
+        EXPECT_STREQ(name, "Pad") << c.given;
+        EXPECT_EQ(binding(c.held, 6), "b") << c.given;
+    }
+}
+
 TEST_F(PadStore, failed_or_refused_writes_keep_the_old_file) {
     write_test_file(path, "; mine\n[mapping]\nls_up = lefty-\n");
     psx_map_load(path.c_str());
