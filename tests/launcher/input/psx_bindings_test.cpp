@@ -147,6 +147,24 @@ TEST_F(PsxBindings, a_key_the_file_cannot_name_is_not_bound) {
     }
 }
 
+TEST_F(PsxBindings, a_player_left_without_primaries_gets_the_defaults_back_at_the_next_load) {
+    std::string file = "[player1]\ncross = K\n[player2]\n";
+    for (const char* key : {"up", "down", "left", "triangle", "circle", "cross", "square", "l1", "l2", "r1", "r2",
+                            "l3", "r3", "start", "select", "ls_up", "ls_down", "ls_left", "ls_right", "rs_up",
+                            "rs_down", "rs_left", "rs_right"})
+        file += std::string(key) + " = None\n";
+    write_test_file(path, file + "right = Out\n");
+    psx_keybinds_load(path.c_str());
+    psx_keybinds_set(path.c_str(), 1, 3, 1, SDL_SCANCODE_OUT);  // the only primary moves to the alternate
+    EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 3, 0), 0);
+    EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 6, 0), 0);
+    psx_keybinds_unload();
+    psx_keybinds_load(path.c_str());
+    EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 3, 0), SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 3, 1), SDL_SCANCODE_OUT);
+    EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 6, 0), SDL_SCANCODE_X);
+}
+
 TEST_F(PsxBindings, alternate_takes_the_key_from_the_primary_and_duplicates_show) {
     load();
     binds_set_key(model.get(), 1, 5, 1, SDL_SCANCODE_S);  // circle's alternate = its primary
