@@ -55,6 +55,18 @@ std::string trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
+// An input's value: the primary, and the alternate after the first comma.
+void parse_value(const std::string& value, int* entry) {
+    const size_t comma = value.find(',');
+    entry[0] = psx_key_parse(trim(value.substr(0, comma)).c_str());
+    entry[1] = comma == std::string::npos ? 0 : psx_key_parse(trim(value.substr(comma + 1)).c_str());
+}
+
+std::string value_text(const int* entry) {
+    if (!entry[1]) return code_name(entry[0]);
+    return code_name(entry[0]) + ", " + code_name(entry[1]);
+}
+
 // Returns the number of settings stored for the inputs that tell a usable
 // file (the face buttons, l1, r1 and the stick directions).
 int read_table(const std::string& text) {
@@ -86,9 +98,7 @@ int read_table(const std::string& text) {
         const std::string value = trim(line.substr(equals + 1));
         for (int i = 0; i < inputs; i++) {
             if (key != keys[i]) continue;
-            const size_t comma = value.find(',');
-            table[player][i][0] = psx_key_parse(trim(value.substr(0, comma)).c_str());
-            table[player][i][1] = comma == std::string::npos ? 0 : psx_key_parse(trim(value.substr(comma + 1)).c_str());
+            parse_value(value, table[player][i]);
             if ((i >= 4 && i <= 8) || i == 10 || (i >= 16 && i <= 23)) counted++;
         }
     }
@@ -162,9 +172,20 @@ int psx_keybinds_get(const char* path, int player, int input, int slot) {
 void psx_keybinds_set(const char* path, int player, int input, int slot, int code) {
     ensure_loaded(path);
     if (!valid(player, input) || slot < 0 || slot > 1) return;
-    int* entry = table[player][input];
+    int entry[2] = {table[player][input][0], table[player][input][1]};
     if (code != 0 && entry[1 - slot] == code) entry[1 - slot] = 0;
     entry[slot] = code;
+    // A key the file cannot name (SDL has no name for it, or its name holds
+    // the comma between the two keys) would be written as another key or
+    // as None and lost at the next start: it is not bound.
+    int read_back[2];
+    parse_value(value_text(entry), read_back);
+    if (read_back[0] != entry[0] || read_back[1] != entry[1]) {
+        std::fprintf(stderr, "[Keybinds] key %d has no name keybinds.ini can hold; it is not bound\n", code);
+        return;
+    }
+    table[player][input][0] = entry[0];
+    table[player][input][1] = entry[1];
     psx_keybinds_save(path);
 }
 
@@ -187,11 +208,7 @@ int psx_keybinds_save(const char* path) {
         std::snprintf(line, sizeof line, "[player%d]\n", p + 1);
         out += line;
         for (int i = 0; i < inputs; i++) {
-            if (table[p][i][1])
-                std::snprintf(line, sizeof line, "%-9s = %s, %s\n", keys[i], code_name(table[p][i][0]).c_str(),
-                              code_name(table[p][i][1]).c_str());
-            else
-                std::snprintf(line, sizeof line, "%-9s = %s\n", keys[i], code_name(table[p][i][0]).c_str());
+            std::snprintf(line, sizeof line, "%-9s = %s\n", keys[i], value_text(table[p][i]).c_str());
             out += line;
         }
         out += "\n";

@@ -60,9 +60,24 @@ std::string parse_view(const std::string& line, char* buffer) {
 }
 
 // A GUID names a section and keys a [gamepads] line: it keeps only what
-// can stand in both (SDL's GUIDs are hex digits anyway).
+// reads back as itself in both (SDL's GUIDs are hex digits anyway): no
+// brackets, "=" or control bytes, no outer blanks, no leading "#" or ";"
+// (a comment in [gamepads]), at most 39 bytes.
 std::string clean_guid(const char* guid) {
-    return ini_clean(ini_clean(guid, ini_part::section).c_str(), ini_part::key);
+    std::string clean = ini_clean(ini_clean(guid, ini_part::section).c_str(), ini_part::key);
+    const size_t first = clean.find_first_not_of(" #;");
+    clean = first == std::string::npos ? "" : clean.substr(first, sizeof pad_device::guid - 1);
+    return clean.substr(0, clean.find_last_not_of(' ') + 1);
+}
+
+// A controller's name as its [gamepads] line reads back: no control bytes,
+// no outer blanks, at most 63 bytes.
+void set_name(pad_device* device, const char* name) {
+    char text[sizeof device->name];
+    text_copy(text, sizeof text, ini_clean(name, ini_part::value).c_str());
+    char* start = skip_space(text);
+    trim_end(start);
+    text_copy(device->name, sizeof device->name, start);
 }
 
 pad_device* find_device(pad_store* store, const char* guid) {
@@ -137,12 +152,12 @@ void padstore_read(pad_store* store, const std::string& text) {
             lower_in_place(lower_key);
             if (std::strcmp(lower_key, "deadzone") == 0) device->deadzone = clamp_percent(parse_int_saturating(value));
             else if (std::strcmp(lower_key, "name_custom") == 0) device->name_custom = parse_int_saturating(value) != 0;
-            else if (std::strcmp(lower_key, "name") == 0 && !device->name[0]) text_copy(device->name, sizeof device->name, value);
+            else if (std::strcmp(lower_key, "name") == 0 && !device->name[0]) set_name(device, value);
         } else {
             char guid[40];
             text_copy(guid, sizeof guid, key);
             lower_in_place(guid);
-            if (pad_device* d = padstore_find_or_add(store, guid)) text_copy(d->name, sizeof d->name, value);
+            if (pad_device* d = padstore_find_or_add(store, guid)) set_name(d, value);
         }
     }
 }
@@ -297,7 +312,7 @@ int padstore_write(pad_store* store, const char* path) {
         out += "[gamepads]\n";
         for (const pad_device& d : store->devices)
             if (d.used && d.name[0])
-                out += std::string(d.guid) + " = " + ini_clean(d.name, ini_part::value) + "\n";
+                out += std::string(d.guid) + " = " + d.name + "\n";
         out += "\n";
     }
     out += "[mapping]\n";
@@ -394,8 +409,7 @@ void padstore_remember_device(const pad_spec* spec, const char* path, const char
     pad_store* store = padstore_open(spec, path);
     pad_device* d = store ? padstore_find_or_add(store, guid) : nullptr;
     if (!d) return;
-    if (name && *name && std::strcmp(name, "Gamepad") != 0 && (!d->name_custom || !d->name[0]))
-        text_copy(d->name, sizeof d->name, name);
+    if (name && *name && std::strcmp(name, "Gamepad") != 0 && (!d->name_custom || !d->name[0])) set_name(d, name);
     if (deadzone >= 0) d->deadzone = deadzone > 100 ? 100 : deadzone;
     write_or_log(store);
 }
@@ -405,7 +419,7 @@ void padstore_rename_device(const pad_spec* spec, const char* path, const char* 
     pad_store* store = padstore_open(spec, path);
     pad_device* d = store ? padstore_find_or_add(store, guid) : nullptr;
     if (!d) return;
-    text_copy(d->name, sizeof d->name, name);
+    set_name(d, name);
     d->name_custom = 1;
     write_or_log(store);
 }
@@ -423,7 +437,7 @@ void padstore_set_device(const pad_spec* spec, const char* path, const char* gui
     pad_store* store = padstore_open(spec, path);
     pad_device* d = store ? padstore_find_or_add(store, guid) : nullptr;
     if (!d) return;
-    if (name && *name) text_copy(d->name, sizeof d->name, name);
+    if (name && *name) set_name(d, name);
     d->name_custom = custom != 0;
     if (deadzone < 0) deadzone = spec->default_deadzone < 0 ? 0 : spec->default_deadzone;
     d->deadzone = deadzone > 100 ? 100 : deadzone;

@@ -2,7 +2,10 @@
 // could store itself (non-empty, at most 39 bytes, no ";", "=" or control
 // bytes, no leading "[", "#" or ";", no outer blanks), found under that id,
 // with a kind of 1 or 2; ids are unique; saving and loading again gives the
-// same list; an id taken from the input is refused or reads back as itself.
+// same entries (the file holds the ignored section before the blocked one,
+// so a hand-edited file listing blocked players first comes back in another
+// order); an id taken from the input is refused or reads back as itself.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,10 +28,10 @@ bool storable(const std::string& id) {
 struct row {
   std::string id, name;
   int32_t kind;
-  bool operator==(const row&) const = default;
+  auto operator<=>(const row&) const = default;
 };
 
-std::vector<row> rows() {
+std::vector<row> sorted_rows() {
   std::vector<row> out;
   for (int i = 0; i < moderation_count(); i++) {
     char id[40], name[64];
@@ -36,6 +39,7 @@ std::vector<row> rows() {
     if (!moderation_entry_at(i, id, sizeof id, name, sizeof name, &kind)) std::abort();
     out.push_back({id, name, kind});
   }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -45,7 +49,7 @@ MOSSEL_FUZZ_HARNESS(moderation) {
   const std::string folder = fuzz_scratch_folder();
   if (!fuzz_write_file(folder + "/moderation.ini", data, size)) std::abort();
   moderation_load(folder.c_str());
-  const std::vector<row> loaded = rows();
+  const std::vector<row> loaded = sorted_rows();
   for (size_t i = 0; i < loaded.size(); i++) {
     const row& r = loaded[i];
     if (!storable(r.id) || (r.kind != 1 && r.kind != 2) || moderation_kind(r.id.c_str()) != r.kind) std::abort();
@@ -54,7 +58,7 @@ MOSSEL_FUZZ_HARNESS(moderation) {
   }
   if (moderation_save() != 0) std::abort();
   moderation_load(folder.c_str());
-  if (rows() != loaded) std::abort();
+  if (sorted_rows() != loaded) std::abort();
 
   // The input's first line as an id to block.
   const std::string text(reinterpret_cast<const char*>(data), size);

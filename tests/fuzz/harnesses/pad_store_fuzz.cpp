@@ -1,7 +1,9 @@
 // The gamepad store's input.ini of any bytes: after a binding is set the
 // file loads back to the store the launcher holds (defaults and every
-// device), and every line outside [gamepads], [mapping] and [mapping.<guid>]
-// survives in order (blank lines aside).
+// device, d-pad duplicates repaired as at every load), and every line
+// outside [gamepads], [mapping] and [mapping.<guid>] survives in order
+// (blank lines aside).
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -16,14 +18,23 @@
 
 namespace {
 
+// The defaults and every controller, in GUID order: the file lists named
+// controllers in [gamepads] before the mapping sections, so a controller
+// with a name loads into an earlier slot than an unnamed one remembered
+// before it.
 std::string snapshot(const pad_store* store) {
-  std::string out(reinterpret_cast<const char*>(store->defaults), sizeof store->defaults);
+  std::string out;
+  for (const auto& action : store->defaults) out += std::string(action) + '\n';
+  std::vector<std::string> devices;
   for (const pad_device& d : store->devices) {
     if (!d.used) continue;
-    out += std::string(d.guid) + '\n' + d.name + '\n' + std::to_string(d.name_custom) + ' ' +
-           std::to_string(d.deadzone) + '\n';
-    for (const auto& action : d.map) out += std::string(action) + '\n';
+    std::string text = std::string(d.guid) + '\n' + d.name + '\n' + std::to_string(d.name_custom) + ' ' +
+                       std::to_string(d.deadzone) + '\n';
+    for (const auto& action : d.map) text += std::string(action) + '\n';
+    devices.push_back(text);
   }
+  std::sort(devices.begin(), devices.end());
+  for (const std::string& text : devices) out += text;
   return out;
 }
 
@@ -57,7 +68,14 @@ MOSSEL_FUZZ_HARNESS(pad_store) {
   if (devices > 0 && size % 2) padstore_device_at(&psx_pad_spec, path.c_str(), int(size % devices), guid, sizeof guid, name, sizeof name);
   padstore_set_binding(&psx_pad_spec, path.c_str(), guid, int(size % 24), 1 + int(size % 2), int(size % 20),
                        size % 3 ? 1 : -1);
-  const std::string held = snapshot(padstore_open(&psx_pad_spec, path.c_str()));
+  // A d-pad direction set to a source another direction still holds goes
+  // back to its own default at the next load, as the store repairs such
+  // files; the rest loads back as held.
+  pad_store held_store = *padstore_open(&psx_pad_spec, path.c_str());
+  padstore_dedupe(&psx_pad_spec, held_store.defaults);
+  for (pad_device& d : held_store.devices)
+    if (d.used) padstore_dedupe(&psx_pad_spec, d.map);
+  const std::string held = snapshot(&held_store);
 
   padstore_reload(&psx_pad_spec, path.c_str());
   if (snapshot(padstore_open(&psx_pad_spec, path.c_str())) != held) std::abort();

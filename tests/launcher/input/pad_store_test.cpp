@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL_gamecontroller.h>
+
 #include <filesystem>
 #include <string>
 
@@ -161,6 +163,17 @@ TEST_F(PadStore, missing_markers_and_duplicates_rewrite_the_file) {
     EXPECT_NE(text.find("rs_right  = rightx+\n"), std::string::npos);
 }
 
+TEST_F(PadStore, a_direction_set_onto_a_held_neighbour_lasts_the_session_and_is_repaired_at_the_next_load) {
+    const char* guid = "030000005e0400008e02000010010000";
+    psx_map_set_binding(path.c_str(), guid, 2, 1, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);  // left = dpright
+    EXPECT_EQ(binding(guid, 2), "dpright");
+    EXPECT_NE(read_test_file(path).find("left      = dpright\n"), std::string::npos);
+    psx_map_load(path.c_str());
+    EXPECT_EQ(binding(guid, 2), "dpleft") << "right still holds dpright";
+    EXPECT_EQ(binding(guid, 3), "dpright");
+    EXPECT_EQ(read_test_file(path).find("left      = dpright\n"), std::string::npos);
+}
+
 TEST_F(PadStore, devices_names_and_deadzone) {
     write_test_file(path,
                     "[gamepads]\n0300000011112222aaaabbbbccccdddd = Gamepad\nabc = Short\n"
@@ -190,6 +203,25 @@ TEST_F(PadStore, devices_names_and_deadzone) {
     EXPECT_EQ(psx_map_count(path.c_str()), 1);
 }
 
+TEST_F(PadStore, named_controllers_load_before_unnamed_ones_remembered_earlier) {
+    psx_map_set_device(path.c_str(), "aaaa0001", "Gamepad", 30);  // "Gamepad" is not kept as a name
+    psx_map_set_binding(path.c_str(), "aaaa0001", 6, 1, SDL_CONTROLLER_BUTTON_B, 1);
+    psx_map_set_device(path.c_str(), "bbbb0002", "Pad Two", 40);
+    char guid[40], name[64];
+    ASSERT_EQ(psx_map_device_at(path.c_str(), 0, guid, sizeof guid, name, sizeof name), 1);
+    EXPECT_STREQ(guid, "aaaa0001");
+    // [gamepads] lists only named controllers and comes first in the file.
+    psx_map_load(path.c_str());
+    ASSERT_EQ(psx_map_count(path.c_str()), 2);
+    ASSERT_EQ(psx_map_device_at(path.c_str(), 0, guid, sizeof guid, name, sizeof name), 1);
+    EXPECT_STREQ(guid, "bbbb0002");
+    ASSERT_EQ(psx_map_device_at(path.c_str(), 1, guid, sizeof guid, name, sizeof name), 1);
+    EXPECT_STREQ(guid, "aaaa0001");
+    EXPECT_EQ(binding("aaaa0001", 6), "b");
+    EXPECT_EQ(psx_map_deadzone(path.c_str(), "aaaa0001"), 30);
+    EXPECT_EQ(psx_map_deadzone(path.c_str(), "bbbb0002"), 40);
+}
+
 TEST_F(PadStore, seventeenth_controller_and_pool_exhaustion) {
     psx_map_load(path.c_str());
     for (int i = 0; i < 16; i++) psx_map_rename(path.c_str(), ("guid" + std::to_string(i)).c_str(), "Pad");
@@ -213,6 +245,59 @@ TEST_F(PadStore, injected_names_stay_on_one_line) {
     EXPECT_EQ(binding("", 6), "a");
     EXPECT_EQ(psx_map_count(path.c_str()), 1);
     EXPECT_EQ(read_test_file(path).find("\n[x"), std::string::npos);
+}
+
+TEST_F(PadStore, names_are_held_as_their_gamepads_line_reads_back) {
+    struct name_case {
+        const char* file_name;  // as found in a [gamepads] line, or given to rename when null
+        const char* renamed;
+        const char* held;
+    };
+    const name_case cases[] = {
+        {"Pad\rOne\x01\xf9", nullptr, "PadOne\xf9"},
+        {nullptr, "  Tab\tPad \x07 ", "Tab Pad"},
+        {nullptr, "\x01\x02", ""},
+    };
+    for (const name_case& c : cases) {
+        padstore_pool_reset();
+        write_test_file(path, "[mapping]\nls_up = lefty-\n" +
+                                  (c.file_name ? "[gamepads]\nabc = " + std::string(c.file_name) + "\n" : ""));
+        psx_map_load(path.c_str());
+        if (c.renamed) psx_map_rename(path.c_str(), "abc", c.renamed);
+        char name[64];
+        psx_map_device_name(path.c_str(), "abc", name, sizeof name);
+        EXPECT_STREQ(name, c.held);
+        psx_map_load(path.c_str());
+        psx_map_device_name(path.c_str(), "abc", name, sizeof name);
+        EXPECT_STREQ(name, c.held) << "after a reload";
+    }
+}
+
+TEST_F(PadStore, a_guid_is_held_as_both_its_section_and_its_gamepads_line_read_back) {
+    struct guid_case {
+        const char* given;
+        const char* held;
+    };
+    const guid_case cases[] = {
+        {"  abc  ", "abc"},
+        {"#abc", "abc"},
+        {"; a b", "a b"},
+        {"[ab=c]", "abc"},
+        {"01234567890123456789012345678901234567 9", "01234567890123456789012345678901234567"},  // cut to 39 bytes
+    };
+    for (const guid_case& c : cases) {
+        padstore_pool_reset();
+        std::filesystem::remove(path);
+        psx_map_rename(path.c_str(), c.given, "Pad");
+        psx_map_set_binding(path.c_str(), c.given, 6, 1, SDL_CONTROLLER_BUTTON_B, 1);
+        psx_map_load(path.c_str());
+        ASSERT_EQ(psx_map_count(path.c_str()), 1) << c.given;
+        char guid[40], name[64];
+        ASSERT_EQ(psx_map_device_at(path.c_str(), 0, guid, sizeof guid, name, sizeof name), 1);
+        EXPECT_STREQ(guid, c.held);
+        EXPECT_STREQ(name, "Pad") << c.given;
+        EXPECT_EQ(binding(c.held, 6), "b") << c.given;
+    }
 }
 
 TEST_F(PadStore, failed_or_refused_writes_keep_the_old_file) {

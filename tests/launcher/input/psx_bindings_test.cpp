@@ -113,6 +113,58 @@ TEST_F(PsxBindings, reading_edge_cases) {
     EXPECT_EQ(psx_key_parse("RALT"), 230);
 }
 
+TEST_F(PsxBindings, a_key_the_file_cannot_name_is_not_bound) {
+    struct set_case {
+        int slot, code;
+        bool bound;
+    };
+    const set_case cases[] = {
+        {0, SDL_SCANCODE_LANG2, false},     // SDL has no name: it would be written as None
+        {1, SDL_SCANCODE_LANG2, false},
+        {0, SDL_SCANCODE_COMMA, false},     // "," would split at its own comma
+        {1, SDL_SCANCODE_COMMA, true},      // after the first comma the whole rest is the alternate
+        {0, SDL_SCANCODE_KP_COMMA, false},
+        {0, 600, false},
+        {1, 516, true},
+        {0, 0, true},
+    };
+    for (const set_case& c : cases) {
+        psx_keybinds_unload();
+        std::filesystem::remove(path);
+        psx_keybinds_load(path.c_str());
+        const std::string before = read_test_file(path);
+        psx_keybinds_set(path.c_str(), 1, 6, c.slot, c.code);
+        const int held[2] = {psx_keybinds_get(path.c_str(), 1, 6, 0), psx_keybinds_get(path.c_str(), 1, 6, 1)};
+        const int expected[2] = {c.slot == 0 ? (c.bound ? c.code : SDL_SCANCODE_X) : SDL_SCANCODE_X,
+                                 c.slot == 1 && c.bound ? c.code : 0};
+        EXPECT_EQ(held[0], expected[0]) << c.code;
+        EXPECT_EQ(held[1], expected[1]) << c.code;
+        if (!c.bound) EXPECT_EQ(read_test_file(path), before) << c.code;
+        psx_keybinds_unload();
+        psx_keybinds_load(path.c_str());
+        EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 6, 0), held[0]) << "read back, " << c.code;
+        EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 6, 1), held[1]) << "read back, " << c.code;
+    }
+}
+
+TEST_F(PsxBindings, a_player_left_without_primaries_gets_the_defaults_back_at_the_next_load) {
+    std::string file = "[player1]\ncross = K\n[player2]\n";
+    for (const char* key : {"up", "down", "left", "triangle", "circle", "cross", "square", "l1", "l2", "r1", "r2",
+                            "l3", "r3", "start", "select", "ls_up", "ls_down", "ls_left", "ls_right", "rs_up",
+                            "rs_down", "rs_left", "rs_right"})
+        file += std::string(key) + " = None\n";
+    write_test_file(path, file + "right = Out\n");
+    psx_keybinds_load(path.c_str());
+    psx_keybinds_set(path.c_str(), 1, 3, 1, SDL_SCANCODE_OUT);  // the only primary moves to the alternate
+    EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 3, 0), 0);
+    EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 6, 0), 0);
+    psx_keybinds_unload();
+    psx_keybinds_load(path.c_str());
+    EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 3, 0), SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 3, 1), SDL_SCANCODE_OUT);
+    EXPECT_EQ(psx_keybinds_get(path.c_str(), 1, 6, 0), SDL_SCANCODE_X);
+}
+
 TEST_F(PsxBindings, alternate_takes_the_key_from_the_primary_and_duplicates_show) {
     load();
     binds_set_key(model.get(), 1, 5, 1, SDL_SCANCODE_S);  // circle's alternate = its primary

@@ -59,6 +59,24 @@ TEST(Moderation, HandEditedLinesReadAsTheLauncherWouldSaveThem) {
     EXPECT_TRUE(moderation_is_blocked("second"));
 }
 
+TEST(Moderation, AFileListingBlockedPlayersFirstKeepsItsEntriesAcrossASave) {
+    const std::string dir = load("[blocked]\nb1 = B\n[ignored]\ni1 = I\n[blocked]\nb2\n");
+    ASSERT_EQ(moderation_count(), 3);
+    ASSERT_EQ(moderation_save(), 0);
+    EXPECT_EQ(read_test_file(dir + "/moderation.ini"), header + "\n[ignored]\ni1 = I\n\n[blocked]\nb1 = B\nb2 = \n");
+    moderation_load(dir.c_str());
+    ASSERT_EQ(moderation_count(), 3);
+    const char* const order[] = {"i1", "b1", "b2"};  // the order the file is written in
+    for (int i = 0; i < 3; i++) {
+        char id[40], name[64];
+        int32_t kind = 0;
+        ASSERT_EQ(moderation_entry_at(i, id, sizeof id, name, sizeof name, &kind), 1);
+        EXPECT_STREQ(id, order[i]);
+        EXPECT_EQ(kind, i == 0 ? 1 : 2);
+    }
+    EXPECT_EQ(moderation_find("b1")->display_name, std::string("B"));
+}
+
 TEST(Moderation, SavesHeaderAndSectionsAndRemovesByMovingTheLast) {
     const std::string dir = load("");
     ASSERT_EQ(moderation_set("a", "Ann", 1), 0);
