@@ -88,6 +88,9 @@ struct sa1 {
     // is raised on its rise only, so a handler is not re-entered before it
     // can clear the flag.
     uint8_t nmi_line;
+    // Set by an SA-1 write or a read with a side effect; lets the run loop
+    // prove that a loop changes nothing but the clock.
+    uint8_t loop_impure;
 };
 
 sa1* sa1_create(const uint8_t* rom, uint32_t rom_size, uint8_t* bwram, uint32_t bwram_size);

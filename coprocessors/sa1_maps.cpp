@@ -26,6 +26,7 @@ uint8_t sa1_status_read(sa1* c, uint16_t address) {
     case 0x2301:
         return uint8_t(r.irq_from_scpu << 7 | r.timer_irq << 6 | r.dma_irq << 5 | r.nmi_from_scpu << 4 | r.ccnt_msg);
     case 0x2302:
+        c->loop_impure = 1;  // latches the timer, which moves on
         r.hcr = uint16_t(c->timer_h / 4);
         r.vcr = c->timer_v;
         return uint8_t(r.hcr);
@@ -36,7 +37,9 @@ uint8_t sa1_status_read(sa1* c, uint16_t address) {
         return uint8_t(r.mr >> (8 * (address - 0x2306)));
     case 0x230B: return r.overflow ? 0x80 : 0;
     case 0x230C: return uint8_t(sa1_vbr_port(c));
-    case 0x230D: return sa1_vbr_fetch(c);
+    case 0x230D:
+        c->loop_impure = 1;  // may advance the stream
+        return sa1_vbr_fetch(c);
     default: return 0xFF;
     }
 }
@@ -183,6 +186,7 @@ void sa1_cpu_write(void* user, uint32_t address, uint8_t value) {
     uint8_t bank = uint8_t(address >> 16);
     uint16_t offset = uint16_t(address);
     c->last_bus = value;
+    c->loop_impure = 1;
     if (system_bank(bank) && offset >= 0x2200 && offset < 0x2400) {
         sa1_reg_write(c, offset, value);
     } else if (system_bank(bank) && (offset < 0x0800 || (offset >= 0x3000 && offset < 0x3800))) {
