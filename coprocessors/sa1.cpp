@@ -94,11 +94,13 @@ bool loop_repeats(const sa1* c, const loop_mark& m, uint32_t at) {
 // taken at once.
 bool timer_flag_steady(const sa1_regs& r) { return r.timer_irq || !(r.tmc_h_enable || r.tmc_v_enable); }
 
-// Takes as many whole turns as end no later than `target`.
+// Takes as many whole turns as end no later than `target`; a turn of one
+// step also the one that starts before `target` and ends past it.
 void loop_skip(sa1* c, const loop_mark& m, uint64_t target) {
     if (c->clock >= target) return;
     const uint64_t period = c->clock - m.clock;
-    const uint64_t turns = (target - c->clock) / period;
+    const uint64_t steps = c->insn_count - m.insns;
+    const uint64_t turns = (target - c->clock + (steps == 1 ? period - 1 : 0)) / period;
     if (turns == 0) return;
     c->insn_count += turns * (c->insn_count - m.insns);
     interp_insn_counter += turns * (interp_insn_counter - m.interp_insns);
@@ -197,9 +199,11 @@ void sa1_run(sa1* c, uint64_t target) {
     sa1_regs& r = c->regs;
     // The cost-sampling switch follows the host's settings, never a step.
     const bool sampling = tier2_capture_on;
+    // The state the S-CPU left is a turn's start as good as any: a loop
+    // standing at its head is known after one turn.
+    if (c->clock >= target) return;
     loop_mark mark;
-    mark.taken = false;
-    mark.at = 0xFFFFFFFF;
+    loop_mark_take(c, mark, uint32_t(cpu->pb) << 16 | cpu->pc);
     while (c->clock < target) {
         if (r.ccnt_reset || r.ccnt_wait) {
             // A held or paused SA-1 only lets time pass: take the whole debt

@@ -67,23 +67,26 @@ void load(sa1_fake_cart& cart, const loop_case& c) {
 }
 
 TEST(Sa1Loop, TurnsTakenAtOnceEndWhereSteppingEnds) {
-    constexpr uint64_t stretch = 1364 * 262 + 4321;
+    // A long stretch, short ones that end at every point of a short turn,
+    // then the S-CPU answers the poll and a last long stretch.
+    const uint64_t stretches[] = {1364 * 262 + 4321, 29, 31, 37, 41, 43, 47, 1364 * 262};
     for (const loop_case& c : cases) {
         SCOPED_TRACE(c.name);
         sa1_fake_cart stepped, whole, pieces;
         for (sa1_fake_cart* cart : {&stepped, &whole, &pieces}) load(*cart, c);
-        for (int call = 0; call < 2; ++call) {
+        for (uint64_t stretch : stretches) {
+            SCOPED_TRACE(testing::Message() << "clock " << stepped.chip->clock);
+            if (stretch == stretches[7])
+                for (sa1_fake_cart* cart : {&stepped, &whole, &pieces}) cart->chip->iram[0x10] = 1;
             const uint64_t target = stepped.chip->clock + stretch;
             while (stepped.chip->clock < target) sa1_run(stepped.chip, stepped.chip->clock + 1);
             sa1_run(whole.chip, target);
             for (int calls = 0; calls < 1000 && pieces.chip->clock < target; ++calls)
                 sa1_run(pieces.chip, std::min(target, pieces.chip->clock + 997));
-            // The S-CPU answers the poll between the two stretches.
-            for (sa1_fake_cart* cart : {&stepped, &whole, &pieces}) cart->chip->iram[0x10] = 1;
+            EXPECT_EQ(chunk(whole.chip), chunk(stepped.chip));
+            EXPECT_EQ(chunk(pieces.chip), chunk(stepped.chip));
+            EXPECT_EQ(whole.bwram, stepped.bwram);
         }
-        EXPECT_EQ(chunk(whole.chip), chunk(stepped.chip));
-        EXPECT_EQ(chunk(pieces.chip), chunk(stepped.chip));
-        EXPECT_EQ(whole.bwram, stepped.bwram);
         EXPECT_GT(stepped.chip->insn_count, 10000u);
         if (c.counter != 0) EXPECT_GT(stepped.chip->iram[c.counter], 0);
     }
