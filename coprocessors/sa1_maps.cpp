@@ -94,7 +94,12 @@ void sa1_bwram_write(sa1* c, uint32_t offset, uint8_t value) {
 uint8_t sa1_scpu_read(sa1* c, uint8_t bank, uint16_t address, uint8_t open_bus) {
     if (c == nullptr) return open_bus;
     uint8_t value;
-    if (system_bank(bank) && address >= 0x2200 && address < 0x2400) {
+    if (system_bank(bank) && address >= 0x8000 && address < 0xFFEA) {
+        // ROM in a system bank, clear of the vectors: the S-CPU's own
+        // fetches. The same mapping as the last case below.
+        const int64_t at = rom_offset(c, bank, address);
+        value = at < 0 ? open_bus : c->rom[at];
+    } else if (system_bank(bank) && address >= 0x2200 && address < 0x2400) {
         const sa1_regs& r = c->regs;
         value = address == 0x2300 ? uint8_t(r.irq_to_scpu << 7 | r.scnt_irq_vector << 6 | r.cc_irq_to_scpu << 5 |
                                             r.scnt_nmi_vector << 4 | r.scnt_msg)
