@@ -91,7 +91,14 @@ struct sa1 {
     // Set by an SA-1 write or a read with a side effect; lets the run loop
     // prove that a loop changes nothing but the clock.
     uint8_t loop_impure;
+    // ROM of the system banks ($00-$3F, $80-$BF at $8000-$FFFF) through the
+    // memory controller, one pointer per bank, for the controller settings
+    // in rom_banks_for (its four CXB..FXB pairs as one word). A bank whose
+    // 32 KiB do not lie whole in ROM has none and takes the full mapping.
+    const uint8_t* rom_banks[128];
+    uint64_t rom_banks_for;
 };
+static_assert(offsetof(sa1_regs, mmc_block) == offsetof(sa1_regs, mmc_switch) + 4);
 
 sa1* sa1_create(const uint8_t* rom, uint32_t rom_size, uint8_t* bwram, uint32_t bwram_size);
 void sa1_free(sa1* chip);

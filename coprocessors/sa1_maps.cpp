@@ -2,6 +2,8 @@
 // protection.
 #include "coprocessors/sa1.h"
 
+#include <cstring>
+
 namespace {
 
 inline bool system_bank(uint8_t bank) { return (bank & 0x40) == 0; }
@@ -62,6 +64,37 @@ inline int64_t rom_offset(const sa1* c, uint8_t bank, uint16_t address) {
     return wrap(offset, c->rom_size);
 }
 
+inline uint64_t mmc_word(const sa1_regs& r) {
+    uint64_t word;
+    std::memcpy(&word, r.mmc_switch, sizeof word);
+    return word;
+}
+
+// The table is rebuilt at the first read after the controller settings
+// changed, so it needs no refreshing where they change (register writes,
+// state loads, resets).
+__attribute__((noinline)) uint8_t system_rom_read_rebuilding(sa1* c, uint8_t bank, uint16_t address,
+                                                             uint8_t open_bus) {
+    if (mmc_word(c->regs) != c->rom_banks_for) {
+        const bool whole = c->rom != nullptr && c->rom_size != 0 && c->rom_size % 0x8000 == 0;
+        for (uint32_t i = 0; i < 128; ++i) {
+            const uint8_t first = uint8_t((i & 0x40) << 1 | (i & 0x3F));
+            const int64_t at = whole ? rom_offset(c, first, 0x8000) : -1;
+            c->rom_banks[i] = at < 0 ? nullptr : c->rom + at;
+        }
+        c->rom_banks_for = mmc_word(c->regs);
+    }
+    const int64_t at = rom_offset(c, bank, address);
+    return at < 0 ? open_bus : c->rom[at];
+}
+
+// ROM at $8000-$FFFF of a system bank.
+inline uint8_t system_rom_read(sa1* c, uint8_t bank, uint16_t address, uint8_t open_bus) {
+    const uint8_t* base = c->rom_banks[(bank & 0x80) >> 1 | (bank & 0x3F)];
+    if (base != nullptr && mmc_word(c->regs) == c->rom_banks_for) return base[address & 0x7FFF];
+    return system_rom_read_rebuilding(c, bank, address, open_bus);
+}
+
 }  // namespace
 
 int64_t sa1_rom_offset(const sa1* c, uint8_t bank, uint16_t address) { return rom_offset(c, bank, address); }
@@ -97,8 +130,7 @@ uint8_t sa1_scpu_read(sa1* c, uint8_t bank, uint16_t address, uint8_t open_bus) 
     if (system_bank(bank) && address >= 0x8000 && address < 0xFFEA) {
         // ROM in a system bank, clear of the vectors: the S-CPU's own
         // fetches. The same mapping as the last case below.
-        const int64_t at = rom_offset(c, bank, address);
-        value = at < 0 ? open_bus : c->rom[at];
+        value = system_rom_read(c, bank, address, open_bus);
     } else if (system_bank(bank) && address >= 0x2200 && address < 0x2400) {
         const sa1_regs& r = c->regs;
         value = address == 0x2300 ? uint8_t(r.irq_to_scpu << 7 | r.scnt_irq_vector << 6 | r.cc_irq_to_scpu << 5 |
@@ -157,8 +189,7 @@ uint8_t sa1_cpu_read(void* user, uint32_t address) {
         // ROM in a system bank, clear of the vectors: most of the SA-1's own
         // fetches. The same wait and mapping as the last case below.
         if (rom_address(c->scpu_bus_addr)) c->wait_cycles += 1;
-        const int64_t at = rom_offset(c, bank, offset);
-        value = at < 0 ? c->last_bus : c->rom[at];
+        value = system_rom_read(c, bank, offset, c->last_bus);
     } else if (bank == 0 && c->vector_select != 0 &&
         ((offset | 1) == 0xFFEB || (offset | 1) == 0xFFEF || (offset | 1) == 0xFFFB || (offset | 1) == 0xFFFF)) {
         uint16_t vector = c->vector_select == 1 ? c->regs.cnv : c->regs.civ;
