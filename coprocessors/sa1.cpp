@@ -1,6 +1,7 @@
 // SA-1 lifetime, run loop and H/V timer.
 #include "coprocessors/sa1.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,17 +91,18 @@ bool loop_repeats(const sa1* c, const loop_mark& m, uint32_t at) {
            std::memcmp(m.cpu, reinterpret_cast<const uint8_t*>(c->cpu) + loop_cpu_offset, loop_cpu_bytes) == 0;
 }
 
-// The timer flag, which the SA-1 can read, cannot change while a loop is
-// taken at once.
-bool timer_flag_steady(const sa1_regs& r) { return r.timer_irq || !(r.tmc_h_enable || r.tmc_v_enable); }
-
 // Takes as many whole turns as end no later than `target`; a turn of one
-// step also the one that starts before `target` and ends past it.
+// step also the one that starts before `target` and ends past it. The
+// timer flag, which the SA-1 can read, must not rise during them.
 void loop_skip(sa1* c, const loop_mark& m, uint64_t target) {
     if (c->clock >= target) return;
     const uint64_t period = c->clock - m.clock;
     const uint64_t steps = c->insn_count - m.insns;
-    const uint64_t turns = (target - c->clock + (steps == 1 ? period - 1 : 0)) / period;
+    uint64_t turns = (target - c->clock + (steps == 1 ? period - 1 : 0)) / period;
+    if (!c->regs.timer_irq) {
+        const uint64_t to_flag = sa1_timer_cycles_to_flag(c);
+        if (to_flag != UINT64_MAX) turns = std::min(turns, (to_flag - 1) / period);
+    }
     if (turns == 0) return;
     c->insn_count += turns * (c->insn_count - m.insns);
     interp_insn_counter += turns * (interp_insn_counter - m.interp_insns);
@@ -193,6 +195,30 @@ void sa1_timer_advance(sa1* c, uint64_t n) {
     }
 }
 
+uint64_t sa1_timer_cycles_to_flag(const sa1* c) {
+    const sa1_regs& r = c->regs;
+    const uint64_t line_length = timer_line_length(c);
+    const uint64_t line_count = timer_line_count(c);
+    const uint64_t h = c->timer_h;
+    const uint64_t h_target = uint64_t(r.hcnt) * 4;
+    // A position past the line's end (the mode changed under it) never
+    // wraps and never matches.
+    if (h >= line_length || (r.tmc_h_enable && h_target >= line_length)) return UINT64_MAX;
+    const uint64_t to_next_line = line_length - h;
+    if (!r.tmc_v_enable) {
+        if (!r.tmc_h_enable) return UINT64_MAX;
+        if (h_target == 0) return to_next_line;
+        return h_target > h ? h_target - h : to_next_line + h_target;
+    }
+    if (r.vcnt >= line_count) return UINT64_MAX;
+    // H position 0 (arrived at by wrapping) when only V is enabled.
+    const uint64_t at = r.tmc_h_enable ? h_target : 0;
+    if (c->timer_v == r.vcnt && at > h) return at - h;
+    const uint64_t next_line = (uint64_t(c->timer_v) + 1) % line_count;
+    const uint64_t lines_between = (r.vcnt + line_count - next_line) % line_count;
+    return to_next_line + lines_between * line_length + at;
+}
+
 void sa1_run(sa1* c, uint64_t target) {
     if (c == nullptr) return;
     interp_cpu* cpu = c->cpu;
@@ -245,7 +271,7 @@ void sa1_run(sa1* c, uint64_t target) {
         // the sampled costs need every step taken one by one.
         const uint32_t next = uint32_t(cpu->pb) << 16 | cpu->pc;
         if (next <= pc && !sampling) {
-            if (loop_repeats(c, mark, next) && timer_flag_steady(r)) {
+            if (loop_repeats(c, mark, next)) {
                 loop_skip(c, mark, target);
                 loop_mark_take(c, mark, next);
             } else if (c->loop_impure) {

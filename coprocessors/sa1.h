@@ -134,6 +134,9 @@ void sa1_bwram_write(sa1* chip, uint32_t offset, uint8_t value);
 
 // Units.
 void sa1_timer_advance(sa1* chip, uint64_t master_cycles);
+// Master cycles of advance after which the timer's flag is up, or
+// UINT64_MAX when its settings never raise it.
+uint64_t sa1_timer_cycles_to_flag(const sa1* chip);
 void sa1_arith_run(sa1* chip);
 uint8_t sa1_vbr_read(sa1* chip, uint32_t address);
 uint16_t sa1_vbr_port(sa1* chip);
