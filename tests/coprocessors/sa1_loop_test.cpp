@@ -88,7 +88,9 @@ TEST(Sa1Loop, TurnsTakenAtOnceEndWhereSteppingEnds) {
             EXPECT_EQ(whole.bwram, stepped.bwram);
         }
         EXPECT_GT(stepped.chip->insn_count, 10000u);
-        if (c.counter != 0) EXPECT_GT(stepped.chip->iram[c.counter], 0);
+        if (c.counter != 0) {
+            EXPECT_GT(stepped.chip->iram[c.counter], 0);
+        }
     }
 }
 
