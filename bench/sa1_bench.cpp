@@ -74,4 +74,34 @@ void BM_Sa1HeldFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Sa1HeldFrame)->Unit(benchmark::kMicrosecond);
 
+// Waits on a branch to itself for a timer IRQ at the start of every line;
+// the handler counts and clears the flag.
+const uint8_t idle_program[] = {
+    0xA9, 0xFF, 0x8D, 0x2A, 0x22,  // LDA #$FF; STA $222A
+    0xA9, 0x40, 0x8D, 0x0A, 0x22,  // CIE: timer IRQ
+    0xA9, 0x01, 0x8D, 0x10, 0x22,  // TMC: H match at HCNT 0
+    0x58,                          // CLI
+    0x80, 0xFE,                    // BRA *
+};
+const uint8_t idle_handler[] = {
+    0xEE, 0x40, 0x00,              // INC $0040
+    0xA9, 0x40, 0x8D, 0x0B, 0x22,  // CIC: timer flag
+    0x40,                          // RTI
+};
+
+// One frame of an idle SA-1 caught up in pieces of about one S-CPU
+// instruction's length each, as the S-CPU's reads of the cartridge do.
+void BM_Sa1IdleTimerFrame(benchmark::State& state) {
+    bench_cart cart;
+    for (size_t i = 0; i < sizeof idle_program; ++i) cart.rom[i] = idle_program[i];
+    for (size_t i = 0; i < sizeof idle_handler; ++i) cart.rom[0x100 + i] = idle_handler[i];
+    sa1_scpu_write(cart.chip, 0, 0x2207, 0x00);
+    sa1_scpu_write(cart.chip, 0, 0x2208, 0x81);
+    cart.release();
+    constexpr uint64_t piece = 24;
+    for (auto _ : state)
+        for (uint64_t done = 0; done < frame_master_cycles; done += piece) sa1_run(cart.chip, cart.chip->clock + piece);
+}
+BENCHMARK(BM_Sa1IdleTimerFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -1,11 +1,13 @@
 // SA-1 lifetime, run loop and H/V timer.
 #include "coprocessors/sa1.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "coprocessors/coprocessor_irq.h"
 #include "diagnostics/coverage_capture.h"
+#include "runtime/interp_internal.h"  // the process-wide instruction counters
 
 namespace {
 
@@ -47,6 +49,66 @@ inline void timer_step(sa1* c, uint64_t n) {
         return;
     }
     sa1_timer_advance(c, n);
+}
+
+// A loop that comes back to where it started with the same state, having
+// written nothing and read nothing with a side effect, runs the same way
+// again and again until the S-CPU next catches the SA-1 up: between the two
+// nothing else touches its memory or registers. Such a loop (a wait for a
+// message, WAI, a branch to itself) is taken in whole turns at once.
+//
+// The CPU image without the BRK report switch, and the rest a step reads
+// that the SA-1 changes without a write.
+constexpr size_t loop_cpu_offset = offsetof(interp_cpu, a);
+constexpr size_t loop_cpu_bytes = offsetof(interp_cpu, report_brk) - offsetof(interp_cpu, a);
+static_assert(loop_cpu_bytes == interp_state_image_size - 1);
+
+struct loop_mark {
+    uint32_t at;  // PB:PC of the loop's head
+    bool taken;   // the state below was recorded at `at`
+    uint8_t cpu[loop_cpu_bytes];
+    uint8_t last_bus, nmi_line, timer_irq;
+    uint64_t clock, insns, interp_insns, interp_cycles;
+};
+
+void loop_mark_take(sa1* c, loop_mark& m, uint32_t at) {
+    m.at = at;
+    m.taken = true;
+    std::memcpy(m.cpu, reinterpret_cast<const uint8_t*>(c->cpu) + loop_cpu_offset, loop_cpu_bytes);
+    m.last_bus = c->last_bus;
+    m.nmi_line = c->nmi_line;
+    m.timer_irq = c->regs.timer_irq;
+    m.clock = c->clock;
+    m.insns = c->insn_count;
+    m.interp_insns = interp_insn_counter;
+    m.interp_cycles = interp_cycle_counter;
+    c->loop_impure = 0;
+}
+
+bool loop_repeats(const sa1* c, const loop_mark& m, uint32_t at) {
+    return m.taken && m.at == at && !c->loop_impure && c->last_bus == m.last_bus && c->nmi_line == m.nmi_line &&
+           c->regs.timer_irq == m.timer_irq &&
+           std::memcmp(m.cpu, reinterpret_cast<const uint8_t*>(c->cpu) + loop_cpu_offset, loop_cpu_bytes) == 0;
+}
+
+// Takes as many whole turns as end no later than `target`; a turn of one
+// step also the one that starts before `target` and ends past it. The
+// timer flag, which the SA-1 can read, must not rise during them.
+void loop_skip(sa1* c, const loop_mark& m, uint64_t target) {
+    if (c->clock >= target) return;
+    const uint64_t period = c->clock - m.clock;
+    const uint64_t steps = c->insn_count - m.insns;
+    uint64_t turns = (target - c->clock + (steps == 1 ? period - 1 : 0)) / period;
+    if (!c->regs.timer_irq) {
+        const uint64_t to_flag = sa1_timer_cycles_to_flag(c);
+        if (to_flag != UINT64_MAX) turns = std::min(turns, (to_flag - 1) / period);
+    }
+    if (turns == 0) return;
+    c->insn_count += turns * (c->insn_count - m.insns);
+    interp_insn_counter += turns * (interp_insn_counter - m.interp_insns);
+    interp_cycle_counter += turns * (interp_cycle_counter - m.interp_cycles);
+    c->clock += turns * period;
+    sa1_timer_advance(c, turns * period);
 }
 
 }  // namespace
@@ -133,12 +195,41 @@ void sa1_timer_advance(sa1* c, uint64_t n) {
     }
 }
 
+uint64_t sa1_timer_cycles_to_flag(const sa1* c) {
+    const sa1_regs& r = c->regs;
+    const uint64_t line_length = timer_line_length(c);
+    const uint64_t line_count = timer_line_count(c);
+    const uint64_t h = c->timer_h;
+    const uint64_t h_target = uint64_t(r.hcnt) * 4;
+    // A position past the line's end (the mode changed under it) never
+    // wraps and never matches.
+    if (h >= line_length || (r.tmc_h_enable && h_target >= line_length)) return UINT64_MAX;
+    const uint64_t to_next_line = line_length - h;
+    if (!r.tmc_v_enable) {
+        if (!r.tmc_h_enable) return UINT64_MAX;
+        if (h_target == 0) return to_next_line;
+        return h_target > h ? h_target - h : to_next_line + h_target;
+    }
+    if (r.vcnt >= line_count) return UINT64_MAX;
+    // H position 0 (arrived at by wrapping) when only V is enabled.
+    const uint64_t at = r.tmc_h_enable ? h_target : 0;
+    if (c->timer_v == r.vcnt && at > h) return at - h;
+    const uint64_t next_line = (uint64_t(c->timer_v) + 1) % line_count;
+    const uint64_t lines_between = (r.vcnt + line_count - next_line) % line_count;
+    return to_next_line + lines_between * line_length + at;
+}
+
 void sa1_run(sa1* c, uint64_t target) {
     if (c == nullptr) return;
     interp_cpu* cpu = c->cpu;
     sa1_regs& r = c->regs;
     // The cost-sampling switch follows the host's settings, never a step.
     const bool sampling = tier2_capture_on;
+    // The state the S-CPU left is a turn's start as good as any: a loop
+    // standing at its head is known after one turn.
+    if (c->clock >= target) return;
+    loop_mark mark;
+    loop_mark_take(c, mark, uint32_t(cpu->pb) << 16 | cpu->pc);
     while (c->clock < target) {
         if (r.ccnt_reset || r.ccnt_wait) {
             // A held or paused SA-1 only lets time pass: take the whole debt
@@ -162,10 +253,9 @@ void sa1_run(sa1* c, uint64_t target) {
         else
             c->vector_select = 0;
         c->wait_cycles = 0;
-        uint32_t pc = 0;
+        const uint32_t pc = uint32_t(cpu->pb) << 16 | cpu->pc;
         uint8_t variant = 0, e = 0;
         if (sampling) {
-            pc = uint32_t(cpu->pb) << 16 | cpu->pc;
             variant = uint8_t(cpu->flag_m << 1 | cpu->flag_x);
             e = cpu->flag_e;
         }
@@ -177,5 +267,22 @@ void sa1_run(sa1* c, uint64_t target) {
         timer_step(c, spent);
         c->insn_count += 1;
         c->vector_select = 0;
+        // A jump back (or a step that stays put) closes a possible loop;
+        // the sampled costs need every step taken one by one.
+        const uint32_t next = uint32_t(cpu->pb) << 16 | cpu->pc;
+        if (next <= pc && !sampling) {
+            if (loop_repeats(c, mark, next)) {
+                loop_skip(c, mark, target);
+                loop_mark_take(c, mark, next);
+            } else if (c->loop_impure) {
+                // A turn that wrote cannot repeat unchanged; the next turn
+                // is measured from here without copying the state now.
+                mark.at = next;
+                mark.taken = false;
+                c->loop_impure = 0;
+            } else {
+                loop_mark_take(c, mark, next);
+            }
+        }
     }
 }

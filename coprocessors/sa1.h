@@ -88,7 +88,17 @@ struct sa1 {
     // is raised on its rise only, so a handler is not re-entered before it
     // can clear the flag.
     uint8_t nmi_line;
+    // Set by an SA-1 write or a read with a side effect; lets the run loop
+    // prove that a loop changes nothing but the clock.
+    uint8_t loop_impure;
+    // ROM of the system banks ($00-$3F, $80-$BF at $8000-$FFFF) through the
+    // memory controller, one pointer per bank, for the controller settings
+    // in rom_banks_for (its four CXB..FXB pairs as one word). A bank whose
+    // 32 KiB do not lie whole in ROM has none and takes the full mapping.
+    const uint8_t* rom_banks[128];
+    uint64_t rom_banks_for;
 };
+static_assert(offsetof(sa1_regs, mmc_block) == offsetof(sa1_regs, mmc_switch) + 4);
 
 sa1* sa1_create(const uint8_t* rom, uint32_t rom_size, uint8_t* bwram, uint32_t bwram_size);
 void sa1_free(sa1* chip);
@@ -124,6 +134,9 @@ void sa1_bwram_write(sa1* chip, uint32_t offset, uint8_t value);
 
 // Units.
 void sa1_timer_advance(sa1* chip, uint64_t master_cycles);
+// Master cycles of advance after which the timer's flag is up, or
+// UINT64_MAX when its settings never raise it.
+uint64_t sa1_timer_cycles_to_flag(const sa1* chip);
 void sa1_arith_run(sa1* chip);
 uint8_t sa1_vbr_read(sa1* chip, uint32_t address);
 uint16_t sa1_vbr_port(sa1* chip);

@@ -2,6 +2,8 @@
 // protection.
 #include "coprocessors/sa1.h"
 
+#include <cstring>
+
 namespace {
 
 inline bool system_bank(uint8_t bank) { return (bank & 0x40) == 0; }
@@ -26,6 +28,7 @@ uint8_t sa1_status_read(sa1* c, uint16_t address) {
     case 0x2301:
         return uint8_t(r.irq_from_scpu << 7 | r.timer_irq << 6 | r.dma_irq << 5 | r.nmi_from_scpu << 4 | r.ccnt_msg);
     case 0x2302:
+        c->loop_impure = 1;  // latches the timer, which moves on
         r.hcr = uint16_t(c->timer_h / 4);
         r.vcr = c->timer_v;
         return uint8_t(r.hcr);
@@ -36,7 +39,9 @@ uint8_t sa1_status_read(sa1* c, uint16_t address) {
         return uint8_t(r.mr >> (8 * (address - 0x2306)));
     case 0x230B: return r.overflow ? 0x80 : 0;
     case 0x230C: return uint8_t(sa1_vbr_port(c));
-    case 0x230D: return sa1_vbr_fetch(c);
+    case 0x230D:
+        c->loop_impure = 1;  // may advance the stream
+        return sa1_vbr_fetch(c);
     default: return 0xFF;
     }
 }
@@ -57,6 +62,37 @@ inline int64_t rom_offset(const sa1* c, uint8_t bank, uint16_t address) {
         return -1;
     }
     return wrap(offset, c->rom_size);
+}
+
+inline uint64_t mmc_word(const sa1_regs& r) {
+    uint64_t word;
+    std::memcpy(&word, r.mmc_switch, sizeof word);
+    return word;
+}
+
+// The table is rebuilt at the first read after the controller settings
+// changed, so it needs no refreshing where they change (register writes,
+// state loads, resets).
+__attribute__((noinline)) uint8_t system_rom_read_rebuilding(sa1* c, uint8_t bank, uint16_t address,
+                                                             uint8_t open_bus) {
+    if (mmc_word(c->regs) != c->rom_banks_for) {
+        const bool whole = c->rom != nullptr && c->rom_size != 0 && c->rom_size % 0x8000 == 0;
+        for (uint32_t i = 0; i < 128; ++i) {
+            const uint8_t first = uint8_t((i & 0x40) << 1 | (i & 0x3F));
+            const int64_t at = whole ? rom_offset(c, first, 0x8000) : -1;
+            c->rom_banks[i] = at < 0 ? nullptr : c->rom + at;
+        }
+        c->rom_banks_for = mmc_word(c->regs);
+    }
+    const int64_t at = rom_offset(c, bank, address);
+    return at < 0 ? open_bus : c->rom[at];
+}
+
+// ROM at $8000-$FFFF of a system bank.
+inline uint8_t system_rom_read(sa1* c, uint8_t bank, uint16_t address, uint8_t open_bus) {
+    const uint8_t* base = c->rom_banks[(bank & 0x80) >> 1 | (bank & 0x3F)];
+    if (base != nullptr && mmc_word(c->regs) == c->rom_banks_for) return base[address & 0x7FFF];
+    return system_rom_read_rebuilding(c, bank, address, open_bus);
 }
 
 }  // namespace
@@ -91,7 +127,11 @@ void sa1_bwram_write(sa1* c, uint32_t offset, uint8_t value) {
 uint8_t sa1_scpu_read(sa1* c, uint8_t bank, uint16_t address, uint8_t open_bus) {
     if (c == nullptr) return open_bus;
     uint8_t value;
-    if (system_bank(bank) && address >= 0x2200 && address < 0x2400) {
+    if (system_bank(bank) && address >= 0x8000 && address < 0xFFEA) {
+        // ROM in a system bank, clear of the vectors: the S-CPU's own
+        // fetches. The same mapping as the last case below.
+        value = system_rom_read(c, bank, address, open_bus);
+    } else if (system_bank(bank) && address >= 0x2200 && address < 0x2400) {
         const sa1_regs& r = c->regs;
         value = address == 0x2300 ? uint8_t(r.irq_to_scpu << 7 | r.scnt_irq_vector << 6 | r.cc_irq_to_scpu << 5 |
                                             r.scnt_nmi_vector << 4 | r.scnt_msg)
@@ -149,8 +189,7 @@ uint8_t sa1_cpu_read(void* user, uint32_t address) {
         // ROM in a system bank, clear of the vectors: most of the SA-1's own
         // fetches. The same wait and mapping as the last case below.
         if (rom_address(c->scpu_bus_addr)) c->wait_cycles += 1;
-        const int64_t at = rom_offset(c, bank, offset);
-        value = at < 0 ? c->last_bus : c->rom[at];
+        value = system_rom_read(c, bank, offset, c->last_bus);
     } else if (bank == 0 && c->vector_select != 0 &&
         ((offset | 1) == 0xFFEB || (offset | 1) == 0xFFEF || (offset | 1) == 0xFFFB || (offset | 1) == 0xFFFF)) {
         uint16_t vector = c->vector_select == 1 ? c->regs.cnv : c->regs.civ;
@@ -183,6 +222,7 @@ void sa1_cpu_write(void* user, uint32_t address, uint8_t value) {
     uint8_t bank = uint8_t(address >> 16);
     uint16_t offset = uint16_t(address);
     c->last_bus = value;
+    c->loop_impure = 1;
     if (system_bank(bank) && offset >= 0x2200 && offset < 0x2400) {
         sa1_reg_write(c, offset, value);
     } else if (system_bank(bank) && (offset < 0x0800 || (offset >= 0x3000 && offset < 0x3800))) {

@@ -150,6 +150,51 @@ TEST(Sa1Timer, MatchTable) {
     }
 }
 
+TEST(Sa1Timer, CyclesToFlagAgreeWithTheAdvance) {
+    struct start {
+        uint32_t h;
+        uint16_t v;
+    };
+    const start starts[] = {{0, 0}, {3, 5}, {400, 5}, {1363, 261}, {1500, 3}, {2047, 511}};
+    sa1_fake_cart cart;
+    sa1* chip = cart.chip;
+    for (uint8_t linear : {0, 1}) {
+        for (uint8_t enables = 0; enables < 4; ++enables) {
+            for (uint16_t hcnt : {0, 1, 100, 340, 341, 511}) {
+                for (uint16_t vcnt : {0, 5, 261, 262, 511}) {
+                    for (const start& at : starts) {
+                        if (at.v >= (linear ? 512 : 262)) continue;
+                        SCOPED_TRACE(testing::Message() << "linear " << int(linear) << " enables " << int(enables)
+                                                        << " hcnt " << hcnt << " vcnt " << vcnt << " at " << at.h
+                                                        << "," << at.v);
+                        chip->regs.tmc_linear = linear;
+                        chip->regs.tmc_h_enable = enables & 1;
+                        chip->regs.tmc_v_enable = enables >> 1;
+                        chip->regs.hcnt = hcnt;
+                        chip->regs.vcnt = vcnt;
+                        chip->timer_h = at.h;
+                        chip->timer_v = at.v;
+                        chip->regs.timer_irq = 0;
+                        const uint64_t to_flag = sa1_timer_cycles_to_flag(chip);
+                        const uint64_t frame = linear ? 2048 * 512 : 1364 * 262;
+                        if (to_flag == UINT64_MAX) {
+                            sa1_timer_advance(chip, 2 * frame);
+                            EXPECT_EQ(chip->regs.timer_irq, 0);
+                            continue;
+                        }
+                        ASSERT_GE(to_flag, 1u);
+                        ASSERT_LE(to_flag, frame);
+                        sa1_timer_advance(chip, to_flag - 1);
+                        EXPECT_EQ(chip->regs.timer_irq, 0);
+                        sa1_timer_advance(chip, 1);
+                        EXPECT_EQ(chip->regs.timer_irq, 1);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Sa1Timer, LatchAndClear) {
     sa1_fake_cart cart;
     sa1_timer_advance(cart.chip, 1364 * 7 + 403);
