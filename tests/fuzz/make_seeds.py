@@ -379,6 +379,24 @@ def netplay_page_seeds():
         op_record(7, struct.pack("<48s64s128s52s", b"q2", b"", b"Ranked play", b"1.2")),
         op_modal(7), op_frames(2), op_number(7, 3), op_frames(1), op_number(7, 1), op_number(46, 75),
         op_text(0, b"cooldown"), op_text(1, b""), op_frames(2)))
+    put("netplay_pages", "host_lan_lobby", np_ops(
+        b"\x0c",  # LAN browser, player named
+        op_record(3, struct.pack("<64s64s", b"127.0.0.1", b"lo")),
+        op_frames(2), op_click(20, 238), op_frames(1), op_press(0, 33), bytes([11]) + np_text("Den"),
+        op_press(0, 14), op_frames(3)))
+    put("netplay_pages", "player_name_and_moderation", np_ops(
+        b"\x00",  # online browser, no player name: the browser asks for one
+        op_number(0, 1), op_number(3, 1),
+        op_record(1, online_player(b"Bob", b"acc-bob", b"NO", b"Alpha", 1, 0)),
+        op_frames(2), op_press(0, 32), bytes([11]) + np_text("Zed"), op_press(0, 24), op_frames(2),
+        op_click(201, 41, 1), op_press(0, 55), op_frames(1), op_click(201, 41, 1), op_press(0, 56),
+        op_modal(4), op_frames(2), op_press(0, 46), op_frames(2)))
+    put("netplay_pages", "room_play", np_ops(
+        b"\x14",  # room, player named
+        op_number(14, 0),
+        op_record(4, member(0, b"Ann", b"me", host=1)),
+        op_record(4, member(1, b"Bob", b"acc-bob", latency=140)),
+        op_frames(2), op_click(231, 238), op_frames(2)))
     put("netplay_pages", "unended_records_and_lying_counts", np_ops(
         b"\x15",
         bytes([4, 0]) + np_number(0x7FFFFFFF), bytes([4, 4]) + np_number(-1),

@@ -411,7 +411,7 @@ struct headless_ui {
         const char* label = labels[in.byte() % (sizeof labels / sizeof *labels)];
         std::vector<ImGuiWindow*> drawn;
         for (ImGuiWindow* w : context->Windows)
-            if (w->WasActive) drawn.push_back(w);
+            if (w->Active) drawn.push_back(w);
         if (drawn.empty()) return;
         context->NavInputSource = ImGuiInputSource_Keyboard;
         ImGui::ActivateItem(drawn[drawn.size() - 1 - window % drawn.size()]->GetID(label));
