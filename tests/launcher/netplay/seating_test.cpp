@@ -109,14 +109,14 @@ TEST(Seating, HostileSeatsAndCountsStayInside) {
 }
 
 TEST(Seating, SnapshotCleansMemberNames) {
-    // Dropped bytes ahead of kept ones: the cleaned name moves down inside
-    // the record's own name field.
+    // A dropped byte ahead of a two-byte letter: the cleaned name moves down
+    // by less than one letter's length inside the record's own name field.
     seat_fixture f(true, 0);
-    std::strcpy(f.room->members[1].name, "\x01\x02Gu\x7F" "est\xFF");
+    std::strcpy(f.room->members[1].name, "\x01\xC3\x89ve\x7F\xFF");
     fake_netplay_provider::add_member(*f.room, 2, "\x03\x04", false, true);
     netplay_room_view view;
     netplay_room_snapshot(f.model.get(), &f.np.table, &view);
-    EXPECT_STREQ(view.seats[1].name, "Guest");
+    EXPECT_STREQ(view.seats[1].name, "\xC3\x89ve");
     EXPECT_FALSE(view.seat_taken[2]);  // a name of control bytes only is no name
     EXPECT_EQ(view.seated_count, 2);
 }
