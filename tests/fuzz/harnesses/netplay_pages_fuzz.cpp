@@ -10,8 +10,9 @@
 // A crash, a sanitizer report or an ImGui assertion (a Begin without End,
 // an unbalanced ID, style or disabled stack) is a finding.
 //
-// The game stays verified: the "Select ROM" prompt would hand over to the
-// desktop's file dialog, a program outside this process.
+// The game stays verified and the run on the netplay views: the "Select
+// ROM" prompt and the other pages hand over to the desktop's file dialogs,
+// programs outside this process.
 #include <imgui/imgui.h>
 #include <imgui/imgui_internal.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -315,8 +317,12 @@ void clear_list(input_reader& in, fake_netplay_provider& p, extra_answers& x) {
     }
 }
 
+// The netplay views. The run stays on them: the other pages reach the
+// desktop's file dialogs, programs outside this process.
 const int views[] = {launcher_view_lobby_browser, launcher_view_lobby_room, launcher_view_netplay_hub,
-                     launcher_view_netplay_sign_in, launcher_view_home};
+                     launcher_view_netplay_sign_in};
+
+bool netplay_view(int view) { return std::find(std::begin(views), std::end(views), view) != std::end(views); }
 
 // Labels of the netplay pages' items, pressed as keyboard navigation would.
 const char* const labels[] = {
@@ -368,6 +374,7 @@ struct headless_ui {
         clock_ms += 16;
         ImGuiIO& io = ImGui::GetIO();
         io.DisplaySize = ImVec2(width, height);
+        if (!netplay_view(model->view)) launcher_set_view(model, launcher_view_netplay_hub);  // "< Back" from the hub
         ImGui::NewFrame();
         dvl_draw_frame(model, &theme, width, height);
         ImGui::Render();
@@ -513,7 +520,7 @@ MOSSEL_FUZZ_HARNESS(netplay_pages) {
     std::strcpy(page.preferred_ip, "Detecting...");
     std::strcpy(page.direct_ip, "127.0.0.1");
     std::strcpy(page.direct_port, "7777");
-    model->view = views[(setup >> 4) % 5];
+    model->view = views[(setup >> 4) % 4];
 
     {
         headless_ui ui(atlas);
@@ -535,7 +542,7 @@ MOSSEL_FUZZ_HARNESS(netplay_pages) {
                 if (in.byte() & 1) provider.room.reset();
                 else room_of(provider);
                 break;
-            case 6: launcher_set_view(model.get(), views[in.byte() % 5]); break;
+            case 6: launcher_set_view(model.get(), views[in.byte() % 4]); break;
             case 7: open_modal(model.get(), in.byte()); break;
             case 8: ui.click(in); break;
             case 9: ui.drag(in); break;
