@@ -397,6 +397,11 @@ def netplay_page_seeds():
         op_record(4, member(0, b"Ann", b"me", host=1)),
         op_record(4, member(1, b"Bob", b"acc-bob", latency=140)),
         op_frames(2), op_click(231, 238), op_frames(2)))
+    put("netplay_pages", "compact_browser", np_ops(
+        b"\x44",  # online browser in a small window: the footer's actions in a menu
+        op_number(0, 1), op_number(6, 1),
+        op_record(0, lobby(b"l1", b"Alpha", 1, 2)),
+        op_frames(2), op_click(30, 240), op_frames(1), op_click(30, 200), op_frames(2)))
     put("netplay_pages", "unended_records_and_lying_counts", np_ops(
         b"\x15",
         bytes([4, 0]) + np_number(0x7FFFFFFF), bytes([4, 4]) + np_number(-1),

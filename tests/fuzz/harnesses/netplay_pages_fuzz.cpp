@@ -526,6 +526,7 @@ MOSSEL_FUZZ_HARNESS(netplay_pages) {
         headless_ui ui(atlas);
         ui.model = model.get();
         if (setup & 0x80) ui.width = 860.0f, ui.height = 640.0f;  // the narrow layouts
+        if (setup & 0x40) ui.width = 680.0f, ui.height = 560.0f;  // and the compact footer
         while (!in.empty() && ui.frames_left > 0) {
             switch (in.byte() % 15) {
             case 0: set_number(in, provider, extra); break;
