@@ -396,7 +396,7 @@ def netplay_page_seeds():
         op_number(14, 0),
         op_record(4, member(0, b"Ann", b"me", host=1)),
         op_record(4, member(1, b"Bob", b"acc-bob", latency=140)),
-        op_frames(2), op_click(231, 238), op_frames(2)))
+        op_frames(2), op_click(231, 238), op_frames(2), bytes([15, 17 - 1, 15, 36 - 1]), op_frames(2)))
     put("netplay_pages", "compact_browser", np_ops(
         b"\x44",  # online browser in a small window: the footer's actions in a menu
         op_number(0, 1), op_number(6, 1),

@@ -6,7 +6,8 @@
 // chat lines, room members, the mod plan, queues, addresses, the match offer
 // and session), makes counts lie, and acts on the pages: switches views,
 // opens modals, clicks, right-clicks and drags with the mouse, presses
-// labelled items, types and presses keys, and lets the UI clock run.
+// labelled items, types and presses keys, lets the UI clock run, and
+// leaves slots out (null).
 // A crash, a sanitizer report or an ImGui assertion (a Begin without End,
 // an unbalanced ID, style or disabled stack) is a finding.
 //
@@ -528,7 +529,7 @@ MOSSEL_FUZZ_HARNESS(netplay_pages) {
         if (setup & 0x80) ui.width = 860.0f, ui.height = 640.0f;  // the narrow layouts
         if (setup & 0x40) ui.width = 680.0f, ui.height = 560.0f;  // and the compact footer
         while (!in.empty() && ui.frames_left > 0) {
-            switch (in.byte() % 15) {
+            switch (in.byte() % 16) {
             case 0: set_number(in, provider, extra); break;
             case 1: set_text(in, provider, extra); break;
             case 2: add_record(in, provider, extra); break;
@@ -556,7 +557,10 @@ MOSSEL_FUZZ_HARNESS(netplay_pages) {
             case 13:
                 for (int n = 1 + in.byte() % 3; n > 0; --n) ui.frame();
                 break;
-            default: clock_ms += uint64_t(in.byte()) * 1000; break;
+            case 14: clock_ms += uint64_t(in.byte()) * 1000; break;
+            default:  // a slot the provider leaves out (field 0 is its user data)
+                reinterpret_cast<void**>(&provider.table)[1 + in.byte() % 124] = nullptr;
+                break;
             }
         }
         ui.frames_left = 3;
