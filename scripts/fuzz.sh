@@ -23,7 +23,7 @@ max_len_for() {
     rom) echo 262144 ;;
     thumbnail) echo 65536 ;;
     inflate|zip|save_state) echo 65536 ;;
-    coprocessor_firmware|msu1_track) echo 16384 ;;
+    coprocessor_firmware|msu1_track|netplay_pages) echo 16384 ;;
     *) echo 8192 ;;
   esac
 }

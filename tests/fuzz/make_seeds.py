@@ -251,6 +251,165 @@ def binding_seeds():
     put("genesis_binds", "no_sections", "key.Up = 1\npad.B = axis:1+\nother = x")
 
 
+# netplay_pages: operations on a provider and the pages (see the harness).
+def np_number(v):
+    if -8 <= v < 0xF0:
+        return bytes([v + 8])
+    return b"\xfe" + struct.pack(">i", v)
+
+
+def np_text(data):
+    data = data.encode() if isinstance(data, str) else data
+    assert len(data) < 0xF0
+    return bytes([len(data)]) + data
+
+
+def np_ops(*ops):
+    return b"".join(ops)
+
+
+def op_number(which, v):
+    return bytes([0, which]) + np_number(v)
+
+
+def op_text(which, data):
+    return bytes([1, which]) + np_text(data)
+
+
+def op_record(kind, data):
+    return bytes([2, kind, 0xFF]) + data
+
+
+def op_frames(n):
+    return bytes([13, n - 1])
+
+
+def op_click(x, y, right=0):
+    return bytes([8, x, y, right])
+
+
+def op_drag(x0, y0, x1, y1):
+    return bytes([9, x0, y0, x1, y1])
+
+
+def op_key(which):
+    return bytes([12, which])
+
+
+def op_press(window, label):
+    return bytes([10, window, label])
+
+
+def op_modal(which):
+    return bytes([7, which])
+
+
+def lobby(lobby_id, name, players, seats, locked=0, kind=0, country=b"", latency=-1):
+    return struct.pack("<40s160siiiii4siiii", lobby_id, name, players, seats, locked, latency, kind, country,
+                       1, 4, 1, 1)
+
+
+def member(seat, name, account=b"", ready=1, host=0, latency=30, spectator=0, memcard=(0, 0, 0), mods=(0, 0, 0),
+           files=b"", bios=(0, 0, 0), country=b""):
+    return struct.pack("<i64s40sIIiIIIII" "III" "4sIii256s", seat, name, account, ready, host, latency, 0,
+                       bios[0], bios[1], bios[2], spectator, memcard[0], memcard[1], memcard[2], country,
+                       mods[0], mods[1], mods[2], files)
+
+
+def chat(name, text, account=b"", message_id=b"", system=0, serial=1):
+    return struct.pack("<64s40s40s256siii", name, message_id, account, text, 0, system, serial)
+
+
+def online_player(name, account, country, lobby_name, in_lobby, hosting, you=0):
+    return struct.pack("<64s40s4s64siii", name, account, country, lobby_name, in_lobby, hosting, you)
+
+
+def lobby_mod(package, version, name, installed, status, host_runs, features):
+    return struct.pack("<96s32s64si96sii192s192s", package, version, name, installed, status, 0, 0, host_runs,
+                       features)
+
+
+def netplay_page_seeds():
+    put("netplay_pages", "browser_online", np_ops(
+        b"\x04",  # online browser, player named
+        op_number(0, 1),
+        op_record(0, lobby(b"l1", b"Alpha \xf0\x9f\x98\x80", 1, 2, locked=1, country=b"se", latency=40)),
+        op_record(0, lobby(b"lan:10.0.0.2:7777", b"", 1, 0, kind=1)),
+        op_record(1, online_player(b"Bob", b"acc-bob", b"NO", b"Alpha", 1, 1)),
+        op_record(1, online_player(b"Ann", b"me", b"", b"", 0, 0, you=1)),
+        op_record(2, chat(b"Bob", b"hello all", b"acc-bob", b"m1")),
+        op_record(2, chat(b"", b"server notice", system=1, serial=2)),
+        op_record(3, struct.pack("<64s64s", b"10.0.0.5", b"eth0")),
+        op_frames(2), op_click(177, 51), op_click(120, 125), bytes([11]) + np_text("pw"), op_click(125, 137),
+        op_click(97, 137), op_click(177, 64), op_click(201, 41, 1), op_frames(1), op_click(0, 0),
+        op_click(40, 212), bytes([11]) + np_text("hi there"), op_key(0), op_click(20, 238), op_frames(2)))
+    put("netplay_pages", "room_host", np_ops(
+        b"\x11",  # room, mod provider
+        op_number(14, 0), op_number(25, 3),
+        op_record(4, member(0, b"Ann", b"me", host=1)),
+        op_record(4, member(1, b"Bob", b"acc-bob", ready=0, mods=(1, 0, 2), files=b"pkg/feat;other/x")),
+        op_record(4, member(9, b"Eve", b"acc-eve", spectator=1)),
+        op_number(34, 1), op_number(35, 2), op_number(36, 8),
+        op_record(5, chat(b"Bob", b"hi \xe2\x9a\xa1", b"acc-bob", b"m7")),
+        op_record(6, lobby_mod(b"pkg", b"1.0", b"Pack", 1, b"", b"runs a\nruns b", b"feat,other")),
+        op_text(0, b"relay_unavailable"),
+        op_frames(2), op_drag(8, 82, 8, 95), op_click(163, 82), op_click(180, 44, 1), op_click(0, 0),
+        op_click(231, 238), op_number(30, 1), op_number(31, 9), op_text(11, b"Eve"), op_frames(1),
+        op_press(0, 16), op_modal(8), op_frames(3)))
+    put("netplay_pages", "room_guest_psx", np_ops(
+        b"\x17",  # room, mod provider, PlayStation, player named
+        op_number(14, 1), op_number(25, 4), op_number(15, 1),
+        op_record(4, member(0, b"Host", b"acc-h", host=1, bios=(1, 1, 0))),
+        op_record(4, member(1, b"Ann", b"me", memcard=(1, 1, 1), bios=(1, 0, 1))),
+        op_record(6, lobby_mod(b"pkg", b"2", b"Missing", 0, b"wrong image", b"", b"")),
+        op_number(20, 1), op_number(41, 50), op_number(44, 1), op_text(10, b"timed out"),
+        op_modal(9), op_frames(3)))
+    put("netplay_pages", "hub_and_sign_in", np_ops(
+        b"\x20",  # hub, no player name
+        op_number(3, 1), op_number(4, 1), op_frames(2), bytes([14, 6]), op_frames(1),
+        op_number(4, 3), op_text(4, b"denied \x07 by the service"), op_frames(1),
+        bytes([6, 3]), op_frames(2), bytes([14, 11]), op_number(4, 1), op_frames(2),
+        op_number(4, 2), op_text(2, b"Ann \xf0\x9f\x87\xb8\xf0\x9f\x87\xaa"), op_text(3, b"ann"),
+        op_modal(0), op_frames(2)))
+    put("netplay_pages", "automatch_offer", np_ops(
+        b"\x04",
+        op_number(0, 1), op_number(6, 1), op_number(7, 2), op_number(8, 1),
+        op_record(8, struct.pack("<64s64s4s64sii", b"Rival", b"rival", b"JP", b"Ranked", 80, 4)),
+        op_record(7, struct.pack("<48s64s128s52s", b"q1", b"Casual", b"Anyone", b"")),
+        op_record(7, struct.pack("<48s64s128s52s", b"q2", b"", b"Ranked play", b"1.2")),
+        op_modal(7), op_frames(2), op_number(7, 3), op_frames(1), op_number(7, 1), op_number(46, 75),
+        op_text(0, b"cooldown"), op_text(1, b""), op_frames(2)))
+    put("netplay_pages", "host_lan_lobby", np_ops(
+        b"\x0c",  # LAN browser, player named
+        op_record(3, struct.pack("<64s64s", b"127.0.0.1", b"lo")),
+        op_frames(2), op_click(20, 238), op_frames(1), op_press(0, 33), bytes([11]) + np_text("Den"),
+        op_press(0, 14), op_frames(3)))
+    put("netplay_pages", "player_name_and_moderation", np_ops(
+        b"\x00",  # online browser, no player name: the browser asks for one
+        op_number(0, 1), op_number(3, 1),
+        op_record(1, online_player(b"Bob", b"acc-bob", b"NO", b"Alpha", 1, 0)),
+        op_frames(2), op_press(0, 32), bytes([11]) + np_text("Zed"), op_press(0, 24), op_frames(2),
+        op_click(201, 41, 1), op_press(0, 55), op_frames(1), op_click(201, 41, 1), op_press(0, 56),
+        op_modal(4), op_frames(2), op_press(0, 46), op_frames(2)))
+    put("netplay_pages", "room_play", np_ops(
+        b"\x14",  # room, player named
+        op_number(14, 0),
+        op_record(4, member(0, b"Ann", b"me", host=1)),
+        op_record(4, member(1, b"Bob", b"acc-bob", latency=140)),
+        op_frames(2), op_click(231, 238), op_frames(2), bytes([15, 17 - 1, 15, 36 - 1]), op_frames(2)))
+    put("netplay_pages", "compact_browser", np_ops(
+        b"\x44",  # online browser in a small window: the footer's actions in a menu
+        op_number(0, 1), op_number(6, 1),
+        op_record(0, lobby(b"l1", b"Alpha", 1, 2)),
+        op_frames(2), op_click(30, 240), op_frames(1), op_click(30, 200), op_frames(2)))
+    put("netplay_pages", "unended_records_and_lying_counts", np_ops(
+        b"\x15",
+        bytes([4, 0]) + np_number(0x7FFFFFFF), bytes([4, 4]) + np_number(-1),
+        op_record(0, b"\xff" * 240), op_record(4, b"\x01" * 424), op_record(5, b"\xc3" * 412),
+        op_record(2, b"\xee\x80\x80" * 137 + b"\x80"),
+        op_text(7, b"x" * 200), op_text(0, b"no_such_code"), op_modal(8), op_frames(3)))
+
+
 if __name__ == "__main__":
     launcher_seeds()
     battery_seeds()
@@ -263,3 +422,4 @@ if __name__ == "__main__":
     text_seeds()
     netplay_seeds()
     binding_seeds()
+    netplay_page_seeds()

@@ -67,6 +67,7 @@ void netplay_refresh_interfaces(launcher_model* model) {
         for (int i = 0; i < 8; ++i) {
             netplay_lan_address entry{};
             if (!np->np_lan_interface_get(np->user_data, i, &entry)) break;
+            netplay_seal(&entry);
             netplay_lan_address clean{};
             netplay_clean_remote(clean.address, sizeof clean.address, entry.address);
             netplay_clean_remote(clean.label, sizeof clean.label, entry.label);

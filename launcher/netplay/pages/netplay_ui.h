@@ -3,6 +3,7 @@
 // that opens while its request flag is set.
 #pragma once
 #include <imgui/imgui.h>
+#include <imgui/imgui_internal.h>
 
 #include "launcher/shell/launcher_theme.h"
 
@@ -23,9 +24,18 @@ inline void np_text_wrapped(const theme_colour& colour, const char* text, float 
     ImGui::PopStyleColor();
 }
 
-// A tooltip shown on hover, also while the item is disabled, wrapped at 360.
+// Whether the current window lies behind an open modal. An item there can
+// still answer hovered in the frame a modal opens (hover was decided before
+// it), and a first tooltip begun then trips ImGui's modal ordering.
+inline bool np_behind_modal() {
+    ImGuiWindow* modal = ImGui::GetTopMostPopupModal();
+    return modal && !ImGui::IsWindowWithinBeginStackOf(ImGui::GetCurrentWindow(), modal);
+}
+
+// A tooltip shown on hover, also while the item is disabled, wrapped at 360;
+// none for items behind a modal.
 inline void np_tooltip(const char* text) {
-    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) return;
+    if (!ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled) || np_behind_modal()) return;
     ImGui::BeginTooltip();
     ImGui::PushTextWrapPos(360.0f);
     ImGui::TextUnformatted(text);

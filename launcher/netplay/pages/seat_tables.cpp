@@ -83,7 +83,7 @@ void draw_memcard_toggle(const seat_context& c, const netplay_member_info& m) {
     } else {
         netplay_format(tip, sizeof tip, "%s has no slot-1 memory card to bring.", m.name);
     }
-    if (hovered) {
+    if (hovered && !np_behind_modal()) {
         ImGui::BeginTooltip();
         ImGui::TextUnformatted(tip);
         ImGui::EndTooltip();

@@ -50,7 +50,10 @@ void netplay_room_snapshot(launcher_model* model, const netplay_provider* np, ne
         netplay_member_info m{};
         if (!np->np_member_get(user, i, &m)) continue;
         netplay_seal(&m);
-        netplay_clean_remote(m.name, sizeof m.name, m.name);
+        // Cleaned through a copy: the cleaner reads and writes separate buffers.
+        char name[sizeof m.name];
+        netplay_clean_remote(name, sizeof name, m.name);
+        std::memcpy(m.name, name, sizeof name);
         if (m.spectator) {
             // Subtracting in 64 bits: a hostile seat cannot overflow.
             const int64_t place = int64_t(m.seat) - view->first_spectator_seat;

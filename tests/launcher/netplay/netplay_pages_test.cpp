@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -454,4 +455,36 @@ TEST(NetplayPages, CreateLobbyFindsOrInsistsOnItsPort) {
     std::strcpy(f.model->netplay_page.host_lobby_name, "Fine");
     netplay_create_lobby(f.model.get());
     EXPECT_STREQ(f.model->netplay_page.host_error, "Could not create lobby.");
+}
+
+TEST(NetplayPages, NoTooltipBehindAModalOpeningInTheSameFrame) {
+    // The mouse comes to rest on the disabled PLAY in the frame the swap
+    // prompt opens: hover was decided before the modal, and the run's first
+    // tooltip must not be begun behind it.
+    netplay_page_fixture f;
+    f.verified_game();
+    std::strcpy(f.model->settings.player_name, "Ann");
+    f.np.host_room("Ann", 2);  // alone: PLAY is disabled and explains why on hover
+    static bool asking;
+    asking = false;
+    f.np.table.np_swap_request_pending = [](void*, char* name, int size, int32_t* seat) {
+        if (!asking) return 0;
+        std::snprintf(name, size_t(size), "%s", "Bob");
+        *seat = 1;
+        return 1;
+    };
+    f.model->view = launcher_view_lobby_room;
+    f.frames(3);
+    ImVec2 play;
+    ASSERT_TRUE(f.ui.find_run("PLAY", &play)) << f.ui.texts;
+    // The launcher window in front of the driver's own, as the mouse sees it.
+    ImGui::BringWindowToDisplayFront(ImGui::FindWindowByName("##launcher"));
+    ImGui::GetIO().MousePos = ImVec2(play.x + 4.0f, play.y + 4.0f);
+    asking = true;
+    f.frames(1);
+    EXPECT_FALSE(f.ui.shows("Waiting for another player to join"));
+    f.frames(2);
+    EXPECT_TRUE(f.ui.shows("Bob wants to swap seats with you.")) << f.ui.texts;
+    EXPECT_FALSE(f.ui.shows("Waiting for another player to join"));
+    asking = false;
 }

@@ -128,3 +128,24 @@ TEST(NetplaySettingsFile, InterfacesAreListedOnceAndTheSavedAddressChosen) {
     netplay_refresh_interfaces(f.model.get());
     EXPECT_STREQ(page.preferred_ip, "Unavailable");
 }
+
+TEST(NetplaySettingsFile, InterfaceTextsEndAtTheirOwnField) {
+    // An address that fills its field without a terminator ends there: it
+    // neither runs on into the label nor past the record.
+    settings_fixture f;
+    netplay_lan_address a{};
+    a.address[0] = '9';
+    std::memset(a.address + 1, 0x01, sizeof a.address - 1);  // control bytes, dropped when cleaned
+    std::strcpy(a.label, "eth0");
+    netplay_lan_address b{};
+    std::memset(b.address, '7', sizeof b.address);
+    std::memset(b.label, 'L', sizeof b.label);
+    f.np.interfaces = {a, b};
+    netplay_refresh_interfaces(f.model.get());
+    const netplay_page_state& page = f.model->netplay_page;
+    ASSERT_EQ(page.interface_count, 2);
+    EXPECT_STREQ(page.interfaces[0].address, "9");
+    EXPECT_STREQ(page.interfaces[0].label, "eth0");
+    EXPECT_EQ(std::string(page.interfaces[1].address), std::string(63, '7'));
+    EXPECT_EQ(std::string(page.interfaces[1].label), std::string(63, 'L'));
+}

@@ -107,3 +107,16 @@ TEST(Seating, HostileSeatsAndCountsStayInside) {
     EXPECT_EQ(view.seat_count, 8);
     EXPECT_EQ(view.seated_count, 2);
 }
+
+TEST(Seating, SnapshotCleansMemberNames) {
+    // A dropped byte ahead of a two-byte letter: the cleaned name moves down
+    // by less than one letter's length inside the record's own name field.
+    seat_fixture f(true, 0);
+    std::strcpy(f.room->members[1].name, "\x01\xC3\x89ve\x7F\xFF");
+    fake_netplay_provider::add_member(*f.room, 2, "\x03\x04", false, true);
+    netplay_room_view view;
+    netplay_room_snapshot(f.model.get(), &f.np.table, &view);
+    EXPECT_STREQ(view.seats[1].name, "\xC3\x89ve");
+    EXPECT_FALSE(view.seat_taken[2]);  // a name of control bytes only is no name
+    EXPECT_EQ(view.seated_count, 2);
+}
