@@ -1,8 +1,8 @@
 // The whole program's speed: the built mossel3 runs 3,600 frames headless
 // (SDL dummy drivers, sound on, every frame presented) on a CPU test ROM, a
 // GSU test ROM and the SA-1 test cartridge. Reported: frames per second as a
-// multiple of real time (60.0988 frames/s) and the S-DSP samples made per
-// emulated second (32,000 on the console).
+// multiple of real time (60.0988 frames/s), and, over runs of 36,000 frames,
+// the S-DSP samples made per emulated second (32,000 on the console).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -24,6 +24,9 @@ namespace {
 
 constexpr double console_frames_per_second = 60.0988;
 constexpr int run_frames = 3600;
+// The sound figure needs a long run: it is measured between once-a-second
+// statistics lines, and 3,600 frames now take under two seconds.
+constexpr int sound_run_frames = 36000;
 
 namespace fs = std::filesystem;
 
@@ -55,12 +58,12 @@ double children_cpu_seconds() {
 
 // Runs the program once; the child's standard error goes to a file in its
 // folder so that the benchmark's table stays readable.
-int run_program(const fs::path& rom, const fs::path& dir) {
+int run_program(const fs::path& rom, const fs::path& dir, int frames) {
     std::ofstream(dir / "config.ini") << "[General]\nDisableFrameDelay = 1\n";
     child_env env;
     env.set("SDL_VIDEODRIVER", "dummy");
     env.set("SDL_AUDIODRIVER", "dummy");
-    env.set("OSTREL_RUN_FRAMES", std::to_string(run_frames));
+    env.set("OSTREL_RUN_FRAMES", std::to_string(frames));
     env.set("OSTREL_AUDIO_STATS", (dir / "audio_stats.txt").string());
     const fs::path kept_cwd = fs::current_path();
     fs::current_path(dir);
@@ -111,34 +114,65 @@ audio_run read_audio_stats(const fs::path& stats) {
     return r;
 }
 
-void program_frames(benchmark::State& state, const fs::path& rom) {
+bool can_run(benchmark::State& state, const fs::path& rom) {
     if (!fs::exists(shared_testroms())) {
         state.SkipWithError("../shared/testroms is absent: skipped");
-        return;
+        return false;
     }
     if (!fs::exists(program_path()) || !fs::exists(rom)) {
         state.SkipWithError(("missing " + program_path().string() + " or " + rom.string()).c_str());
-        return;
+        return false;
     }
-    const fs::path dir = fs::temp_directory_path() / ("program_bench_" + std::to_string(getpid()));
+    return true;
+}
+
+fs::path run_folder() { return fs::temp_directory_path() / ("program_bench_" + std::to_string(getpid())); }
+
+// Frames per second of the whole program, as a multiple of real time.
+void program_frames(benchmark::State& state, const fs::path& rom) {
+    if (!can_run(state, rom)) return;
+    const fs::path dir = run_folder();
     fs::create_directories(dir);
     double seconds = 0.0;
-    double sample_rate = 0.0;
     int failures = 0;
     const double cpu_before = children_cpu_seconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const int code = run_program(rom, dir);
+        const int code = run_program(rom, dir, run_frames);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(took);
         seconds += took;
+        if (code != 0) failures += 1;
+    }
+    fs::remove_all(dir);
+    if (failures != 0) {
+        state.SkipWithError("the program did not exit cleanly");
+        return;
+    }
+    const double frames = double(run_frames) * double(state.iterations());
+    state.counters["realtime_multiple"] = frames / seconds / console_frames_per_second;
+    state.counters["cpu_time_realtime_multiple"] =
+        frames / (children_cpu_seconds() - cpu_before) / console_frames_per_second;
+}
+
+// S-DSP samples per emulated second over a long run.
+void program_sound(benchmark::State& state, const fs::path& rom) {
+    if (!can_run(state, rom)) return;
+    const fs::path dir = run_folder();
+    fs::create_directories(dir);
+    double sample_rate = 0.0;
+    int failures = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int code = run_program(rom, dir, sound_run_frames);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         // Emulated seconds per wall second from the first statistics line to
-        // the exit (the same clock): start-up is left out, which at these
-        // speeds is a good part of the run.
+        // the exit (the same clock): start-up is left out.
         const double end_ms = double(platform_tick_ms());
         const audio_run audio = read_audio_stats(dir / "audio_stats.txt");
         if (audio.first_ms >= 0 && end_ms > audio.first_ms) {
-            const double emulated_per_wall = double(run_frames) / console_frames_per_second / ((end_ms - audio.first_ms) / 1000.0);
+            const double emulated_per_wall =
+                double(sound_run_frames) / console_frames_per_second / ((end_ms - audio.first_ms) / 1000.0);
             sample_rate += audio.samples_per_wall_second / emulated_per_wall;
         }
         fs::remove(dir / "audio_stats.txt");
@@ -149,13 +183,8 @@ void program_frames(benchmark::State& state, const fs::path& rom) {
         state.SkipWithError("the program did not exit cleanly");
         return;
     }
-    const double frames = double(run_frames) * double(state.iterations());
-    const double realtime = frames / seconds / console_frames_per_second;
-    state.counters["realtime_multiple"] = realtime;
-    state.counters["cpu_time_realtime_multiple"] =
-        frames / (children_cpu_seconds() - cpu_before) / console_frames_per_second;
-    // Within about 1%: the last partial second and the shutdown are in the
-    // frame time but not in the sample count.
+    // Within about 0.3%: the shutdown is in the run's time but makes no
+    // samples.
     state.counters["dsp_samples_per_emulated_s"] = sample_rate / double(state.iterations());
 }
 
@@ -167,6 +196,12 @@ BENCHMARK_CAPTURE(program_frames, cpu_adc, shared_rom("cpu/CPUADC.sfc"))
 BENCHMARK_CAPTURE(program_frames, gsu_adc, shared_rom("gsu/GSUADC.sfc"))
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(program_frames, sa1_results, built_rom("sa1/results.sfc"))
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(program_sound, cpu_adc, shared_rom("cpu/CPUADC.sfc"))
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(program_sound, gsu_adc, shared_rom("gsu/GSUADC.sfc"))
+    ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(program_sound, sa1_results, built_rom("sa1/results.sfc"))
     ->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
