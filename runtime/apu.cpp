@@ -47,6 +47,15 @@ void advance_timers(snes_apu* apu, uint64_t e) {
     }
 }
 
+// The timers are brought up to date lazily: only the SPC700's accesses to
+// their registers, the save chunk and the end of a run look at them, and a
+// run of a + b cycles counts the same as a run of a and then one of b.
+void sync_timers(snes_apu* apu) {
+    if (apu->timer_lag == 0) return;
+    advance_timers(apu, apu->timer_lag);
+    apu->timer_lag = 0;
+}
+
 void fetch_instruction_if_due(snes_apu* apu) {
     if (apu->insn_cycles_left != 0) return;
     uint8_t cycles = spc_run_opcode(apu->spc);
@@ -54,6 +63,7 @@ void fetch_instruction_if_due(snes_apu* apu) {
 }
 
 void write_control(snes_apu* apu, uint8_t value) {
+    sync_timers(apu);
     for (int i = 0; i < 3; ++i) {
         uint8_t enable = (value >> i) & 1;
         apu_timer& t = apu->timer[i];
@@ -72,7 +82,8 @@ void write_control(snes_apu* apu, uint8_t value) {
 constexpr uint32_t io_block_size = apu_block_size - sizeof(snes_apu::ram);
 static_assert(io_block_size == 40);
 
-void pack_io_block(const snes_apu* apu, uint8_t* b) {
+void pack_io_block(snes_apu* apu, uint8_t* b) {
+    sync_timers(apu);
     std::memset(b, 0, io_block_size);
     b[0] = apu->ipl_enabled;
     b[1] = apu->dsp_addr;
@@ -109,6 +120,7 @@ void unpack_io_block(snes_apu* apu, const uint8_t* b) {
         t.enabled = p[4];
     }
     apu->insn_cycles_left = b[33];
+    apu->timer_lag = 0;
 }
 
 }  // namespace
@@ -150,6 +162,7 @@ void apu_reset(snes_apu* apu) {
     apu->last_push_time = 0;
     apu->max_due = 0;
     apu->map_valid = 0;
+    apu->timer_lag = 0;
 }
 
 void apu_serialize(snes_apu* apu, state_stream* stream) {
@@ -178,6 +191,7 @@ uint8_t apu_bus_read(snes_apu* apu, uint16_t address) {
         case 0xF8: case 0xF9:
             return apu->aux[address - 0xF8];
         case 0xFD: case 0xFE: case 0xFF: {
+            sync_timers(apu);
             apu_timer& t = apu->timer[address - 0xFD];
             uint8_t value = t.out;
             t.out = 0;
@@ -211,6 +225,7 @@ void apu_bus_write(snes_apu* apu, uint16_t address, uint8_t value) {
         apu->aux[address - 0xF8] = value;
         break;
     case 0xFA: case 0xFB: case 0xFC:
+        sync_timers(apu);
         apu->timer[address - 0xFA].target = value;
         break;
     default:  // $F0 and $FD-$FF keep the byte in RAM only
@@ -239,18 +254,20 @@ void apu_step_cycle(snes_apu* apu) {
 
 void apu_run_cycles(snes_apu* apu, uint64_t n) {
     while (n > 0) {
-        apu_queue_drain(apu);
+        if (!queue_empty(apu)) apu_queue_drain(apu);
         fetch_instruction_if_due(apu);
-        if (apu->cycle_phase % dsp_frame_cycles == 0) sdsp_run_sample(apu->dsp);
-        uint64_t e = std::min<uint64_t>(n, dsp_frame_cycles - apu->cycle_phase % dsp_frame_cycles);
+        const uint32_t phase = apu->cycle_phase % dsp_frame_cycles;
+        if (phase == 0) sdsp_run_sample(apu->dsp);
+        uint64_t e = std::min<uint64_t>(n, dsp_frame_cycles - phase);
         e = std::min<uint64_t>(e, apu->insn_cycles_left);
         if (!queue_empty(apu)) e = std::min<uint64_t>(e, queue_next(apu).due - apu->cycles);
-        advance_timers(apu, e);
+        apu->timer_lag += e;
         apu->insn_cycles_left = uint8_t(apu->insn_cycles_left - e);
         apu->cycle_phase += uint32_t(e);
         apu->cycles += e;
         n -= e;
     }
+    sync_timers(apu);
 }
 
 void apu_run_cycles_entry(snes_apu* apu, uint32_t n) { apu_run_cycles(apu, n); }

@@ -49,6 +49,7 @@ struct snes_apu {
     uint64_t last_push_time;
     uint64_t max_due;
     uint8_t map_valid;
+    uint64_t timer_lag;    // cycles run that the timers have not counted yet
 };
 
 // Copy of the queue carried by the run-ahead record.
