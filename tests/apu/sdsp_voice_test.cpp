@@ -165,6 +165,23 @@ TEST(SdspVoice, GaussianInterpolationOfAFlatSignal) {
     EXPECT_EQ(b.read(0x09), 7);
 }
 
+TEST(SdspVoice, KeyOnFramePlaysTheSampleTakenBeforeTheBufferIsCleared) {
+    dsp_bench b;
+    b.write(0x05, 0x00);
+    b.write(0x07, 0x7F);  // direct gain: level 2032 in the key-on frame itself
+    b.write(0x6C, 0x20);
+    sdsp_voice& v = b.voice(0);
+    for (int16_t& s : v.buffer) s = 1000;
+    b.write(0x4C, 0x01);
+    b.d()->parity = 1;
+    sdsp_voice_step(b.d(), 0);
+    EXPECT_EQ(v.output, 992) << "the old buffer's sample, at the new level";
+    EXPECT_EQ(v.buffer[3], 0);
+    b.d()->parity = 0;
+    sdsp_voice_step(b.d(), 0);
+    EXPECT_EQ(v.output, 0) << "the cleared buffer";
+}
+
 TEST(SdspVoice, FullScaleSamplesWrapInTheFirstThreeProducts) {
     dsp_bench b;
     b.write(0x05, 0x00);
