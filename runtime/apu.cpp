@@ -9,6 +9,7 @@
 #include "apu/apu_events.h"
 #include "apu/sdsp.h"
 #include "apu/spc700.h"
+#include "apu/spc700_poll.h"
 #include "persist/state_stream.h"
 
 namespace {
@@ -54,6 +55,33 @@ void sync_timers(snes_apu* apu) {
     if (apu->timer_lag == 0) return;
     advance_timers(apu, apu->timer_lag);
     apu->timer_lag = 0;
+}
+
+// Cycles until the next instruction starts: those of one instruction, or of
+// as many whole passes of a port-polling loop as end before the next port
+// change and the end of the run (n cycles).
+uint64_t next_instruction(snes_apu* apu, uint64_t n) {
+    spc700* s = apu->spc;
+    if (apu->poll_head_seen && s->pc == apu->poll_head) {
+        const uint32_t pass = spc_poll_pass_cycles(s);
+        if (pass == 0) {
+            apu->poll_head_seen = 0;
+        } else {
+            uint64_t room = n;
+            if (!queue_empty(apu)) room = std::min<uint64_t>(room, queue_next(apu).due - apu->cycles);
+            const uint64_t passes = room / pass;
+            if (passes > 0) return passes * pass;
+        }
+    }
+    const uint16_t at = s->pc;
+    const uint8_t cycles = spc_run_opcode(s);
+    // A polling loop ends in a branch to itself or over one instruction of
+    // at most 3 bytes.
+    if (uint16_t(at - s->pc) <= 3 && !s->halted) {
+        apu->poll_head = s->pc;
+        apu->poll_head_seen = 1;
+    }
+    return cycles != 0 ? cycles : 1;
 }
 
 void fetch_instruction_if_due(snes_apu* apu) {
@@ -163,6 +191,7 @@ void apu_reset(snes_apu* apu) {
     apu->max_due = 0;
     apu->map_valid = 0;
     apu->timer_lag = 0;
+    apu->poll_head_seen = 0;
 }
 
 void apu_serialize(snes_apu* apu, state_stream* stream) {
@@ -253,20 +282,23 @@ void apu_step_cycle(snes_apu* apu) {
 }
 
 void apu_run_cycles(snes_apu* apu, uint64_t n) {
+    // Cycles until the next instruction; skipped polling passes fit in n.
+    uint64_t busy = apu->insn_cycles_left;
     while (n > 0) {
         if (!queue_empty(apu)) apu_queue_drain(apu);
-        fetch_instruction_if_due(apu);
+        if (busy == 0) busy = next_instruction(apu, n);
         const uint32_t phase = apu->cycle_phase % dsp_frame_cycles;
         if (phase == 0) sdsp_run_sample(apu->dsp);
         uint64_t e = std::min<uint64_t>(n, dsp_frame_cycles - phase);
-        e = std::min<uint64_t>(e, apu->insn_cycles_left);
+        e = std::min<uint64_t>(e, busy);
         if (!queue_empty(apu)) e = std::min<uint64_t>(e, queue_next(apu).due - apu->cycles);
         apu->timer_lag += e;
-        apu->insn_cycles_left = uint8_t(apu->insn_cycles_left - e);
+        busy -= e;
         apu->cycle_phase += uint32_t(e);
         apu->cycles += e;
         n -= e;
     }
+    apu->insn_cycles_left = uint8_t(busy);
     sync_timers(apu);
 }
 
