@@ -28,7 +28,7 @@ void echo_input(const sdsp* dsp, int32_t* left, int32_t* right) {
     int32_t l = 0;
     int32_t r = 0;
     for (const sdsp_voice& v : dsp->voice) {
-        if (!v.echo) continue;
+        if (!v.echo || v.output == 0) continue;
         l = sdsp_clamp16(l + ((v.output * v.vol_left) >> 6));
         r = sdsp_clamp16(r + ((v.output * v.vol_right) >> 6));
     }

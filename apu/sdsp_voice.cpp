@@ -52,6 +52,15 @@ void voice_keys(sdsp* dsp, sdsp_voice& v) {
     if (v.counter + step > 0xFFFF) sdsp_brr_decode_block(dsp, x);
     v.counter = uint16_t(v.counter + step);
 
+    // Released at level 0 with no key-on pending, a voice stays silent
+    // whatever its keys, reset flag and sample.
+    if (v.level == 0 && v.env_mode == sdsp_env_release && !v.key_on) {
+        dsp->regs[x * 0x10 + 0x08] = 0;
+        v.output = 0;
+        dsp->regs[x * 0x10 + 0x09] = 0;
+        return;
+    }
+
     const bool keys_seen = dsp->parity == 1;
     const bool clears_buffer = keys_seen && !v.key_off && v.key_on;
     int32_t sample = 0;
@@ -82,6 +91,7 @@ void sdsp_voices_mix(sdsp* dsp, int32_t* left, int32_t* right) {
     for (int x = 0; x < 8; ++x) {
         step_voice(dsp, x);
         const sdsp_voice& v = dsp->voice[x];
+        if (v.output == 0) continue;  // adds nothing to sums already in range
         l = sdsp_clamp16(l + ((v.output * v.vol_left) >> 6));
         r = sdsp_clamp16(r + ((v.output * v.vol_right) >> 6));
     }

@@ -150,6 +150,29 @@ TEST(SdspVoice, EndWithoutLoopReleasesTheVoiceAtLevelZero) {
     EXPECT_EQ(b.voice(0).output, 0);
 }
 
+TEST(SdspVoice, ASilentReleasedVoiceKeepsDecodingAndCanBeKeyedOnAgain) {
+    dsp_bench b;
+    key_on_voice0(b, 0xC1);
+    while (b.read(0x7C) == 0) b.run();
+    sdsp_voice& v = b.voice(0);
+    ASSERT_EQ(v.level, 0);
+    ASSERT_EQ(v.env_mode, sdsp_env_release);
+    // Silent, it still walks its blocks (from the loop address on) and marks their ends.
+    b.write(0x7C, 0x00);
+    b.d()->regs[0x08] = 0x55;  // stray ENVX/OUTX values are overwritten each frame
+    b.d()->regs[0x09] = 0x66;
+    b.run(16);
+    EXPECT_EQ(b.read(0x7C), 0x01);
+    EXPECT_EQ(b.read(0x08), 0);
+    EXPECT_EQ(b.read(0x09), 0);
+    EXPECT_EQ(v.output, 0);
+    b.write(0x4C, 0x01);
+    b.run(2);
+    EXPECT_EQ(v.env_mode, sdsp_env_attack) << "a key-on still starts it";
+    while (v.output == 0 && b.d()->ring_write < 200) b.run();
+    EXPECT_EQ(b.read(0x08), 2032 >> 4);
+}
+
 TEST(SdspVoice, GaussianInterpolationOfAFlatSignal) {
     dsp_bench b;
     b.write(0x05, 0x00);
