@@ -21,29 +21,26 @@ bool queue_empty(const snes_apu* apu) { return apu->queue_read == apu->queue_wri
 const apu_port_queue_entry& queue_next(const snes_apu* apu) { return apu->queue[apu->queue_read % apu_queue_capacity]; }
 
 // Runs e cycles of every timer: a tick at each cycle that begins with the
-// divider at 0.
+// divider at 0, which then reloads with the period. The first tick comes
+// after `divider` cycles, the later ones every period.
 void advance_timers(snes_apu* apu, uint64_t e) {
     for (int i = 0; i < 3; ++i) {
         apu_timer& t = apu->timer[i];
-        if (t.divider > e) {  // no tick in this run: the usual case for a few cycles
+        if (t.divider >= e) {  // no tick in this run: the usual case for a few cycles
             t.divider = uint8_t(t.divider - e);
             continue;
         }
-        uint64_t remaining = e;
-        while (remaining > 0) {
-            if (t.divider == 0) {
-                t.divider = timer_period[i];
-                if (t.enabled) {
-                    t.stage = uint8_t(t.stage + 1);
-                    if (t.stage == t.target) {
-                        t.stage = 0;
-                        t.out = (t.out + 1) & 15;
-                    }
-                }
+        const uint64_t period = timer_period[i];
+        const uint64_t after_first = e - t.divider - 1;
+        const uint64_t ticks = 1 + after_first / period;
+        t.divider = uint8_t(period - 1 - after_first % period);
+        if (!t.enabled) continue;
+        for (uint64_t k = 0; k < ticks; ++k) {
+            t.stage = uint8_t(t.stage + 1);
+            if (t.stage == t.target) {
+                t.stage = 0;
+                t.out = (t.out + 1) & 15;
             }
-            uint64_t k = std::min<uint64_t>(remaining, t.divider);
-            t.divider = uint8_t(t.divider - k);
-            remaining -= k;
         }
     }
 }
