@@ -82,14 +82,14 @@ bool quiet_port(const snes_apu* apu, int port) {
 }
 
 // BBS/BBC dp.bit, rel and CBNE dp, rel branching to themselves.
-uint32_t single_instruction_pass(const spc700* s, int opcode, uint16_t pc) {
+spc_poll_loop single_instruction_pass(const spc700* s, int opcode, uint16_t pc) {
     const snes_apu* apu = s->apu;
     const int offset = code_byte(apu, uint16_t(pc + 1));
     const int rel = code_byte(apu, uint16_t(pc + 2));
-    if (offset < 0 || rel < 0 || int8_t(rel) != -3 || s->p) return 0;
-    if (!code_is_stable(apu, pc, uint16_t(pc + 2))) return 0;
+    if (offset < 0 || rel < 0 || int8_t(rel) != -3 || s->p) return {};
+    if (!code_is_stable(apu, pc, uint16_t(pc + 2))) return {};
     const int port = port_of(uint16_t(offset));
-    if (!quiet_port(apu, port)) return 0;
+    if (!quiet_port(apu, port)) return {};
     const uint8_t v = apu->port_in[port];
     bool taken;
     if (opcode == 0x2E) {
@@ -99,10 +99,12 @@ uint32_t single_instruction_pass(const spc700* s, int opcode, uint16_t pc) {
         const bool set = (v >> (row >> 1)) & 1;
         taken = (row & 1) ? !set : set;
     }
-    return taken ? spc_cycle_table[opcode] + 2u : 0;
+    if (!taken) return {};
+    const uint32_t pass = spc_cycle_table[opcode] + 2u;
+    return {pass, pass, pc};
 }
 
-uint32_t two_instruction_pass(const spc700* s, int opcode, uint16_t pc) {
+spc_poll_loop two_instruction_pass(const spc700* s, int opcode, uint16_t pc) {
     const snes_apu* apu = s->apu;
     uint16_t address;
     int immediate = 0;
@@ -111,14 +113,14 @@ uint32_t two_instruction_pass(const spc700* s, int opcode, uint16_t pc) {
     case 0x78: {
         immediate = code_byte(apu, uint16_t(pc + 1));
         const int offset = code_byte(apu, uint16_t(pc + 2));
-        if (immediate < 0 || offset < 0) return 0;
+        if (immediate < 0 || offset < 0) return {};
         address = uint16_t(offset);
         length = 3;
         break;
     }
     case 0x64: case 0x3E: case 0x7E: case 0xE4: case 0xF8: case 0xEB: {
         const int offset = code_byte(apu, uint16_t(pc + 1));
-        if (offset < 0) return 0;
+        if (offset < 0) return {};
         address = uint16_t(offset);
         length = 2;
         break;
@@ -126,35 +128,36 @@ uint32_t two_instruction_pass(const spc700* s, int opcode, uint16_t pc) {
     case 0x65: case 0xE5: {
         const int lo = code_byte(apu, uint16_t(pc + 1));
         const int hi = code_byte(apu, uint16_t(pc + 2));
-        if (lo < 0 || hi < 0) return 0;
+        if (lo < 0 || hi < 0) return {};
         address = uint16_t(lo | hi << 8);
         length = 3;
         break;
     }
     default:
-        return 0;
+        return {};
     }
     const bool direct_page = length == 2 || opcode == 0x78;
-    if (direct_page && s->p) return 0;  // page 1 holds no ports
+    if (direct_page && s->p) return {};  // page 1 holds no ports
     const uint16_t branch_at = uint16_t(pc + length);
     const int branch = code_byte(apu, branch_at);
     const int rel = code_byte(apu, uint16_t(branch_at + 1));
-    if (!is_conditional_branch(branch) || rel < 0) return 0;
-    if (uint16_t(branch_at + 2 + int8_t(rel)) != pc) return 0;
-    if (!code_is_stable(apu, pc, uint16_t(branch_at + 1))) return 0;
+    if (!is_conditional_branch(branch) || rel < 0) return {};
+    if (uint16_t(branch_at + 2 + int8_t(rel)) != pc) return {};
+    if (!code_is_stable(apu, pc, uint16_t(branch_at + 1))) return {};
     const int port = port_of(address);
-    if (!quiet_port(apu, port)) return 0;
-    if (!first_instruction_is_idempotent(s, uint8_t(opcode), immediate, apu->port_in[port])) return 0;
-    if (!branch_taken(s, uint8_t(branch))) return 0;
-    return spc_cycle_table[opcode] + spc_cycle_table[branch] + 2u;
+    if (!quiet_port(apu, port)) return {};
+    if (!first_instruction_is_idempotent(s, uint8_t(opcode), immediate, apu->port_in[port])) return {};
+    if (!branch_taken(s, uint8_t(branch))) return {};
+    const uint32_t first = spc_cycle_table[opcode];
+    return {first + spc_cycle_table[branch] + 2u, first, branch_at};
 }
 
 }  // namespace
 
-uint32_t spc_poll_pass_cycles(const spc700* s) {
-    if (s->halted || spc_tracing()) return 0;
+spc_poll_loop spc_poll_find(const spc700* s) {
+    if (s->halted || spc_tracing()) return {};
     const int opcode = code_byte(s->apu, s->pc);
-    if (opcode < 0) return 0;
+    if (opcode < 0) return {};
     if ((opcode & 0x0F) == 0x03 || opcode == 0x2E) return single_instruction_pass(s, opcode, s->pc);
     return two_instruction_pass(s, opcode, s->pc);
 }

@@ -54,20 +54,31 @@ void sync_timers(snes_apu* apu) {
     apu->timer_lag = 0;
 }
 
-// Cycles until the next instruction starts: those of one instruction, or of
-// as many whole passes of a port-polling loop as end before the next port
-// change and the end of the run (n cycles).
+// Cycles until the next instruction starts: those of one instruction, or
+// those of a port-polling loop's passes up to the next port change or the
+// end of the run (n cycles). The instructions of the last pass that begin
+// before then begin as they would have: the first one's read is quiet and
+// changes nothing, and the branch returns to the loop's start.
 uint64_t next_instruction(snes_apu* apu, uint64_t n) {
     spc700* s = apu->spc;
     if (apu->poll_head_seen && s->pc == apu->poll_head) {
-        const uint32_t pass = spc_poll_pass_cycles(s);
-        if (pass == 0) {
+        const spc_poll_loop loop = spc_poll_find(s);
+        if (loop.pass_cycles == 0) {
             apu->poll_head_seen = 0;
         } else {
             uint64_t room = n;
             if (!queue_empty(apu)) room = std::min<uint64_t>(room, queue_next(apu).due - apu->cycles);
-            const uint64_t passes = room / pass;
-            if (passes > 0) return passes * pass;
+            const uint64_t rest = room % loop.pass_cycles;
+            uint64_t busy = room - rest;
+            if (rest > 0) {
+                s->pc = loop.branch_pc;
+                busy += loop.first_cycles;
+            }
+            if (rest > loop.first_cycles) {
+                s->pc = apu->poll_head;
+                busy += loop.pass_cycles - loop.first_cycles;
+            }
+            return busy;
         }
     }
     const uint16_t at = s->pc;
@@ -279,7 +290,7 @@ void apu_step_cycle(snes_apu* apu) {
 }
 
 void apu_run_cycles(snes_apu* apu, uint64_t n) {
-    // Cycles until the next instruction; skipped polling passes fit in n.
+    // Cycles until the next instruction starts.
     uint64_t busy = apu->insn_cycles_left;
     while (n > 0) {
         if (!queue_empty(apu)) apu_queue_drain(apu);

@@ -49,7 +49,7 @@ uint32_t settled_pass_cycles(const poll_case& c, void (*adjust)(spc_bench&)) {
     apu_events_clear();
     for (int k = 0; k < 4; ++k) b.step();  // two passes, or four of a one-instruction loop
     EXPECT_EQ(b.spc()->pc, 0x0200) << c.name;
-    return spc_poll_pass_cycles(b.spc());
+    return spc_poll_find(b.spc()).pass_cycles;
 }
 
 TEST(SpcPoll, SettledLoopsOnAQuietPortAreRecognised) {
@@ -68,7 +68,7 @@ TEST(SpcPoll, LoopsThatCouldChangeAreNot) {
     apu_events_clear();
     for (int k = 0; k < 4; ++k) b.step();
     apu_port_write_now(b.apu.get(), wait.port, wait.waiting);
-    EXPECT_EQ(spc_poll_pass_cycles(b.spc()), 0u);
+    EXPECT_EQ(spc_poll_find(b.spc()).pass_cycles, 0u);
 }
 
 struct run_result {
