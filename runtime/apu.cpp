@@ -15,6 +15,8 @@
 namespace {
 
 constexpr uint8_t timer_period[3] = {128, 128, 16};
+constexpr uint8_t timer_period_shift[3] = {7, 7, 4};  // the periods are powers of two
+static_assert(timer_period[0] == 1 << timer_period_shift[0] && timer_period[2] == 1 << timer_period_shift[2]);
 constexpr uint32_t dsp_frame_cycles = 32;
 
 bool queue_empty(const snes_apu* apu) { return apu->queue_read == apu->queue_write; }
@@ -32,8 +34,8 @@ void advance_timers(snes_apu* apu, uint64_t e) {
         }
         const uint64_t period = timer_period[i];
         const uint64_t after_first = e - t.divider - 1;
-        const uint64_t ticks = 1 + after_first / period;
-        t.divider = uint8_t(period - 1 - after_first % period);
+        const uint64_t ticks = 1 + (after_first >> timer_period_shift[i]);
+        t.divider = uint8_t(period - 1 - (after_first & (period - 1)));
         if (!t.enabled) continue;
         for (uint64_t k = 0; k < ticks; ++k) {
             t.stage = uint8_t(t.stage + 1);
