@@ -1,9 +1,11 @@
-// Port-polling loops: the SPC700 waiting for the CPU to write a port, either
-// one instruction that tests a port bit or value and branches to itself, or a
-// load or compare of a port followed by a branch back to it. Such a loop
-// repeats exactly until a port changes, so the shell may let whole passes
-// pass as cycles alone.
+// Polling loops: the SPC700 waiting for the CPU to write a port or for a
+// timer to count, either one instruction that tests a bit or value and
+// branches to itself, or a load or compare followed by a branch back to it.
+// Such a loop repeats exactly until the port or the counter changes, so the
+// shell may let its passes go by as cycles alone.
 #include "apu/spc700_poll.h"
+
+#include <algorithm>
 
 #include "apu/apu_events.h"
 #include "apu/sdsp.h"
@@ -23,16 +25,21 @@ int code_byte(const snes_apu* apu, uint16_t address) {
     return apu->ram[address];
 }
 
-// The code stays as it is over the skipped passes when it is boot ROM, or
-// when the S-DSP does not write its echo buffer (nothing else writes audio
-// RAM while the SPC700 only reads).
+// The code stays as it is over the skipped passes when it is boot ROM or
+// lies outside the part of the echo buffer the S-DSP writes until then
+// (nothing else writes audio RAM while the SPC700 only reads): from the
+// current frame to the end of the current round, then whole rounds.
 bool code_is_stable(const snes_apu* apu, uint16_t first, uint16_t last) {
-    const bool in_rom = apu->ipl_enabled && first >= 0xFFC0 && last >= first;
-    return in_rom || !apu->dsp->echo_writes;
+    if (apu->ipl_enabled && first >= 0xFFC0 && last >= first) return true;
+    const sdsp* dsp = apu->dsp;
+    if (!dsp->echo_writes) return true;
+    const uint32_t round_rest = dsp->echo_offset + std::max<uint32_t>(dsp->echo_countdown, 1);
+    const uint32_t written = 4 * std::max<uint32_t>(round_rest, dsp->echo_length);
+    for (uint16_t a = first;; a = uint16_t(a + 1)) {
+        if (uint16_t(a - dsp->esa_base) < written) return false;
+        if (a == last) return true;
+    }
 }
-
-// Port 0-3 of a direct-page offset or an absolute address, or -1.
-int port_of(uint16_t address) { return address >= 0xF4 && address <= 0xF7 ? address - 0xF4 : -1; }
 
 bool branch_taken(const spc700* s, uint8_t opcode) {
     switch (opcode) {
@@ -75,10 +82,26 @@ bool first_instruction_is_idempotent(const spc700* s, uint8_t opcode, int immedi
     }
 }
 
-// A port read by the loop must record nothing, as every read after the first
-// one of an unchanged value does.
-bool quiet_port(const snes_apu* apu, int port) {
-    return port >= 0 && apu_event_spc_rd_is_quiet(uint8_t(port), apu->port_in[port]);
+// What the loop reads: a port whose read records nothing (as every read
+// after the first one of an unchanged value does), or a timer counter at 0,
+// which its read leaves at 0 until the timer counts.
+struct loop_operand {
+    bool usable;
+    uint8_t value;
+    int8_t timer;  // 0-2, or -1 for a port
+};
+
+loop_operand operand_at(const snes_apu* apu, uint16_t address) {
+    if (address >= 0xF4 && address <= 0xF7) {
+        const uint8_t port = uint8_t(address - 0xF4);
+        const uint8_t v = apu->port_in[port];
+        return {apu_event_spc_rd_is_quiet(port, v), v, -1};
+    }
+    if (address >= 0xFD && address <= 0xFF) {
+        const int8_t timer = int8_t(address - 0xFD);
+        return {apu->timer[timer].out == 0, 0, timer};
+    }
+    return {false, 0, -1};
 }
 
 // BBS/BBC dp.bit, rel and CBNE dp, rel branching to themselves.
@@ -88,9 +111,9 @@ spc_poll_loop single_instruction_pass(const spc700* s, int opcode, uint16_t pc) 
     const int rel = code_byte(apu, uint16_t(pc + 2));
     if (offset < 0 || rel < 0 || int8_t(rel) != -3 || s->p) return {};
     if (!code_is_stable(apu, pc, uint16_t(pc + 2))) return {};
-    const int port = port_of(uint16_t(offset));
-    if (!quiet_port(apu, port)) return {};
-    const uint8_t v = apu->port_in[port];
+    const loop_operand operand = operand_at(apu, uint16_t(offset));
+    if (!operand.usable) return {};
+    const uint8_t v = operand.value;
     bool taken;
     if (opcode == 0x2E) {
         taken = s->a != v;
@@ -101,7 +124,7 @@ spc_poll_loop single_instruction_pass(const spc700* s, int opcode, uint16_t pc) 
     }
     if (!taken) return {};
     const uint32_t pass = spc_cycle_table[opcode] + 2u;
-    return {pass, pass, pc};
+    return {pass, pass, pc, operand.timer};
 }
 
 spc_poll_loop two_instruction_pass(const spc700* s, int opcode, uint16_t pc) {
@@ -137,19 +160,19 @@ spc_poll_loop two_instruction_pass(const spc700* s, int opcode, uint16_t pc) {
         return {};
     }
     const bool direct_page = length == 2 || opcode == 0x78;
-    if (direct_page && s->p) return {};  // page 1 holds no ports
+    if (direct_page && s->p) return {};  // page 1 holds no I/O registers
     const uint16_t branch_at = uint16_t(pc + length);
     const int branch = code_byte(apu, branch_at);
     const int rel = code_byte(apu, uint16_t(branch_at + 1));
     if (!is_conditional_branch(branch) || rel < 0) return {};
     if (uint16_t(branch_at + 2 + int8_t(rel)) != pc) return {};
     if (!code_is_stable(apu, pc, uint16_t(branch_at + 1))) return {};
-    const int port = port_of(address);
-    if (!quiet_port(apu, port)) return {};
-    if (!first_instruction_is_idempotent(s, uint8_t(opcode), immediate, apu->port_in[port])) return {};
+    const loop_operand operand = operand_at(apu, address);
+    if (!operand.usable) return {};
+    if (!first_instruction_is_idempotent(s, uint8_t(opcode), immediate, operand.value)) return {};
     if (!branch_taken(s, uint8_t(branch))) return {};
     const uint32_t first = spc_cycle_table[opcode];
-    return {first + spc_cycle_table[branch] + 2u, first, branch_at};
+    return {first + spc_cycle_table[branch] + 2u, first, branch_at, operand.timer};
 }
 
 }  // namespace

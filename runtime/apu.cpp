@@ -56,20 +56,30 @@ void sync_timers(snes_apu* apu) {
     apu->timer_lag = 0;
 }
 
+// Cycles from now to just after the timer's counter next counts up: reads
+// before then find it as it is. A stopped timer never counts.
+uint64_t counter_unchanged_cycles(const apu_timer& t, int i) {
+    if (!t.enabled) return UINT64_MAX;
+    const uint64_t ticks = uint8_t(t.target - t.stage - 1) + 1u;  // the last one counts
+    return t.divider + (ticks - 1) * timer_period[i] + 1;
+}
+
 // Cycles until the next instruction starts: those of one instruction, or
-// those of a port-polling loop's passes up to the next port change or the
-// end of the run (n cycles). The instructions of the last pass that begin
+// those of a polling loop's passes up to the next change of its port or
+// timer counter or the end of the run (n cycles). The instructions of the last pass that begin
 // before then begin as they would have: the first one's read is quiet and
 // changes nothing, and the branch returns to the loop's start.
 uint64_t next_instruction(snes_apu* apu, uint64_t n) {
     spc700* s = apu->spc;
     if (apu->poll_head_seen && s->pc == apu->poll_head) {
+        sync_timers(apu);
         const spc_poll_loop loop = spc_poll_find(s);
         if (loop.pass_cycles == 0) {
             apu->poll_head_seen = 0;
         } else {
             uint64_t room = n;
             if (!queue_empty(apu)) room = std::min<uint64_t>(room, queue_next(apu).due - apu->cycles);
+            if (loop.timer >= 0) room = std::min(room, counter_unchanged_cycles(apu->timer[loop.timer], loop.timer));
             const uint64_t rest = room % loop.pass_cycles;
             uint64_t busy = room - rest;
             if (rest > 0) {

@@ -60,8 +60,19 @@ TEST(SpcPoll, LoopsThatCouldChangeAreNot) {
     const poll_case& wait = cases[1];  // MOV A,$F5 / BEQ
     // In page 1 the operand is plain RAM, not a port.
     EXPECT_EQ(settled_pass_cycles(wait, [](spc_bench& b) { b.spc()->p = 1; }), 0u);
-    // Echo writes may rewrite code in audio RAM.
-    EXPECT_EQ(settled_pass_cycles(wait, [](spc_bench& b) { sdsp_write(b.apu->dsp, 0x6C, 0x00); }), 0u);
+    // Echo writes over the code may rewrite it; elsewhere they cannot.
+    const auto echo_over_code = [](spc_bench& b) {
+        sdsp_write(b.apu->dsp, 0x6D, 0x02);  // buffer at $0200
+        sdsp_write(b.apu->dsp, 0x7D, 0x01);  // 512 frames
+        sdsp_write(b.apu->dsp, 0x6C, 0x00);  // echo writes on
+    };
+    const auto echo_elsewhere = [](spc_bench& b) {
+        sdsp_write(b.apu->dsp, 0x6D, 0x40);
+        sdsp_write(b.apu->dsp, 0x7D, 0x01);
+        sdsp_write(b.apu->dsp, 0x6C, 0x00);
+    };
+    EXPECT_EQ(settled_pass_cycles(wait, echo_over_code), 0u);
+    EXPECT_EQ(settled_pass_cycles(wait, echo_elsewhere), wait.pass_cycles);
     // A port write not read yet is recorded by the next read.
     spc_bench b;
     load(b, wait);
@@ -140,6 +151,91 @@ TEST(SpcPoll, BatchedRunThroughPollingLoopsEqualsSingleCycles) {
         if (c.pass_cycles != 0) {
             EXPECT_EQ(batched.ram[0x40], 1) << "the loop was left after the last write";
         }
+      }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct timer_case {
+    const char* name;
+    std::vector<uint8_t> loop;  // at $0200
+    uint8_t timer;
+    uint8_t target;
+    uint8_t clock;              // a second timer counting every 16 or 128 cycles
+    uint32_t pass_cycles;
+};
+
+const timer_case timer_cases[] = {
+    {"MOV Y,$FD / BEQ", {0xEB, 0xFD, 0xF0, 0xFC}, 0, 3, 2, 7},
+    {"MOV A,$FF / BEQ", {0xE4, 0xFF, 0xF0, 0xFC}, 2, 5, 0, 7},
+    {"BBC $FE.0 to itself", {0x13, 0xFE, 0xFD}, 1, 2, 2, 7},
+};
+
+// After each wait the second timer's counter is logged at $1000+X, so the
+// log shows the cycle each wait ended on.
+void load_timer_loop(spc_bench& b, const timer_case& c) {
+    uint16_t address = 0x0200;
+    for (uint8_t byte : c.loop) b.ram()[address++] = byte;
+    const uint8_t back = uint8_t(0x0200 - (address + 8));
+    b.program_at(address, {0xE4, uint8_t(0xFD + c.clock), 0xD5, 0x00, 0x10, 0x3D, 0x2F, back});
+    apu_bus_write(b.apu.get(), uint16_t(0xFA + c.timer), c.target);
+    apu_bus_write(b.apu.get(), uint16_t(0xFA + c.clock), 1);
+    // The echo unit writes its buffer at $4000 meanwhile, away from the code.
+    sdsp_write(b.apu->dsp, 0x6D, 0x40);
+    sdsp_write(b.apu->dsp, 0x7D, 0x02);
+    sdsp_write(b.apu->dsp, 0x0D, 0x40);
+    sdsp_write(b.apu->dsp, 0x6C, 0x00);
+    for (uint16_t k = 0; k < 16; ++k) b.ram()[0x4000 + k] = uint8_t(0x11 * k);
+    apu_bus_write(b.apu.get(), 0xF1, uint8_t(1 << c.timer | 1 << c.clock));
+}
+
+TEST(SpcPoll, SettledTimerWaitsAreRecognised) {
+    for (const timer_case& c : timer_cases) {
+        spc_bench b;
+        load_timer_loop(b, c);
+        for (int k = 0; k < 4; ++k) b.step();
+        ASSERT_EQ(b.spc()->pc, 0x0200) << c.name;
+        const spc_poll_loop loop = spc_poll_find(b.spc());
+        EXPECT_EQ(loop.pass_cycles, c.pass_cycles) << c.name;
+        EXPECT_EQ(loop.timer, c.timer) << c.name;
+        b.apu->timer[c.timer].out = 1;
+        EXPECT_EQ(spc_poll_find(b.spc()).pass_cycles, 0u) << c.name << ": a count to read";
+    }
+}
+
+TEST(SpcPoll, BatchedRunThroughTimerWaitsEqualsSingleCycles) {
+    for (const timer_case& c : timer_cases) {
+      // The SPC700 starts `delay` cycles late, so that its passes meet the
+      // counts at each cycle of a pass.
+      for (uint8_t delay = 0; delay < 7; ++delay) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(int(delay));
+        spc_bench batched;
+        spc_bench single;
+        load_timer_loop(batched, c);
+        load_timer_loop(single, c);
+        batched.apu->insn_cycles_left = single.apu->insn_cycles_left = delay;
+        const uint32_t chunks[] = {13, 977, 4, 2500, 61, 1999, 4446, 7, 70000};
+        uint32_t total = 0;
+        for (uint32_t n : chunks) {
+            apu_run_cycles(batched.apu.get(), n);
+            total += n;
+        }
+        for (uint32_t k = 0; k < total; ++k) apu_step_cycle(single.apu.get());
+        const snes_apu* a = batched.apu.get();
+        const snes_apu* b = single.apu.get();
+        EXPECT_GE(a->spc->x, 2) << "the loop saw the counter count";
+        EXPECT_EQ(std::memcmp(a->ram, b->ram, sizeof a->ram), 0);
+        EXPECT_EQ(a->spc->pc, b->spc->pc);
+        EXPECT_EQ(spc_get_psw(a->spc), spc_get_psw(b->spc));
+        EXPECT_EQ(a->spc->a, b->spc->a);
+        EXPECT_EQ(a->spc->y, b->spc->y);
+        EXPECT_EQ(a->insn_cycles_left, b->insn_cycles_left);
+        EXPECT_EQ(std::memcmp(a->timer, b->timer, sizeof a->timer), 0);
+        EXPECT_EQ(a->dsp->ring_write, b->dsp->ring_write);
       }
     }
 }
