@@ -81,11 +81,30 @@ void voice_keys(sdsp* dsp, sdsp_voice& v) {
     dsp->regs[x * 0x10 + 0x09] = uint8_t(v.output >> 7);
 }
 
+// Every voice released at level 0 with no key-on pending and pitch 0 (the
+// state after reset): no counter moves and no block is decoded, so only ENVX
+// and OUTX are written, with 0.
+bool all_voices_still(const sdsp* dsp) {
+    for (const sdsp_voice& v : dsp->voice) {
+        if (v.level != 0 || v.env_mode != sdsp_env_release || v.key_on || v.pitch != 0) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void sdsp_voice_step(sdsp* dsp, int x) { step_voice(dsp, x); }
 
 void sdsp_voices_mix(sdsp* dsp, int32_t* left, int32_t* right) {
+    if (all_voices_still(dsp)) {
+        for (int x = 0; x < 8; ++x) {
+            dsp->regs[x * 0x10 + 0x08] = 0;
+            dsp->voice[x].output = 0;
+            dsp->regs[x * 0x10 + 0x09] = 0;
+        }
+        *left = *right = 0;
+        return;
+    }
     int32_t l = 0;
     int32_t r = 0;
     for (int x = 0; x < 8; ++x) {

@@ -173,6 +173,22 @@ TEST(SdspVoice, ASilentReleasedVoiceKeepsDecodingAndCanBeKeyedOnAgain) {
     EXPECT_EQ(b.read(0x08), 2032 >> 4);
 }
 
+TEST(SdspVoice, AfterResetEnvxAndOutxReadZeroAndAKeyOnStillStartsAVoice) {
+    dsp_bench b;
+    b.d()->regs[0x38] = 0x55;  // stray ENVX/OUTX values are overwritten each frame
+    b.d()->regs[0x39] = 0x66;
+    b.run();
+    EXPECT_EQ(b.read(0x38), 0);
+    EXPECT_EQ(b.read(0x39), 0);
+    b.directory_entry(0, 0x1000, 0x1000);
+    b.write(0x6C, 0x20);
+    b.write(0x34, 0x00);
+    b.write(0x4C, 0x08);  // voice 3, pitch still 0
+    b.run(2);
+    EXPECT_EQ(b.voice(3).env_mode, sdsp_env_attack);
+    EXPECT_EQ(b.voice(3).brr_addr, 0x1000);
+}
+
 TEST(SdspVoice, GaussianInterpolationOfAFlatSignal) {
     dsp_bench b;
     b.write(0x05, 0x00);
