@@ -50,9 +50,14 @@ void apu_event_cpu_ap(uint8_t port, uint8_t value) {
     apu_event_record(apu_event_kind_cpu_ap, port, value);
 }
 
+bool apu_event_spc_rd_is_quiet(uint8_t port, uint8_t value) {
+    const port_filter& f = filters[port & 3];
+    return value == f.spc_last_read && !f.spc_read_mark;
+}
+
 void apu_event_spc_rd(uint8_t port, uint8_t value) {
     port_filter& f = filters[port & 3];
-    if (value == f.spc_last_read && !f.spc_read_mark) return;
+    if (apu_event_spc_rd_is_quiet(port, value)) return;
     f.spc_last_read = value;
     f.spc_read_mark = 0;
     apu_event_record(apu_event_kind_spc_rd, port & 3, value);

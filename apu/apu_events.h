@@ -41,6 +41,8 @@ void apu_event_cpu_wr(uint8_t port, uint8_t value);
 void apu_event_cpu_ap(uint8_t port, uint8_t value);
 void apu_event_cpu_rd(uint8_t port, uint8_t value);
 void apu_event_spc_rd(uint8_t port, uint8_t value);
+// Whether an SPC700 read of the value from the port would record nothing.
+bool apu_event_spc_rd_is_quiet(uint8_t port, uint8_t value);
 void apu_event_spc_wr(uint8_t port, uint8_t value);
 void apu_event_record(uint8_t kind, uint8_t port, uint8_t value);
 void apu_event_set_hclock_hook(apu_event_hclock_hook_fn hook);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "platform/host_lock.h"
 
@@ -68,6 +69,9 @@ void add_voice(sample_voice& v, int64_t* acc, int rate, int channels) {
 
 void sample_voices_mix(int16_t* buffer, int frames, int rate, int channels) {
     if (buffer == nullptr || frames <= 0 || rate < 8000 || rate > 192000 || (channels != 1 && channels != 2)) return;
+    // With every voice free the block stays as it is.
+    if (std::all_of(std::begin(sample_voices), std::end(sample_voices), [](const sample_voice& v) { return v.slot == 0; }))
+        return;
     for (int i = 0; i < frames; ++i) {
         int16_t* frame = buffer + i * channels;
         int64_t acc[2] = {frame[0], channels == 2 ? frame[1] : 0};

@@ -164,14 +164,9 @@ void sdsp_write(sdsp* dsp, uint8_t reg, uint8_t value) {
 }
 
 void sdsp_run_sample(sdsp* dsp) {
-    int32_t left = 0;
-    int32_t right = 0;
-    for (int x = 0; x < 8; ++x) {
-        sdsp_voice_step(dsp, x);
-        const sdsp_voice& v = dsp->voice[x];
-        left = sdsp_clamp16(left + ((v.output * v.vol_left) >> 6));
-        right = sdsp_clamp16(right + ((v.output * v.vol_right) >> 6));
-    }
+    int32_t left;
+    int32_t right;
+    sdsp_voices_mix(dsp, &left, &right);
     left = sdsp_clamp16((left * dsp->mvol_left) >> 7);
     right = sdsp_clamp16((right * dsp->mvol_right) >> 7);
     if (dsp->shadow != nullptr) sdsp_shadow_process(dsp->shadow, dsp, left, right, &left, &right);

@@ -2,7 +2,18 @@
 // the output, with feedback written back into the buffer.
 #include "apu/sdsp_internal.h"
 
+#include <cstring>
+
 namespace {
+
+static_assert(sizeof(sdsp::fir_coef) == sizeof(uint64_t));
+
+// All-zero coefficients (the state after reset) filter to 0.
+bool fir_silent(const sdsp* dsp) {
+    uint64_t coefficients;
+    std::memcpy(&coefficients, dsp->fir_coef, sizeof coefficients);
+    return coefficients == 0;
+}
 
 int32_t fir_filter(const sdsp* dsp, const int16_t* history) {
     const int k = dsp->fir_index;
@@ -17,7 +28,7 @@ void echo_input(const sdsp* dsp, int32_t* left, int32_t* right) {
     int32_t l = 0;
     int32_t r = 0;
     for (const sdsp_voice& v : dsp->voice) {
-        if (!v.echo) continue;
+        if (!v.echo || v.output == 0) continue;
         l = sdsp_clamp16(l + ((v.output * v.vol_left) >> 6));
         r = sdsp_clamp16(r + ((v.output * v.vol_right) >> 6));
     }
@@ -38,8 +49,9 @@ void sdsp_echo_run(sdsp* dsp, int32_t* left, int32_t* right) {
     dsp->fir_left[k] = int16_t(int16_t(sdsp_ram_word(dsp, address)) >> 1);
     dsp->fir_right[k] = int16_t(int16_t(sdsp_ram_word(dsp, uint16_t(address + 2))) >> 1);
 
-    const int32_t fir_l = fir_filter(dsp, dsp->fir_left);
-    const int32_t fir_r = fir_filter(dsp, dsp->fir_right);
+    const bool silent = fir_silent(dsp);
+    const int32_t fir_l = silent ? 0 : fir_filter(dsp, dsp->fir_left);
+    const int32_t fir_r = silent ? 0 : fir_filter(dsp, dsp->fir_right);
     *left = sdsp_clamp16(*left + ((dsp->evol_left * fir_l) >> 7));
     *right = sdsp_clamp16(*right + ((dsp->evol_right * fir_r) >> 7));
 

@@ -18,5 +18,7 @@ void sdsp_brr_decode_block(sdsp* dsp, int x);
 void sdsp_envelope_tick(sdsp_voice* v);
 // Pitch, block decode, interpolation, keys and envelope of voice x for one frame.
 void sdsp_voice_step(sdsp* dsp, int x);
+// Every voice's step, mixed with the voice volumes.
+void sdsp_voices_mix(sdsp* dsp, int32_t* left, int32_t* right);
 // Adds the filtered echo to the frame and writes the echo buffer.
 void sdsp_echo_run(sdsp* dsp, int32_t* left, int32_t* right);

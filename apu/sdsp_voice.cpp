@@ -43,24 +43,77 @@ void voice_keys(sdsp* dsp, sdsp_voice& v) {
     v.env_mode = sdsp_env_attack;
 }
 
-}  // namespace
-
-void sdsp_voice_step(sdsp* dsp, int x) {
+// A voice whose envelope ends the frame at level 0 outputs 0 whatever its
+// sample, so the interpolation is left out for it. A key-on clears the sample
+// buffer after the sample was taken, so then the sample is taken first.
+[[gnu::always_inline]] inline void step_voice(sdsp* dsp, int x) {
     sdsp_voice& v = dsp->voice[x];
     int32_t step = voice_pitch_step(dsp, x);
     if (v.counter + step > 0xFFFF) sdsp_brr_decode_block(dsp, x);
     v.counter = uint16_t(v.counter + step);
 
-    int32_t sample = v.noise ? dsp->noise_value : gaussian_sample(v);
+    // Released at level 0 with no key-on pending, a voice stays silent
+    // whatever its keys, reset flag and sample.
+    if (v.level == 0 && v.env_mode == sdsp_env_release && !v.key_on) {
+        dsp->regs[x * 0x10 + 0x08] = 0;
+        v.output = 0;
+        dsp->regs[x * 0x10 + 0x09] = 0;
+        return;
+    }
 
-    if (dsp->parity == 1) voice_keys(dsp, v);
+    const bool keys_seen = dsp->parity == 1;
+    const bool clears_buffer = keys_seen && !v.key_off && v.key_on;
+    int32_t sample = 0;
+    if (v.noise) sample = dsp->noise_value;
+    else if (clears_buffer) sample = gaussian_sample(v);
+
+    if (keys_seen) voice_keys(dsp, v);
     if (dsp->soft_reset) {
         v.env_mode = sdsp_env_release;
         v.level = 0;
     }
-    sdsp_envelope_tick(&v);
+    // Release at level 0 stays at 0.
+    if (v.env_mode != sdsp_env_release || v.level != 0) sdsp_envelope_tick(&v);
 
+    if (!v.noise && !clears_buffer && v.level != 0) sample = gaussian_sample(v);
     dsp->regs[x * 0x10 + 0x08] = uint8_t(v.level >> 4);
     v.output = int16_t((v.level * sample) >> 11);
     dsp->regs[x * 0x10 + 0x09] = uint8_t(v.output >> 7);
+}
+
+// Every voice released at level 0 with no key-on pending and pitch 0 (the
+// state after reset): no counter moves and no block is decoded, so only ENVX
+// and OUTX are written, with 0.
+bool all_voices_still(const sdsp* dsp) {
+    for (const sdsp_voice& v : dsp->voice) {
+        if (v.level != 0 || v.env_mode != sdsp_env_release || v.key_on || v.pitch != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void sdsp_voice_step(sdsp* dsp, int x) { step_voice(dsp, x); }
+
+void sdsp_voices_mix(sdsp* dsp, int32_t* left, int32_t* right) {
+    if (all_voices_still(dsp)) {
+        for (int x = 0; x < 8; ++x) {
+            dsp->regs[x * 0x10 + 0x08] = 0;
+            dsp->voice[x].output = 0;
+            dsp->regs[x * 0x10 + 0x09] = 0;
+        }
+        *left = *right = 0;
+        return;
+    }
+    int32_t l = 0;
+    int32_t r = 0;
+    for (int x = 0; x < 8; ++x) {
+        step_voice(dsp, x);
+        const sdsp_voice& v = dsp->voice[x];
+        if (v.output == 0) continue;  // adds nothing to sums already in range
+        l = sdsp_clamp16(l + ((v.output * v.vol_left) >> 6));
+        r = sdsp_clamp16(r + ((v.output * v.vol_right) >> 6));
+    }
+    *left = l;
+    *right = r;
 }

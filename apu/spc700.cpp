@@ -62,6 +62,8 @@ void spc_reset(spc700* spc) {
     spc->pc = uint16_t(spc_read(spc, 0xFFFE) | spc_read(spc, 0xFFFF) << 8);
 }
 
+bool spc_tracing() { return trace_on(); }
+
 uint8_t spc_run_opcode(spc700* spc) {
     spc->insn_cycles = 0;
     if (spc->halted) return 1;

@@ -26,6 +26,8 @@ void spc_free(spc700* spc);          // null is ignored
 void spc_reset(spc700* spc);
 // Executes one instruction and returns its cycles; a halted CPU returns 1.
 uint8_t spc_run_opcode(spc700* spc);
+// Whether every instruction is being traced (OSTREL_SPC_TRACE).
+bool spc_tracing();
 void spc_serialize(spc700* spc, state_stream* stream);
 // The status byte as PUSH PSW stores it (N V P B H I Z C) and its inverse.
 uint8_t spc_get_psw(const spc700* spc);

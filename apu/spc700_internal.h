@@ -8,8 +8,21 @@
 
 void spc_execute(spc700* s, uint8_t opcode);
 
-inline uint8_t spc_read(spc700* s, uint16_t address) { return apu_bus_read(s->apu, address); }
-inline void spc_write(spc700* s, uint16_t address, uint8_t value) { apu_bus_write(s->apu, address, value); }
+// Only $F0-$FF (the I/O registers) and, while it is mapped, the boot ROM at
+// $FFC0 up need the shell's bus; everything else is plain audio RAM.
+inline bool spc_io_address(uint16_t address) { return uint16_t(address - 0xF0) < 0x10; }
+
+inline uint8_t spc_read(spc700* s, uint16_t address) {
+    snes_apu* apu = s->apu;
+    if (spc_io_address(address)) return apu_bus_read(apu, address);
+    if (address >= 0xFFC0 && apu->ipl_enabled) return apu_ipl_rom[address - 0xFFC0];
+    return apu->ram[address];
+}
+
+inline void spc_write(spc700* s, uint16_t address, uint8_t value) {
+    if (spc_io_address(address)) apu_bus_write(s->apu, address, value);
+    else s->apu->ram[address] = value;
+}
 
 // A store: the target is read first (the value is discarded), then written.
 inline void spc_store(spc700* s, uint16_t address, uint8_t value) {

@@ -9,42 +9,99 @@
 #include "apu/apu_events.h"
 #include "apu/sdsp.h"
 #include "apu/spc700.h"
+#include "apu/spc700_poll.h"
 #include "persist/state_stream.h"
 
 namespace {
 
 constexpr uint8_t timer_period[3] = {128, 128, 16};
+constexpr uint8_t timer_period_shift[3] = {7, 7, 4};  // the periods are powers of two
+static_assert(timer_period[0] == 1 << timer_period_shift[0] && timer_period[2] == 1 << timer_period_shift[2]);
 constexpr uint32_t dsp_frame_cycles = 32;
 
 bool queue_empty(const snes_apu* apu) { return apu->queue_read == apu->queue_write; }
 const apu_port_queue_entry& queue_next(const snes_apu* apu) { return apu->queue[apu->queue_read % apu_queue_capacity]; }
 
 // Runs e cycles of every timer: a tick at each cycle that begins with the
-// divider at 0.
+// divider at 0, which then reloads with the period. The first tick comes
+// after `divider` cycles, the later ones every period.
 void advance_timers(snes_apu* apu, uint64_t e) {
     for (int i = 0; i < 3; ++i) {
         apu_timer& t = apu->timer[i];
-        if (t.divider > e) {  // no tick in this run: the usual case for a few cycles
+        if (t.divider >= e) {  // no tick in this run: the usual case for a few cycles
             t.divider = uint8_t(t.divider - e);
             continue;
         }
-        uint64_t remaining = e;
-        while (remaining > 0) {
-            if (t.divider == 0) {
-                t.divider = timer_period[i];
-                if (t.enabled) {
-                    t.stage = uint8_t(t.stage + 1);
-                    if (t.stage == t.target) {
-                        t.stage = 0;
-                        t.out = (t.out + 1) & 15;
-                    }
-                }
+        const uint64_t period = timer_period[i];
+        const uint64_t after_first = e - t.divider - 1;
+        const uint64_t ticks = 1 + (after_first >> timer_period_shift[i]);
+        t.divider = uint8_t(period - 1 - (after_first & (period - 1)));
+        if (!t.enabled) continue;
+        for (uint64_t k = 0; k < ticks; ++k) {
+            t.stage = uint8_t(t.stage + 1);
+            if (t.stage == t.target) {
+                t.stage = 0;
+                t.out = (t.out + 1) & 15;
             }
-            uint64_t k = std::min<uint64_t>(remaining, t.divider);
-            t.divider = uint8_t(t.divider - k);
-            remaining -= k;
         }
     }
+}
+
+// The timers are brought up to date lazily: only the SPC700's accesses to
+// their registers, the save chunk and the end of a run look at them, and a
+// run of a + b cycles counts the same as a run of a and then one of b.
+void sync_timers(snes_apu* apu) {
+    if (apu->timer_lag == 0) return;
+    advance_timers(apu, apu->timer_lag);
+    apu->timer_lag = 0;
+}
+
+// Cycles from now to just after the timer's counter next counts up: reads
+// before then find it as it is. A stopped timer never counts.
+uint64_t counter_unchanged_cycles(const apu_timer& t, int i) {
+    if (!t.enabled) return UINT64_MAX;
+    const uint64_t ticks = uint8_t(t.target - t.stage - 1) + 1u;  // the last one counts
+    return t.divider + (ticks - 1) * timer_period[i] + 1;
+}
+
+// Cycles until the next instruction starts: those of one instruction, or
+// those of a polling loop's passes up to the next change of its port or
+// timer counter or the end of the run (n cycles). The instructions of the last pass that begin
+// before then begin as they would have: the first one's read is quiet and
+// changes nothing, and the branch returns to the loop's start.
+uint64_t next_instruction(snes_apu* apu, uint64_t n) {
+    spc700* s = apu->spc;
+    if (apu->poll_head_seen && s->pc == apu->poll_head) {
+        sync_timers(apu);
+        const spc_poll_loop loop = spc_poll_find(s);
+        if (loop.pass_cycles == 0) {
+            apu->poll_head_seen = 0;
+        } else {
+            uint64_t room = n;
+            if (!queue_empty(apu)) room = std::min<uint64_t>(room, queue_next(apu).due - apu->cycles);
+            if (loop.timer >= 0) room = std::min(room, counter_unchanged_cycles(apu->timer[loop.timer], loop.timer));
+            const uint64_t rest = room % loop.pass_cycles;
+            uint64_t busy = room - rest;
+            if (rest > 0) {
+                s->pc = loop.branch_pc;
+                busy += loop.first_cycles;
+            }
+            if (rest > loop.first_cycles) {
+                s->pc = apu->poll_head;
+                busy += loop.pass_cycles - loop.first_cycles;
+            }
+            return busy;
+        }
+    }
+    const uint16_t at = s->pc;
+    const uint8_t cycles = spc_run_opcode(s);
+    // A polling loop ends in a branch to itself or over one instruction of
+    // at most 3 bytes.
+    if (uint16_t(at - s->pc) <= 3 && !s->halted) {
+        apu->poll_head = s->pc;
+        apu->poll_head_seen = 1;
+    }
+    return cycles != 0 ? cycles : 1;
 }
 
 void fetch_instruction_if_due(snes_apu* apu) {
@@ -54,6 +111,7 @@ void fetch_instruction_if_due(snes_apu* apu) {
 }
 
 void write_control(snes_apu* apu, uint8_t value) {
+    sync_timers(apu);
     for (int i = 0; i < 3; ++i) {
         uint8_t enable = (value >> i) & 1;
         apu_timer& t = apu->timer[i];
@@ -72,7 +130,8 @@ void write_control(snes_apu* apu, uint8_t value) {
 constexpr uint32_t io_block_size = apu_block_size - sizeof(snes_apu::ram);
 static_assert(io_block_size == 40);
 
-void pack_io_block(const snes_apu* apu, uint8_t* b) {
+void pack_io_block(snes_apu* apu, uint8_t* b) {
+    sync_timers(apu);
     std::memset(b, 0, io_block_size);
     b[0] = apu->ipl_enabled;
     b[1] = apu->dsp_addr;
@@ -109,6 +168,7 @@ void unpack_io_block(snes_apu* apu, const uint8_t* b) {
         t.enabled = p[4];
     }
     apu->insn_cycles_left = b[33];
+    apu->timer_lag = 0;
 }
 
 }  // namespace
@@ -150,6 +210,8 @@ void apu_reset(snes_apu* apu) {
     apu->last_push_time = 0;
     apu->max_due = 0;
     apu->map_valid = 0;
+    apu->timer_lag = 0;
+    apu->poll_head_seen = 0;
 }
 
 void apu_serialize(snes_apu* apu, state_stream* stream) {
@@ -178,6 +240,7 @@ uint8_t apu_bus_read(snes_apu* apu, uint16_t address) {
         case 0xF8: case 0xF9:
             return apu->aux[address - 0xF8];
         case 0xFD: case 0xFE: case 0xFF: {
+            sync_timers(apu);
             apu_timer& t = apu->timer[address - 0xFD];
             uint8_t value = t.out;
             t.out = 0;
@@ -211,6 +274,7 @@ void apu_bus_write(snes_apu* apu, uint16_t address, uint8_t value) {
         apu->aux[address - 0xF8] = value;
         break;
     case 0xFA: case 0xFB: case 0xFC:
+        sync_timers(apu);
         apu->timer[address - 0xFA].target = value;
         break;
     default:  // $F0 and $FD-$FF keep the byte in RAM only
@@ -238,19 +302,24 @@ void apu_step_cycle(snes_apu* apu) {
 }
 
 void apu_run_cycles(snes_apu* apu, uint64_t n) {
+    // Cycles until the next instruction starts.
+    uint64_t busy = apu->insn_cycles_left;
     while (n > 0) {
-        apu_queue_drain(apu);
-        fetch_instruction_if_due(apu);
-        if (apu->cycle_phase % dsp_frame_cycles == 0) sdsp_run_sample(apu->dsp);
-        uint64_t e = std::min<uint64_t>(n, dsp_frame_cycles - apu->cycle_phase % dsp_frame_cycles);
-        e = std::min<uint64_t>(e, apu->insn_cycles_left);
+        if (!queue_empty(apu)) apu_queue_drain(apu);
+        if (busy == 0) busy = next_instruction(apu, n);
+        const uint32_t phase = apu->cycle_phase % dsp_frame_cycles;
+        if (phase == 0) sdsp_run_sample(apu->dsp);
+        uint64_t e = std::min<uint64_t>(n, dsp_frame_cycles - phase);
+        e = std::min<uint64_t>(e, busy);
         if (!queue_empty(apu)) e = std::min<uint64_t>(e, queue_next(apu).due - apu->cycles);
-        advance_timers(apu, e);
-        apu->insn_cycles_left = uint8_t(apu->insn_cycles_left - e);
+        apu->timer_lag += e;
+        busy -= e;
         apu->cycle_phase += uint32_t(e);
         apu->cycles += e;
         n -= e;
     }
+    apu->insn_cycles_left = uint8_t(busy);
+    sync_timers(apu);
 }
 
 void apu_run_cycles_entry(snes_apu* apu, uint32_t n) { apu_run_cycles(apu, n); }

@@ -49,6 +49,9 @@ struct snes_apu {
     uint64_t last_push_time;
     uint64_t max_due;
     uint8_t map_valid;
+    uint64_t timer_lag;    // cycles run that the timers have not counted yet
+    uint16_t poll_head;    // where a short backward branch last landed (a polling loop's start?)
+    uint8_t poll_head_seen;
 };
 
 // Copy of the queue carried by the run-ahead record.

@@ -150,6 +150,45 @@ TEST(SdspVoice, EndWithoutLoopReleasesTheVoiceAtLevelZero) {
     EXPECT_EQ(b.voice(0).output, 0);
 }
 
+TEST(SdspVoice, ASilentReleasedVoiceKeepsDecodingAndCanBeKeyedOnAgain) {
+    dsp_bench b;
+    key_on_voice0(b, 0xC1);
+    while (b.read(0x7C) == 0) b.run();
+    sdsp_voice& v = b.voice(0);
+    ASSERT_EQ(v.level, 0);
+    ASSERT_EQ(v.env_mode, sdsp_env_release);
+    // Silent, it still walks its blocks (from the loop address on) and marks their ends.
+    b.write(0x7C, 0x00);
+    b.d()->regs[0x08] = 0x55;  // stray ENVX/OUTX values are overwritten each frame
+    b.d()->regs[0x09] = 0x66;
+    b.run(16);
+    EXPECT_EQ(b.read(0x7C), 0x01);
+    EXPECT_EQ(b.read(0x08), 0);
+    EXPECT_EQ(b.read(0x09), 0);
+    EXPECT_EQ(v.output, 0);
+    b.write(0x4C, 0x01);
+    b.run(2);
+    EXPECT_EQ(v.env_mode, sdsp_env_attack) << "a key-on still starts it";
+    while (v.output == 0 && b.d()->ring_write < 200) b.run();
+    EXPECT_EQ(b.read(0x08), 2032 >> 4);
+}
+
+TEST(SdspVoice, AfterResetEnvxAndOutxReadZeroAndAKeyOnStillStartsAVoice) {
+    dsp_bench b;
+    b.d()->regs[0x38] = 0x55;  // stray ENVX/OUTX values are overwritten each frame
+    b.d()->regs[0x39] = 0x66;
+    b.run();
+    EXPECT_EQ(b.read(0x38), 0);
+    EXPECT_EQ(b.read(0x39), 0);
+    b.directory_entry(0, 0x1000, 0x1000);
+    b.write(0x6C, 0x20);
+    b.write(0x34, 0x00);
+    b.write(0x4C, 0x08);  // voice 3, pitch still 0
+    b.run(2);
+    EXPECT_EQ(b.voice(3).env_mode, sdsp_env_attack);
+    EXPECT_EQ(b.voice(3).brr_addr, 0x1000);
+}
+
 TEST(SdspVoice, GaussianInterpolationOfAFlatSignal) {
     dsp_bench b;
     b.write(0x05, 0x00);
@@ -163,6 +202,23 @@ TEST(SdspVoice, GaussianInterpolationOfAFlatSignal) {
     EXPECT_EQ(v.output, 992);
     EXPECT_EQ(b.read(0x08), 127);
     EXPECT_EQ(b.read(0x09), 7);
+}
+
+TEST(SdspVoice, KeyOnFramePlaysTheSampleTakenBeforeTheBufferIsCleared) {
+    dsp_bench b;
+    b.write(0x05, 0x00);
+    b.write(0x07, 0x7F);  // direct gain: level 2032 in the key-on frame itself
+    b.write(0x6C, 0x20);
+    sdsp_voice& v = b.voice(0);
+    for (int16_t& s : v.buffer) s = 1000;
+    b.write(0x4C, 0x01);
+    b.d()->parity = 1;
+    sdsp_voice_step(b.d(), 0);
+    EXPECT_EQ(v.output, 992) << "the old buffer's sample, at the new level";
+    EXPECT_EQ(v.buffer[3], 0);
+    b.d()->parity = 0;
+    sdsp_voice_step(b.d(), 0);
+    EXPECT_EQ(v.output, 0) << "the cleared buffer";
 }
 
 TEST(SdspVoice, FullScaleSamplesWrapInTheFirstThreeProducts) {
