@@ -79,6 +79,9 @@ void audio_stats_sample(int16_t left, int16_t right, bool dropped, uint32_t fill
     if (s.context == audio_stats_context_audio) s.prod_audio += 1;
     if (fill > s.hiwater) s.hiwater = fill;
 
+    // Once the switch is known to be off a point shows nothing: skip the clock
+    // read, which would otherwise run for every sample.
+    if (output_state == stats_output::off) return;
     uint32_t now = platform_tick_ms();
     if (now - s.last_line_ms >= stats_line_interval_ms) {
         s.last_line_ms = now;
