@@ -13,7 +13,9 @@ size_t private_use_length(const unsigned char* p) {
     if ((p[0] & 0xF8) == 0xF0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80 && (p[3] & 0xC0) == 0x80) {
         const uint32_t c = (uint32_t(p[0] & 0x07) << 18) | (uint32_t(p[1] & 0x3F) << 12) |
                            (uint32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
-        return c >= 0xF0000 && c <= 0x10FFFF ? 4 : 0;
+        // Over-long forms of U+E000..U+F8FF and forms beyond U+10FFFF go too: a
+        // lenient decoder reads them as private-use code points.
+        return c >= 0xF0000 || (c >= 0xE000 && c <= 0xF8FF) ? 4 : 0;
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
-// The text without U+E000..U+F8FF and planes 15 and 16. Other bytes, also
+// The text without U+E000..U+F8FF (also in over-long four-byte form) and
+// planes 15 and 16 (also the four-byte forms above them). Other bytes, also
 // invalid UTF-8, are kept as they are.
 std::string strip_private_use(const char* text);

@@ -56,6 +56,16 @@ TEST_F(emoji_fixture, PrivateUseInputIsStripped) {
     EXPECT_EQ(std::string(stripped), "abcde\xFF");
 }
 
+TEST_F(emoji_fixture, OverLongAndOutOfRangeFormsOfPrivateUseAreDroppedToo) {
+    emoji_glyphs_rebuild(nullptr, 18.0f);
+    encode(flag_text('A', 'B'));  // U+E000 now means a flag
+    // F0 8E 80 80 is U+E000 in an over-long four-byte form; F0 8F A3 BF is U+F8FF.
+    // F6 9F 8F BD would be a code point far above U+10FFFF.
+    const std::string outside = "a\xF0\x8E\x80\x80" "b\xF0\x8F\xA3\xBF" "c\xF0\x8F\xA4\x80" "d\xF6\x9F\x8F\xBD";
+    EXPECT_EQ(strip_private_use(outside.c_str()), "abc\xF0\x8F\xA4\x80" "d") << "U+F900's over-long form stays";
+    EXPECT_EQ(encode(outside), "abc\xF0\x8F\xA4\x80" "d");
+}
+
 TEST_F(emoji_fixture, DroppingPrivateUseNeverJoinsTheBytesAroundItIntoAGlyph) {
     emoji_glyphs_rebuild(nullptr, 18.0f);
     encode(flag_text('A', 'B'));  // U+E000 now means a flag
