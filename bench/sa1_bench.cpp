@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "coprocessors/superfx.h"
+#include "coprocessors/superfx/superfx.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "apu/apu_events.h"
-#include "coprocessors/superfx.h"
+#include "coprocessors/superfx/superfx.h"
 #include "diagnostics/bmp_file.h"
 #include "diagnostics/coverage_internal.h"
 #include "platform/file_replace.h"

@@ -4,9 +4,9 @@
 
 #include "apu/apu_events.h"
 #include "apu/msu1.h"
-#include "coprocessors/cx4.h"
-#include "coprocessors/sa1.h"
-#include "coprocessors/sdd1.h"
+#include "coprocessors/cx4/cx4.h"
+#include "coprocessors/sa1/sa1.h"
+#include "coprocessors/sdd1/sdd1.h"
 #include "platform/host_lock.h"
 #include "mods/game/apu_write_filter.h"
 #include "platform/env.h"

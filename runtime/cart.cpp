@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "coprocessors/cx4.h"
-#include "coprocessors/dsp1.h"
-#include "coprocessors/sa1.h"
-#include "coprocessors/sdd1.h"
-#include "coprocessors/superfx.h"
+#include "coprocessors/cx4/cx4.h"
+#include "coprocessors/dsp1/dsp1.h"
+#include "coprocessors/sa1/sa1.h"
+#include "coprocessors/sdd1/sdd1.h"
+#include "coprocessors/superfx/superfx.h"
 #include "persist/state_stream.h"
 #include "runtime/snes_system.h"
 #include "runtime/state_version.h"

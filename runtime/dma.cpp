@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "coprocessors/sdd1.h"
-#include "coprocessors/sdd1_dma.h"
+#include "coprocessors/sdd1/sdd1.h"
+#include "coprocessors/sdd1/sdd1_dma.h"
 #include "persist/state_stream.h"
 #include "platform/env.h"
 #include "ppu/ppu_ports.h"

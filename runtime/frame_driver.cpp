@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "coprocessors/coprocessor_irq.h"
-#include "coprocessors/cx4.h"
+#include "coprocessors/cx4/cx4.h"
 #include "ppu/ppu.h"
 #include "ppu/raster_log.h"
 #include "runtime/bus.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "coprocessors/cx4.h"
-#include "coprocessors/cx4_internal.h"
+#include "coprocessors/cx4/cx4.h"
+#include "coprocessors/cx4/cx4_internal.h"
 #include "runtime/cart.h"
 
 namespace {

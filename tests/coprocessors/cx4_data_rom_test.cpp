@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "coprocessors/cx4.h"
-#include "coprocessors/cx4_internal.h"
+#include "coprocessors/cx4/cx4.h"
+#include "coprocessors/cx4/cx4_internal.h"
 #include "platform/env.h"
 #include "tests/support/test_paths.h"
 

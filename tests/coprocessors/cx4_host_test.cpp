@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "coprocessors/cx4.h"
+#include "coprocessors/cx4/cx4.h"
 #include "persist/state_stream.h"
 
 namespace {

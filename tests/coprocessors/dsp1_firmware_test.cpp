@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "coprocessors/dsp1.h"
+#include "coprocessors/dsp1/dsp1.h"
 #include "platform/env.h"
 #include "tests/support/test_paths.h"
 

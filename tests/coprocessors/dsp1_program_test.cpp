@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "coprocessors/dsp1.h"
-#include "coprocessors/dsp1_internal.h"
+#include "coprocessors/dsp1/dsp1.h"
+#include "coprocessors/dsp1/dsp1_internal.h"
 #include "persist/state_stream.h"
 #include "runtime/cart.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "coprocessors/dsp1.h"
-#include "coprocessors/dsp1_internal.h"
+#include "coprocessors/dsp1/dsp1.h"
+#include "coprocessors/dsp1/dsp1_internal.h"
 #include "platform/env.h"
 
 namespace {

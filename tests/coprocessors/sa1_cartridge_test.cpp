@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 #include "runtime/cart.h"
 #include "runtime/snes_init.h"
 #include "runtime/snes_system.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 
 inline uint8_t fake_rom_byte(uint32_t offset) { return uint8_t((offset * 2654435761u) >> 24 ^ offset >> 20); }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "coprocessors/sdd1.h"
+#include "coprocessors/sdd1/sdd1.h"
 #include "runtime/cart.h"
 #include "tests/coprocessors/sdd1_test_encoder.h"
 

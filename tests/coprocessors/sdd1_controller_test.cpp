@@ -4,8 +4,8 @@
 #include <random>
 #include <vector>
 
-#include "coprocessors/sdd1.h"
-#include "coprocessors/sdd1_dma.h"
+#include "coprocessors/sdd1/sdd1.h"
+#include "coprocessors/sdd1/sdd1_dma.h"
 #include "persist/state_stream.h"
 #include "tests/coprocessors/sdd1_test_encoder.h"
 

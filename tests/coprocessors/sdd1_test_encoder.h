@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "coprocessors/sdd1_model.h"
+#include "coprocessors/sdd1/sdd1_model.h"
 
 inline std::vector<uint8_t> sdd1_test_encode(const std::vector<uint8_t>& data, uint8_t header) {
     // The bits in the order the output stage consumes them.

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "coprocessors/superfx.h"
+#include "coprocessors/superfx/superfx.h"
 #include "runtime/cart.h"
 
 namespace {

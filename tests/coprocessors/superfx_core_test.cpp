@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "coprocessors/superfx.h"
+#include "coprocessors/superfx/superfx.h"
 #include "tests/coprocessors/superfx_test_support.h"
 
 using namespace gsu_op;

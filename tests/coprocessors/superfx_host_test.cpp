@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "coprocessors/coprocessor_irq.h"
-#include "coprocessors/superfx.h"
+#include "coprocessors/superfx/superfx.h"
 #include "persist/state_stream.h"
 #include "tests/coprocessors/superfx_test_support.h"
 

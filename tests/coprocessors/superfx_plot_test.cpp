@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "coprocessors/superfx.h"
-#include "coprocessors/superfx_memory.h"
+#include "coprocessors/superfx/superfx.h"
+#include "coprocessors/superfx/superfx_memory.h"
 #include "tests/coprocessors/superfx_test_support.h"
 
 namespace {

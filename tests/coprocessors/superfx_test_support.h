@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "coprocessors/superfx.h"
+#include "coprocessors/superfx/superfx.h"
 
 struct gsu_bench {
     std::vector<uint8_t> rom = std::vector<uint8_t>(0x20000, 0);

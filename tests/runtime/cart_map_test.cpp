@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "coprocessors/cx4.h"
-#include "coprocessors/dsp1.h"
-#include "coprocessors/sa1.h"
-#include "coprocessors/superfx.h"
+#include "coprocessors/cx4/cx4.h"
+#include "coprocessors/dsp1/dsp1.h"
+#include "coprocessors/sa1/sa1.h"
+#include "coprocessors/superfx/superfx.h"
 #include "persist/state_stream.h"
 #include "runtime/cart.h"
 #include "runtime/cart_load.h"

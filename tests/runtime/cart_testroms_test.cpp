@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 #include "tests/support/cart_test_image.h"
 #include "runtime/cart.h"
 #include "runtime/cart_load.h"

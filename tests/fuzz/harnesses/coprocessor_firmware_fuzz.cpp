@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "coprocessors/cx4.h"
-#include "coprocessors/dsp1.h"
+#include "coprocessors/cx4/cx4.h"
+#include "coprocessors/dsp1/dsp1.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_scratch.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "persist/state_format.h"
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 #include "runtime/cart.h"
 #include "tests/gen/bank00/bank00_listings.h"
 #include "tests/gen/bank00_ce80/sound_listing.h"

@@ -1,7 +1,7 @@
 // DSP-1 instruction execution and the run loop that follows the master clock.
 #include <cstdio>
 
-#include "coprocessors/dsp1_internal.h"
+#include "coprocessors/dsp1/dsp1_internal.h"
 
 namespace {
 

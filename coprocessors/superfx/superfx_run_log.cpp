@@ -1,7 +1,7 @@
 // Process-wide log of GSU starts and stops for the state dump.
 #include <cstdint>
 
-#include "coprocessors/superfx.h"
+#include "coprocessors/superfx/superfx.h"
 
 namespace {
 

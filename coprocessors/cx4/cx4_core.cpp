@@ -2,7 +2,7 @@
 // loop that follows the master clock.
 #include <cstdio>
 
-#include "coprocessors/cx4_internal.h"
+#include "coprocessors/cx4/cx4_internal.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The CX4 save chunk: eight pieces in a fixed order, 4,337 bytes.
-#include "coprocessors/cx4_internal.h"
+#include "coprocessors/cx4/cx4_internal.h"
 #include "persist/state_stream.h"
 
 // About a frame of chip time: more than a saved chip can legitimately owe.

@@ -1,5 +1,5 @@
 // SA-1 arithmetic unit: multiply, divide and the 40-bit cumulative sum.
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 
 void sa1_arith_run(sa1* c) {
     sa1_regs& r = c->regs;

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "coprocessors/superfx.h"
+#include "coprocessors/superfx/superfx.h"
 
 inline uint32_t superfx_access_cost(const superfx* c) { return c->clsr ? 5 : 6; }
 inline uint32_t superfx_cached_cost(const superfx* c) { return c->clsr ? 1 : 2; }

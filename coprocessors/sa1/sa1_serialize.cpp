@@ -1,5 +1,5 @@
 // SA-1 save-state chunk: 2,238 bytes, little-endian, no tag.
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 
 #include "persist/state_stream.h"
 

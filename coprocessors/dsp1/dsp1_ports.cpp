@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "coprocessors/dsp1_internal.h"
+#include "coprocessors/dsp1/dsp1_internal.h"
 #include "platform/env.h"
 
 bool dsp1_timing_trace_enabled() {

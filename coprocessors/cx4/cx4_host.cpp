@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "coprocessors/cx4_internal.h"
+#include "coprocessors/cx4/cx4_internal.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The S-DD1 context model, estimator tables and run-count table.
-#include "coprocessors/sdd1_model.h"
+#include "coprocessors/sdd1/sdd1_model.h"
 
 const sdd1_estimator_state sdd1_estimator_states[33] = {
     {0, 25, 25}, {0, 2, 1},   {0, 3, 1},   {0, 4, 2},   {0, 5, 3},   {1, 6, 4},   {1, 7, 5},

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "coprocessors/sdd1.h"
-#include "coprocessors/sdd1_model.h"
+#include "coprocessors/sdd1/sdd1.h"
+#include "coprocessors/sdd1/sdd1_model.h"
 #include "platform/host_fatal.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The SuperFX save chunk: the record from R0 to the IRQ line in one piece.
-#include "coprocessors/superfx.h"
+#include "coprocessors/superfx/superfx.h"
 #include "persist/state_stream.h"
 
 void superfx_serialize(superfx* c, state_stream* stream) {

@@ -1,11 +1,11 @@
 // The S-DD1's part in general DMA: a channel armed at the transfer's start
 // is decompressed in one piece on its first byte and served from memory.
-#include "coprocessors/sdd1_dma.h"
+#include "coprocessors/sdd1/sdd1_dma.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "coprocessors/sdd1.h"
+#include "coprocessors/sdd1/sdd1.h"
 #include "platform/host_fatal.h"
 
 namespace {

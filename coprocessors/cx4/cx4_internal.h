@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "coprocessors/cx4.h"
+#include "coprocessors/cx4/cx4.h"
 
 // Executes one instruction word (already fetched, PC advanced).
 void cx4_execute(cx4* chip, uint16_t word);

@@ -2,8 +2,8 @@
 // the instruction set and the catch-up loop against the master clock.
 #include <cstdint>
 
-#include "coprocessors/superfx.h"
-#include "coprocessors/superfx_memory.h"
+#include "coprocessors/superfx/superfx.h"
+#include "coprocessors/superfx/superfx_memory.h"
 
 namespace {
 

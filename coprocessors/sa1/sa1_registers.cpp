@@ -1,5 +1,5 @@
 // SA-1 register writes from the S-CPU side, the SA-1 side and both.
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 
 namespace {
 

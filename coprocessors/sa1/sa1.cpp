@@ -1,5 +1,5 @@
 // SA-1 lifetime, run loop and H/V timer.
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 
 #include <algorithm>
 #include <cstdlib>

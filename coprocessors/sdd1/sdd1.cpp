@@ -1,6 +1,6 @@
 // The S-DD1 record, its registers $4800-$4807, the ROM mapping, the CPU read
 // path through the DMA register shadows, and the save chunk.
-#include "coprocessors/sdd1.h"
+#include "coprocessors/sdd1/sdd1.h"
 
 #include <cstdio>
 #include <cstdlib>

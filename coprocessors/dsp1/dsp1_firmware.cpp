@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "coprocessors/dsp1_internal.h"
+#include "coprocessors/dsp1/dsp1_internal.h"
 #include "platform/env.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SA-1 bitmap view of BW-RAM, normal DMA and both character conversions.
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 
 namespace {
 

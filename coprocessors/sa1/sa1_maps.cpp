@@ -1,6 +1,6 @@
 // SA-1 memory maps of both CPUs, the ROM memory controller and BW-RAM write
 // protection.
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "coprocessors/dsp1.h"
+#include "coprocessors/dsp1/dsp1.h"
 
 // Fills program and data ROM from an 8,192-byte image in either byte order,
 // sets the loaded flag and resets the chip. Returns 1 for big-endian ("reversed") order.

@@ -1,5 +1,5 @@
 // SA-1 variable-length bit stream unit.
-#include "coprocessors/sa1.h"
+#include "coprocessors/sa1/sa1.h"
 
 uint8_t sa1_vbr_read(sa1* c, uint32_t address) {
     address &= 0xFFFFFF;

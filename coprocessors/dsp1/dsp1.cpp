@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <cstring>
 
-#include "coprocessors/dsp1_internal.h"
+#include "coprocessors/dsp1/dsp1_internal.h"
 #include "persist/state_stream.h"
 
 // About one frame of DSP cycles: more than a saved chip can legitimately owe.

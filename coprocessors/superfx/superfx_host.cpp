@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "coprocessors/coprocessor_irq.h"
-#include "coprocessors/superfx.h"
-#include "coprocessors/superfx_memory.h"
+#include "coprocessors/superfx/superfx.h"
+#include "coprocessors/superfx/superfx_memory.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "coprocessors/superfx.h"
-#include "coprocessors/superfx_memory.h"
+#include "coprocessors/superfx/superfx.h"
+#include "coprocessors/superfx/superfx_memory.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "coprocessors/cx4_internal.h"
+#include "coprocessors/cx4/cx4_internal.h"
 #include "platform/env.h"
 
 namespace {
@@ -56,7 +56,7 @@ int cx4_check_data_rom(cx4* chip, const std::string& path) {
                  "[cx4] This means the closed-form model is wrong on this platform's\n[cx4] libm \xE2\x80\x94 please "
                  "report it; see %s.\n\n",
                  differing, shown.c_str(), first, unsigned(chip->data_rom[first]), unsigned(file_entries[first]),
-                 "cx4_synthesize_data_rom in coprocessors/cx4_data_rom.cpp");
+                 "cx4_synthesize_data_rom in coprocessors/cx4/cx4_data_rom.cpp");
     for (uint32_t i = 0; i < cx4_data_rom_entries; ++i) chip->data_rom[i] = file_entries[i];
     return 1;
 }
