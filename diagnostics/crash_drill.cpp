@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "diagnostics/crash_report.h"
-#include "platform/crash_signals.h"
+#include "platform/crash/crash_signals.h"
 #include "platform/env.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "diagnostics/post_mortem.h"
-#include "platform/crash_signals.h"
-#include "platform/signal_safe_text.h"
+#include "platform/crash/crash_signals.h"
+#include "platform/crash/signal_safe_text.h"
 #include "runtime/cpu_context.h"
 #include "runtime/recomp_stack.h"
 

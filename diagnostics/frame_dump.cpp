@@ -9,7 +9,7 @@
 
 #include "diagnostics/bmp_file.h"
 #include "platform/env.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "ppu/ppu.h"
 #include "runtime/frame_counter.h"
 #include "runtime/hash.h"

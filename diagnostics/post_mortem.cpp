@@ -8,8 +8,8 @@
 
 #include "diagnostics/crash_report.h"
 #include "diagnostics/report_sink.h"
-#include "platform/crash_signals.h"
-#include "platform/signal_safe_text.h"
+#include "platform/crash/crash_signals.h"
+#include "platform/crash/signal_safe_text.h"
 #include "runtime/cpu_context.h"
 #include "runtime/frame_counter.h"
 #include "runtime/interp.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "diagnostics/json_escape.h"
-#include "platform/crash_signals.h"
-#include "platform/signal_safe_text.h"
+#include "platform/crash/crash_signals.h"
+#include "platform/crash/signal_safe_text.h"
 
 void sink_flush(report_sink* sink) {
     if (sink->length > 0 && !platform_raw_write(sink->fd, sink->buffer, sink->length)) sink->failed = true;

@@ -8,7 +8,7 @@
 #include "coprocessors/superfx/superfx.h"
 #include "diagnostics/bmp_file.h"
 #include "diagnostics/coverage_internal.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "ppu/ppu.h"
 #include "ppu/write_log.h"
 #include "runtime/cart.h"

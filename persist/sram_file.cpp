@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "persist/state_slot.h"
-#include "platform/file_replace.h"
-#include "platform/paths.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/paths.h"
 #include "runtime/game_info.h"
 #include "runtime/snes_init.h"
 

@@ -8,8 +8,8 @@
 
 #include "diagnostics/crash_report.h"
 #include "persist/state_format.h"
-#include "platform/file_replace.h"
-#include "platform/paths.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/paths.h"
 #include "runtime/game_info.h"
 
 const char* const saves_dir = "saves";

@@ -7,7 +7,7 @@
 #include "persist/overlay_draw.h"
 #include "persist/state_slot.h"
 #include "persist/thumbnail.h"
-#include "platform/file_status.h"
+#include "platform/files/file_status.h"
 
 namespace {
 const uint32_t pad_b = 1u << 0, pad_select = 1u << 2, pad_up = 1u << 4, pad_down = 1u << 5,

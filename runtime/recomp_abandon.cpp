@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/signal_safe_text.h"
+#include "platform/crash/signal_safe_text.h"
 #include "runtime/cpu_context.h"
 #include "runtime/frame_counter.h"
 #include "runtime/recomp_stack.h"

@@ -5,7 +5,7 @@
 
 #include "diagnostics/write_log.h"
 #include "platform/env.h"
-#include "platform/signal_safe_text.h"
+#include "platform/crash/signal_safe_text.h"
 #include "runtime/cpu_context.h"
 #include "runtime/frame_counter.h"
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "apu/apu_events.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 #include "persist/state_stream.h"
 #include "ppu/ppu.h"
 #include "ppu/ppu_ports.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 #include "persist/state_stream.h"
 
 namespace {

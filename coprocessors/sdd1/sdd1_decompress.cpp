@@ -5,7 +5,7 @@
 
 #include "coprocessors/sdd1/sdd1.h"
 #include "coprocessors/sdd1/sdd1_model.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 
 namespace {
 

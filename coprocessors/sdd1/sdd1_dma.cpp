@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "coprocessors/sdd1/sdd1.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 
 namespace {
 

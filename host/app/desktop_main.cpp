@@ -29,7 +29,7 @@
 #include "host/input/gamepad.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 #include "platform/host_lock.h"
 #include "host/input/key_pad_bindings.h"
 #include "host/config/keybinds.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "diagnostics/crash_report.h"
 #include "platform/env.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 
 namespace {
 

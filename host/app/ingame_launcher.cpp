@@ -18,7 +18,7 @@
 #include "host/input/gamepad.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 #include "host/config/keybinds.h"
 #include "host/rom/launcher_bridge.h"
 #include "host/rom/launcher_records.h"

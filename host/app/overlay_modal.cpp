@@ -18,7 +18,7 @@
 #include "persist/rewind_ring.h"
 #include "persist/statemenu.h"
 #include "platform/clock.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 
 void (*overlay_pump_hook)(uint32_t pump) = nullptr;
 

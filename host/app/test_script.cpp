@@ -13,7 +13,7 @@
 #include "host/video/present.h"
 #include "persist/state_slot.h"
 #include "platform/env.h"
-#include "platform/regular_file.h"
+#include "platform/files/regular_file.h"
 #include "runtime/frame_counter.h"
 #include "runtime/snes_system.h"
 

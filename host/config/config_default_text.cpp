@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "src/gen/game_descriptor.h"
 
 namespace {

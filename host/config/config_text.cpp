@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/host_fatal.h"
-#include "platform/regular_file.h"
+#include "platform/crash/host_fatal.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

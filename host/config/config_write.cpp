@@ -8,9 +8,9 @@
 
 #include "host/config/config_read.h"
 #include "host/config/config_text.h"
-#include "platform/host_fatal.h"
-#include "platform/file_replace.h"
-#include "platform/regular_file.h"
+#include "platform/crash/host_fatal.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "host/config/config_text.h"
-#include "platform/file_replace.h"
-#include "platform/regular_file.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 

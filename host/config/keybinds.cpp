@@ -7,8 +7,8 @@
 
 #include "host/config/config_text.h"
 #include "host/input/sdl_key_names.h"
-#include "platform/file_replace.h"
-#include "platform/paths.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/paths.h"
 
 namespace {
 

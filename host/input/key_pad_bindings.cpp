@@ -1,6 +1,6 @@
 #include "host/input/key_pad_bindings.h"
 
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 #include "host/input/sdl_key_names.h"
 
 key_binding g_key_bindings;

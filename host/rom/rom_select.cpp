@@ -8,9 +8,9 @@
 
 #include "host/app/exe_dir.h"
 #include "host/rom/rom_identity.h"
-#include "platform/file_picker.h"
-#include "platform/file_replace.h"
-#include "platform/regular_file.h"
+#include "platform/desktop/file_picker.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 
 const char* const rom_default_help_text =
     "Headered (.smc) and headerless (.sfc) copies of the right dump both work; renaming a file "

@@ -11,7 +11,7 @@
 #include "host/video/frame_blend.h"
 #include "host/video/gl_backend.h"
 #include "host/config/host_config.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 #include "host/app/main_loop.h"
 #include "host/video/sdl_renderer.h"
 #include "persist/hud.h"

@@ -8,7 +8,7 @@
 #include "diagnostics/crash_report.h"
 #include "host/video/gl_backend.h"
 #include "host/config/host_config.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 #include "host/video/renderer_choice.h"
 #include "src/gen/game_descriptor.h"
 

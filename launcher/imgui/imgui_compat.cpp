@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/desktop_open.h"
+#include "platform/desktop/desktop_open.h"
 
 namespace {
 

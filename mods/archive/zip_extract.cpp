@@ -7,7 +7,7 @@
 
 #include "mods/archive/inflate.h"
 #include "mods/archive/zip_path.h"
-#include "platform/extract_files.h"
+#include "platform/files/extract_files.h"
 #include "runtime/hash.h"
 
 namespace {

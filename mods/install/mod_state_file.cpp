@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "mods/manifest/toml_lines.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace fs = std::filesystem;
 

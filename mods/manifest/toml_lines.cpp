@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/regular_file.h"
+#include "platform/files/regular_file.h"
 
 bool toml_read_lines(const std::string& path, std::vector<std::string>* lines) {
     std::FILE* file = platform_open_regular_file(path.c_str(), platform_text_file_limit);

@@ -11,7 +11,7 @@
 #include "diagnostics/coverage_capture.h"
 #include "diagnostics/coverage_session.h"
 #include "platform/env.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/support/json_check.h"
 #include "tests/support/test_paths.h"
 

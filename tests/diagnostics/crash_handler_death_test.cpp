@@ -9,7 +9,7 @@
 #include "diagnostics/crash_handlers.h"
 #include "diagnostics/crash_report.h"
 #include "diagnostics/post_mortem.h"
-#include "platform/crash_signals.h"
+#include "platform/crash/crash_signals.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/crash_report_check.h"
 

@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/env.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "platform/process.h"
 #include "tests/support/test_paths.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/rom/launcher_records.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/support/test_paths.h"
 
 namespace {

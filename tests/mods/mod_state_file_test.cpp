@@ -6,7 +6,7 @@
 
 #include "mods/catalog/mod_manager.h"
 #include "mods/install/mod_state_file.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/support/test_paths.h"
 
 #ifdef MOSSEL_TOML_ORACLE

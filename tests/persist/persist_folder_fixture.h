@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/support/test_paths.h"
 
 class persist_folder_test : public testing::Test {

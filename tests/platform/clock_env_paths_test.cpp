@@ -5,7 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/env.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 namespace {
 

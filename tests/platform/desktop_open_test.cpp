@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/desktop_open.h"
+#include "platform/desktop/desktop_open.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/extract_files.h"
+#include "platform/files/extract_files.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "diagnostics/crash_report.h"
 #include "host/app/fatal_message_box.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 #include "platform/env.h"
 
 namespace {

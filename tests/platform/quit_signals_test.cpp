@@ -3,7 +3,7 @@
 
 #include <csignal>
 
-#include "platform/quit_signals.h"
+#include "platform/crash/quit_signals.h"
 
 TEST(QuitSignals, HangupSetsTheFlagInsteadOfEndingTheProcess) {
     platform_quit_signals_watch();

@@ -17,7 +17,7 @@
 #include "host/config/ini_set.h"
 #include "mods/manifest/toml_lines.h"
 #include "launcher/shell/window/window_size_file.h"
-#include "platform/regular_file.h"
+#include "platform/files/regular_file.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "launcher/core/jobs/launcher_jobs.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
-#include "platform/absolute_path.h"
+#include "platform/files/absolute_path.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "launcher/core/codegen_setup.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/shell/window/launch_record.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "platform/process.h"
 #include "platform/process_id.h"
 

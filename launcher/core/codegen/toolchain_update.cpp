@@ -8,7 +8,7 @@
 #include "launcher/core/launcher_text.h"
 #include "platform/process.h"
 #include "runtime/hash.h"
-#include "platform/regular_file.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "host/config/config_text.h"
 #include "host/config/ini_set.h"
 #include "host/rom/launcher_records.h"
-#include "platform/regular_file.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 

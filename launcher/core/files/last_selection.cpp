@@ -9,8 +9,8 @@
 #include "launcher/core/identity/game_identity.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
-#include "platform/file_replace.h"
-#include "platform/regular_file.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace {
 

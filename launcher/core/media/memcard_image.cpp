@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/patch/patch_formats.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "runtime/hash.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "host/input/sdl_key_names.h"
 #include "launcher/input/store/text_file.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace {
 

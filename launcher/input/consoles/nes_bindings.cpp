@@ -12,7 +12,7 @@
 #include "launcher/input/binds_paths.h"
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/store/text_file.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace {
 

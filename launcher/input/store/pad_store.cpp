@@ -9,7 +9,7 @@
 #include "host/config/config_text.h"
 #include "launcher/input/store/pad_code.h"
 #include "launcher/input/store/text_file.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/regular_file.h"
+#include "platform/files/regular_file.h"
 
 text_file_state text_file_load(const char* path, std::string* text) {
     text->clear();

@@ -6,7 +6,7 @@
 
 #include "host/config/config_text.h"
 #include "launcher/netplay/provider/netplay_text.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 namespace {
 

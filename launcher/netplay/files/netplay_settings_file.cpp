@@ -8,8 +8,8 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/netplay/provider/netplay_text.h"
 #include "launcher/netplay/session/netplay_state.h"
-#include "platform/file_replace.h"
-#include "platform/paths.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/paths.h"
 
 void netplay_settings_read(launcher_model* model) {
     netplay_page_state& page = model->netplay_page;

@@ -13,7 +13,7 @@
 #include "launcher/shell/fonts/font_lookup.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/render/imgui_gl_renderer.h"
-#include "platform/regular_file.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 

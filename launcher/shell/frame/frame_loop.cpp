@@ -34,7 +34,7 @@
 #include "launcher/shell/pads/launcher_pads.h"
 #include "launcher/shell/window/platform_window.h"
 #include "launcher/shell/window/sdl_port.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "platform/env.h"
 
 launcher_pictures launcher_pics;

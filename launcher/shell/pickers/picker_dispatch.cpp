@@ -4,7 +4,7 @@
 
 #include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/pickers/picker_request.h"
-#include "platform/desktop_dialogs.h"
+#include "platform/desktop/desktop_dialogs.h"
 
 char picker_path_buffer[picker_path_size];
 bool picker_dialog_failed = false;

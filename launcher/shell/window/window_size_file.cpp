@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/file_replace.h"
-#include "platform/regular_file.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 

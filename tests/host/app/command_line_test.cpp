@@ -8,7 +8,7 @@
 
 #include "host/app/exe_dir.h"
 #include "host/app/relaunch.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "tests/host/golden.h"
 #include "tests/support/test_paths.h"
 

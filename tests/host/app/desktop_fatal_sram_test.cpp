@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/app/desktop_main.h"
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 #include "runtime/snes_init.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"

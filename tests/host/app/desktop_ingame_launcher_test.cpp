@@ -23,7 +23,7 @@
 
 #include "platform/env.h"
 #include "tests/support/gl_test_context.h"
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 #include "tests/support/temp_working_folder.h"
 
 // The hand-off reloads keybinds.ini beside the executable, which writes the

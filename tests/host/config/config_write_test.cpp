@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/config/config_read.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/host/config/config_folder_fixture.h"
 #include "tests/host/golden.h"
 #include "tests/support/test_paths.h"

@@ -9,7 +9,7 @@
 
 #include "host/config/config_text.h"
 #include "host/config/ini_set.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_replace.h"
-#include "platform/paths.h"
+#include "platform/files/file_replace.h"
+#include "platform/files/paths.h"
 #include "tests/host/golden.h"
 #include "tests/support/test_paths.h"
 

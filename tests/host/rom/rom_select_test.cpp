@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_picker.h"
+#include "platform/desktop/file_picker.h"
 #include "runtime/hash.h"
 #include "tests/support/test_paths.h"
 

@@ -9,7 +9,7 @@
 
 #include "launcher/input/store/pad_code.h"
 #include "launcher/input/store/pad_layouts.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/store/pad_layouts.h"
 #include "launcher/input/store/pad_store.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/test_paths.h"
 

@@ -12,7 +12,7 @@
 #include "launcher/input/consoles/genesis_binds.h"
 #include "launcher/input/consoles/nes_bindings.h"
 #include "launcher/input/launcher_binds.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/test_paths.h"
 

@@ -16,7 +16,7 @@
 #include "launcher/input/launcher_binds.h"
 #include "launcher/input/snes/snes_gamepad.h"
 #include "launcher/input/snes/snes_keyboard.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/launcher/input/program_folder.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/test_paths.h"

@@ -9,7 +9,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/media/memcard_image.h"
 #include "launcher/core/media/removable_media.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/test_paths.h"
 

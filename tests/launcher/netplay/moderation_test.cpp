@@ -4,7 +4,7 @@
 #include <string>
 
 #include "launcher/netplay/files/moderation.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/support/test_paths.h"
 
 namespace {

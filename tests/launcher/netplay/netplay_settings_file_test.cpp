@@ -5,7 +5,7 @@
 #include <string>
 
 #include "launcher/netplay/files/netplay_settings_file.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/fake_netplay_provider.h"
 #include "tests/support/temp_working_folder.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "launcher/core/identity/game_identity.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/patch/bps_builder.h"
 #include "tests/support/test_paths.h"

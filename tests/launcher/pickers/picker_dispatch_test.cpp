@@ -8,7 +8,7 @@
 
 #include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/pickers/picker_request.h"
-#include "platform/desktop_dialogs.h"
+#include "platform/desktop/desktop_dialogs.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/pickers/fake_dialogs.h"
 

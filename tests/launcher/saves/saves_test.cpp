@@ -9,7 +9,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/saves/game_password.h"
 #include "launcher/core/saves/save_file_actions.h"
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/test_paths.h"
 

@@ -1,4 +1,4 @@
-#include "platform/extract_files.h"
+#include "platform/files/extract_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

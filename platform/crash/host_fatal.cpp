@@ -1,5 +1,5 @@
 // The one way out on a fatal condition.
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

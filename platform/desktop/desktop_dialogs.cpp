@@ -1,4 +1,4 @@
-#include "platform/desktop_dialogs.h"
+#include "platform/desktop/desktop_dialogs.h"
 
 #include "platform/process.h"
 

@@ -1,5 +1,5 @@
 // Signal handlers on an alternate stack, and the process's hard exits.
-#include "platform/crash_signals.h"
+#include "platform/crash/crash_signals.h"
 
 #include <dlfcn.h>
 #include <signal.h>

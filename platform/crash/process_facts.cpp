@@ -1,6 +1,6 @@
 // What a crash report says about the process and the machine, read from the
 // kernel's files and calls that need no allocation.
-#include "platform/crash_signals.h"
+#include "platform/crash/crash_signals.h"
 
 #include <cpuid.h>
 #include <fcntl.h>

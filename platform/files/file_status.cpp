@@ -1,4 +1,4 @@
-#include "platform/file_status.h"
+#include "platform/files/file_status.h"
 
 #include <sys/stat.h>
 

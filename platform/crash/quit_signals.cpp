@@ -1,5 +1,5 @@
 // The quit signals' flag.
-#include "platform/quit_signals.h"
+#include "platform/crash/quit_signals.h"
 
 #include <csignal>
 

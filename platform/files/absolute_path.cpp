@@ -1,4 +1,4 @@
-#include "platform/absolute_path.h"
+#include "platform/files/absolute_path.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 // Replacing a file so that a crash or a full disk leaves either the old or
 // the new content, never a mix.
-#include "platform/file_replace.h"
+#include "platform/files/file_replace.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // Files, clock and error texts without stdio or allocation, for code that
 // may run inside a signal handler.
-#include "platform/crash_signals.h"
+#include "platform/crash/crash_signals.h"
 
 #include <fcntl.h>
 #include <sys/syscall.h>

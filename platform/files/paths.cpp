@@ -1,5 +1,5 @@
 // The running executable's location, from /proc/self/exe.
-#include "platform/paths.h"
+#include "platform/files/paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Text building that is safe inside a signal handler.
-#include "platform/signal_safe_text.h"
+#include "platform/crash/signal_safe_text.h"
 
 safe_text safe_text_over(char* buffer, size_t capacity) {
     if (capacity > 0) buffer[0] = '\0';

@@ -1,5 +1,5 @@
 // Environment switches of the host: OSTREL_<name>, then <game prefix>_<name>.
-#include "platform/host_fatal.h"
+#include "platform/crash/host_fatal.h"
 
 #include <cstdio>
 #include <string>
