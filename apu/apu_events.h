@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "apu/audio_stats.h"
+#include "apu/output/audio_stats.h"
 
 enum apu_event_kind : uint8_t {
     apu_event_kind_cpu_wr = 4,  // the CPU wrote a port

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "apu/sdsp.h"
-#include "apu/spc700.h"
+#include "apu/sdsp/sdsp.h"
+#include "apu/spc700/spc700.h"
 #include "runtime/apu.h"
 
 namespace {

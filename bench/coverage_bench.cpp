@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "diagnostics/coverage_capture.h"
+#include "diagnostics/coverage/coverage_capture.h"
 #include "runtime/cart.h"
 #include "runtime/cpu_context.h"
 #include "runtime/interp.h"

@@ -17,7 +17,7 @@
 
 #include "host/video/gl_api.h"
 #include "host/mode7_hd/hd_gpu.h"
-#include "ppu/mode7_capture.h"
+#include "ppu/debug/mode7_capture.h"
 
 namespace {
 

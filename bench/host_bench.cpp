@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "apu/sdsp.h"
+#include "apu/sdsp/sdsp.h"
 #include "host/audio/audio_output.h"
 #include "host/input/gamepad.h"
 #include "host/config/host_config.h"

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "host/video/present.h"
-#include "persist/hud.h"
-#include "persist/overlay_draw.h"
-#include "persist/rewind_ring.h"
-#include "persist/statemenu.h"
+#include "persist/overlay/hud.h"
+#include "persist/overlay/overlay_draw.h"
+#include "persist/rewind/rewind_ring.h"
+#include "persist/overlay/statemenu.h"
 #include "platform/clock.h"
 #include "ppu/ppu.h"
 #include "runtime/bus.h"

@@ -12,8 +12,8 @@
 #include <iterator>
 #include <vector>
 
-#include "persist/runahead.h"
-#include "persist/state_format.h"
+#include "persist/rewind/runahead.h"
+#include "persist/states/state_format.h"
 #include "runtime/bus.h"
 #include "runtime/frame_driver.h"
 #include "runtime/snes_init.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/state_slot.h"
+#include "persist/states/state_slot.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
 #include "runtime/game_info.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ppu/color_math.h"
+#include "ppu/render/color_math.h"
 #include "ppu/ppu_ports.h"
 
 struct ppu_capture;

@@ -1,7 +1,7 @@
 // Line setup for the deferred draw: line 0 is the frame-start step, lines
 // 1-224 are handed to the line render.
 #include "ppu/ppu.h"
-#include "ppu/write_log.h"
+#include "ppu/debug/write_log.h"
 #include "runtime/frame_counter.h"
 
 void ppu_line_setup(ppu* p, int line, bool render, bool capture) {

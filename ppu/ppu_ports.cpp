@@ -2,10 +2,10 @@
 // translation.
 #include "ppu/ppu_ports.h"
 
-#include "ppu/margin_fill.h"
+#include "ppu/widescreen/margin_fill.h"
 #include "ppu/ppu.h"
-#include "ppu/raster_log.h"
-#include "ppu/write_log.h"
+#include "ppu/debug/raster_log.h"
+#include "ppu/debug/write_log.h"
 #include "runtime/snes_system.h"
 
 uint8_t ppu_cur_write_source = ppu_write_source_cpu;

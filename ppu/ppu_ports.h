@@ -33,7 +33,7 @@ void ppu_vram_store_word(ppu* p, uint16_t word);
 using ppu_vram_write_hook_fn = void (*)(uint32_t byte_address, uint8_t value);
 extern ppu_vram_write_hook_fn ppu_vram_write_hook;
 
-// Raster register log (ppu/raster_log.h has the rest).
+// Raster register log (ppu/debug/raster_log.h has the rest).
 void ppu_log_vblank_flip();
 void ppu_log_reset();
 void ppu_log_reg_write(uint16_t address, int line, uint8_t value);

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ppu/mode7_capture.h"
+#include "ppu/debug/mode7_capture.h"
 #include "ppu/ppu.h"
 
 ppu* snes_ppu = nullptr;

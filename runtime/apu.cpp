@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "apu/apu_events.h"
-#include "apu/sdsp.h"
-#include "apu/spc700.h"
-#include "apu/spc700_poll.h"
-#include "persist/state_stream.h"
+#include "apu/sdsp/sdsp.h"
+#include "apu/spc700/spc700.h"
+#include "apu/spc700/spc700_poll.h"
+#include "persist/states/state_stream.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "apu/apu_events.h"
-#include "apu/msu1.h"
-#include "apu/sample_voices.h"
-#include "apu/sdsp.h"
+#include "apu/msu1/msu1.h"
+#include "apu/output/sample_voices.h"
+#include "apu/sdsp/sdsp.h"
 #include "platform/host_lock.h"
-#include "persist/runahead.h"
+#include "persist/rewind/runahead.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "runtime/apu.h"

@@ -1,7 +1,7 @@
 // CPU bus: the generated code's and interpreter's loads and stores.
 #include "runtime/bus.h"
 
-#include "diagnostics/write_log.h"
+#include "diagnostics/dumps/write_log.h"
 #include "runtime/apu.h"
 #include "runtime/bus_internal.h"
 #include "runtime/cart.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "apu/apu_events.h"
-#include "apu/msu1.h"
+#include "apu/msu1/msu1.h"
 #include "coprocessors/cx4/cx4.h"
 #include "coprocessors/sa1/sa1.h"
 #include "coprocessors/sdd1/sdd1.h"

@@ -9,7 +9,7 @@
 #include "coprocessors/sa1/sa1.h"
 #include "coprocessors/sdd1/sdd1.h"
 #include "coprocessors/superfx/superfx.h"
-#include "persist/state_stream.h"
+#include "persist/states/state_stream.h"
 #include "runtime/snes_system.h"
 #include "runtime/state_version.h"
 

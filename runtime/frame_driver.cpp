@@ -5,7 +5,7 @@
 #include "coprocessors/coprocessor_irq.h"
 #include "coprocessors/cx4/cx4.h"
 #include "ppu/ppu.h"
-#include "ppu/raster_log.h"
+#include "ppu/debug/raster_log.h"
 #include "runtime/bus.h"
 #include "runtime/cart.h"
 #include "runtime/cpu_context.h"

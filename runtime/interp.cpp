@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "persist/state_stream.h"
+#include "persist/states/state_stream.h"
 #include "runtime/interp.h"
 #include "runtime/interp_internal.h"
 

@@ -3,8 +3,8 @@
 // calls when a target has no usable body.
 #include <cstdio>
 
-#include "diagnostics/coverage_capture.h"
-#include "diagnostics/write_log.h"
+#include "diagnostics/coverage/coverage_capture.h"
+#include "diagnostics/dumps/write_log.h"
 #include "runtime/cpu_context.h"
 #include "runtime/frame_counter.h"
 #include "runtime/interp.h"

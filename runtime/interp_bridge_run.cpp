@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics/coverage_capture.h"
-#include "diagnostics/coverage_session.h"
+#include "diagnostics/coverage/coverage_capture.h"
+#include "diagnostics/coverage/coverage_session.h"
 #include "platform/env.h"
 #include "runtime/bus.h"
 #include "runtime/cart.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "persist/state_stream.h"
+#include "persist/states/state_stream.h"
 #include "platform/env.h"
 #include "runtime/snes_system.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics/write_log.h"
+#include "diagnostics/dumps/write_log.h"
 #include "platform/env.h"
 #include "platform/crash/signal_safe_text.h"
 #include "runtime/cpu_context.h"

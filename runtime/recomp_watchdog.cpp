@@ -3,7 +3,7 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include "diagnostics/write_log.h"
+#include "diagnostics/dumps/write_log.h"
 #include "platform/clock.h"
 #include "runtime/cpu_context.h"
 #include "runtime/frame_counter.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "apu/audio_pull.h"
-#include "apu/audio_stats.h"
-#include "apu/sdsp.h"
-#include "diagnostics/coverage_session.h"
+#include "apu/output/audio_pull.h"
+#include "apu/output/audio_stats.h"
+#include "apu/sdsp/sdsp.h"
+#include "diagnostics/coverage/coverage_session.h"
 #include "platform/host_lock.h"
 #include "runtime/interp.h"
 #include "mods/game/mod_runtime.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "apu/apu_events.h"
-#include "apu/msu1.h"
-#include "apu/resampler.h"
-#include "diagnostics/coverage_session.h"
-#include "diagnostics/write_log.h"
+#include "apu/msu1/msu1.h"
+#include "apu/output/resampler.h"
+#include "diagnostics/coverage/coverage_session.h"
+#include "diagnostics/dumps/write_log.h"
 #include "platform/host_lock.h"
 #include "ppu/ppu.h"
 #include "ppu/ppu_ports.h"

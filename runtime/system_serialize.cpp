@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "persist/state_stream.h"
+#include "persist/states/state_stream.h"
 #include "ppu/ppu.h"
 #include "runtime/apu.h"
 #include "runtime/cart.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "coprocessors/coprocessor_irq.h"
-#include "diagnostics/coverage_capture.h"
+#include "diagnostics/coverage/coverage_capture.h"
 #include "runtime/interp_internal.h"  // the process-wide instruction counters
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "diagnostics/coverage_switch.h"
+#include "diagnostics/coverage/coverage_switch.h"
 #include "host/app/exe_dir.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "diagnostics/crash_report.h"
+#include "diagnostics/crash/crash_report.h"
 #include "platform/env.h"
 #include "platform/crash/host_fatal.h"
 

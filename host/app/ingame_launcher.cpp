@@ -11,7 +11,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "diagnostics/crash_report.h"
+#include "diagnostics/crash/crash_report.h"
 #include "host/audio/audio_output.h"
 #include "host/app/desktop_main.h"
 #include "host/video/frame_blend.h"
@@ -27,9 +27,9 @@
 #include "host/app/relaunch.h"
 #include "host/video/sdl_renderer.h"
 #include "launcher/shell/window/launcher_window.h"
-#include "persist/rewind_ring.h"
-#include "persist/runahead.h"
-#include "persist/state_slot.h"
+#include "persist/rewind/rewind_ring.h"
+#include "persist/rewind/runahead.h"
+#include "persist/states/state_slot.h"
 #include "platform/env.h"
 
 namespace {

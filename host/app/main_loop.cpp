@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "diagnostics/crash_report.h"
+#include "diagnostics/crash/crash_report.h"
 #include "host/audio/audio_output.h"
 #include "host/config/config_read.h"
 #include "host/config/config_write.h"
@@ -30,12 +30,12 @@
 #include "host/video/sdl_renderer.h"
 #include "host/app/test_script.h"
 #include "host/app/overlay_modal.h"
-#include "persist/hud.h"
-#include "persist/rewind_ring.h"
-#include "persist/statemenu.h"
-#include "persist/runahead.h"
+#include "persist/overlay/hud.h"
+#include "persist/rewind/rewind_ring.h"
+#include "persist/overlay/statemenu.h"
+#include "persist/rewind/runahead.h"
 #include "persist/sram_file.h"
-#include "persist/state_slot.h"
+#include "persist/states/state_slot.h"
 #include "platform/crash/quit_signals.h"
 #include "platform/clock.h"
 #include "runtime/apu.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "diagnostics/crash_report.h"
+#include "diagnostics/crash/crash_report.h"
 #include "host/app/main_loop.h"
 #include "host/audio/audio_output.h"
 #include "host/config/keybinds.h"
@@ -13,10 +13,10 @@
 #include "host/input/host_commands.h"
 #include "host/input/key_pad_bindings.h"
 #include "host/video/present.h"
-#include "persist/overlay_draw.h"
-#include "persist/rewind_filmstrip.h"
-#include "persist/rewind_ring.h"
-#include "persist/statemenu.h"
+#include "persist/overlay/overlay_draw.h"
+#include "persist/rewind/rewind_filmstrip.h"
+#include "persist/rewind/rewind_ring.h"
+#include "persist/overlay/statemenu.h"
 #include "platform/clock.h"
 #include "platform/crash/host_fatal.h"
 

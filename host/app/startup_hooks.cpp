@@ -10,9 +10,9 @@
 #include "host/video/present.h"
 #include "host/video/screenshot.h"
 #include "host/video/sdl_renderer.h"
-#include "persist/hud.h"
-#include "persist/runahead.h"
-#include "persist/state_slot.h"
+#include "persist/overlay/hud.h"
+#include "persist/rewind/runahead.h"
+#include "persist/states/state_slot.h"
 
 namespace {
 

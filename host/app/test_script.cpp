@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "diagnostics/state_dump.h"
+#include "diagnostics/dumps/state_dump.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
 #include "host/app/main_loop.h"
 #include "host/video/present.h"
-#include "persist/state_slot.h"
+#include "persist/states/state_slot.h"
 #include "platform/env.h"
 #include "platform/files/regular_file.h"
 #include "runtime/frame_counter.h"

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "apu/audio_pull.h"
-#include "apu/audio_stats.h"
-#include "apu/sdsp.h"
-#include "diagnostics/crash_report.h"
+#include "apu/output/audio_pull.h"
+#include "apu/output/audio_stats.h"
+#include "apu/sdsp/sdsp.h"
+#include "diagnostics/crash/crash_report.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
 #include "platform/host_lock.h"

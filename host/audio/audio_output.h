@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "apu/audio_pull.h"  // audio_output_rate: the rate the resampler produces for
+#include "apu/output/audio_pull.h"  // audio_output_rate: the rate the resampler produces for
 
 constexpr uint32_t audio_prime_frames = 2136;     // resampler's target fill
 constexpr uint32_t audio_queue_limit = 4096;      // back-pressure threshold

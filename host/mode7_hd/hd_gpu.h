@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ppu/mode7_capture.h"
+#include "ppu/debug/mode7_capture.h"
 
 struct hd_gpu;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/mode7_hd/hd_gpu.h"
-#include "ppu/mode7_capture.h"
+#include "ppu/debug/mode7_capture.h"
 
 // Fixed texture units of the nine inputs.
 enum hd_gpu_unit : int {

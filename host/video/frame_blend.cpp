@@ -1,6 +1,6 @@
 #include "host/video/frame_blend.h"
 
-#include "diagnostics/crash_report.h"
+#include "diagnostics/crash/crash_report.h"
 #include "host/config/host_config.h"
 
 #include <cstddef>

@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics/crash_report.h"
-#include "diagnostics/frame_dump.h"
+#include "diagnostics/crash/crash_report.h"
+#include "diagnostics/dumps/frame_dump.h"
 #include "host/video/frame_blend.h"
 #include "host/video/gl_backend.h"
 #include "host/config/host_config.h"
 #include "platform/crash/host_fatal.h"
 #include "host/app/main_loop.h"
 #include "host/video/sdl_renderer.h"
-#include "persist/hud.h"
-#include "ppu/mode7_capture.h"
+#include "persist/overlay/hud.h"
+#include "ppu/debug/mode7_capture.h"
 #include "ppu/ppu.h"
 #include "runtime/frame_counter.h"
 #include "runtime/hash.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "diagnostics/crash_report.h"
+#include "diagnostics/crash/crash_report.h"
 #include "host/config/host_config.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "diagnostics/crash_report.h"
+#include "diagnostics/crash/crash_report.h"
 #include "host/video/gl_backend.h"
 #include "host/config/host_config.h"
 #include "platform/crash/host_fatal.h"

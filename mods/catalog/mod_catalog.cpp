@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "diagnostics/coverage_switch.h"
+#include "diagnostics/coverage/coverage_switch.h"
 #include "mods/manifest/manifest_parse.h"
 
 namespace fs = std::filesystem;

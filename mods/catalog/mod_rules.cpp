@@ -1,6 +1,6 @@
 #include "mods/catalog/mod_rules.h"
 
-#include "diagnostics/coverage_switch.h"
+#include "diagnostics/coverage/coverage_switch.h"
 
 namespace {
 

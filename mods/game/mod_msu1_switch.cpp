@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "apu/msu1.h"
+#include "apu/msu1/msu1.h"
 #include "mods/catalog/mod_resource_status.h"
 #include "mods/catalog/mod_rules.h"
 #include "platform/env.h"

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <vector>
 
-#include "diagnostics/coverage_switch.h"
+#include "diagnostics/coverage/coverage_switch.h"
 #include "mods/catalog/mod_catalog.h"
 #include "mods/manifest/mod_option_validate.h"
 #include "mods/provider/mod_provider_slots.h"

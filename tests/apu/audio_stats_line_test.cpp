@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "apu/audio_stats.h"
-#include "apu/sdsp.h"
+#include "apu/output/audio_stats.h"
+#include "apu/sdsp/sdsp.h"
 #include "platform/clock.h"
 #include "tests/support/test_paths.h"
 

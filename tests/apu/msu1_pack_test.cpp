@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "apu/audio_pull.h"
-#include "apu/msu1.h"
-#include "apu/msu1_feed.h"
+#include "apu/output/audio_pull.h"
+#include "apu/msu1/msu1.h"
+#include "apu/msu1/msu1_feed.h"
 #include "platform/env.h"
 #include "tests/support/test_paths.h"
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "apu/audio_pull.h"
-#include "apu/audio_stats.h"
-#include "apu/resampler.h"
-#include "apu/sdsp.h"
+#include "apu/output/audio_pull.h"
+#include "apu/output/audio_stats.h"
+#include "apu/output/resampler.h"
+#include "apu/sdsp/sdsp.h"
 
 namespace {
 

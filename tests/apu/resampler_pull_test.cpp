@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "apu/audio_pull.h"
-#include "apu/audio_stats.h"
-#include "apu/resampler.h"
-#include "apu/sample_voices.h"
-#include "apu/sdsp.h"
+#include "apu/output/audio_pull.h"
+#include "apu/output/audio_stats.h"
+#include "apu/output/resampler.h"
+#include "apu/output/sample_voices.h"
+#include "apu/sdsp/sdsp.h"
 #include "platform/host_lock.h"
 #include "runtime/apu.h"
 #include "runtime/snes_system.h"

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "apu/sample_voices.h"
+#include "apu/output/sample_voices.h"
 
 namespace {
 

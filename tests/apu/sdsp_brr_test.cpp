@@ -1,7 +1,7 @@
 // BRR decoding: shifts, the four filters, 15-bit wrap, and block ends.
 #include <gtest/gtest.h>
 
-#include "apu/sdsp_internal.h"
+#include "apu/sdsp/sdsp_internal.h"
 #include "tests/apu/sdsp_test_support.h"
 
 namespace {

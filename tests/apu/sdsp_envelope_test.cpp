@@ -1,7 +1,7 @@
 // Envelopes: ADSR and GAIN timelines per rate, direct gain and release.
 #include <gtest/gtest.h>
 
-#include "apu/sdsp_internal.h"
+#include "apu/sdsp/sdsp_internal.h"
 #include "tests/apu/sdsp_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "persist/state_stream.h"
+#include "persist/states/state_stream.h"
 #include "runtime/apu.h"
 #include "runtime/snes_system.h"
 #include "tests/apu/sdsp_test_support.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "apu/sdsp.h"
-#include "apu/sdsp_shadow.h"
+#include "apu/sdsp/sdsp.h"
+#include "apu/sdsp/sdsp_shadow.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Properties of the constant tables typed in from the hardware documentation.
 #include <gtest/gtest.h>
 
-#include "apu/sdsp.h"
+#include "apu/sdsp/sdsp.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "apu/sdsp.h"
+#include "apu/sdsp/sdsp.h"
 
 struct dsp_bench {
     struct deleter {

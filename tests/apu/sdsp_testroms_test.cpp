@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "apu/sdsp.h"
+#include "apu/sdsp/sdsp.h"
 #include "runtime/apu.h"
 #include "runtime/cpu_context.h"
 #include "runtime/snes_system.h"

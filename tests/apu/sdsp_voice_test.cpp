@@ -1,7 +1,7 @@
 // Voices: register effects, the key-on delay, interpolation, pitch modulation.
 #include <gtest/gtest.h>
 
-#include "apu/sdsp_internal.h"
+#include "apu/sdsp/sdsp_internal.h"
 #include "tests/apu/sdsp_test_support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "apu/apu_events.h"
-#include "apu/sdsp.h"
-#include "apu/spc700_poll.h"
+#include "apu/sdsp/sdsp.h"
+#include "apu/spc700/spc700_poll.h"
 #include "tests/apu/spc700_test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "apu/spc700.h"
+#include "apu/spc700/spc700.h"
 #include "runtime/apu.h"
 
 struct spc_bench {

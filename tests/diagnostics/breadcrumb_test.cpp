@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "diagnostics/crash_report.h"
+#include "diagnostics/crash/crash_report.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/coverage_capture.h"
-#include "diagnostics/coverage_session.h"
+#include "diagnostics/coverage/coverage_capture.h"
+#include "diagnostics/coverage/coverage_session.h"
 #include "platform/env.h"
 #include "platform/files/file_replace.h"
 #include "tests/support/json_check.h"

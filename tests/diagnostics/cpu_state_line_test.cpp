@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "diagnostics/crash_handlers.h"
+#include "diagnostics/crash/crash_handlers.h"
 #include "runtime/cpu_context.h"
 
 namespace {

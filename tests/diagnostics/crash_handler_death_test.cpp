@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "diagnostics/crash_handlers.h"
-#include "diagnostics/crash_report.h"
-#include "diagnostics/post_mortem.h"
+#include "diagnostics/crash/crash_handlers.h"
+#include "diagnostics/crash/crash_report.h"
+#include "diagnostics/crash/post_mortem.h"
 #include "platform/crash/crash_signals.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/crash_report_check.h"

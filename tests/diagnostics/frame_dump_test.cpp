@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "diagnostics/bmp_file.h"
-#include "diagnostics/frame_dump.h"
+#include "diagnostics/dumps/bmp_file.h"
+#include "diagnostics/dumps/frame_dump.h"
 #include "platform/env.h"
 #include "runtime/frame_counter.h"
 #include "runtime/snes_init.h"

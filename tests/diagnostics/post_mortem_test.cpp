@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "diagnostics/crash_report.h"
-#include "diagnostics/post_mortem.h"
+#include "diagnostics/crash/crash_report.h"
+#include "diagnostics/crash/post_mortem.h"
 #include "runtime/cpu_context.h"
 #include "runtime/interp_internal.h"
 #include "runtime/recomp_stack.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "diagnostics/frame_dump.h"
-#include "diagnostics/state_dump.h"
+#include "diagnostics/dumps/frame_dump.h"
+#include "diagnostics/dumps/state_dump.h"
 #include "platform/env.h"
 #include "ppu/ppu.h"
 #include "tests/diagnostics/coverage_test_support.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "diagnostics/crash_handlers.h"
-#include "diagnostics/post_mortem.h"
-#include "diagnostics/write_log.h"
+#include "diagnostics/crash/crash_handlers.h"
+#include "diagnostics/crash/post_mortem.h"
+#include "diagnostics/dumps/write_log.h"
 #include "platform/env.h"
 #include "ppu/ppu.h"
 #include "runtime/frame_counter.h"

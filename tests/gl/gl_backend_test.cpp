@@ -16,7 +16,7 @@
 #include "host/config/host_config.h"
 #include "host/video/screenshot.h"
 #include "platform/clock.h"
-#include "ppu/mode7_capture.h"
+#include "ppu/debug/mode7_capture.h"
 #include "src/gen/game_descriptor.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_paths.h"

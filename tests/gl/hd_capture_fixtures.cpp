@@ -6,7 +6,7 @@
 #include <random>
 
 #include "host/mode7_hd/hd_gpu.h"
-#include "ppu/mode7_capture.h"
+#include "ppu/debug/mode7_capture.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "host/video/gl_api.h"
 #include "host/mode7_hd/hd_gpu.h"
-#include "ppu/mode7_capture.h"
-#include "ppu/mode7_render.h"
+#include "ppu/debug/mode7_capture.h"
+#include "ppu/render/mode7_render.h"
 #include "tests/gl/hd_reference.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/screen_compare.h"

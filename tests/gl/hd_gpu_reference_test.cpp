@@ -11,7 +11,7 @@
 
 #include "host/video/gl_api.h"
 #include "host/mode7_hd/hd_gpu.h"
-#include "ppu/mode7_capture.h"
+#include "ppu/debug/mode7_capture.h"
 #include "tests/gl/hd_capture_fixtures.h"
 #include "tests/gl/hd_reference.h"
 #include "tests/support/gl_test_context.h"

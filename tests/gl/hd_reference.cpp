@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/mode7_hd/hd_gpu.h"
-#include "ppu/mode7_capture.h"
+#include "ppu/debug/mode7_capture.h"
 
 namespace {
 

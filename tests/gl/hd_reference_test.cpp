@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "ppu/mode7_capture.h"
+#include "ppu/debug/mode7_capture.h"
 #include "tests/gl/hd_capture_fixtures.h"
 
 namespace {

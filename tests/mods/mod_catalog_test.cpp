@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "diagnostics/coverage_switch.h"
+#include "diagnostics/coverage/coverage_switch.h"
 #include "mods/catalog/mod_catalog.h"
 #include "tests/support/test_paths.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "apu/msu1.h"
+#include "apu/msu1/msu1.h"
 #include "mods/catalog/mod_manager.h"
 #include "mods/catalog/mod_resource_status.h"
 #include "mods/game/mod_runtime.h"

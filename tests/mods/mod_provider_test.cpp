@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/coverage_switch.h"
+#include "diagnostics/coverage/coverage_switch.h"
 #include "mods/catalog/mod_manager.h"
 #include "mods/provider/mod_provider_slots.h"
 #include "mods/catalog/mod_resource_status.h"

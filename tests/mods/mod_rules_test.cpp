@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "diagnostics/coverage_switch.h"
+#include "diagnostics/coverage/coverage_switch.h"
 #include "mods/manifest/mod_option_validate.h"
 #include "mods/catalog/mod_resource_status.h"
 #include "mods/catalog/mod_rom_catalog.h"

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "persist/hud.h"
-#include "persist/overlay_font.h"
+#include "persist/overlay/hud.h"
+#include "persist/overlay/overlay_font.h"
 #include "platform/clock.h"
 #include "tests/persist/overlay_image_check.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "persist/overlay_draw.h"
-#include "persist/overlay_font.h"
+#include "persist/overlay/overlay_draw.h"
+#include "persist/overlay/overlay_font.h"
 #include "tests/persist/overlay_image_check.h"
 
 namespace {

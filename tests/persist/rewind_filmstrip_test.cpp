@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "persist/rewind_filmstrip.h"
-#include "persist/rewind_ring.h"
+#include "persist/rewind/rewind_filmstrip.h"
+#include "persist/rewind/rewind_ring.h"
 #include "platform/env.h"
 #include "tests/persist/overlay_image_check.h"
 #include "tests/persist/state_machine_fixture.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/rewind_ring.h"
+#include "persist/rewind/rewind_ring.h"
 #include "platform/env.h"
 #include "tests/persist/alloc_failure.h"
 #include "tests/persist/state_machine_fixture.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "apu/sdsp.h"
-#include "persist/runahead.h"
-#include "persist/runahead_snapshot.h"
-#include "persist/state_format.h"
+#include "apu/sdsp/sdsp.h"
+#include "persist/rewind/runahead.h"
+#include "persist/rewind/runahead_snapshot.h"
+#include "persist/states/state_format.h"
 #include "platform/env.h"
 #include "runtime/frame_counter.h"
 #include "runtime/snes_init.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "persist/state_format.h"
-#include "persist/state_guard.h"
+#include "persist/states/state_format.h"
+#include "persist/states/state_guard.h"
 #include "runtime/snes_init.h"
 #include "runtime/system_serialize.h"
 #include "tests/persist/state_machine_fixture.h"

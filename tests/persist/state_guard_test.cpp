@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/state_guard.h"
+#include "persist/states/state_guard.h"
 
 namespace {
 

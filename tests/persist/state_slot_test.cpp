@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "persist/state_format.h"
-#include "persist/state_slot.h"
+#include "persist/states/state_format.h"
+#include "persist/states/state_slot.h"
 #include "runtime/snes_init.h"
 #include "tests/persist/persist_folder_fixture.h"
 #include "tests/persist/state_machine_fixture.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "persist/hud.h"
-#include "persist/state_slot.h"
-#include "persist/statemenu.h"
-#include "persist/thumbnail.h"
+#include "persist/overlay/hud.h"
+#include "persist/states/state_slot.h"
+#include "persist/overlay/statemenu.h"
+#include "persist/states/thumbnail.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "tests/persist/overlay_image_check.h"

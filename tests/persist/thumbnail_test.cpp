@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/thumbnail.h"
+#include "persist/states/thumbnail.h"
 #include "tests/persist/persist_folder_fixture.h"
 
 namespace {

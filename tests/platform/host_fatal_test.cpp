@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "diagnostics/crash_report.h"
+#include "diagnostics/crash/crash_report.h"
 #include "host/app/fatal_message_box.h"
 #include "platform/crash/host_fatal.h"
 #include "platform/env.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "apu/audio_pull.h"
+#include "apu/output/audio_pull.h"
 #include "platform/host_lock.h"
 
 namespace {

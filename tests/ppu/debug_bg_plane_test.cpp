@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ppu/debug_bg_plane.h"
+#include "ppu/debug/debug_bg_plane.h"
 #include "tests/ppu/render_scene.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ppu/extra_objects.h"
+#include "ppu/render/extra_objects.h"
 #include "tests/ppu/render_scene.h"
 
 namespace {

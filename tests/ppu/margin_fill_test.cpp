@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ppu/margin_fill.h"
+#include "ppu/widescreen/margin_fill.h"
 #include "ppu_core_fixture.h"
 #include "runtime/frame_counter.h"
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-#include "ppu/mode7_capture.h"
+#include "ppu/debug/mode7_capture.h"
 #include "ppu_core_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "ppu/mode7_render.h"
+#include "ppu/render/mode7_render.h"
 #include "tests/ppu/render_scene.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "ppu/ppu.h"
-#include "ppu/raster_log.h"
-#include "ppu/write_log.h"
+#include "ppu/debug/raster_log.h"
+#include "ppu/debug/write_log.h"
 #include "runtime/snes_system.h"
 
 struct ppu_owner {

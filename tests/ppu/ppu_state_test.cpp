@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "persist/state_stream.h"
-#include "ppu/mode7_capture.h"
+#include "persist/states/state_stream.h"
+#include "ppu/debug/mode7_capture.h"
 #include "ppu_core_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "ppu/write_log.h"
+#include "ppu/debug/write_log.h"
 #include "ppu_core_fixture.h"
 #include "runtime/frame_counter.h"
 

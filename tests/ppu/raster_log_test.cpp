@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ppu/raster_log.h"
+#include "ppu/debug/raster_log.h"
 #include "ppu_core_fixture.h"
 #include "runtime/bus.h"
 

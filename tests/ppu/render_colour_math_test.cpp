@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ppu/color_math.h"
+#include "ppu/render/color_math.h"
 
 namespace {
 

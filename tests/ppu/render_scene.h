@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ppu/ppu.h"
-#include "ppu/render.h"
+#include "ppu/render/render.h"
 
 struct render_scene {
     ppu* p;

@@ -2,7 +2,7 @@
 // rules agree.
 #include <gtest/gtest.h>
 
-#include "ppu/margin_fill.h"
+#include "ppu/widescreen/margin_fill.h"
 #include "tests/ppu/render_scene.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ppu/side_output.h"
+#include "ppu/debug/side_output.h"
 #include "tests/ppu/render_scene.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ppu/sprites.h"
+#include "ppu/render/sprites.h"
 #include "tests/ppu/render_scene.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ppu/ppu.h"
-#include "ppu/window.h"
+#include "ppu/render/window.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/env.h"
-#include "ppu/ws_rules.h"
+#include "ppu/widescreen/ws_rules.h"
 #include "tests/ppu/render_scene.h"
 
 namespace {

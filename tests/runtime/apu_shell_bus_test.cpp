@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "apu/sdsp.h"
-#include "apu/spc700.h"
+#include "apu/sdsp/sdsp.h"
+#include "apu/spc700/spc700.h"
 #include "apu_shell_test_support.h"
-#include "persist/state_stream.h"
+#include "persist/states/state_stream.h"
 
 namespace {
 

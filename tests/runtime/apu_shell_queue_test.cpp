@@ -5,8 +5,8 @@
 #include <cstring>
 #include <random>
 
-#include "apu/sdsp.h"
-#include "apu/spc700.h"
+#include "apu/sdsp/sdsp.h"
+#include "apu/spc700/spc700.h"
 #include "apu_shell_test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // between a reset and the first frame.
 #include <gtest/gtest.h>
 
-#include "apu/sdsp.h"
+#include "apu/sdsp/sdsp.h"
 #include "apu_shell_test_support.h"
 #include "platform/clock.h"
 #include "platform/env.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "diagnostics/coverage_capture.h"
-#include "diagnostics/coverage_session.h"
+#include "diagnostics/coverage/coverage_capture.h"
+#include "diagnostics/coverage/coverage_session.h"
 #include "platform/env.h"
 #include "runtime/compiled_entry.h"
 #include "runtime/hash.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "persist/state_stream.h"
+#include "persist/states/state_stream.h"
 #include "system_test_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // every 357,368 master cycles, and the S-DSP makes 32,000 samples a second.
 #include <gtest/gtest.h>
 
-#include "apu/sdsp.h"
+#include "apu/sdsp/sdsp.h"
 #include "runtime/apu.h"
 #include "runtime/cpu_context.h"
 #include "runtime/interp_bridge.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "persist/state_stream.h"
+#include "persist/states/state_stream.h"
 #include "tests/runtime/interp_flat_bus.h"
 
 namespace {

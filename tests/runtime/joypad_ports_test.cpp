@@ -1,4 +1,4 @@
-#include "persist/state_stream.h"
+#include "persist/states/state_stream.h"
 #include "system_test_fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "apu/sdsp.h"
-#include "apu/spc700.h"
+#include "apu/sdsp/sdsp.h"
+#include "apu/spc700/spc700.h"
 #include "runtime/dma.h"
 #include "runtime/joypad.h"
 #include "runtime/snes_system.h"

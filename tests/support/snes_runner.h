@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "persist/resume_record.h"
-#include "persist/state_stream.h"
+#include "persist/states/resume_record.h"
+#include "persist/states/state_stream.h"
 #include "ppu/ppu.h"
 #include "runtime/apu.h"
 #include "runtime/bus.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "apu/msu1.h"
+#include "apu/msu1/msu1.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_scratch.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "persist/state_format.h"
+#include "persist/states/state_format.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_machine.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/thumbnail.h"
+#include "persist/states/thumbnail.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_scratch.h"
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "persist/state_format.h"
+#include "persist/states/state_format.h"
 #include "coprocessors/sa1/sa1.h"
 #include "runtime/cart.h"
 #include "tests/gen/bank00/bank00_listings.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "apu/apu_events.h"
-#include "persist/state_format.h"
+#include "persist/states/state_format.h"
 #include "runtime/apu.h"
 #include "tests/gen/bank00_a400/long_entry_kit.h"
 

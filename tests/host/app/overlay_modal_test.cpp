@@ -7,9 +7,9 @@
 
 #include "host/app/overlay_modal.h"
 #include "host/video/present.h"
-#include "persist/hud.h"
-#include "persist/rewind_ring.h"
-#include "persist/statemenu.h"
+#include "persist/overlay/hud.h"
+#include "persist/rewind/rewind_ring.h"
+#include "persist/overlay/statemenu.h"
 #include "platform/env.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"

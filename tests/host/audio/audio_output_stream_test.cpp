@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "apu/audio_stats.h"
-#include "apu/sdsp.h"
+#include "apu/output/audio_stats.h"
+#include "apu/sdsp/sdsp.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
 #include "platform/host_lock.h"

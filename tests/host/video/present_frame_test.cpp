@@ -12,7 +12,7 @@
 #include "host/video/frame_blend.h"
 #include "host/config/host_config.h"
 #include "host/video/sdl_renderer.h"
-#include "persist/hud.h"
+#include "persist/overlay/hud.h"
 #include "src/gen/game_descriptor.h"
 #include "tests/support/test_paths.h"
 

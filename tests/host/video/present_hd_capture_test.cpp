@@ -9,7 +9,7 @@
 #include "host/video/gl_backend.h"
 #include "host/config/host_config.h"
 #include "host/video/present.h"
-#include "ppu/mode7_capture.h"
+#include "ppu/debug/mode7_capture.h"
 #include "src/gen/game_descriptor.h"
 #include "tests/support/snes_runner.h"
 
