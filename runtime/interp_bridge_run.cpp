@@ -306,6 +306,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
     cpu->report_brk = 1;
     interp_cpu_from_context(cpu, ctx);
     cpu_set_pc24(cpu, run.entry_address);
+    bridge_pages_check(ctx);
 
     interp_edge_record(0, run.entry_address, edge_entry, 0, ctx->S);
     run.ibr = sw.has_ibr_watch && run.entry_address >= sw.ibr_low && run.entry_address <= sw.ibr_high &&
@@ -363,8 +364,12 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
         insn_accounting = 1;
         interp_current_pc = pc24;
         ctx->insn_start_clock = ctx->master_clock;
+        cpu->pages = bridge_pages_for_step(ctx);
         int cycles = interp_cpu_step(cpu);
         if (cycles < 1) cycles = 1;
+        insn_bus_master += interp_page_cycles(cpu);
+        insn_bus_accesses += interp_page_accesses(cpu);
+        bridge_write_count += cpu->page_writes;
         insn_accounting = 0;
         if (wlog_state) interp_cpu_to_context(cpu, ctx);
         if (sw.dtrace && cpu->dp != d_before) {

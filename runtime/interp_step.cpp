@@ -1,13 +1,15 @@
 // The step: interrupt requests, WAI/STP idling and the opcode dispatch.
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "runtime/interp.h"
 #include "runtime/interp_internal.h"
 
 namespace {
 
-void branch(interp_cpu* c, bool taken) {
+INTERP_INLINE void branch(interp_cpu* c, bool taken) {
     int8_t offset = int8_t(interp_fetch8(c));
     if (!taken) return;
     c->last_cycles++;
@@ -17,7 +19,7 @@ void branch(interp_cpu* c, bool taken) {
     c->pc = target;
 }
 
-void branch_always(interp_cpu* c) {
+INTERP_INLINE void branch_always(interp_cpu* c) {
     int8_t offset = int8_t(interp_fetch8(c));
     uint16_t target = uint16_t(c->pc + offset);
     if (c->flag_e && ((target ^ c->pc) & 0xFF00)) c->last_cycles++;
@@ -25,7 +27,7 @@ void branch_always(interp_cpu* c) {
 }
 
 // Pushes and pulls of A, X and Y follow the register's width.
-void push_register(interp_cpu* c, uint16_t v, bool eight_bit) {
+INTERP_INLINE void push_register(interp_cpu* c, uint16_t v, bool eight_bit) {
     if (eight_bit) {
         interp_push8(c, uint8_t(v));
     } else {
@@ -33,7 +35,7 @@ void push_register(interp_cpu* c, uint16_t v, bool eight_bit) {
         interp_push16(c, v);
     }
 }
-uint16_t pull_register(interp_cpu* c, bool eight_bit) {
+INTERP_INLINE uint16_t pull_register(interp_cpu* c, bool eight_bit) {
     if (eight_bit) {
         uint8_t v = interp_pull8(c);
         interp_set_zn8(c, v);
@@ -45,7 +47,7 @@ uint16_t pull_register(interp_cpu* c, bool eight_bit) {
     return v;
 }
 
-void set_a(interp_cpu* c, uint16_t v) {
+INTERP_INLINE void set_a(interp_cpu* c, uint16_t v) {
     if (c->flag_m) {
         c->a = uint16_t((c->a & 0xFF00) | (v & 0xFF));
         interp_set_zn8(c, uint8_t(v));
@@ -55,7 +57,7 @@ void set_a(interp_cpu* c, uint16_t v) {
     }
 }
 
-void set_stack_pointer(interp_cpu* c, uint16_t v) { c->sp = c->flag_e ? uint16_t(0x0100 | (v & 0xFF)) : v; }
+INTERP_INLINE void set_stack_pointer(interp_cpu* c, uint16_t v) { c->sp = c->flag_e ? uint16_t(0x0100 | (v & 0xFF)) : v; }
 
 void block_move(interp_cpu* c, int step) {
     uint8_t destination = interp_fetch8(c);
@@ -75,13 +77,13 @@ void block_move(interp_cpu* c, int step) {
 }
 
 // A word pushed by one of the 65816's own stack instructions.
-void push16_wide(interp_cpu* c, uint16_t v) {
+INTERP_INLINE void push16_wide(interp_cpu* c, uint16_t v) {
     interp_push16_wide(c, v);
     interp_stack_back_to_page1(c);
 }
 
 // PEI reads its word at D + dp like [dp]: no emulation-mode page wrap.
-uint16_t pei_word(interp_cpu* c) {
+INTERP_INLINE uint16_t pei_word(interp_cpu* c) {
     uint8_t offset = interp_fetch8(c);
     interp_dp_penalty(c);
     uint16_t at = uint16_t(c->dp + offset);
@@ -378,18 +380,35 @@ static int interp_step_special(interp_cpu* cpu) {
     return -1;
 }
 
-int interp_cpu_step(interp_cpu* cpu) {
-    cpu->last_cycles = 0;
-    uint32_t requests;
-    memcpy(&requests, &cpu->irq_pending, sizeof requests);
-    if (requests != 0) {
-        int cycles = interp_step_special(cpu);
-        if (cycles >= 0) return cycles;
-    }
-    uint8_t opcode = interp_fetch8(cpu);
+// One function per opcode, the switch folded to its case: each gets only
+// the registers its own work needs, and the step ends in a tail call.
+template <uint8_t opcode>
+int interp_run_opcode(interp_cpu* cpu) {
     cpu->last_cycles = uint8_t(interp_cycle_table[opcode]);
     interp_execute(cpu, opcode);
     interp_insn_counter++;
     interp_cycle_counter += cpu->last_cycles;
     return cpu->last_cycles;
+}
+
+using interp_opcode_fn = int (*)(interp_cpu*);
+
+template <size_t... opcodes>
+constexpr std::array<interp_opcode_fn, 256> interp_opcode_table(std::index_sequence<opcodes...>) {
+    return {&interp_run_opcode<uint8_t(opcodes)>...};
+}
+
+static constexpr std::array<interp_opcode_fn, 256> opcode_handlers = interp_opcode_table(std::make_index_sequence<256>{});
+
+int interp_cpu_step(interp_cpu* cpu) {
+    cpu->page_cost = 0;
+    cpu->page_writes = 0;
+    uint32_t requests;
+    memcpy(&requests, &cpu->irq_pending, sizeof requests);
+    if (requests != 0) {
+        cpu->last_cycles = 0;
+        int cycles = interp_step_special(cpu);
+        if (cycles >= 0) return cycles;
+    }
+    return opcode_handlers[interp_fetch8(cpu)](cpu);
 }
