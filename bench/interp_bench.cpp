@@ -135,7 +135,7 @@ void run_cpu_bus(benchmark::State& state, bool page_map) {
     cpu.write8 = bus_write8;
     cpu.read16 = bus_read16;
     cpu.write16 = bus_write16;
-    if (page_map) cpu.pages = &pages->map;
+    cpu.pages = page_map ? &pages->map : &interp_no_pages;
     start_native(&cpu, 0x7E);
     uint64_t instructions = 0;
     for (auto _ : state) {

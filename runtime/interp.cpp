@@ -9,6 +9,7 @@
 #include "runtime/interp_internal.h"
 
 uint64_t interp_insn_counter = 0;
+const interp_page_map interp_no_pages = {};
 uint64_t interp_cycle_counter = 0;
 
 namespace {
@@ -21,6 +22,7 @@ void interp_brk_report_count_reset() { brk_reports = 0; }
 interp_cpu* interp_cpu_create(void* user, interp_read8_fn read8, interp_write8_fn write8) {
     interp_cpu* cpu = static_cast<interp_cpu*>(calloc(1, sizeof(interp_cpu)));
     if (cpu == nullptr) return nullptr;
+    cpu->pages = &interp_no_pages;
     cpu->user = user;
     cpu->read8 = read8;
     cpu->write8 = write8;

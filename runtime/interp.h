@@ -23,6 +23,9 @@ struct interp_page_map {
     uint8_t* open_bus;
 };
 
+// A map that serves no page: every access goes to the callbacks.
+extern const interp_page_map interp_no_pages;
+
 // The cost entry of a page whose access takes that many master cycles.
 constexpr uint32_t interp_page_cost(uint32_t master_cycles) { return 1u << 16 | master_cycles; }
 
@@ -54,11 +57,14 @@ struct interp_cpu {
     uint8_t report_brk;   // print the BRK line
     uint8_t last_cycles;  // CPU cycles of the last step
 
-    // Optional: null sends every access to the callbacks. The counts cover
-    // the accesses served from the map during the last step; the owner
-    // charges them after it (no one sees the clock inside a step).
-    const interp_page_map* pages;
-    uint32_t page_cost;    // sum of the cost entries: master cycles, accesses << 16
+    // Never null (interp_no_pages sends every access to the callbacks). The
+    // counts cover the accesses served from the map during the last step;
+    // the owner charges them after it (no one sees the clock inside a step).
+    // The cost entries add up in two sums, instruction stream and data, so
+    // that a step's accesses do not all wait on one another's sum.
+    const interp_page_map* pages = &interp_no_pages;
+    uint32_t fetch_cost;
+    uint32_t data_cost;
     uint32_t page_writes;
 };
 static_assert(offsetof(interp_cpu, a) == 40);
@@ -69,13 +75,13 @@ static_assert(offsetof(interp_cpu, flag_e) == 62);
 static_assert(offsetof(interp_cpu, report_brk) == 67);
 static_assert(offsetof(interp_cpu, report_brk) + 1 - offsetof(interp_cpu, a) == 28);
 static_assert(offsetof(interp_cpu, pages) == 72);
-static_assert(sizeof(interp_cpu) == 88);
+static_assert(sizeof(interp_cpu) == 96);
 
 constexpr size_t interp_state_image_size = 28;
 
 // The last step's accesses served from the page map, and their master cycles.
-inline uint32_t interp_page_cycles(const interp_cpu* cpu) { return cpu->page_cost & 0xFFFF; }
-inline uint32_t interp_page_accesses(const interp_cpu* cpu) { return cpu->page_cost >> 16; }
+inline uint32_t interp_page_cycles(const interp_cpu* cpu) { return (cpu->fetch_cost + cpu->data_cost) & 0xFFFF; }
+inline uint32_t interp_page_accesses(const interp_cpu* cpu) { return (cpu->fetch_cost + cpu->data_cost) >> 16; }
 
 // Data-sheet cycles for 8-bit registers, a page-aligned direct page, no page
 // crossing and no taken branch.
@@ -99,7 +105,7 @@ inline constexpr uint32_t interp_cycle_table[256] = {
 };
 
 
-// New zeroed record (no reset): no optional callbacks, report_brk = 1.
+// New zeroed record (no reset): no optional callbacks, no pages, report_brk = 1.
 interp_cpu* interp_cpu_create(void* user, interp_read8_fn read8, interp_write8_fn write8);
 void interp_cpu_destroy(interp_cpu* cpu);
 // Power-on register state; PC from the reset vector $00FFFC. Keeps report_brk.

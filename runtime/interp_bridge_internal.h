@@ -48,8 +48,9 @@ struct interp_cpu;
 struct interp_page_map;
 
 // The bridge's page map (interp_bridge_pages.cpp). The check, at the start
-// of a run, follows a new cartridge or memory; the step's view is null while
-// a write hook watches the bus and follows a change of the ROM speed.
+// of a run, follows a new cartridge or memory; the step's view serves no
+// page while a write hook watches the bus, and follows a change of the ROM
+// speed.
 void bridge_pages_check(snes_cpu_context* ctx);
 const interp_page_map* bridge_pages_for_step(snes_cpu_context* ctx);
 

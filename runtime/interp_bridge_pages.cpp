@@ -44,7 +44,7 @@ void bridge_pages_check(snes_cpu_context* ctx) {
 }
 
 const interp_page_map* bridge_pages_for_step(snes_cpu_context* ctx) {
-    if (!built || writes_watched()) return nullptr;
+    if (!built || writes_watched()) return &interp_no_pages;
     if (pages.source.fast_rom != memsel_fast_rom && bus_pages_refresh(&pages, ctx)) drop_poll_reads(&pages.map);
     return &pages.map;
 }

@@ -32,33 +32,33 @@ INTERP_INLINE uint32_t interp_page_of(uint32_t address) {
 
 // A byte access served from the page map: its cost is counted for the owner,
 // and the byte is the last one on the data bus.
+template <bool fetch>
 INTERP_INLINE void interp_page_access(interp_cpu* c, const interp_page_map* m, uint32_t page, uint8_t value,
                                       uint32_t count) {
-    c->page_cost += count * m->cost[page];
+    (fetch ? c->fetch_cost : c->data_cost) += count * m->cost[page];
     *m->open_bus = value;
 }
 
+template <bool fetch = false>
 INTERP_INLINE uint8_t interp_read8(interp_cpu* c, uint32_t address) {
-    if (const interp_page_map* m = c->pages) {
-        const uint32_t page = interp_page_of(address);
-        if (const uint8_t* base = m->read[page]) {
-            const uint8_t value = base[address & interp_page_mask];
-            interp_page_access(c, m, page, value, 1);
-            return value;
-        }
+    const interp_page_map* m = c->pages;
+    const uint32_t page = interp_page_of(address);
+    if (const uint8_t* base = m->read[page]) {
+        const uint8_t value = base[address & interp_page_mask];
+        interp_page_access<fetch>(c, m, page, value, 1);
+        return value;
     }
     return c->read8(c->user, address);
 }
 
 INTERP_INLINE void interp_write8(interp_cpu* c, uint32_t address, uint8_t value) {
-    if (const interp_page_map* m = c->pages) {
-        const uint32_t page = interp_page_of(address);
-        if (uint8_t* base = m->write[page]) {
-            base[address & interp_page_mask] = value;
-            interp_page_access(c, m, page, value, 1);
-            c->page_writes++;
-            return;
-        }
+    const interp_page_map* m = c->pages;
+    const uint32_t page = interp_page_of(address);
+    if (uint8_t* base = m->write[page]) {
+        base[address & interp_page_mask] = value;
+        interp_page_access<false>(c, m, page, value, 1);
+        c->page_writes++;
+        return;
     }
     c->write8(c->user, address, value);
 }
@@ -71,36 +71,35 @@ INTERP_INLINE uint8_t* interp_page_word(uint8_t* const* table, uint32_t low, uin
     return base != nullptr ? base + (low & interp_page_mask) : nullptr;
 }
 
+template <bool fetch = false>
 INTERP_INLINE uint16_t interp_read16(interp_cpu* c, uint32_t low, uint32_t high) {
-    if (const interp_page_map* m = c->pages) {
-        if (const uint8_t* at = interp_page_word(m->read, low, high)) {
-            const uint16_t word = uint16_t(at[0] | at[1] << 8);
-            interp_page_access(c, m, interp_page_of(low), at[1], 2);
-            return word;
-        }
+    const interp_page_map* m = c->pages;
+    if (const uint8_t* at = interp_page_word(m->read, low, high)) {
+        const uint16_t word = uint16_t(at[0] | at[1] << 8);
+        interp_page_access<fetch>(c, m, interp_page_of(low), at[1], 2);
+        return word;
     }
     uint16_t word;
     if (c->read16 != nullptr && c->read16(c->user, low, high, &word)) return word;
-    uint8_t first = interp_read8(c, low);
-    return uint16_t(first | interp_read8(c, high) << 8);
+    uint8_t first = interp_read8<fetch>(c, low);
+    return uint16_t(first | interp_read8<fetch>(c, high) << 8);
 }
 INTERP_INLINE uint16_t interp_read16(interp_cpu* c, interp_pair p) { return interp_read16(c, p.low, p.high); }
 
 // Read-modify-write results write the high byte first, so the low byte is
 // the last on the bus; stores end with the high byte.
 INTERP_INLINE void interp_write16(interp_cpu* c, interp_pair p, uint16_t value, uint8_t high_first) {
-    if (const interp_page_map* m = c->pages) {
-        if (uint8_t* at = interp_page_word(m->write, p.low, p.high)) {
-            at[0] = uint8_t(value);
-            at[1] = uint8_t(value >> 8);
-            if (high_first) {
-                interp_page_access(c, m, interp_page_of(p.low), uint8_t(value), 2);
-            } else {
-                interp_page_access(c, m, interp_page_of(p.low), uint8_t(value >> 8), 2);
-            }
-            c->page_writes += 2;
-            return;
+    const interp_page_map* m = c->pages;
+    if (uint8_t* at = interp_page_word(m->write, p.low, p.high)) {
+        at[0] = uint8_t(value);
+        at[1] = uint8_t(value >> 8);
+        if (high_first) {
+            interp_page_access<false>(c, m, interp_page_of(p.low), uint8_t(value), 2);
+        } else {
+            interp_page_access<false>(c, m, interp_page_of(p.low), uint8_t(value >> 8), 2);
         }
+        c->page_writes += 2;
+        return;
     }
     if (c->write16 != nullptr && c->write16(c->user, p.low, p.high, value, high_first)) return;
     if (high_first) {
@@ -118,13 +117,13 @@ INTERP_INLINE uint32_t interp_bank0_next(uint32_t address) { return (address + 1
 // ---- instruction stream ----------------------------------------------------
 
 INTERP_INLINE uint8_t interp_fetch8(interp_cpu* c) {
-    uint8_t v = interp_read8(c, uint32_t(c->pb) << 16 | c->pc);
+    uint8_t v = interp_read8<true>(c, uint32_t(c->pb) << 16 | c->pc);
     c->pc = uint16_t(c->pc + 1);
     return v;
 }
 INTERP_INLINE uint16_t interp_fetch16(interp_cpu* c) {
     uint32_t bank = uint32_t(c->pb) << 16;
-    uint16_t v = interp_read16(c, bank | c->pc, bank | uint16_t(c->pc + 1));
+    uint16_t v = interp_read16<true>(c, bank | c->pc, bank | uint16_t(c->pc + 1));
     c->pc = uint16_t(c->pc + 2);
     return v;
 }

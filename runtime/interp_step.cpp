@@ -401,7 +401,8 @@ constexpr std::array<interp_opcode_fn, 256> interp_opcode_table(std::index_seque
 static constexpr std::array<interp_opcode_fn, 256> opcode_handlers = interp_opcode_table(std::make_index_sequence<256>{});
 
 int interp_cpu_step(interp_cpu* cpu) {
-    cpu->page_cost = 0;
+    cpu->fetch_cost = 0;
+    cpu->data_cost = 0;
     cpu->page_writes = 0;
     uint32_t requests;
     memcpy(&requests, &cpu->irq_pending, sizeof requests);
