@@ -60,12 +60,12 @@ struct interp_cpu {
     // Never null (interp_no_pages sends every access to the callbacks). The
     // counts cover the accesses served from the map during the last step;
     // the owner charges them after it (no one sees the clock inside a step).
-    // The cost entries add up in two sums, instruction stream and data, so
-    // that a step's accesses do not all wait on one another's sum.
+    // The cost entries add up in three sums, instruction stream, data reads
+    // and writes, so that a step's accesses do not all queue on one sum.
     const interp_page_map* pages = &interp_no_pages;
     uint32_t fetch_cost;
-    uint32_t data_cost;
-    uint32_t page_writes;
+    uint32_t read_cost;
+    uint32_t write_cost;
 };
 static_assert(offsetof(interp_cpu, a) == 40);
 static_assert(offsetof(interp_cpu, dp) == 50);
@@ -79,9 +79,14 @@ static_assert(sizeof(interp_cpu) == 96);
 
 constexpr size_t interp_state_image_size = 28;
 
-// The last step's accesses served from the page map, and their master cycles.
-inline uint32_t interp_page_cycles(const interp_cpu* cpu) { return (cpu->fetch_cost + cpu->data_cost) & 0xFFFF; }
-inline uint32_t interp_page_accesses(const interp_cpu* cpu) { return (cpu->fetch_cost + cpu->data_cost) >> 16; }
+// The last step's accesses served from the page map: their master cycles,
+// their number and how many of them were writes.
+inline uint32_t interp_page_cost_sum(const interp_cpu* cpu) {
+    return cpu->fetch_cost + cpu->read_cost + cpu->write_cost;
+}
+inline uint32_t interp_page_cycles(const interp_cpu* cpu) { return interp_page_cost_sum(cpu) & 0xFFFF; }
+inline uint32_t interp_page_accesses(const interp_cpu* cpu) { return interp_page_cost_sum(cpu) >> 16; }
+inline uint32_t interp_page_writes(const interp_cpu* cpu) { return cpu->write_cost >> 16; }
 
 // Data-sheet cycles for 8-bit registers, a page-aligned direct page, no page
 // crossing and no taken branch.

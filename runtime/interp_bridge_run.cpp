@@ -382,7 +382,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
         if (cycles < 1) cycles = 1;
         insn_bus_master += interp_page_cycles(cpu);
         insn_bus_accesses += interp_page_accesses(cpu);
-        bridge_write_count += cpu->page_writes;
+        bridge_write_count += interp_page_writes(cpu);
         insn_accounting = 0;
         if (wlog_state) interp_cpu_to_context(cpu, ctx);
         if (sw.dtrace && cpu->dp != d_before) {

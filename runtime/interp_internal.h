@@ -32,10 +32,15 @@ INTERP_INLINE uint32_t interp_page_of(uint32_t address) {
 
 // A byte access served from the page map: its cost is counted for the owner,
 // and the byte is the last one on the data bus.
-template <bool fetch>
+enum interp_access_kind { interp_access_fetch, interp_access_read, interp_access_write };
+
+template <interp_access_kind kind>
 INTERP_INLINE void interp_page_access(interp_cpu* c, const interp_page_map* m, uint32_t page, uint8_t value,
                                       uint32_t count) {
-    (fetch ? c->fetch_cost : c->data_cost) += count * m->cost[page];
+    uint32_t& sum = kind == interp_access_fetch  ? c->fetch_cost
+                    : kind == interp_access_read ? c->read_cost
+                                                 : c->write_cost;
+    sum += count * m->cost[page];
     *m->open_bus = value;
 }
 
@@ -45,7 +50,7 @@ INTERP_INLINE uint8_t interp_read8(interp_cpu* c, uint32_t address) {
     const uint32_t page = interp_page_of(address);
     if (const uint8_t* base = m->read[page]) {
         const uint8_t value = base[address & interp_page_mask];
-        interp_page_access<fetch>(c, m, page, value, 1);
+        interp_page_access<fetch ? interp_access_fetch : interp_access_read>(c, m, page, value, 1);
         return value;
     }
     return c->read8(c->user, address);
@@ -56,8 +61,7 @@ INTERP_INLINE void interp_write8(interp_cpu* c, uint32_t address, uint8_t value)
     const uint32_t page = interp_page_of(address);
     if (uint8_t* base = m->write[page]) {
         base[address & interp_page_mask] = value;
-        interp_page_access<false>(c, m, page, value, 1);
-        c->page_writes++;
+        interp_page_access<interp_access_write>(c, m, page, value, 1);
         return;
     }
     c->write8(c->user, address, value);
@@ -76,7 +80,7 @@ INTERP_INLINE uint16_t interp_read16(interp_cpu* c, uint32_t low, uint32_t high)
     const interp_page_map* m = c->pages;
     if (const uint8_t* at = interp_page_word(m->read, low, high)) {
         const uint16_t word = uint16_t(at[0] | at[1] << 8);
-        interp_page_access<fetch>(c, m, interp_page_of(low), at[1], 2);
+        interp_page_access<fetch ? interp_access_fetch : interp_access_read>(c, m, interp_page_of(low), at[1], 2);
         return word;
     }
     uint16_t word;
@@ -94,11 +98,10 @@ INTERP_INLINE void interp_write16(interp_cpu* c, interp_pair p, uint16_t value, 
         at[0] = uint8_t(value);
         at[1] = uint8_t(value >> 8);
         if (high_first) {
-            interp_page_access<false>(c, m, interp_page_of(p.low), uint8_t(value), 2);
+            interp_page_access<interp_access_write>(c, m, interp_page_of(p.low), uint8_t(value), 2);
         } else {
-            interp_page_access<false>(c, m, interp_page_of(p.low), uint8_t(value >> 8), 2);
+            interp_page_access<interp_access_write>(c, m, interp_page_of(p.low), uint8_t(value >> 8), 2);
         }
-        c->page_writes += 2;
         return;
     }
     if (c->write16 != nullptr && c->write16(c->user, p.low, p.high, value, high_first)) return;

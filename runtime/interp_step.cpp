@@ -400,16 +400,28 @@ constexpr std::array<interp_opcode_fn, 256> interp_opcode_table(std::index_seque
 
 static constexpr std::array<interp_opcode_fn, 256> opcode_handlers = interp_opcode_table(std::make_index_sequence<256>{});
 
+// The opcode fetch and its dispatch, as a tail call.
+static INTERP_INLINE int interp_dispatch(interp_cpu* cpu) { return opcode_handlers[interp_fetch8(cpu)](cpu); }
+
+// The step's rare paths, kept out of the common one so that it needs no
+// registers saved: a request, WAI or STP pending, or an opcode the page map
+// does not serve.
+[[gnu::noinline]] static int interp_step_requested(interp_cpu* cpu) {
+    cpu->last_cycles = 0;
+    int cycles = interp_step_special(cpu);
+    if (cycles >= 0) return cycles;
+    return interp_dispatch(cpu);
+}
+[[gnu::noinline]] static int interp_step_from_callbacks(interp_cpu* cpu) { return interp_dispatch(cpu); }
+
 int interp_cpu_step(interp_cpu* cpu) {
     cpu->fetch_cost = 0;
-    cpu->data_cost = 0;
-    cpu->page_writes = 0;
+    cpu->read_cost = 0;
+    cpu->write_cost = 0;
     uint32_t requests;
     memcpy(&requests, &cpu->irq_pending, sizeof requests);
-    if (requests != 0) {
-        cpu->last_cycles = 0;
-        int cycles = interp_step_special(cpu);
-        if (cycles >= 0) return cycles;
-    }
-    return opcode_handlers[interp_fetch8(cpu)](cpu);
+    if (requests != 0) return interp_step_requested(cpu);
+    if (cpu->pages->read[interp_page_of(uint32_t(cpu->pb) << 16 | cpu->pc)] == nullptr)
+        return interp_step_from_callbacks(cpu);
+    return interp_dispatch(cpu);
 }

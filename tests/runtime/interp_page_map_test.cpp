@@ -71,7 +71,7 @@ struct mapped_run {
         access_count spent;
         spent.cycles = count.cycles - before.cycles + interp_page_cycles(&bus.cpu);
         spent.accesses = count.accesses - before.accesses + interp_page_accesses(&bus.cpu);
-        spent.writes = count.writes - before.writes + bus.cpu.page_writes;
+        spent.writes = count.writes - before.writes + interp_page_writes(&bus.cpu);
         spent.open_bus = count.open_bus;
         return spent;
     }
