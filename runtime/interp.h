@@ -1,6 +1,7 @@
 // 65816 instruction interpreter over an abstract memory. It knows nothing of
 // the console: every access goes through the callbacks its owner installs
-// (the interpreter bridge for the main CPU, the SA-1 for its own program).
+// (the interpreter bridge for the main CPU, the SA-1 for its own program),
+// or through the page map of plain memory the owner may hand it.
 #pragma once
 #include <cstddef>
 #include <cstdint>
