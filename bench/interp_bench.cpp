@@ -1,13 +1,16 @@
 // Emulated 65816 instructions per host second: on a flat 16 MiB memory (with
 // and without the word callbacks) and through the CPU bus with its access
-// cycles, as the interpreter bridge's callbacks use it. "x_real" is the rate
+// cycles, as the interpreter bridge uses it: plain pages straight from the
+// bus's page map, the rest through the callbacks (also measured alone). "x_real" is the rate
 // over a real 65816's ~2.68 M instructions per second.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "runtime/bus.h"
+#include "runtime/bus_pages.h"
 #include "runtime/cpu_context.h"
 #include "runtime/interp.h"
 
@@ -118,30 +121,40 @@ bool bus_write16(void* user, uint32_t low, uint32_t high, uint16_t value, uint8_
     return true;
 }
 
-void BM_interp_cpu_bus(benchmark::State& state) {
+void run_cpu_bus(benchmark::State& state, bool page_map) {
     std::vector<uint8_t> wram(0x20000, 0);
     memcpy(&wram[0x2000], loop_program, sizeof loop_program);
     memcpy(&wram[0x2020], loop_subroutine, sizeof loop_subroutine);
     snes_cpu_context ctx;
     snes_cpu_context_init(&ctx, wram.data());
+    auto pages = std::make_unique<bus_pages>();
+    bus_pages_build(pages.get(), &ctx);
     interp_cpu cpu{};
     cpu.user = &ctx;
     cpu.read8 = bus_read8;
     cpu.write8 = bus_write8;
     cpu.read16 = bus_read16;
     cpu.write16 = bus_write16;
+    cpu.pages = page_map ? &pages->map : &interp_no_pages;
     start_native(&cpu, 0x7E);
     uint64_t instructions = 0;
     for (auto _ : state) {
-        for (int i = 0; i < steps_per_iteration; i++) interp_cpu_step(&cpu);
+        for (int i = 0; i < steps_per_iteration; i++) {
+            interp_cpu_step(&cpu);
+            ctx.master_clock += interp_page_cycles(&cpu);
+        }
         instructions += steps_per_iteration;
     }
     benchmark::DoNotOptimize(ctx.master_clock);
     report(state, instructions);
 }
 
+void BM_interp_cpu_bus(benchmark::State& state) { run_cpu_bus(state, true); }
+void BM_interp_cpu_bus_callbacks(benchmark::State& state) { run_cpu_bus(state, false); }
+
 }  // namespace
 
 BENCHMARK(BM_interp_flat_byte_callbacks);
 BENCHMARK(BM_interp_flat_word_callbacks);
 BENCHMARK(BM_interp_cpu_bus);
+BENCHMARK(BM_interp_cpu_bus_callbacks);

@@ -15,44 +15,11 @@ namespace {
 
 constexpr uint32_t touch_step = 256;
 
-inline bool is_wram_bank(uint8_t bank) { return (bank & 0xFE) == 0x7E; }
-
-inline bool in_io_window(uint16_t address) { return address >= 0x2000 && address < 0x6000; }
-
 inline bool in_apu_ports(uint16_t address) { return address >= 0x2140 && address < 0x2180; }
 
 inline void touch_io(uint16_t address) {
     io_touch_count += touch_step;
     if (in_apu_ports(address)) apu_touch_count += touch_step;
-}
-
-// The WRAM index of a byte that the CPU bus serves from work RAM, or -1.
-inline int32_t wram_index_fast(uint8_t bank, uint16_t address) {
-    if (is_wram_bank(bank)) return int32_t((bank & 1) << 16 | address);
-    if (bus_is_system_bank(bank) && address < 0x2000) return address;
-    return -1;
-}
-
-// The coprocessor windows that the CPU bus hands to the cartridge itself.
-inline bool in_chip_window(const snes_cart* cart, uint8_t bank, uint16_t address) {
-    if (cart == nullptr) return false;
-    switch (cart->type) {
-    case cart_type_superfx:
-    case cart_type_sa1:
-        return true;
-    case cart_type_cx4:
-        return bus_is_system_bank(bank) && address >= 0x6000 && address < 0x8000;
-    case cart_type_dsp1:
-    case cart_type_dsp1_hirom:
-        return (bank & 0x7F) < 0x20 && address >= 0x6000 && address < 0x8000;
-    default:
-        return false;
-    }
-}
-
-inline bool in_lorom_open_bus(const snes_cart* cart, uint8_t bank, uint16_t address) {
-    return cart != nullptr && cart->type == cart_type_lorom && (bank & 0x7F) < 0x40 && address >= 0x6000 &&
-           address < 0x8000;
 }
 
 inline void note_write(uint8_t bank, uint16_t address, uint16_t value, int width) {
@@ -70,17 +37,17 @@ uint8_t snes_read8(snes_cpu_context* ctx, uint8_t bank, uint16_t address) {
     snes_cart* cart = bus_cart();
     if (cart != nullptr) cart_set_bus_addr(cart, bank, address);
     uint8_t value;
-    int32_t index = wram_index_fast(bank, address);
+    int32_t index = bus_wram_index(bank, address);
     if (index >= 0) {
         value = ctx->wram[index];
-    } else if (bus_is_system_bank(bank) && in_io_window(address)) {
+    } else if (bus_is_system_bank(bank) && bus_in_io_window(address)) {
         touch_io(address);
         value = io_dispatch_read(address, ctx->open_bus);
-    } else if (in_chip_window(cart, bank, address)) {
+    } else if (bus_in_chip_window(cart, bank, address)) {
         value = cart_read(cart, bank, address);
     } else if (int32_t offset = snes_sram_offset(bank, address); offset >= 0) {
         value = cart->sram[offset];
-    } else if (in_lorom_open_bus(cart, bank, address)) {
+    } else if (bus_in_lorom_open_bus(cart, bank, address)) {
         return ctx->open_bus;
     } else {
         const uint8_t* p = rom_ptr_fallback(uint32_t(bank) << 16 | address);
@@ -97,13 +64,13 @@ uint16_t snes_read16(snes_cpu_context* ctx, uint8_t bank, uint16_t address) {
     const uint16_t next = uint16_t(address + 1);
     uint8_t low;
     uint8_t high;
-    int32_t index = wram_index_fast(bank, address);
+    int32_t index = bus_wram_index(bank, address);
     if (index >= 0) {
         low = ctx->wram[index];
         ctx->open_bus = low;  // the data bus carried the low byte
-        int32_t next_index = wram_index_fast(bank, next);
+        int32_t next_index = bus_wram_index(bank, next);
         high = next_index >= 0 ? ctx->wram[next_index] : snes_read8(ctx, bank, next);
-    } else if (bus_is_system_bank(bank) && in_io_window(address)) {
+    } else if (bus_is_system_bank(bank) && bus_in_io_window(address)) {
         touch_io(address);
         if (in_apu_ports(address)) {
             uint16_t word = io_dispatch_read16(address);
@@ -112,18 +79,18 @@ uint16_t snes_read16(snes_cpu_context* ctx, uint8_t bank, uint16_t address) {
         }
         low = io_dispatch_read(address, ctx->open_bus);
         high = io_dispatch_read(next, low);
-    } else if (in_chip_window(cart, bank, address)) {
+    } else if (bus_in_chip_window(cart, bank, address)) {
         low = cart_read(cart, bank, address);
         ctx->open_bus = low;
         // At $FFFF the word wraps to $0000 of the bank, which in the system
         // banks is work RAM rather than the chip's window.
-        high = next != 0 && in_chip_window(cart, bank, next) ? cart_read(cart, bank, next) : snes_read8(ctx, bank, next);
+        high = next != 0 && bus_in_chip_window(cart, bank, next) ? cart_read(cart, bank, next) : snes_read8(ctx, bank, next);
     } else if (int32_t offset = snes_sram_offset(bank, address); offset >= 0) {
         low = cart->sram[offset];
         ctx->open_bus = low;
         int32_t next_offset = snes_sram_offset(bank, next);
         high = next_offset >= 0 ? cart->sram[next_offset] : snes_read8(ctx, bank, next);
-    } else if (in_lorom_open_bus(cart, bank, address)) {
+    } else if (bus_in_lorom_open_bus(cart, bank, address)) {
         low = snes_read8(ctx, bank, address);
         high = snes_read8(ctx, bank, next);
     } else {
@@ -151,13 +118,13 @@ void snes_write8(snes_cpu_context* ctx, uint8_t bank, uint16_t address, uint8_t 
     if (cart != nullptr) cart_set_bus_addr(cart, bank, address);
     ctx->open_bus = value;
     note_write(bank, address, value, 1);
-    int32_t index = wram_index_fast(bank, address);
+    int32_t index = bus_wram_index(bank, address);
     if (index >= 0) {
         ctx->wram[index] = value;
-    } else if (bus_is_system_bank(bank) && in_io_window(address)) {
+    } else if (bus_is_system_bank(bank) && bus_in_io_window(address)) {
         touch_io(address);
         io_dispatch_write(address, value);
-    } else if (in_chip_window(cart, bank, address)) {
+    } else if (bus_in_chip_window(cart, bank, address)) {
         cart_write(cart, bank, address, value);
     } else if (int32_t offset = snes_sram_offset(bank, address); offset >= 0) {
         cart->sram[offset] = value;
@@ -173,21 +140,21 @@ void snes_write16(snes_cpu_context* ctx, uint8_t bank, uint16_t address, uint16_
     const uint8_t high = uint8_t(value >> 8);
     ctx->open_bus = low;
     note_write(bank, address, value, 2);
-    int32_t index = wram_index_fast(bank, address);
+    int32_t index = bus_wram_index(bank, address);
     if (index >= 0) {
-        if (wram_index_fast(bank, next) == index + 1) {
+        if (bus_wram_index(bank, next) == index + 1) {
             ctx->wram[index] = low;
             ctx->wram[index + 1] = high;
         } else {
             snes_write8(ctx, bank, address, low);
             snes_write8(ctx, bank, next, high);
         }
-    } else if (bus_is_system_bank(bank) && in_io_window(address)) {
+    } else if (bus_is_system_bank(bank) && bus_in_io_window(address)) {
         touch_io(address);
         io_dispatch_write16(address, value);
-    } else if (in_chip_window(cart, bank, address)) {
+    } else if (bus_in_chip_window(cart, bank, address)) {
         cart_write(cart, bank, address, low);
-        if (next != 0 && in_chip_window(cart, bank, next)) {
+        if (next != 0 && bus_in_chip_window(cart, bank, next)) {
             cart_write(cart, bank, next, high);
         } else {
             snes_write8(ctx, bank, next, high);
@@ -229,4 +196,4 @@ int32_t snes_sram_offset(uint8_t bank, uint16_t address) {
     }
 }
 
-int32_t snes_wram_index(uint8_t bank, uint16_t address) { return wram_index_fast(bank, address); }
+int32_t snes_wram_index(uint8_t bank, uint16_t address) { return bus_wram_index(bank, address); }

@@ -9,6 +9,7 @@
 #include "runtime/interp_internal.h"
 
 uint64_t interp_insn_counter = 0;
+const interp_page_map interp_no_pages = {};
 uint64_t interp_cycle_counter = 0;
 
 namespace {
@@ -18,30 +19,10 @@ int brk_reports = 0;
 
 void interp_brk_report_count_reset() { brk_reports = 0; }
 
-// Data-sheet cycles for 8-bit registers, a page-aligned direct page, no page
-// crossing and no taken branch.
-const uint32_t interp_cycle_table[256] = {
-    7, 6, 7, 4, 5, 3, 5, 6, 3, 2, 2, 4, 6, 4, 6, 5,  // $00
-    2, 5, 5, 7, 5, 4, 6, 6, 2, 4, 2, 2, 6, 4, 7, 5,  // $10
-    6, 6, 8, 4, 3, 3, 5, 6, 4, 2, 2, 5, 4, 4, 6, 5,  // $20
-    2, 5, 5, 7, 4, 4, 6, 6, 2, 4, 2, 2, 4, 4, 7, 5,  // $30
-    6, 6, 2, 4, 7, 3, 5, 6, 3, 2, 2, 3, 3, 4, 6, 5,  // $40
-    2, 5, 5, 7, 7, 4, 6, 6, 2, 4, 3, 2, 4, 4, 7, 5,  // $50
-    6, 6, 6, 4, 3, 3, 5, 6, 4, 2, 2, 6, 5, 4, 6, 5,  // $60
-    2, 5, 5, 7, 4, 4, 6, 6, 2, 4, 4, 2, 6, 4, 7, 5,  // $70
-    3, 6, 4, 4, 3, 3, 3, 6, 2, 2, 2, 3, 4, 4, 4, 5,  // $80
-    2, 6, 5, 7, 4, 4, 4, 6, 2, 5, 2, 2, 4, 5, 5, 5,  // $90
-    2, 6, 2, 4, 3, 3, 3, 6, 2, 2, 2, 4, 4, 4, 4, 5,  // $A0
-    2, 5, 5, 7, 4, 4, 4, 6, 2, 4, 2, 2, 4, 4, 4, 5,  // $B0
-    2, 6, 3, 4, 3, 3, 5, 6, 2, 2, 2, 3, 4, 4, 6, 5,  // $C0
-    2, 5, 5, 7, 6, 4, 6, 6, 2, 4, 3, 3, 6, 4, 7, 5,  // $D0
-    2, 6, 3, 4, 3, 3, 5, 6, 2, 2, 2, 3, 4, 4, 6, 5,  // $E0
-    2, 5, 5, 7, 5, 4, 6, 6, 2, 4, 4, 2, 8, 4, 7, 5,  // $F0
-};
-
 interp_cpu* interp_cpu_create(void* user, interp_read8_fn read8, interp_write8_fn write8) {
     interp_cpu* cpu = static_cast<interp_cpu*>(calloc(1, sizeof(interp_cpu)));
     if (cpu == nullptr) return nullptr;
+    cpu->pages = &interp_no_pages;
     cpu->user = user;
     cpu->read8 = read8;
     cpu->write8 = write8;

@@ -45,6 +45,14 @@ const interp_bridge_switches& interp_switches();
 inline bool bridge_system_bank(uint8_t bank) { return bank < 0x40 || (bank >= 0x80 && bank < 0xC0); }
 
 struct interp_cpu;
+struct interp_page_map;
+
+// The bridge's page map (interp_bridge_pages.cpp). The check, at the start
+// of a run, follows a new cartridge or memory; the step's view serves no
+// page while a write hook watches the bus, and follows a change of the ROM
+// speed.
+void bridge_pages_check(snes_cpu_context* ctx);
+const interp_page_map* bridge_pages_for_step(snes_cpu_context* ctx);
 
 // The quiescent ring of a scheduler run: the machine state of the last 64
 // steps, bucketed by a hash of that state, to find a loop that repeats

@@ -1,6 +1,7 @@
 // The run loop: executes guest code in the interpreter on the main CPU
 // context, keeps the timing, calls compiled bodies out after JSR/JSL, and in
 // scheduler mode stops at interrupts, the deadline, WAI and idle spins.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +79,16 @@ void cpu_set_pc24(interp_cpu* cpu, uint32_t pc24) {
     cpu->pc = uint16_t(pc24);
 }
 
+// The opcode the step will fetch, read ahead (uncharged) for the run's
+// records: from the page map when it serves the address, as the bus would.
+uint8_t opcode_at(snes_cpu_context* ctx, const interp_page_map* pages, uint32_t pc24) {
+    if (const uint8_t* base = pages->read[pc24 >> interp_page_bits]) {
+        ctx->open_bus = base[pc24 & interp_page_mask];
+        return ctx->open_bus;
+    }
+    return bridge_read8(ctx, pc24);
+}
+
 uint8_t coverage_bits(const interp_cpu* cpu) { return uint8_t(cpu->flag_m * 2 + cpu->flag_x + cpu->flag_e * 4); }
 
 // A call or jump gap the coverage capture should learn about: observed.
@@ -95,10 +106,10 @@ struct run_state {
     uint32_t entry_address;
     uint32_t entry_path[8];
     int path_length;
-    uint32_t trace_ring[256];
     long total_steps;
     uint8_t last_op;
     bool ibr;  // this run is watched (OSTREL_IBRWATCH)
+    uint32_t trace_ring[256];  // last: cleared only for the diagnostics that read it
 };
 
 // Scheduler stop: resume record, resume address, registers back.
@@ -291,7 +302,9 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
                    uint32_t* return_out, int mode, int rti_flag) {
     const interp_bridge_switches& sw = interp_switches();
     run_state run;
-    memset(&run, 0, sizeof run);
+    memset(static_cast<void*>(&run), 0, offsetof(run_state, trace_ring));
+    if (sw.trace || sw.trap_badpb || sw.step_watch) memset(run.trace_ring, 0, sizeof run.trace_ring);
+    run.cpu.pages = &interp_no_pages;
     run.ctx = ctx;
     run.sched = mode != interp_mode_nested;
     run.rti_flag = rti_flag;
@@ -306,6 +319,7 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
     cpu->report_brk = 1;
     interp_cpu_from_context(cpu, ctx);
     cpu_set_pc24(cpu, run.entry_address);
+    bridge_pages_check(ctx);
 
     interp_edge_record(0, run.entry_address, edge_entry, 0, ctx->S);
     run.ibr = sw.has_ibr_watch && run.entry_address >= sw.ibr_low && run.entry_address <= sw.ibr_high &&
@@ -341,8 +355,9 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
             if (quiescent_test(&ring, cpu, i)) return sched_stop(&run, resume_quiescent);
         }
 
+        cpu->pages = bridge_pages_for_step(ctx);
         const uint32_t pc24 = cpu_pc24(cpu);
-        const uint8_t op = bridge_read8(ctx, pc24);
+        const uint8_t op = opcode_at(ctx, cpu->pages, pc24);
         if (run.path_length < 8) run.entry_path[run.path_length++] = pc24 << 8 | op;
         if (sw.trace) run.trace_ring[uint64_t(run.total_steps) % 256] = pc24 << 8 | op;
         interp_step_record_add(pc24, cpu->sp, op);
@@ -365,6 +380,9 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
         ctx->insn_start_clock = ctx->master_clock;
         int cycles = interp_cpu_step(cpu);
         if (cycles < 1) cycles = 1;
+        insn_bus_master += interp_page_cycles(cpu);
+        insn_bus_accesses += interp_page_accesses(cpu);
+        bridge_write_count += interp_page_writes(cpu);
         insn_accounting = 0;
         if (wlog_state) interp_cpu_to_context(cpu, ctx);
         if (sw.dtrace && cpu->dp != d_before) {

@@ -1,13 +1,15 @@
 // The step: interrupt requests, WAI/STP idling and the opcode dispatch.
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "runtime/interp.h"
 #include "runtime/interp_internal.h"
 
 namespace {
 
-void branch(interp_cpu* c, bool taken) {
+INTERP_INLINE void branch(auto c, bool taken) {
     int8_t offset = int8_t(interp_fetch8(c));
     if (!taken) return;
     c->last_cycles++;
@@ -17,7 +19,7 @@ void branch(interp_cpu* c, bool taken) {
     c->pc = target;
 }
 
-void branch_always(interp_cpu* c) {
+INTERP_INLINE void branch_always(auto c) {
     int8_t offset = int8_t(interp_fetch8(c));
     uint16_t target = uint16_t(c->pc + offset);
     if (c->flag_e && ((target ^ c->pc) & 0xFF00)) c->last_cycles++;
@@ -25,7 +27,7 @@ void branch_always(interp_cpu* c) {
 }
 
 // Pushes and pulls of A, X and Y follow the register's width.
-void push_register(interp_cpu* c, uint16_t v, bool eight_bit) {
+INTERP_INLINE void push_register(auto c, uint16_t v, bool eight_bit) {
     if (eight_bit) {
         interp_push8(c, uint8_t(v));
     } else {
@@ -33,7 +35,7 @@ void push_register(interp_cpu* c, uint16_t v, bool eight_bit) {
         interp_push16(c, v);
     }
 }
-uint16_t pull_register(interp_cpu* c, bool eight_bit) {
+INTERP_INLINE uint16_t pull_register(auto c, bool eight_bit) {
     if (eight_bit) {
         uint8_t v = interp_pull8(c);
         interp_set_zn8(c, v);
@@ -45,7 +47,7 @@ uint16_t pull_register(interp_cpu* c, bool eight_bit) {
     return v;
 }
 
-void set_a(interp_cpu* c, uint16_t v) {
+INTERP_INLINE void set_a(auto c, uint16_t v) {
     if (c->flag_m) {
         c->a = uint16_t((c->a & 0xFF00) | (v & 0xFF));
         interp_set_zn8(c, uint8_t(v));
@@ -55,9 +57,9 @@ void set_a(interp_cpu* c, uint16_t v) {
     }
 }
 
-void set_stack_pointer(interp_cpu* c, uint16_t v) { c->sp = c->flag_e ? uint16_t(0x0100 | (v & 0xFF)) : v; }
+INTERP_INLINE void set_stack_pointer(auto c, uint16_t v) { c->sp = c->flag_e ? uint16_t(0x0100 | (v & 0xFF)) : v; }
 
-void block_move(interp_cpu* c, int step) {
+void block_move(auto c, int step) {
     uint8_t destination = interp_fetch8(c);
     uint8_t source = interp_fetch8(c);
     c->db = destination;
@@ -75,13 +77,13 @@ void block_move(interp_cpu* c, int step) {
 }
 
 // A word pushed by one of the 65816's own stack instructions.
-void push16_wide(interp_cpu* c, uint16_t v) {
+INTERP_INLINE void push16_wide(auto c, uint16_t v) {
     interp_push16_wide(c, v);
     interp_stack_back_to_page1(c);
 }
 
 // PEI reads its word at D + dp like [dp]: no emulation-mode page wrap.
-uint16_t pei_word(interp_cpu* c) {
+INTERP_INLINE uint16_t pei_word(auto c) {
     uint8_t offset = interp_fetch8(c);
     interp_dp_penalty(c);
     uint16_t at = uint16_t(c->dp + offset);
@@ -115,7 +117,7 @@ uint16_t pei_word(interp_cpu* c) {
     case base + 0x16: interp_rmw(c, interp_addr_dp_x(c), kind); break;       \
     case base + 0x1E: interp_rmw(c, interp_addr_abs_x(c, false), kind); break;
 
-static INTERP_INLINE void interp_execute(interp_cpu* c, uint8_t opcode) {
+static INTERP_INLINE void interp_execute(auto c, uint8_t opcode) {
     switch (opcode) {
     INTERP_GROUP_READ(0x00, interp_ora)
     INTERP_GROUP_READ(0x20, interp_and)
@@ -378,18 +380,62 @@ static int interp_step_special(interp_cpu* cpu) {
     return -1;
 }
 
-int interp_cpu_step(interp_cpu* cpu) {
-    cpu->last_cycles = 0;
-    uint32_t requests;
-    memcpy(&requests, &cpu->irq_pending, sizeof requests);
-    if (requests != 0) {
-        int cycles = interp_step_special(cpu);
-        if (cycles >= 0) return cycles;
-    }
-    uint8_t opcode = interp_fetch8(cpu);
+// One function per opcode and kind of record, the switch folded to its
+// case: each gets only the registers its own work needs, and the step ends
+// in a tail call.
+template <uint8_t opcode, class record>
+int interp_run_opcode(interp_cpu* cpu) {
+    const record c{cpu};
     cpu->last_cycles = uint8_t(interp_cycle_table[opcode]);
-    interp_execute(cpu, opcode);
+    interp_execute(c, opcode);
     interp_insn_counter++;
     interp_cycle_counter += cpu->last_cycles;
     return cpu->last_cycles;
+}
+
+using interp_opcode_fn = int (*)(interp_cpu*);
+using interp_opcode_table = std::array<interp_opcode_fn, 256>;
+
+template <class record, size_t... opcodes>
+constexpr interp_opcode_table interp_handlers(std::index_sequence<opcodes...>) {
+    return {&interp_run_opcode<uint8_t(opcodes), record>...};
+}
+
+// Owners with a page map, and owners that serve everything through the
+// callbacks (the SA-1), each without the other's work.
+static constexpr interp_opcode_table mapped_handlers =
+    interp_handlers<interp_cpu*>(std::make_index_sequence<256>{});
+static constexpr interp_opcode_table callback_handlers =
+    interp_handlers<interp_callbacks_only>(std::make_index_sequence<256>{});
+
+// The opcode fetch and its dispatch, as a tail call.
+static INTERP_INLINE int interp_dispatch(interp_cpu* cpu) {
+    if (cpu->pages == &interp_no_pages) {
+        const interp_callbacks_only c{cpu};
+        return callback_handlers[interp_fetch8(c)](cpu);
+    }
+    return mapped_handlers[interp_fetch8(cpu)](cpu);
+}
+
+// The step's rare paths, kept out of the common one so that it needs no
+// registers saved: a request, WAI or STP pending, or an opcode the page map
+// does not serve.
+[[gnu::noinline]] static int interp_step_requested(interp_cpu* cpu) {
+    cpu->last_cycles = 0;
+    int cycles = interp_step_special(cpu);
+    if (cycles >= 0) return cycles;
+    return interp_dispatch(cpu);
+}
+[[gnu::noinline]] static int interp_step_from_callbacks(interp_cpu* cpu) { return interp_dispatch(cpu); }
+
+int interp_cpu_step(interp_cpu* cpu) {
+    cpu->fetch_cost = 0;
+    cpu->read_cost = 0;
+    cpu->write_cost = 0;
+    uint32_t requests;
+    memcpy(&requests, &cpu->irq_pending, sizeof requests);
+    if (requests != 0) return interp_step_requested(cpu);
+    if (cpu->pages->read[interp_page_of(uint32_t(cpu->pb) << 16 | cpu->pc)] == nullptr)
+        return interp_step_from_callbacks(cpu);
+    return mapped_handlers[interp_fetch8(cpu)](cpu);
 }
