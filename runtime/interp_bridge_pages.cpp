@@ -1,7 +1,7 @@
 // The bridge's page map: the bus's plain pages, less the reads the poll
 // detector has to see, so that interpreted code reads ROM and work RAM and
 // writes work RAM without the bridge's callbacks.
-#include "diagnostics/write_log.h"
+#include "diagnostics/dumps/write_log.h"
 #include "runtime/bus.h"
 #include "runtime/bus_pages.h"
 #include "runtime/cart.h"
