@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/host_lock.h"
-#include "runtime/frame_counter.h"
+#include "runtime/system/frame_counter.h"
 
 apu_port_event apu_event_ring[apu_event_ring_size];
 uint64_t apu_event_count = 0;

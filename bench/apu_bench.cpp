@@ -8,7 +8,7 @@
 
 #include "apu/sdsp/sdsp.h"
 #include "apu/spc700/spc700.h"
-#include "runtime/apu.h"
+#include "runtime/apu/apu.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include <vector>
 
-#include "runtime/cart_load.h"
-#include "runtime/cpu_context.h"
-#include "runtime/interp.h"
-#include "runtime/interp_bridge.h"
-#include "runtime/recomp_stack.h"
-#include "runtime/snes_system.h"
+#include "runtime/cart/cart_load.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/interp/interp.h"
+#include "runtime/bridge/interp_bridge.h"
+#include "runtime/recomp/recomp_stack.h"
+#include "runtime/system/snes_system.h"
 #include "src/gen/bank00/bank00_bodies.h"
 #include "src/gen/bank00/dma_ring.h"
 #include "tests/support/asm65816.h"

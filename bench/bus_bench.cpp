@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "runtime/bus.h"
-#include "runtime/cpu_context.h"
-#include "runtime/snes_system.h"
+#include "runtime/bus/bus.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "diagnostics/coverage/coverage_capture.h"
-#include "runtime/cart.h"
-#include "runtime/cpu_context.h"
-#include "runtime/interp.h"
-#include "runtime/interp_bridge.h"
-#include "runtime/recomp_stack.h"
-#include "runtime/snes_system.h"
+#include "runtime/cart/cart.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/interp/interp.h"
+#include "runtime/bridge/interp_bridge.h"
+#include "runtime/recomp/recomp_stack.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

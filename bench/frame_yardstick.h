@@ -10,10 +10,10 @@
 #include <iterator>
 #include <vector>
 
-#include "runtime/bus.h"
-#include "runtime/frame_driver.h"
-#include "runtime/snes_init.h"
-#include "runtime/snes_system.h"
+#include "runtime/bus/bus.h"
+#include "runtime/system/frame_driver.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 
 namespace {
 

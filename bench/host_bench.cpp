@@ -17,8 +17,8 @@
 #include "platform/host_lock.h"
 #include "host/video/present.h"
 #include "host/video/sdl_renderer.h"
-#include "runtime/apu.h"
-#include "runtime/snes_system.h"
+#include "runtime/apu/apu.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

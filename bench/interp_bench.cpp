@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/bus.h"
-#include "runtime/bus_pages.h"
-#include "runtime/cpu_context.h"
-#include "runtime/interp.h"
+#include "runtime/bus/bus.h"
+#include "runtime/bus/bus_pages.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/interp/interp.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "persist/overlay/statemenu.h"
 #include "platform/clock.h"
 #include "ppu/ppu.h"
-#include "runtime/bus.h"
-#include "runtime/frame_driver.h"
-#include "runtime/snes_init.h"
-#include "runtime/snes_system.h"
+#include "runtime/bus/bus.h"
+#include "runtime/system/frame_driver.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/cart.h"
-#include "runtime/compiled_entry.h"
-#include "runtime/cpu_context.h"
-#include "runtime/hash.h"
-#include "runtime/interp.h"
-#include "runtime/interp_bridge.h"
-#include "runtime/program_module.h"
-#include "runtime/recomp_stack.h"
-#include "runtime/snes_system.h"
+#include "runtime/cart/cart.h"
+#include "runtime/recomp/compiled_entry.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/system/hash.h"
+#include "runtime/interp/interp.h"
+#include "runtime/bridge/interp_bridge.h"
+#include "runtime/recomp/program_module.h"
+#include "runtime/recomp/recomp_stack.h"
+#include "runtime/system/snes_system.h"
 #include "src/gen/gen_frame.h"
 
 namespace {

@@ -14,10 +14,10 @@
 
 #include "persist/rewind/runahead.h"
 #include "persist/states/state_format.h"
-#include "runtime/bus.h"
-#include "runtime/frame_driver.h"
-#include "runtime/snes_init.h"
-#include "runtime/snes_system.h"
+#include "runtime/bus/bus.h"
+#include "runtime/system/frame_driver.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

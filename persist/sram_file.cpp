@@ -9,8 +9,8 @@
 #include "persist/states/state_slot.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
-#include "runtime/game_info.h"
-#include "runtime/snes_init.h"
+#include "runtime/system/game_info.h"
+#include "runtime/system/snes_init.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // 1-224 are handed to the line render.
 #include "ppu/ppu.h"
 #include "ppu/debug/write_log.h"
-#include "runtime/frame_counter.h"
+#include "runtime/system/frame_counter.h"
 
 void ppu_line_setup(ppu* p, int line, bool render, bool capture) {
     if (p == nullptr) return;

@@ -6,7 +6,7 @@
 #include "ppu/ppu.h"
 #include "ppu/debug/raster_log.h"
 #include "ppu/debug/write_log.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/snes_system.h"
 
 uint8_t ppu_cur_write_source = ppu_write_source_cpu;
 ppu_vram_write_hook_fn ppu_vram_write_hook = nullptr;

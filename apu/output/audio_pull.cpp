@@ -10,8 +10,8 @@
 #include "apu/output/sample_voices.h"
 #include "apu/sdsp/sdsp.h"
 #include "platform/host_lock.h"
-#include "runtime/apu.h"
-#include "runtime/snes_system.h"
+#include "runtime/apu/apu.h"
+#include "runtime/system/snes_system.h"
 
 uint8_t audio_suppressed = 0;
 

@@ -5,8 +5,8 @@
 #include "apu/apu_events.h"
 #include "apu/sdsp/sdsp.h"
 #include "platform/host_lock.h"
-#include "runtime/apu.h"
-#include "runtime/snes_system.h"
+#include "runtime/apu/apu.h"
+#include "runtime/system/snes_system.h"
 
 uint32_t sdsp_ring_available(const sdsp* dsp) { return dsp->ring_write - dsp->ring_read; }
 

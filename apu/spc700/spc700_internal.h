@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "apu/spc700/spc700.h"
-#include "runtime/apu.h"
+#include "runtime/apu/apu.h"
 
 void spc_execute(spc700* s, uint8_t opcode);
 

@@ -7,7 +7,7 @@
 
 #include "coprocessors/coprocessor_irq.h"
 #include "diagnostics/coverage/coverage_capture.h"
-#include "runtime/interp_internal.h"  // the process-wide instruction counters
+#include "runtime/interp/interp_internal.h"  // the process-wide instruction counters
 
 namespace {
 

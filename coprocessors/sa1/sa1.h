@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "coprocessors/coprocessor_irq.h"  // sa1_irq_to_scpu_pending
-#include "runtime/interp.h"
+#include "runtime/interp/interp.h"
 
 struct state_stream;
 

@@ -5,8 +5,8 @@
 #include "diagnostics/coverage/coverage_capture.h"
 #include "diagnostics/coverage/coverage_internal.h"
 #include "diagnostics/coverage/coverage_session.h"
-#include "runtime/frame_counter.h"
-#include "runtime/interp_bridge.h"
+#include "runtime/system/frame_counter.h"
+#include "runtime/bridge/interp_bridge.h"
 
 namespace {
 

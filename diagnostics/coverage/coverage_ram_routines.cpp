@@ -3,8 +3,8 @@
 // is told apart from one copied there once.
 #include "diagnostics/coverage/coverage_capture.h"
 #include "diagnostics/coverage/coverage_internal.h"
-#include "runtime/frame_counter.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/frame_counter.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
 #include "platform/process_id.h"
-#include "runtime/game_info.h"
-#include "runtime/hash.h"
-#include "runtime/interp_bridge.h"
+#include "runtime/system/game_info.h"
+#include "runtime/system/hash.h"
+#include "runtime/bridge/interp_bridge.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "diagnostics/crash/post_mortem.h"
 #include "platform/crash/crash_signals.h"
 #include "platform/crash/signal_safe_text.h"
-#include "runtime/cpu_context.h"
-#include "runtime/recomp_stack.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/recomp/recomp_stack.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "diagnostics/crash/report_sink.h"
 #include "platform/crash/crash_signals.h"
 #include "platform/crash/signal_safe_text.h"
-#include "runtime/cpu_context.h"
-#include "runtime/frame_counter.h"
-#include "runtime/interp.h"
-#include "runtime/recomp_stack.h"
-#include "runtime/snes_system.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/system/frame_counter.h"
+#include "runtime/interp/interp.h"
+#include "runtime/recomp/recomp_stack.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

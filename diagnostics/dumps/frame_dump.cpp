@@ -11,10 +11,10 @@
 #include "platform/env.h"
 #include "platform/files/file_replace.h"
 #include "ppu/ppu.h"
-#include "runtime/frame_counter.h"
-#include "runtime/hash.h"
-#include "runtime/snes_init.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/frame_counter.h"
+#include "runtime/system/hash.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

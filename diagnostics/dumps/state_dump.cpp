@@ -11,11 +11,11 @@
 #include "platform/files/file_replace.h"
 #include "ppu/ppu.h"
 #include "ppu/debug/write_log.h"
-#include "runtime/cart.h"
-#include "runtime/cpu_context.h"
-#include "runtime/cpu_io.h"
-#include "runtime/dma.h"
-#include "runtime/snes_system.h"
+#include "runtime/cart/cart.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/cpu/cpu_io.h"
+#include "runtime/dma/dma.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "platform/env.h"
-#include "runtime/bus.h"
-#include "runtime/cart.h"
-#include "runtime/cpu_context.h"
-#include "runtime/frame_counter.h"
-#include "runtime/interp_bridge.h"
-#include "runtime/recomp_stack.h"
-#include "runtime/snes_system.h"
+#include "runtime/bus/bus.h"
+#include "runtime/cart/cart.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/system/frame_counter.h"
+#include "runtime/bridge/interp_bridge.h"
+#include "runtime/recomp/recomp_stack.h"
+#include "runtime/system/snes_system.h"
 
 int32_t wlog_addr_state = -1;
 uint8_t wlog_func_capturing = 0;

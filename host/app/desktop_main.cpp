@@ -50,8 +50,8 @@
 #include "persist/sram_file.h"
 #include "persist/states/state_slot.h"
 #include "platform/env.h"
-#include "runtime/apu.h"
-#include "runtime/snes_init.h"
+#include "runtime/apu/apu.h"
+#include "runtime/system/snes_init.h"
 
 desktop_host_state desktop_host;
 

@@ -38,12 +38,12 @@
 #include "persist/states/state_slot.h"
 #include "platform/crash/quit_signals.h"
 #include "platform/clock.h"
-#include "runtime/apu.h"
-#include "runtime/cpu_context.h"
-#include "runtime/hash.h"
-#include "runtime/joypad.h"
-#include "runtime/snes_init.h"
-#include "runtime/snes_system.h"
+#include "runtime/apu/apu.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/system/hash.h"
+#include "runtime/cpu/joypad.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/snes_system.h"
 
 uint8_t pacer_resync_requested = 0;
 uint8_t guest_frozen = 0;

@@ -14,8 +14,8 @@
 #include "persist/states/state_slot.h"
 #include "platform/env.h"
 #include "platform/files/regular_file.h"
-#include "runtime/frame_counter.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/frame_counter.h"
+#include "runtime/system/snes_system.h"
 
 script_runner script;
 

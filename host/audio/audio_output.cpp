@@ -15,8 +15,8 @@
 #include "host/config/host_config.h"
 #include "platform/host_lock.h"
 #include "platform/clock.h"
-#include "runtime/apu.h"
-#include "runtime/snes_system.h"
+#include "runtime/apu/apu.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 
 const char* const rom_region_names[18] = {
     "Japan",  "North America", "Europe",      "Sweden",         "Finland", "Denmark",

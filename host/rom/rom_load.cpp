@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "host/rom/rom_identity.h"
-#include "runtime/cart_load.h"
+#include "runtime/cart/cart_load.h"
 
 namespace {
 

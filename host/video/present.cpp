@@ -17,9 +17,9 @@
 #include "persist/overlay/hud.h"
 #include "ppu/debug/mode7_capture.h"
 #include "ppu/ppu.h"
-#include "runtime/frame_counter.h"
-#include "runtime/hash.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/frame_counter.h"
+#include "runtime/system/hash.h"
+#include "runtime/system/snes_system.h"
 #include "src/gen/game_descriptor.h"
 #include "platform/clock.h"
 

@@ -8,7 +8,7 @@
 #include "mods/archive/inflate.h"
 #include "mods/archive/zip_path.h"
 #include "platform/files/extract_files.h"
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 
 namespace {
 

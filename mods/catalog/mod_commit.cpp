@@ -8,7 +8,7 @@
 #include "mods/catalog/mod_plan.h"
 #include "mods/catalog/mod_resource_status.h"
 #include "mods/install/mod_state_file.h"
-#include "runtime/variant_registry.h"
+#include "runtime/recomp/variant_registry.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "host/rom/rom_identity.h"
 #include "mods/archive/read_file_bytes.h"
 #include "mods/catalog/mod_rom_catalog.h"
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 
 namespace fs = std::filesystem;
 

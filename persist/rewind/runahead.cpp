@@ -8,10 +8,10 @@
 #include "apu/sdsp/sdsp.h"
 #include "persist/rewind/runahead_snapshot.h"
 #include "platform/env.h"
-#include "runtime/frame_counter.h"
-#include "runtime/game_info.h"
-#include "runtime/snes_init.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/frame_counter.h"
+#include "runtime/system/game_info.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

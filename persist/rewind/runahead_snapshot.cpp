@@ -6,9 +6,9 @@
 #include "persist/states/resume_record.h"
 #include "persist/states/state_format.h"
 #include "platform/host_lock.h"
-#include "runtime/game_info.h"
-#include "runtime/snes_init.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/game_info.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/snes_system.h"
 
 static_assert(runahead_record_tail == 4 + sizeof(rbrs_record));
 

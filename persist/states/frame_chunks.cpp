@@ -7,7 +7,7 @@
 #include "persist/states/resume_record.h"
 #include "persist/states/state_stream.h"
 #include "ppu/debug/raster_log.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <cstring>
 
-#include "runtime/bus.h"
-#include "runtime/cpu_io.h"
-#include "runtime/dma.h"
-#include "runtime/frame_counter.h"
-#include "runtime/frame_driver.h"
-#include "runtime/snes_system.h"
+#include "runtime/bus/bus.h"
+#include "runtime/cpu/cpu_io.h"
+#include "runtime/dma/dma.h"
+#include "runtime/system/frame_counter.h"
+#include "runtime/system/frame_driver.h"
+#include "runtime/system/snes_system.h"
 
 void rbrs_capture(rbrs_record* r) {
     std::memset(r, 0, sizeof *r);

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "ppu/ppu.h"
-#include "runtime/apu.h"
-#include "runtime/cpu_context.h"
-#include "runtime/interp_bridge.h"
+#include "runtime/apu/apu.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/bridge/interp_bridge.h"
 
 constexpr uint32_t rbrs_magic = 0x53524252;  // "RBRS"
 constexpr uint32_t rbrs_version = 7;

@@ -11,14 +11,14 @@
 #include "persist/states/state_stream.h"
 #include "platform/host_lock.h"
 #include "ppu/ppu.h"
-#include "runtime/apu.h"
-#include "runtime/cart.h"
-#include "runtime/cpu_context.h"
-#include "runtime/dma.h"
-#include "runtime/snes_init.h"
-#include "runtime/snes_system.h"
-#include "runtime/state_version.h"
-#include "runtime/system_serialize.h"
+#include "runtime/apu/apu.h"
+#include "runtime/cart/cart.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/dma/dma.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/snes_system.h"
+#include "runtime/system/state_version.h"
+#include "runtime/system/system_serialize.h"
 
 uint8_t state_load_keep_audio = 0;
 

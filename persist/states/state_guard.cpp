@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "persist/states/state_format.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
-#include "runtime/game_info.h"
+#include "runtime/system/game_info.h"
 
 const char* const saves_dir = "saves";
 

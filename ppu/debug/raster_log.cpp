@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/cpu_io.h"
-#include "runtime/snes_system.h"
+#include "runtime/cpu/cpu_io.h"
+#include "runtime/system/snes_system.h"
 
 ppu_raster_log ppu_raster_logs[2];
 uint8_t ppu_log_active = 0;

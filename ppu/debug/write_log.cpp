@@ -3,7 +3,7 @@
 
 #include "ppu/ppu_ports.h"
 #include "ppu/debug/raster_log.h"
-#include "runtime/frame_counter.h"
+#include "runtime/system/frame_counter.h"
 
 ppu_write_log_entry ppu_write_log[ppu_write_log_size];
 uint32_t ppu_write_log_count = 0;

@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "runtime/frame_counter.h"
+#include "runtime/system/frame_counter.h"
 
 ws_margin_layer ws_margin_layers[2];
 ws_margin_counters ws_margin_stats[2];

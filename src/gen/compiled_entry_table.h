@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/compiled_entry.h"
+#include "runtime/recomp/compiled_entry.h"
 
 // Variant bits of an entry: bit (M << 1) | X.
 constexpr uint8_t gen_none = 0x0;

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/cpu_context.h"
+#include "runtime/cpu/cpu_context.h"
 
 // P from the flag bytes (E takes no part).
 inline void cpu_pack_p(snes_cpu_context* ctx) {

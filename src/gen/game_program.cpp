@@ -3,10 +3,10 @@
 
 #include "platform/host_lock.h"
 #include "host/rom/launcher_records.h"
-#include "runtime/apu.h"
-#include "runtime/frame_driver.h"
-#include "runtime/program_module.h"
-#include "runtime/snes_system.h"
+#include "runtime/apu/apu.h"
+#include "runtime/system/frame_driver.h"
+#include "runtime/recomp/program_module.h"
+#include "runtime/system/snes_system.h"
 #include "src/gen/compiled_entry_table.h"
 
 uint32_t apu_warmup_done = 0;

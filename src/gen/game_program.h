@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/game_info.h"
-#include "runtime/program_module.h"
+#include "runtime/system/game_info.h"
+#include "runtime/recomp/program_module.h"
 #include "src/gen/game_descriptor.h"
 
 struct launcher_config;

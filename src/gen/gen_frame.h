@@ -17,12 +17,12 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/bus.h"
-#include "runtime/compiled_entry.h"
-#include "runtime/cpu_context.h"
-#include "runtime/interp_bridge.h"
-#include "runtime/recomp_stack.h"
-#include "runtime/rom_map_check.h"
+#include "runtime/bus/bus.h"
+#include "runtime/recomp/compiled_entry.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/bridge/interp_bridge.h"
+#include "runtime/recomp/recomp_stack.h"
+#include "runtime/cart/rom_map_check.h"
 #include "src/gen/gen_lower.h"
 
 // Frame values of one invocation.

@@ -9,8 +9,8 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/bus.h"
-#include "runtime/cpu_context.h"
+#include "runtime/bus/bus.h"
+#include "runtime/cpu/cpu_context.h"
 #include "src/gen/cpu_flags.h"
 
 // ---------------------------------------------------------------- cycles

@@ -1,7 +1,7 @@
 // Process entry: hands this game's descriptor to the desktop host and returns
 // what the host returns. The supported dump's digests are build settings.
 #include "host/app/desktop_main.h"
-#include "runtime/program_module.h"
+#include "runtime/recomp/program_module.h"
 #include "src/gen/game_program.h"
 
 #ifndef MOSSEL_EXPECTED_SHA256

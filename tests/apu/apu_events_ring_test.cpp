@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "apu/apu_events.h"
-#include "runtime/apu.h"
-#include "runtime/frame_counter.h"
+#include "runtime/apu/apu.h"
+#include "runtime/system/frame_counter.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "persist/states/state_stream.h"
-#include "runtime/apu.h"
-#include "runtime/snes_system.h"
+#include "runtime/apu/apu.h"
+#include "runtime/system/snes_system.h"
 #include "tests/apu/sdsp_test_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "apu/sdsp/sdsp.h"
-#include "runtime/apu.h"
-#include "runtime/cpu_context.h"
-#include "runtime/snes_system.h"
+#include "runtime/apu/apu.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/system/snes_system.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "apu/spc700/spc700.h"
-#include "runtime/apu.h"
+#include "runtime/apu/apu.h"
 
 struct spc_bench {
     struct deleter {

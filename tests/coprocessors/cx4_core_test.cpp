@@ -6,7 +6,7 @@
 
 #include "coprocessors/cx4/cx4.h"
 #include "coprocessors/cx4/cx4_internal.h"
-#include "runtime/cart.h"
+#include "runtime/cart/cart.h"
 
 namespace {
 

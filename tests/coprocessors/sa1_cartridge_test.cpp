@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "coprocessors/sa1/sa1.h"
-#include "runtime/cart.h"
-#include "runtime/snes_init.h"
-#include "runtime/snes_system.h"
+#include "runtime/cart/cart.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/snes_system.h"
 #include "tests/support/snes_runner.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "coprocessors/sdd1/sdd1.h"
-#include "runtime/cart.h"
+#include "runtime/cart/cart.h"
 #include "tests/coprocessors/sdd1_test_encoder.h"
 
 namespace {

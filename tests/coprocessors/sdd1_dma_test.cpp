@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "tests/coprocessors/sdd1_test_encoder.h"
-#include "tests/runtime/system_test_fixture.h"
+#include "tests/runtime/system/system_test_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "coprocessors/superfx/superfx.h"
-#include "runtime/cart.h"
+#include "runtime/cart/cart.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "runtime/interp_bridge.h"
+#include "runtime/bridge/interp_bridge.h"
 #include "tests/diagnostics/coverage_test_support.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "runtime/cpu_context.h"
-#include "runtime/snes_system.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/system/snes_system.h"
 #include "tests/diagnostics/coverage_test_support.h"
 
 namespace {

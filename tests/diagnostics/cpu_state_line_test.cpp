@@ -4,7 +4,7 @@
 #include <string>
 
 #include "diagnostics/crash/crash_handlers.h"
-#include "runtime/cpu_context.h"
+#include "runtime/cpu/cpu_context.h"
 
 namespace {
 

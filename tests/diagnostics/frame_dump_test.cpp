@@ -9,9 +9,9 @@
 #include "diagnostics/dumps/bmp_file.h"
 #include "diagnostics/dumps/frame_dump.h"
 #include "platform/env.h"
-#include "runtime/frame_counter.h"
-#include "runtime/snes_init.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/frame_counter.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/snes_system.h"
 #include "tests/support/test_paths.h"
 
 namespace {

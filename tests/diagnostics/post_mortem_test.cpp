@@ -7,9 +7,9 @@
 
 #include "diagnostics/crash/crash_report.h"
 #include "diagnostics/crash/post_mortem.h"
-#include "runtime/cpu_context.h"
-#include "runtime/interp_internal.h"
-#include "runtime/recomp_stack.h"
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/interp/interp_internal.h"
+#include "runtime/recomp/recomp_stack.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/crash_report_check.h"
 

@@ -11,7 +11,7 @@
 #include "platform/env.h"
 #include "ppu/ppu.h"
 #include "tests/diagnostics/coverage_test_support.h"
-#include "tests/runtime/system_test_fixture.h"
+#include "tests/runtime/system/system_test_fixture.h"
 
 namespace {
 

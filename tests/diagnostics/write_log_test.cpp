@@ -9,9 +9,9 @@
 #include "diagnostics/dumps/write_log.h"
 #include "platform/env.h"
 #include "ppu/ppu.h"
-#include "runtime/frame_counter.h"
+#include "runtime/system/frame_counter.h"
 #include "tests/diagnostics/coverage_test_support.h"
-#include "tests/runtime/system_test_fixture.h"
+#include "tests/runtime/system/system_test_fixture.h"
 #include "tests/support/temp_working_folder.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // bound under its own digest, and the shipped build's empty digest.
 #include <gtest/gtest.h>
 
-#include "runtime/bus.h"
-#include "runtime/ram_guard.h"
+#include "runtime/bus/bus.h"
+#include "runtime/recomp/ram_guard.h"
 #include "tests/gen/gen_kit.h"
 
 namespace {

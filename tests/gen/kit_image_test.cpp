@@ -2,7 +2,7 @@
 // the encoder's bytes for a few forms of each operand shape.
 #include <gtest/gtest.h>
 
-#include "runtime/cart.h"
+#include "runtime/cart/cart.h"
 #include "tests/gen/gen_kit.h"
 
 namespace {

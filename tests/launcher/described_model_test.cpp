@@ -12,7 +12,7 @@
 #include "launcher/core/launcher_init.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 #include "tests/support/test_paths.h"
 
 namespace {

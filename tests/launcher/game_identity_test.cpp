@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "launcher/core/launcher_text.h"
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/test_paths.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "launcher/core/launcher_text.h"
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "mods/catalog/mod_resource_status.h"
 #include "mods/game/mod_runtime.h"
 #include "platform/env.h"
-#include "runtime/variant_registry.h"
+#include "runtime/recomp/variant_registry.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
 

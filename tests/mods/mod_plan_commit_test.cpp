@@ -7,8 +7,8 @@
 #include "mods/catalog/mod_commit.h"
 #include "mods/catalog/mod_plan.h"
 #include "platform/env.h"
-#include "runtime/hash.h"
-#include "runtime/variant_registry.h"
+#include "runtime/system/hash.h"
+#include "runtime/recomp/variant_registry.h"
 #include "tests/mods/mod_fixture.h"
 #include "tests/support/test_paths.h"
 

@@ -14,7 +14,7 @@
 #include "mods/catalog/mod_resource_status.h"
 #include "mods/game/mod_runtime.h"
 #include "platform/env.h"
-#include "runtime/variant_registry.h"
+#include "runtime/recomp/variant_registry.h"
 #include "tests/support/file_tree.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/zip_builder.h"

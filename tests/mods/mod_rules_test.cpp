@@ -10,7 +10,7 @@
 #include "mods/catalog/mod_rom_catalog.h"
 #include "mods/catalog/mod_rules.h"
 #include "mods/game/mod_runtime.h"
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 #include "tests/mods/mod_fixture.h"
 #include "tests/support/test_paths.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 #include "tests/support/screen_compare.h"
 
 inline uint32_t overlay_image_crc(const uint32_t* pixels, int width, int height,

@@ -11,8 +11,8 @@
 #include "persist/rewind/runahead_snapshot.h"
 #include "persist/states/state_format.h"
 #include "platform/env.h"
-#include "runtime/frame_counter.h"
-#include "runtime/snes_init.h"
+#include "runtime/system/frame_counter.h"
+#include "runtime/system/snes_init.h"
 #include "tests/persist/state_machine_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "persist/sram_file.h"
-#include "runtime/snes_init.h"
+#include "runtime/system/snes_init.h"
 #include "tests/persist/persist_folder_fixture.h"
 #include "tests/persist/state_machine_fixture.h"
 #include "tests/support/kill_soak.h"

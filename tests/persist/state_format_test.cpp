@@ -10,8 +10,8 @@
 
 #include "persist/states/state_format.h"
 #include "persist/states/state_guard.h"
-#include "runtime/snes_init.h"
-#include "runtime/system_serialize.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/system_serialize.h"
 #include "tests/persist/state_machine_fixture.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "runtime/compiled_entry.h"
-#include "runtime/hash.h"
-#include "runtime/program_module.h"
-#include "tests/runtime/bridge_bodies.h"
+#include "runtime/recomp/compiled_entry.h"
+#include "runtime/system/hash.h"
+#include "runtime/recomp/program_module.h"
+#include "tests/runtime/bridge/bridge_bodies.h"
 #include "tests/support/snes_runner.h"
 
 struct state_cartridge {

@@ -6,7 +6,7 @@
 
 #include "ppu/widescreen/margin_fill.h"
 #include "ppu_core_fixture.h"
-#include "runtime/frame_counter.h"
+#include "runtime/system/frame_counter.h"
 
 namespace {
 

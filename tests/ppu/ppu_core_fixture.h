@@ -8,7 +8,7 @@
 #include "ppu/ppu.h"
 #include "ppu/debug/raster_log.h"
 #include "ppu/debug/write_log.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/snes_system.h"
 
 struct ppu_owner {
     ppu* p = ppu_create();

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ppu_core_fixture.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

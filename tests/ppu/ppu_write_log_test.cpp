@@ -5,7 +5,7 @@
 
 #include "ppu/debug/write_log.h"
 #include "ppu_core_fixture.h"
-#include "runtime/frame_counter.h"
+#include "runtime/system/frame_counter.h"
 
 namespace {
 

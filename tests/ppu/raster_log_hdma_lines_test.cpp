@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "ppu_core_fixture.h"
-#include "runtime/bus.h"
-#include "runtime/dma.h"
-#include "runtime/frame_driver.h"
+#include "runtime/bus/bus.h"
+#include "runtime/dma/dma.h"
+#include "runtime/system/frame_driver.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "ppu/debug/raster_log.h"
 #include "ppu_core_fixture.h"
-#include "runtime/bus.h"
+#include "runtime/bus/bus.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "tests/support/screen_compare.h"
 #include "tests/support/snes_runner.h"
-#include "runtime/dma.h"
+#include "runtime/dma/dma.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/bus.h"
+#include "runtime/bus/bus.h"
 
 struct bus_trace_entry {
     uint32_t address;  // bank << 16 | address

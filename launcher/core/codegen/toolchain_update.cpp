@@ -7,7 +7,7 @@
 #include "launcher/core/codegen/toolchain.h"
 #include "launcher/core/launcher_text.h"
 #include "platform/process.h"
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 #include "platform/files/regular_file.h"
 
 namespace {

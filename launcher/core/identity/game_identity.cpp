@@ -9,7 +9,7 @@
 #include "launcher/core/disc/disc_set.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 
 namespace {
 

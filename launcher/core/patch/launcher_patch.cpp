@@ -10,7 +10,7 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/patch/patch_formats.h"
 #include "platform/files/file_replace.h"
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 
 namespace {
 

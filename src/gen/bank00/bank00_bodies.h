@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/cpu_context.h"
+#include "runtime/cpu/cpu_context.h"
 
 // Reset routine.
 int32_t I_RESET_M0X0(snes_cpu_context* ctx);

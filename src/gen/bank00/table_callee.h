@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/compiled_entry.h"
+#include "runtime/recomp/compiled_entry.h"
 
 // The body in `variant` (M << 1 | X) of the row at `pc24`, or null.
 compiled_body_fn table_callee(uint32_t pc24, uint32_t variant);

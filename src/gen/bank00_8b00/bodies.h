@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "runtime/cpu_context.h"
+#include "runtime/cpu/cpu_context.h"
 
 // Blocks 23-63 of the DMA queue ring.
 int32_t bank_00_8B1F_M1X0(snes_cpu_context* ctx);

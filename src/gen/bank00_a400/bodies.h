@@ -1,6 +1,6 @@
 // Generated bodies of bank $00 $A400-$CE7F.
 #pragma once
-#include "runtime/compiled_entry.h"
+#include "runtime/recomp/compiled_entry.h"
 
 int32_t bank_00_A411_M0X0(snes_cpu_context* ctx);
 int32_t bank_00_A93D_M0X0(snes_cpu_context* ctx);

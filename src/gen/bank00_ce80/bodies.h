@@ -1,7 +1,7 @@
 // Generated bodies of bank $00 $CE80-$EAFF: palette load commands, the
 // transfer-list dispatcher and its entries, and the sound module.
 #pragma once
-#include "runtime/compiled_entry.h"
+#include "runtime/recomp/compiled_entry.h"
 
 int32_t bank_00_CE87_M0X0(snes_cpu_context* ctx);
 int32_t bank_00_CE8C_M0X0(snes_cpu_context* ctx);

@@ -2,7 +2,7 @@
 // shadow reload. No generated code calls them; the interpreter enters them
 // through the compiled-entry table.
 #pragma once
-#include "runtime/compiled_entry.h"
+#include "runtime/recomp/compiled_entry.h"
 
 int32_t bank_01_8611_M0X0(snes_cpu_context* ctx);
 int32_t bank_C1_2FED_M1X0(snes_cpu_context* ctx);

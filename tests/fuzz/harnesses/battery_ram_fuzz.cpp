@@ -12,7 +12,7 @@
 #include <string>
 
 #include "persist/sram_file.h"
-#include "runtime/snes_init.h"
+#include "runtime/system/snes_init.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_machine.h"
 #include "tests/fuzz/fuzz_scratch.h"

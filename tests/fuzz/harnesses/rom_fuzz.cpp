@@ -6,9 +6,9 @@
 
 #include "host/rom/rom_identity.h"
 #include "host/rom/rom_load.h"
-#include "runtime/bus.h"
-#include "runtime/snes_init.h"
-#include "runtime/snes_system.h"
+#include "runtime/bus/bus.h"
+#include "runtime/system/snes_init.h"
+#include "runtime/system/snes_system.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_machine.h"
 #include "tests/fuzz/fuzz_scratch.h"

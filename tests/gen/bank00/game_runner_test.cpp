@@ -11,7 +11,7 @@
 
 #include "persist/states/state_format.h"
 #include "coprocessors/sa1/sa1.h"
-#include "runtime/cart.h"
+#include "runtime/cart/cart.h"
 #include "tests/gen/bank00/bank00_listings.h"
 #include "tests/gen/bank00_ce80/sound_listing.h"
 #include "tests/support/snes_runner.h"

@@ -7,7 +7,7 @@
 // every wait finished by the interpreter.
 #include <gtest/gtest.h>
 
-#include "runtime/apu.h"
+#include "runtime/apu/apu.h"
 #include "src/gen/bank00_ce80/bodies.h"
 #include "tests/gen/bank00_ce80/sound_listing.h"
 #include "tests/gen/bank00_ce80/sound_machine_kit.h"

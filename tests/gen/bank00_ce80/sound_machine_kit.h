@@ -8,7 +8,7 @@
 
 #include "apu/apu_events.h"
 #include "persist/states/state_format.h"
-#include "runtime/apu.h"
+#include "runtime/apu/apu.h"
 #include "tests/gen/bank00_a400/long_entry_kit.h"
 
 namespace sound_kit {

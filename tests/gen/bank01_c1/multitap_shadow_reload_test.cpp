@@ -6,8 +6,8 @@
 // fast-ROM charge of 6 master cycles a cycle.
 #include <gtest/gtest.h>
 
-#include "runtime/joypad.h"
-#include "runtime/snes_system.h"
+#include "runtime/cpu/joypad.h"
+#include "runtime/system/snes_system.h"
 #include "ppu/ppu.h"
 #include "src/gen/bank01_c1/bodies.h"
 #include "tests/gen/bank00/bank00_kit.h"

@@ -6,7 +6,7 @@
 
 #include "host/app/desktop_main.h"
 #include "platform/crash/host_fatal.h"
-#include "runtime/snes_init.h"
+#include "runtime/system/snes_init.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
 

@@ -8,7 +8,7 @@
 #include "host/app/desktop_main.h"
 #include "host/rom/launcher_records.h"
 #include "platform/env.h"
-#include "runtime/frame_driver.h"
+#include "runtime/system/frame_driver.h"
 #include "src/gen/compiled_entry_table.h"
 #include "src/gen/game_program.h"
 

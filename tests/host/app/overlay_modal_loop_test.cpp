@@ -19,7 +19,7 @@
 #include "persist/rewind/rewind_ring.h"
 #include "persist/states/state_slot.h"
 #include "persist/overlay/statemenu.h"
-#include "runtime/snes_init.h"
+#include "runtime/system/snes_init.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
 

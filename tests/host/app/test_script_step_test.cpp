@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/app/test_script.h"
-#include "runtime/snes_system.h"
+#include "runtime/system/snes_system.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
 #include "platform/host_lock.h"
-#include "runtime/apu.h"
-#include "runtime/snes_system.h"
+#include "runtime/apu/apu.h"
+#include "runtime/system/snes_system.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/desktop/file_picker.h"
-#include "runtime/hash.h"
+#include "runtime/system/hash.h"
 #include "tests/support/test_paths.h"
 
 namespace {
