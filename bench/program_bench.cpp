@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/files/paths.h"
 #include "platform/process.h"
@@ -81,18 +81,11 @@ int run_program(const fs::path& rom, const fs::path& dir, int frames) {
     return code;
 }
 
-// The audio statistics (one line a second: tick in ms, then samples
-// produced, dropped ones included) over the run: samples per wall-clock
-// second between the first and last lines, and the tick of the first line,
-// written when sound starts with the first frames. The output ring itself
-// cannot tell: above real time the audio device takes only 32,000 a second
-// and the rest is dropped.
-struct audio_run {
-    double samples_per_wall_second = 0.0;
-    double first_ms = -1.0;
-};
-
-audio_run read_audio_stats(const fs::path& stats) {
+// Samples per wall-clock second between the first and last lines of the
+// audio statistics (one line a second: tick in ms, then samples produced,
+// dropped ones included). The output ring itself cannot tell: above real
+// time the audio device takes only 32,000 a second and the rest is dropped.
+double samples_per_wall_second(const fs::path& stats) {
     std::ifstream in(stats);
     std::string line;
     double first_ms = -1, first_produced = 0, last_ms = -1, last_produced = 0;
@@ -108,10 +101,29 @@ audio_run read_audio_stats(const fs::path& stats) {
         last_ms = ms;
         last_produced = produced;
     }
-    audio_run r;
-    r.first_ms = first_ms;
-    if (last_ms > first_ms) r.samples_per_wall_second = (last_produced - first_produced) / ((last_ms - first_ms) / 1000.0);
-    return r;
+    return last_ms > first_ms ? (last_produced - first_produced) / ((last_ms - first_ms) / 1000.0) : 0.0;
+}
+
+// The seconds a host log line carries ("[host +12.345s] <text>"), or -1.
+double host_log_seconds(const std::string& line, const char* text) {
+    const size_t at = line.find(text);
+    const size_t plus = line.find("[host +");
+    if (at == std::string::npos || plus == std::string::npos || plus > at) return -1.0;
+    return std::atof(line.c_str() + plus + 7);
+}
+
+// Frames per second of the simulation itself, from the host's log: frame 1
+// is logged as "first frame simulated", the last one by "exit:".
+double simulated_frames_per_second(const fs::path& log, int frames) {
+    std::ifstream in(log);
+    std::string line;
+    double first = -1.0, exit = -1.0;
+    while (std::getline(in, line)) {
+        if (first < 0) first = host_log_seconds(line, "] first frame simulated");
+        const double at = host_log_seconds(line, "] exit:");
+        if (at >= 0) exit = at;
+    }
+    return first >= 0 && exit > first ? double(frames - 1) / (exit - first) : 0.0;
 }
 
 bool can_run(benchmark::State& state, const fs::path& rom) {
@@ -166,15 +178,11 @@ void program_sound(benchmark::State& state, const fs::path& rom) {
         const auto start = std::chrono::steady_clock::now();
         const int code = run_program(rom, dir, sound_run_frames);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        // Emulated seconds per wall second from the first statistics line to
-        // the exit (the same clock): start-up is left out.
-        const double end_ms = double(platform_tick_ms());
-        const audio_run audio = read_audio_stats(dir / "audio_stats.txt");
-        if (audio.first_ms >= 0 && end_ms > audio.first_ms) {
-            const double emulated_per_wall =
-                double(sound_run_frames) / console_frames_per_second / ((end_ms - audio.first_ms) / 1000.0);
-            sample_rate += audio.samples_per_wall_second / emulated_per_wall;
-        }
+        // Frames per wall second between the program's own "first frame
+        // simulated" and "exit:" lines, so start-up and shutdown stay out.
+        const double samples = samples_per_wall_second(dir / "audio_stats.txt");
+        const double frames_per_second = simulated_frames_per_second(dir / "stderr.txt", sound_run_frames);
+        if (samples > 0 && frames_per_second > 0) sample_rate += samples / (frames_per_second / console_frames_per_second);
         fs::remove(dir / "audio_stats.txt");
         if (code != 0) failures += 1;
     }
@@ -183,8 +191,6 @@ void program_sound(benchmark::State& state, const fs::path& rom) {
         state.SkipWithError("the program did not exit cleanly");
         return;
     }
-    // Within about 0.3%: the shutdown is in the run's time but makes no
-    // samples.
     state.counters["dsp_samples_per_emulated_s"] = sample_rate / double(state.iterations());
 }
 
