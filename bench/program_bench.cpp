@@ -74,7 +74,7 @@ int run_program(const fs::path& rom, const fs::path& dir, int frames) {
     close(file);
     std::string out;
     const int code = platform_run_capture(
-        {program_path().string(), "--config", (dir / "config.ini").string(), "--no-launcher", rom.string()}, &out);
+        {(dir / "mossel3").string(), "--config", (dir / "config.ini").string(), "--no-launcher", rom.string()}, &out);
     dup2(kept, 2);
     close(kept);
     fs::current_path(kept_cwd);
@@ -138,13 +138,20 @@ bool can_run(benchmark::State& state, const fs::path& rom) {
     return true;
 }
 
-fs::path run_folder() { return fs::temp_directory_path() / ("program_bench_" + std::to_string(getpid())); }
+// A folder of the run's own with a copy of the program: the program keeps
+// rom.cfg and keybinds.ini beside itself, and nothing may be left beside the
+// built one.
+fs::path run_folder() {
+    const fs::path dir = fs::temp_directory_path() / ("program_bench_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(program_path(), dir / "mossel3", fs::copy_options::overwrite_existing);
+    return dir;
+}
 
 // Frames per second of the whole program, as a multiple of real time.
 void program_frames(benchmark::State& state, const fs::path& rom) {
     if (!can_run(state, rom)) return;
     const fs::path dir = run_folder();
-    fs::create_directories(dir);
     double seconds = 0.0;
     int failures = 0;
     const double cpu_before = children_cpu_seconds();
@@ -171,7 +178,6 @@ void program_frames(benchmark::State& state, const fs::path& rom) {
 void program_sound(benchmark::State& state, const fs::path& rom) {
     if (!can_run(state, rom)) return;
     const fs::path dir = run_folder();
-    fs::create_directories(dir);
     double sample_rate = 0.0;
     int failures = 0;
     for (auto _ : state) {
