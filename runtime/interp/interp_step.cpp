@@ -117,7 +117,11 @@ INTERP_INLINE uint16_t pei_word(auto c) {
     case base + 0x16: interp_rmw(c, interp_addr_dp_x(c), kind); break;       \
     case base + 0x1E: interp_rmw(c, interp_addr_abs_x(c, false), kind); break;
 
-static INTERP_INLINE void interp_execute(auto c, uint8_t opcode) {
+// The opcode is a constant of the instantiation, so the compiler drops the
+// other cases before it inlines their helpers: inlining one switch of every
+// case into each of the 512 handlers first made this file take minutes.
+template <uint8_t opcode>
+static INTERP_INLINE void interp_execute(auto c) {
     switch (opcode) {
     INTERP_GROUP_READ(0x00, interp_ora)
     INTERP_GROUP_READ(0x20, interp_and)
@@ -387,7 +391,7 @@ template <uint8_t opcode, class record>
 int interp_run_opcode(interp_cpu* cpu) {
     const record c{cpu};
     cpu->last_cycles = uint8_t(interp_cycle_table[opcode]);
-    interp_execute(c, opcode);
+    interp_execute<opcode>(c);
     interp_insn_counter++;
     interp_cycle_counter += cpu->last_cycles;
     return cpu->last_cycles;
