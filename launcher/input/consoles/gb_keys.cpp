@@ -27,20 +27,6 @@ int default_of(int input, int slot) {
 
 std::string line_key(int input, int slot) { return std::string("keyboard.") + names[input] + "." + std::to_string(slot); }
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 // A decimal code of at most 32 bits filling the text.
 bool parse_code(const std::string& text, int* code) {
     if (text.empty() || text.size() > 10) return false;
@@ -97,7 +83,7 @@ void gb_keys_load(const char* path) {
     loaded = true;
     std::string text;
     if (text_file_load(file_of(path), &text) != text_file_state::read) return;
-    for (const std::string& raw : split_lines(text)) {
+    for (const std::string& raw : text_lines(text, true)) {
         std::string line = raw.substr(0, 255);
         const size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos) continue;
@@ -154,7 +140,7 @@ int gb_keys_write(const char* path) {
         std::fprintf(stderr, "[pad_binds] %s cannot be read; it is not rewritten\n", file);
         return 0;
     }
-    std::vector<std::string> lines = split_lines(text);
+    std::vector<std::string> lines = text_lines(text, true);
     for (int i = 0; i < inputs; i++)
         for (int s = 0; s < 2; s++) {
             const std::string key = line_key(i, s);

@@ -45,20 +45,6 @@ std::string trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 // One line as the loader sees it: its first 511 characters, trimmed. A
 // header needs its ']' and selects a player (0..3) or none (-1); a '[' line
 // without ']' is nothing. The writer goes by the same view, so an edit lands
@@ -92,7 +78,7 @@ genesis_line genesis_line_of(const std::string& raw) {
 
 void read_file(const std::string& text) {
     int p = -1;
-    for (const std::string& raw : split_lines(text)) {
+    for (const std::string& raw : text_lines(text, true)) {
         const genesis_line line = genesis_line_of(raw);
         if (line.kind == genesis_line::header) p = line.player;
         if (line.kind != genesis_line::setting || p < 0) continue;
@@ -183,7 +169,7 @@ int genesis_section_write(const char* path, int player) {
         std::fprintf(stderr, "[pad_binds] %s cannot be read; it is not rewritten\n", file);
         return 0;
     }
-    std::vector<std::string> lines = split_lines(text);
+    std::vector<std::string> lines = text_lines(text, true);
     std::vector<std::string> keys_wanted, lines_wanted;
     char line[96];
     for (int i = 0; i < inputs; i++) {

@@ -38,19 +38,6 @@ char* skip_space(char* text) {
     return text;
 }
 
-// The file's lines split at line feeds; the last one may lack its feed.
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // A line as the parser sees it: at most 255 characters, trimmed.
 std::string parse_view(const std::string& line, char* buffer) {
     text_copy(buffer, 256, line.c_str());
@@ -119,7 +106,7 @@ void padstore_read(pad_store* store, const std::string& text) {
     enum { none, gamepads, mapping, device_mapping } section = none;
     pad_device* device = nullptr;
     char buffer[256];
-    for (const std::string& raw : split_lines(text)) {
+    for (const std::string& raw : text_lines(text, false)) {
         std::string line = parse_view(raw, buffer);
         if (line.empty() || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
@@ -165,7 +152,7 @@ void padstore_read(pad_store* store, const std::string& text) {
 bool has_marker_line(const pad_spec* spec, const std::string& text) {
     if (!spec->markers || !spec->markers[0] || !spec->markers[0][0]) return true;
     char buffer[256];
-    for (const std::string& raw : split_lines(text)) {
+    for (const std::string& raw : text_lines(text, false)) {
         text_copy(buffer, sizeof buffer, raw.c_str());
         const char* line = skip_space(buffer);
         for (const char* const* m = spec->markers; *m; m++)
@@ -293,7 +280,7 @@ int padstore_write(pad_store* store, const char* path) {
     }
     std::string out;
     bool owned = false;
-    for (const std::string& line : split_lines(existing)) {
+    for (const std::string& line : text_lines(existing, false)) {
         if (line.empty()) continue;
         const size_t first = line.find_first_not_of(" \t");
         if (first != std::string::npos && line[first] == '[') {

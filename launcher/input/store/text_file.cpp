@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/files/regular_file.h"
 
@@ -36,4 +37,18 @@ int parse_int_saturating(const char* text) {
     }
     if (negative) return int(-value);
     return value > INT32_MAX ? INT32_MAX : int(value);
+}
+
+std::vector<std::string> text_lines(const std::string& text, bool drop_cr) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (drop_cr && !line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
 }

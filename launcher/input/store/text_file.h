@@ -3,6 +3,7 @@
 // lines other readers own would be lost.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "launcher/core/launcher_text.h"
 
@@ -10,6 +11,10 @@ enum class text_file_state { missing, read, unreadable };
 
 // The whole file in *text (empty unless read).
 text_file_state text_file_load(const char* path, std::string* text);
+
+// The text's lines split at line feeds; the last one may lack its feed.
+// With drop_cr, one carriage return before each feed goes too.
+std::vector<std::string> text_lines(const std::string& text, bool drop_cr);
 
 // atoi's reading (leading blanks, a sign, digits) that saturates at the
 // int32 limits instead of overflowing on long digit runs.
