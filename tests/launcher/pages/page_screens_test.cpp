@@ -5,7 +5,6 @@
 // MOSSEL_UPDATE_GOLDENS=1 rewrites the references.
 #include <gtest/gtest.h>
 #include <imgui/imgui.h>
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <cstdlib>
@@ -24,6 +23,7 @@
 #include "tests/launcher/pages/page_fixture.h"
 #include "tests/launcher/pickers/fake_dialogs.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/rgb_golden.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -80,30 +80,6 @@ void save_shot(const std::string& name, const std::vector<unsigned char>& rgb, i
     EXPECT_TRUE(stbi_write_png((folder + "/" + name + ".png").c_str(), w, h, 3, rgb.data(), w * 3));
 }
 
-// Within a tolerance: channels may differ by 8, and at most 0.5% of pixels more.
-void expect_golden(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h) {
-    const std::string golden = test_source_path("launcher/pages/goldens/" + name + ".png");
-    const char* update = std::getenv("MOSSEL_UPDATE_GOLDENS");
-    if (update && update[0] == '1') {
-        ASSERT_TRUE(stbi_write_png(golden.c_str(), w, h, 3, rgb.data(), w * 3));
-        return;
-    }
-    int gw = 0, gh = 0, n = 0;
-    unsigned char* expected = stbi_load(golden.c_str(), &gw, &gh, &n, 3);
-    ASSERT_NE(expected, nullptr) << "no reference " << golden;
-    ASSERT_EQ(gw, w);
-    ASSERT_EQ(gh, h);
-    int off = 0;
-    for (int i = 0; i < w * h; ++i)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(rgb[size_t(i) * 3 + c]) - int(expected[size_t(i) * 3 + c])) > 8) {
-                ++off;
-                break;
-            }
-    stbi_image_free(expected);
-    if (off > w * h / 200) ADD_FAILURE() << name << ": " << off << " pixels differ; see the output folder's pages/";
-}
-
 bool on_llvmpipe() {
     const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
     return renderer && std::strstr(renderer, "llvmpipe");
@@ -149,8 +125,8 @@ TEST(PageScreens, SuperNintendoDashboardAndSettings) {
     save_shot("snes_settings_two_columns", settings, surface_w, surface_h);
     save_shot("snes_settings_one_column", r.render(model.get(), 700, surface_h), 700, surface_h);
     if (!on_llvmpipe()) GTEST_SKIP() << "references are llvmpipe's";
-    expect_golden("snes_dashboard", dashboard, surface_w, surface_h);
-    expect_golden("snes_settings", settings, surface_w, surface_h);
+    expect_rgb_golden("launcher/pages/goldens", "snes_dashboard", dashboard, surface_w, surface_h);
+    expect_rgb_golden("launcher/pages/goldens", "snes_settings", settings, surface_w, surface_h);
 }
 
 TEST(PageScreens, SyntheticConsoles) {

@@ -4,8 +4,6 @@
 // references (look at each before committing it).
 #include <gtest/gtest.h>
 #include <imgui/imgui.h>
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/widgets.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/rgb_golden.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -79,34 +78,6 @@ struct golden_renderer {
     }
 };
 
-// Within a tolerance: channels may differ by 8, and at most 0.5% of pixels more.
-void expect_golden(const std::string& name, const std::vector<unsigned char>& rgb, int w, int h) {
-    const std::string golden = test_source_path("launcher/shell/goldens/" + name + ".png");
-    const char* update = std::getenv("MOSSEL_UPDATE_GOLDENS");
-    if (update && update[0] == '1') {
-        ASSERT_TRUE(stbi_write_png(golden.c_str(), w, h, 3, rgb.data(), w * 3));
-        return;
-    }
-    int gw = 0, gh = 0, n = 0;
-    unsigned char* expected = stbi_load(golden.c_str(), &gw, &gh, &n, 3);
-    ASSERT_NE(expected, nullptr) << "no reference " << golden;
-    ASSERT_EQ(gw, w);
-    ASSERT_EQ(gh, h);
-    int off = 0;
-    for (int i = 0; i < w * h; ++i)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(rgb[size_t(i) * 3 + c]) - int(expected[size_t(i) * 3 + c])) > 8) {
-                ++off;
-                break;
-            }
-    stbi_image_free(expected);
-    if (off > w * h / 200) {
-        const std::string actual = test_output_dir() + "/" + name + ".actual.png";
-        stbi_write_png(actual.c_str(), w, h, 3, rgb.data(), w * 3);
-        ADD_FAILURE() << name << ": " << off << " pixels differ; rendered picture at " << actual;
-    }
-}
-
 #define REQUIRE_LLVMPIPE(ctx)                                                                  \
     REQUIRE_GL_CONTEXT(ctx, surface_w, surface_h);                                             \
     do {                                                                                       \
@@ -127,12 +98,12 @@ TEST(WidgetGoldens, AccentButtonStates) {
         };
     };
     ImGui::GetIO().MousePos = ImVec2(-100, -100);
-    expect_golden("accent_button_normal", r.render(260, 80, button(true)), 260, 80);
-    expect_golden("accent_button_disabled", r.render(260, 80, button(false)), 260, 80);
+    expect_rgb_golden("launcher/shell/goldens", "accent_button_normal", r.render(260, 80, button(true)), 260, 80);
+    expect_rgb_golden("launcher/shell/goldens", "accent_button_disabled", r.render(260, 80, button(false)), 260, 80);
     ImGui::GetIO().MousePos = ImVec2(at.x + 100, at.y + 20);
-    expect_golden("accent_button_hovered", r.render(260, 80, button(true), 3), 260, 80);
+    expect_rgb_golden("launcher/shell/goldens", "accent_button_hovered", r.render(260, 80, button(true), 3), 260, 80);
     ImGui::GetIO().MousePos = ImVec2(-100, -100);
-    expect_golden("accent_button_focused",
+    expect_rgb_golden("launcher/shell/goldens", "accent_button_focused",
                   r.render(260, 80,
                            [&](int) {
                                ImGui::SetCursorPos(at);
@@ -148,8 +119,8 @@ TEST(WidgetGoldens, HeaderMarksIconCoverAndBackground) {
     REQUIRE_LLVMPIPE(ctx);
     golden_renderer r;
     ImGui::GetIO().MousePos = ImVec2(-100, -100);
-    expect_golden("section_header", r.render(200, 60, [](int) { section_header("SECTION"); }), 200, 60);
-    expect_golden("verdict_marks",
+    expect_rgb_golden("launcher/shell/goldens", "section_header", r.render(200, 60, [](int) { section_header("SECTION"); }), 200, 60);
+    expect_rgb_golden("launcher/shell/goldens", "verdict_marks",
                   r.render(100, 60,
                            [&](int) {
                                draw_verdict_mark(true, &r.theme);
@@ -157,11 +128,11 @@ TEST(WidgetGoldens, HeaderMarksIconCoverAndBackground) {
                                draw_verdict_mark(false, &r.theme);
                            }),
                   100, 60);
-    expect_golden("download_icon", r.render(90, 90, [&](int) { download_icon_button("##dl", 40, true, &r.theme, ""); }),
+    expect_rgb_golden("launcher/shell/goldens", "download_icon", r.render(90, 90, [&](int) { download_icon_button("##dl", 40, true, &r.theme, ""); }),
                   90, 90);
-    expect_golden("cover_placeholder", r.render(220, 220, [](int) { draw_cover_image(gl_texture{0, 0, 0}, 160, 160); }),
+    expect_rgb_golden("launcher/shell/goldens", "cover_placeholder", r.render(220, 220, [](int) { draw_cover_image(gl_texture{0, 0, 0}, 160, 160); }),
                   220, 220);
-    expect_golden("background_scanlines",
+    expect_rgb_golden("launcher/shell/goldens", "background_scanlines",
                   r.render(200, 150, [](int) { draw_window_background(ImVec2(0, 0), ImVec2(surface_w, surface_h)); }),
                   200, 150);
 }
