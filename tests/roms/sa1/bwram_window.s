@@ -18,21 +18,8 @@
 .p816
 .include "snes_header.inc"
 
-.segment "HEADER"
-    .byte "SA1 BWRAM WINDOW"
-    .res 21 - 16, $20
-    .byte $23                          ; SA-1 map
-    .byte $35                          ; SA-1, ROM, RAM, battery
-    .byte $05                          ; 32 KiB
-    .byte $07                          ; 128 KiB BW-RAM
-    .byte $01, $33, $00
-    .word $0000, $FFFF
-
-.segment "VECTORS"
-    .word 0, 0
-    .word scpu_idle, scpu_idle, 0, scpu_idle, 0, scpu_idle
-    .word 0, 0
-    .word scpu_idle, 0, 0, scpu_idle, scpu_reset, scpu_idle
+SNES_HEADER "SA1 BWRAM WINDOW", $23, $05, $35, $07   ; 32 KiB, 128 KiB BW-RAM
+SNES_VECTORS scpu_reset, scpu_idle, scpu_idle
 
 .segment "CODE"
 .a8
