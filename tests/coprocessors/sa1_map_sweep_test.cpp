@@ -8,6 +8,7 @@
 // one path must read back through every other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -148,17 +149,34 @@ std::string hex(uint32_t value, int digits) {
     return text;
 }
 
-std::string row_name(const char* path, const access& x) {
-    std::string name = std::string(path) + " " + hex(x.bank, 2) + ":" + hex(x.address, 4).substr(1);
+// "S-CPU read $80:6000", "SA-1 write $60:0000 (bitmap view, 4-bit)", ...
+std::string row_name(const access& x, const char* path) {
+    std::string name = std::string(x.who == scpu ? "S-CPU " : "SA-1 ") + path + " " + hex(x.bank, 2) + ":" +
+                       hex(x.address, 4).substr(1);
     if (x.as == pixels4) name += " (bitmap view, 4-bit)";
     if (x.as == pixels2) name += " (bitmap view, 2-bit)";
     return name;
 }
 
-// One cartridge with one BW-RAM size, its model memories and the rows that
-// disagreed with the map (the first case of each, and how many).
+// Rows that disagreed with the map: the first case of each, and how many.
+struct failure_log {
+    std::map<std::string, std::pair<std::string, int>> rows;
+
+    void add(const std::string& row, const std::string& first_case) {
+        rows.try_emplace(row, first_case, 0).first->second.second += 1;
+    }
+    std::string list() const {
+        std::string text = "rows that disagree with the memory map:\n";
+        for (const auto& [row, cases] : rows)
+            text += "  " + row + ": " + std::to_string(cases.second) + " cases, first " + cases.first + "\n";
+        return text;
+    }
+};
+
+// One cartridge with one BW-RAM size and its model memories.
 struct sweep {
-    explicit sweep(uint32_t size) : cart(size), bwram(size), iram(sa1_iram_size) {
+    sweep(uint32_t size, failure_log& log)
+        : cart(size), bwram(size), iram(sa1_iram_size), failures(log) {
         for (uint32_t i = 0; i < size; ++i) bwram[i] = cart.bwram[i] = pattern_byte(i);
         cart.scpu(0x2226, 0x80);  // main CPU BW-RAM writes enabled: no protected area
     }
@@ -168,16 +186,12 @@ struct sweep {
     std::vector<uint8_t> iram;
     uint8_t bmaps = 0, bmap = 0, siwp = 0, ciwp = 0;
     std::string context;  // the case being run, for failure notes
-    std::map<std::string, std::pair<std::string, int>>* failures = nullptr;
+    failure_log& failures;
 
     sa1* chip() { return cart.chip; }
     uint32_t size() const { return uint32_t(bwram.size()); }
 
-    void fail(const std::string& row, const std::string& what) {
-        auto [it, first] = failures->try_emplace(row, context + ": " + what, 0);
-        it->second.second += 1;
-        (void)first;
-    }
+    void fail(const std::string& row, const std::string& what) { failures.add(row, context + ": " + what); }
 
     // Block registers and I-RAM write enables, as the CPUs set them; the
     // registers keep only their own bits.
@@ -225,8 +239,7 @@ struct sweep {
         if (at.in == memory::bwram) {
             bwram[at.offset] = uint8_t((bwram[at.offset] & ~at.mask) | (value << at.shift & at.mask));
             if (cart.bwram[at.offset] != bwram[at.offset]) {
-                fail(row_name(x.who == scpu ? "S-CPU write" : "SA-1 write", x),
-                     "BW-RAM " + hex(at.offset, 5) + " holds " + hex(cart.bwram[at.offset], 2) + ", expected " +
+                fail(row_name(x, "write"), "BW-RAM " + hex(at.offset, 5) + " holds " + hex(cart.bwram[at.offset], 2) + ", expected " +
                          hex(bwram[at.offset], 2));
                 bwram[at.offset] = cart.bwram[at.offset];
             }
@@ -234,8 +247,7 @@ struct sweep {
             iram[at.offset] = value;
         }
         if (at.in == memory::iram && chip()->iram[at.offset] != iram[at.offset]) {
-            fail(row_name(x.who == scpu ? "S-CPU write" : "SA-1 write", x),
-                 "I-RAM " + hex(at.offset, 3) + " holds " + hex(chip()->iram[at.offset], 2) + ", expected " +
+            fail(row_name(x, "write"), "I-RAM " + hex(at.offset, 3) + " holds " + hex(chip()->iram[at.offset], 2) + ", expected " +
                      hex(iram[at.offset], 2) + " (write enables " + hex(enables, 2) + ")");
             iram[at.offset] = chip()->iram[at.offset];
         }
@@ -254,8 +266,7 @@ struct sweep {
             got = sa1_cpu_read(chip(), uint32_t(x.bank) << 16 | x.address);
         }
         if (got != expected)
-            fail(row_name(x.who == scpu ? "S-CPU read" : "SA-1 read", x),
-                 "read " + hex(got, 2) + ", expected " + hex(expected, 2));
+            fail(row_name(x, "read"), "read " + hex(got, 2) + ", expected " + hex(expected, 2));
         if (x.who != scpu) return;
         const uint8_t* pointer = sa1_map_ptr(chip(), x.bank, x.address);
         const uint8_t* wanted = nullptr;
@@ -265,7 +276,7 @@ struct sweep {
         case memory::rom: wanted = cart.rom.data() + at.offset; break;
         case memory::open_bus: break;
         }
-        if (pointer != wanted) fail(row_name("S-CPU pointer", x), "not the mapped byte");
+        if (pointer != wanted) fail(row_name(x, "pointer"), "not the mapped byte");
     }
 
     // Nothing outside the rows' landings changed.
@@ -283,18 +294,10 @@ struct sweep {
     }
 };
 
-std::string failure_list(const std::map<std::string, std::pair<std::string, int>>& failures) {
-    std::string text;
-    for (const auto& [row, first] : failures)
-        text += "  " + row + ": " + std::to_string(first.second) + " cases, first " + first.first + "\n";
-    return text;
-}
-
 TEST(Sa1MapSweep, EveryPathAgreesWithTheMapForEveryBlockAndSize) {
-    std::map<std::string, std::pair<std::string, int>> failures;
+    failure_log failures;
     for (uint32_t size = smallest_bwram; size <= largest_bwram; size <<= 1) {
-        sweep s(size);
-        s.failures = &failures;
+        sweep s(size, failures);
         for (uint32_t value = 0; value < 256; ++value) {
             s.set_registers(uint8_t(value));
             const std::string group = std::to_string(size / 1024) + " KiB BW-RAM, BMAPS " + hex(s.bmaps, 2) +
@@ -303,14 +306,14 @@ TEST(Sa1MapSweep, EveryPathAgreesWithTheMapForEveryBlockAndSize) {
             for (const access& read : rows) s.check_read(read);
             for (const access& written : rows) {
                 s.write(written);
-                s.context = group + ", after " + row_name(written.who == scpu ? "S-CPU write" : "SA-1 write", written);
+                s.context = group + ", after " + row_name(written, "write");
                 for (const access& read : rows) s.check_read(read);
                 s.context = group;
             }
             s.check_untouched();
         }
     }
-    EXPECT_TRUE(failures.empty()) << "rows that disagree with the memory map:\n" << failure_list(failures);
+    EXPECT_TRUE(failures.rows.empty()) << failures.list();
 }
 
 // Character conversion type 1 answers the main CPU's BW-RAM reads with the
@@ -322,10 +325,9 @@ TEST(Sa1MapSweep, ConversionReadTakesTheBlockOfEveryWindow) {
         {scpu, 0x80, 0x7FC0, bytes}, {scpu, 0xBF, 0x6000, bytes}, {scpu, 0xBF, 0x7FC0, bytes},
         {scpu, 0x40, 0x0000, bytes}, {scpu, 0x4F, 0x6000, bytes},
     };
-    std::map<std::string, std::pair<std::string, int>> failures;
+    failure_log failures;
     for (uint32_t size = smallest_bwram; size <= largest_bwram; size <<= 1) {
-        sweep s(size);
-        s.failures = &failures;
+        sweep s(size, failures);
         sa1* chip = s.chip();
         sa1_reg_write(chip, 0x2230, 0xB0);  // DMA on, character conversion type 1
         sa1_reg_write(chip, 0x2231, 0x00);
@@ -349,13 +351,13 @@ TEST(Sa1MapSweep, ConversionReadTakesTheBlockOfEveryWindow) {
                 const uint8_t got = sa1_scpu_read(chip, x.bank, x.address, open_bus_value);
                 const bool same_tile = std::equal(tile.begin(), tile.end(), chip->iram);
                 if (got != tile[0] || !same_tile)
-                    s.fail(row_name("conversion read", x),
+                    s.fail(row_name(x, "conversion read"),
                            "not the tile at BW-RAM " + hex(at.offset, 5) + " (read " + hex(got, 2) + ", expected " +
                                hex(tile[0], 2) + ")");
             }
         }
     }
-    EXPECT_TRUE(failures.empty()) << "rows that disagree with the memory map:\n" << failure_list(failures);
+    EXPECT_TRUE(failures.rows.empty()) << failures.list();
 }
 
 }  // namespace
