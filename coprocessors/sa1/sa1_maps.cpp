@@ -17,6 +17,18 @@ inline uint8_t bwram_read(const sa1* c, uint32_t offset) {
     return c->bwram[wrap(offset, c->bwram_size)];
 }
 
+// BW-RAM offset (not yet reduced to the size) of a main CPU address, or -1:
+// the BMAPS block at $6000-$7FFF of every system bank, both halves, and the
+// linear banks $40-$4F. Reads, writes and host pointers all take it from here.
+inline int64_t scpu_bwram_offset(const sa1* c, uint8_t bank, uint16_t address) {
+    if (system_bank(bank)) {
+        if (address >= 0x6000 && address < 0x8000) return uint32_t(c->regs.bmaps) << 13 | (address & 0x1FFF);
+        return -1;
+    }
+    if (bank >= 0x40 && bank < 0x50) return uint32_t(bank & 0x0F) << 16 | address;
+    return -1;
+}
+
 // Address counts as ROM for the bus-collision wait rule.
 inline bool rom_address(uint32_t address) {
     return (address & 0x408000) == 0x008000 || (address >> 16) >= 0xC0;
@@ -138,9 +150,8 @@ uint8_t sa1_scpu_read(sa1* c, uint8_t bank, uint16_t address, uint8_t open_bus) 
                                   : open_bus;
     } else if (system_bank(bank) && address >= 0x3000 && address < 0x3800) {
         value = c->iram[address & 0x7FF];
-    } else if ((system_bank(bank) && address >= 0x6000 && address < 0x8000) || (bank >= 0x40 && bank < 0x50)) {
-        uint32_t offset = bank >= 0x40 ? (uint32_t(bank & 0x0F) << 16 | address)
-                                       : (uint32_t(c->regs.bmaps) << 13 | (address & 0x1FFF));
+    } else if (const int64_t bwram = scpu_bwram_offset(c, bank, address); bwram >= 0) {
+        const uint32_t offset = uint32_t(bwram);
         if (c->cc1_active)
             value = sa1_cc1_read(c, c->bwram_size ? wrap(offset, c->bwram_size) : offset);
         else
@@ -159,22 +170,17 @@ void sa1_scpu_write(sa1* c, uint8_t bank, uint16_t address, uint8_t value) {
         sa1_scpu_reg_write(c, address, value);
     } else if (system_bank(bank) && address >= 0x3000 && address < 0x3800) {
         if (c->regs.siwp >> ((address >> 8) & 7) & 1) c->iram[address & 0x7FF] = value;
-    } else if (system_bank(bank) && address >= 0x6000 && address < 0x8000) {
-        sa1_bwram_write(c, uint32_t(c->regs.bmaps) << 13 | (address & 0x1FFF), value);
-    } else if (bank >= 0x40 && bank < 0x50) {
-        sa1_bwram_write(c, uint32_t(bank & 0x0F) << 16 | address, value);
+    } else if (const int64_t bwram = scpu_bwram_offset(c, bank, address); bwram >= 0) {
+        sa1_bwram_write(c, uint32_t(bwram), value);
     }
 }
 
 uint8_t* sa1_map_ptr(sa1* c, uint8_t bank, uint16_t address) {
     if (c == nullptr) return nullptr;
     if (system_bank(bank) && address >= 0x3000 && address < 0x3800) return c->iram + (address & 0x7FF);
-    bool window = system_bank(bank) && address >= 0x6000 && address < 0x8000;
-    if (window || (bank >= 0x40 && bank < 0x50)) {
+    if (const int64_t bwram = scpu_bwram_offset(c, bank, address); bwram >= 0) {
         if (c->bwram == nullptr || c->bwram_size == 0) return nullptr;
-        uint32_t offset = window ? ((uint32_t(c->regs.bmaps) << 13 | (address & 0x1FFF)) & 0x1FFFFF)
-                                 : (uint32_t(bank & 0x0F) << 16 | address);
-        return c->bwram + wrap(offset, c->bwram_size);
+        return c->bwram + wrap(uint32_t(bwram), c->bwram_size);
     }
     return const_cast<uint8_t*>(sa1_rom_ptr(c, bank, address));
 }

@@ -22,21 +22,8 @@
 .p816
 .include "snes_header.inc"
 
-.segment "HEADER"
-    .byte "SA1 RESULTS"
-    .res 21 - 11, $20
-    .byte $23                          ; SA-1 map
-    .byte $35                          ; SA-1, ROM, RAM, battery
-    .byte $05                          ; 32 KiB
-    .byte $03                          ; 8 KiB BW-RAM
-    .byte $01, $33, $00
-    .word $0000, $FFFF
-
-.segment "VECTORS"
-    .word 0, 0
-    .word scpu_irq, scpu_irq, 0, scpu_nmi, 0, scpu_irq
-    .word 0, 0
-    .word scpu_irq, 0, 0, scpu_nmi, scpu_reset, scpu_irq
+SNES_HEADER "SA1 RESULTS", $23, $05, $35, $03   ; 32 KiB, 8 KiB BW-RAM
+SNES_VECTORS scpu_reset, scpu_nmi, scpu_irq
 
 .segment "RODATA"
 stream_data:
