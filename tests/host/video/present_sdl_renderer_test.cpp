@@ -94,9 +94,10 @@ class SdlBackend : public ::testing::Test {
 protected:
     SDL_Window* window = nullptr;
     host_config saved{};
-    void SetUp() override {
+    void SetUp() override { open_window("dummy"); }
+    void open_window(const char* video_driver) {
         saved = g_config;
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", video_driver, 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("test", 0, 0, 320, 240, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -237,18 +238,11 @@ namespace {
 
 // The dimmed pause through the hooks the start-up installs, on a window SDL
 // really presents to (the offscreen driver; the dummy one shows nothing).
-class PausedPicture : public ::testing::Test {
+class PausedPicture : public SdlBackend {
 protected:
-    SDL_Window* window = nullptr;
-    host_config saved{};
     void SetUp() override {
-        saved = g_config;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-        window = SDL_CreateWindow("test", 0, 0, 320, 240, 0);
-        ASSERT_NE(window, nullptr) << SDL_GetError();
-        present_set_window(window);
-        present_set_descriptor(nullptr);
+        open_window("offscreen");
+        ASSERT_NE(window, nullptr);
         g_config.output_method = 1;
         g_config.renderer[0] = 0;
         present_backend_select();
@@ -259,13 +253,8 @@ protected:
     void TearDown() override {
         pause_flag = 0;
         host_command_set_hooks(host_command_hooks{});
-        if (host_present_ops.destroy) host_present_ops.destroy();
-        host_present_ops = present_ops{};
-        present_set_window(nullptr);
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SdlBackend::TearDown();
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        g_config = saved;
     }
     // The presented pixel in the middle of the window, 0xRRGGBB.
     uint32_t shown() {
