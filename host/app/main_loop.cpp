@@ -216,7 +216,6 @@ void launcher_selftest_hook(uint32_t frame) {
     launcher_request = 1;
 }
 
-// Player 1's word as the gestures see it.
 struct loop_state {
     int running = 1;
     const char* reason = "";
