@@ -12,6 +12,7 @@
 #include "host/input/host_commands.h"
 #include "host/video/present.h"
 #include "src/gen/game_descriptor.h"
+#include "tests/support/gl_test_context.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -247,6 +248,7 @@ protected:
         g_config.renderer[0] = 0;
         present_backend_select();
         ASSERT_EQ(present_backend_init(window), 1);
+        gl_test_context::pin_driver_libraries();
         startup_install_command_hooks();
         pause_flag = 0;
     }

@@ -246,7 +246,7 @@ TEST_F(ControllerPage, home_section_tabs_only_with_more_players) {
 
 int plugged_in = 0;  // how many of the two pads the counted source lists
 int counted_list(binds_pad* pads, int max) { return fake_list(pads, plugged_in < max ? plugged_in : max); }
-const binds_pad_source counted_source = {counted_list, no_buttons, always_idle};
+const binds_pad_source counted_source = {counted_list, no_buttons, always_idle, nullptr};
 
 // The card says "connected" only while the player's device is there: the
 // keyboard always, a gamepad while its chosen pad (or, without a choice, any
