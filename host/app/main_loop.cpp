@@ -24,7 +24,7 @@
 #include "platform/host_lock.h"
 #include "host/app/ingame_launcher.h"
 #include "host/input/key_pad_bindings.h"
-#include "host/config/keybinds.h"
+#include "host/input/keyboard_players.h"
 #include "host/video/present.h"
 #include "host/app/relaunch.h"
 #include "host/video/sdl_renderer.h"
@@ -216,11 +216,6 @@ void launcher_selftest_hook(uint32_t frame) {
     launcher_request = 1;
 }
 
-// Player 1's word as the gestures see it.
-uint32_t player1_combined() {
-    return pad_player1_word() | host_command_pad_word | host_padbutton_word;
-}
-
 struct loop_state {
     int running = 1;
     const char* reason = "";
@@ -296,16 +291,12 @@ void write_state_trace(loop_state& s) {
 // One emulated frame and what follows it. Returns false when the loop ends.
 bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
     const double step_start = host_now_seconds();
-    const uint8_t* keys = SDL_GetKeyboardState(nullptr);
-    uint16_t keyboard_words[host_max_players] = {};
-    for (int player = 1; player <= host_max_players; player++)
-        if (g_config.source[player - 1] == 1) keyboard_words[player - 1] = keybinds_pad_bits(keys, player);
-    host_command_pad_word = (host_command_pad_word & ~0xFFFFFFu) | keyboard_words[0] |
-                            uint32_t(keyboard_words[1]) << 12;
+    uint16_t keyboard_words[host_max_players];
+    keyboard_words_read(SDL_GetKeyboardState(nullptr), keyboard_words);
 
     launcher_selftest_hook(s.frames_done + 1);
 
-    const uint32_t held = player1_combined();
+    const uint32_t held = player1_pad_word();
     const uint32_t filtered = statemenu_filter_held_pad(held);
     held_button_latch &= filtered;
     uint32_t word = filtered & ~held_button_latch;
@@ -358,8 +349,8 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
     host_thread_state().frame_carries_audio = pacing && audio_output_active();
 
     uint32_t input = word;
-    if (host_pad_slots[0].instance >= 0 || g_config.source[0] == 1) input |= 1u << 30;
-    if (host_pad_slots[1].instance >= 0 || g_config.source[1] == 1) input |= 1u << 31;
+    if (host_pad_slots[0].instance >= 0 || player_reads_keyboard(0)) input |= 1u << 30;
+    if (host_pad_slots[1].instance >= 0 || player_reads_keyboard(1)) input |= 1u << 31;
     input |= script.players << 30;
     // Run-ahead runs the per-frame hooks itself, through the capture.
     bool hooks_ran = false;

@@ -50,6 +50,7 @@ void startup_install_command_hooks() {
     hooks.state_save = hook_state_save;
     hooks.console_reset = console_reset;
     hooks.set_fullscreen = hook_set_fullscreen;
+    hooks.dim_paused_picture = sdl_renderer_dim_picture;
     hooks.window_scale_step = window_scale_step;
     hooks.set_new_renderer = hook_set_new_renderer;
     hooks.apply_swap_interval = hook_apply_swap_interval;

@@ -495,6 +495,9 @@ int config_rewind_offered() { return rewind_offered; }
 int config_source_explicit(int player) {
     return player >= 0 && player < host_max_players && source_given[player];
 }
+void config_source_mark_given(int player) {
+    if (player >= 0 && player < host_max_players) source_given[player] = true;
+}
 int config_volume_keys_migrated() { return volume_keys_migrated; }
 int config_deadzone_migrated() { return deadzone_migrated; }
 

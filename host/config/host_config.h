@@ -66,6 +66,8 @@ int config_rewind_offered();
 // What the last load found: SourceP<n> given (player index 0..7), and the
 // migrations that ask for the file to be rewritten.
 int config_source_explicit(int player);
+// A source the program wrote to config.ini counts as given from then on.
+void config_source_mark_given(int player);
 int config_volume_keys_migrated();
 int config_deadzone_migrated();
 

@@ -1,6 +1,7 @@
 #include "host/config/keybinds.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -149,21 +150,27 @@ void keybinds_init(const char* folder) {
     // the program was found through PATH.
     file_path = keybinds_path_for(folder ? std::string(folder) : platform_exe_dir());
     keybinds_defaults();
-    if (std::FILE* f = std::fopen(file_path.c_str(), "rb")) {
-        std::fclose(f);
-        keybinds_read(file_path.c_str());
-    } else {
+    if (keybinds_read(file_path.c_str())) return;
+    const int why = errno;
+    if (why == ENOENT) {
         keybinds_write(file_path.c_str());
+        return;
     }
+    // The player's file stays as it is: it may only be unreadable for now.
+    std::fprintf(stderr,
+                 "[Keybinds] %s cannot be read (%s); the default keys are used and the file is left as it is\n",
+                 file_path.c_str(), std::strerror(why));
 }
 
 int keybinds_read(const char* path) {
     char* text = read_file_or_die(path, nullptr);
     if (!text) return 0;
     int player = -1;
+    int line_number = 0;
     char* cursor = text;
     while (cursor && *cursor) {
         char* line = cursor;
+        line_number++;
         char* end = std::strchr(cursor, '\n');
         if (end) {
             *end = 0;
@@ -200,6 +207,10 @@ int keybinds_read(const char* path) {
             if (std::strcmp(key, button_keys[b]) != 0) continue;
             scancodes[player][b] = key_name_parse(value);
             if (b >= button_count) extended = true;
+            if (!scancodes[player][b] && !text_ieq(value, "None"))
+                std::fprintf(stderr,
+                             "[Keybinds] %s line %d: '%s' for %s is no key name; the button is left unbound\n",
+                             path, line_number, value, key);
         }
     }
     std::free(text);

@@ -17,14 +17,19 @@ enum keybinds_form { keybinds_form_host, keybinds_form_launcher };
 // Sets the file to keybinds.ini in the given folder (null: the executable's
 // real folder; "keybinds.ini" in the working directory when the folder is
 // unknown or the path would reach 512 characters), loads the defaults, then
-// reads the file, or writes it with the defaults when it does not exist.
+// reads the file, or writes it with the defaults when it does not exist. A
+// file that exists but cannot be read (a folder, too large, no permission)
+// is reported on standard error and left untouched; the defaults stay.
 void keybinds_init(const char* folder);
 // The file keybinds_init chose.
 const std::string& keybinds_file_path();
 // The path keybinds_init would choose for a folder.
 std::string keybinds_path_for(const std::string& folder);
 
-// Reads a file over the current bindings. Returns 1 when it could be opened.
+// Reads a file over the current bindings. Returns 1 when it could be read;
+// 0 with errno telling why not (ENOENT: there is no such file). A value
+// that names no key (other than "None") leaves its button unbound and is
+// reported on standard error with the file, the line and the key.
 int keybinds_read(const char* path);
 // Writes the bindings through a safe replacement. Returns 1 on success;
 // a failure is reported and the old file stays.

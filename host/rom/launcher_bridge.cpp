@@ -28,6 +28,9 @@ char launcher_title[160];
 char region_text[64];
 expected_rom_digests digests;
 known_dump* dump_rows = nullptr;
+// The input sources the launcher was given: a source the player left as it
+// was keeps its EnableGamepad, so a pad plugged in later still finds a slot.
+int32_t described_sources[host_max_players];
 
 const char* const builtin_aspect_choices[] = {"4:3 (CRT)", "8:7 (Square pixels)",
                                               "1:1 (Square frame)"};
@@ -109,6 +112,7 @@ void describe_settings(launcher_settings* s) {
         if (config_source_explicit(p)) s->input_source[p] = g_config.source[p];
         else if (g_config.enable_gamepad[p]) s->input_source[p] = 2;
         else s->input_source[p] = p == 0 ? 1 : 0;
+        described_sources[p] = s->input_source[p];
     }
     int64_t percent = (static_cast<int64_t>(g_config.gamepad_deadzone) * 100 + 16383) / 32767;
     for (int32_t& entry : s->deadzone) entry = static_cast<int32_t>(percent);
@@ -230,7 +234,9 @@ void launcher_settings_apply(const launcher_settings* s, const char* config_path
         int32_t source = s->input_source[p];
         if (source < 0 || source > 2) continue;  // not a source config.ini could hold
         g_config.source[p] = source;
-        g_config.enable_gamepad[p] = source == 2;
+        if (source == 2 || source != described_sources[p]) g_config.enable_gamepad[p] = source == 2;
+        // config.ini holds this source from now on, and the next describe shows it.
+        config_source_mark_given(p);
     }
     // Percent of the full stick range; the launcher's value is kept in range so
     // the conversion cannot overflow.

@@ -122,14 +122,19 @@ void sdl_begin_frame(int width, int height, uint32_t** pixels, int* pitch) {
     *pixels = (uint32_t*)locked;
 }
 
-void sdl_end_frame() {
-    if (!renderer || !texture) return;
-    SDL_UnlockTexture(texture);
-    if (unseen_window) return;
+// The last frame's texture into a cleared render target.
+void draw_picture() {
     SDL_RenderClear(renderer);
     const SDL_FRect dst{(float)dest_rect.x, (float)dest_rect.y, (float)dest_rect.w,
                         (float)dest_rect.h};
     SDL_RenderCopyF(renderer, texture, &source_rect, &dst);
+}
+
+void sdl_end_frame() {
+    if (!renderer || !texture) return;
+    SDL_UnlockTexture(texture);
+    if (unseen_window) return;
+    draw_picture();
     SDL_RenderPresent(renderer);
 }
 
@@ -151,6 +156,23 @@ SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void*) {
 
 const present_ops sdl_present_ops = {sdl_init,        sdl_destroy,   sdl_output_size,
                                      sdl_begin_frame, sdl_end_frame, sdl_reconfigure};
+
+void sdl_renderer_dim_picture() {
+    if (!renderer || !texture || unseen_window) return;
+    // What a present left in the render target is undefined: draw the
+    // picture again, then the veil over all of it.
+    draw_picture();
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawBlendMode(renderer, &mode);
+    SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0x9F);
+    SDL_RenderFillRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, r, g, b, a);
+    SDL_SetRenderDrawBlendMode(renderer, mode);
+    SDL_RenderPresent(renderer);
+}
 
 void sdl_renderer_set_descriptor(const game_descriptor* descriptor) {
     descriptor_for_rate = descriptor;

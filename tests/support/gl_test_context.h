@@ -57,10 +57,10 @@ struct gl_test_context {
 
     ~gl_test_context() { close(); }
 
-private:
     // The GL driver allocates for the life of the process and is unloaded
     // when SDL lets go of it; kept mapped, the leak checker can name it and
-    // tests/support/lsan.supp leaves it out of our reports.
+    // tests/support/lsan.supp leaves it out of our reports. The offscreen
+    // video driver loads it even for a window without GL.
     static void pin_driver_libraries() {
         dl_iterate_phdr(
             [](dl_phdr_info* info, size_t, void*) {
@@ -74,6 +74,7 @@ private:
             nullptr);
     }
 
+private:
     bool fail(const std::string& what) {
         failure = what + ": " + SDL_GetError();
         return false;

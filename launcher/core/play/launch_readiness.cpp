@@ -31,6 +31,9 @@ bool launcher_can_play(const launcher_model* m) {
         if (disc_refused(m)) return false;
     } else if (has_expectation(m) && m->identity != identity_verified) {
         return false;
+    } else if (m->identity == identity_archive || m->identity == identity_unreadable) {
+        // Not a game image at all: without digests nothing else would stop it.
+        return false;
     }
     const bool bios_ok = !m->bios_feature || m->bios_usable;
     return bios_ok && !m->job_busy;

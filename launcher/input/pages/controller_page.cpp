@@ -50,6 +50,22 @@ int current_player(const launcher_model* m) {
     return m->player < 0 ? 0 : m->player >= launcher_max_players ? launcher_max_players - 1 : m->player;
 }
 
+// The player's device is there: the keyboard always, a gamepad only while
+// the chosen pad (or, without a choice, any pad) is connected.
+bool device_present(const launcher_model* m, int p) {
+    const int source = m->settings.input_source[p];
+    if (source != 2) return source == 1;
+    binds_pad pads[16];
+    const int count = binds_pads().list(pads, 16);
+    const char* guid = m->settings.pad_guid[p];
+    const int32_t chosen = m->settings.pad_index_plus1[p];
+    for (int i = 0; i < count; i++) {
+        if (guid[0] ? std::strcmp(pads[i].guid, guid) == 0 : !chosen || pads[i].instance_id + 1 == chosen)
+            return true;
+    }
+    return false;
+}
+
 void draw_player_tabs(launcher_model* m, const launcher_theme* t, int n) {
     const float available = ImGui::GetContentRegionAvail().x;
     float width = (available - float(n - 1) * 4.0f) / float(n);
@@ -131,7 +147,7 @@ void draw_player_card(launcher_model* m, const launcher_theme* t, int p, float w
     }
     if (ImGui::Button(dvl_tr("Configure"), ImVec2(inner * 0.5f, 32.0f))) launcher_open_player(m, p);
     ImGui::SameLine();
-    const bool connected = m->settings.input_source[p] != 0;
+    const bool connected = device_present(m, p);
     const ImVec2 at = ImGui::GetCursorScreenPos();
     const float line = ImGui::GetTextLineHeight();
     const ImVec2 centre(at.x + 5.0f, at.y + 16.0f);

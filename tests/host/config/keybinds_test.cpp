@@ -11,6 +11,7 @@
 
 #include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
+#include "platform/files/regular_file.h"
 #include "tests/host/golden.h"
 #include "tests/support/test_paths.h"
 
@@ -122,6 +123,64 @@ TEST_F(Keybinds, FileOverridesAndKeepsPresentPlayers) {
     EXPECT_NE(text.find("[player4]\n"), std::string::npos);
     EXPECT_EQ(text.find("[player5]"), std::string::npos);
     EXPECT_EQ(text.find("[player9]"), std::string::npos);
+}
+
+// A keybinds.ini that exists but cannot be read is named on standard error
+// with the reason; the default keys are used and the file stays as it is.
+TEST_F(Keybinds, UnreadableFileIsReportedAndLeftAlone) {
+    const fs::path file = dir / "keybinds.ini";
+    struct unreadable_case {
+        const char* what;
+        void (*make)(const fs::path& file);
+        const char* why;
+    };
+    const unreadable_case cases[] = {
+        {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }, "Is a directory"},
+        {"larger than the reader takes",
+         [](const fs::path& f) {
+             std::string text = "[player1]\na = Q\n";
+             text.resize(platform_text_file_limit + 1, '#');
+             write_test_file(f, text);
+         },
+         "File too large"},
+    };
+    for (const unreadable_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(file);
+        c.make(file);
+        const auto before = fs::is_directory(file) ? 0 : fs::file_size(file);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        keybinds_init(dir.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[Keybinds] " + file.string() + " cannot be read (" + c.why +
+                      "); the default keys are used and the file is left as it is\n");
+        EXPECT_EQ(bits_with(1, {SDL_SCANCODE_X}), 1 << 8) << "the default keys";
+        EXPECT_EQ(bits_with(1, {SDL_SCANCODE_Q}), 0);
+        if (before == 0) EXPECT_TRUE(fs::exists(file / "inside"));
+        else EXPECT_EQ(fs::file_size(file), before);
+    }
+    fs::remove_all(file);
+}
+
+// Each value that names no key is reported with the file, the line and the
+// key; its button is unbound, "None" unbinds quietly, and the file stays.
+TEST_F(Keybinds, ValuesThatNameNoKeyAreReported) {
+    const fs::path file = dir / "keybinds.ini";
+    const std::string text = "[player1]\na = Q\nb = Nope\n\n[player2]\nup = None\nx =\nleft = Left\n";
+    write_test_file(file, text);
+    testing::internal::CaptureStderr();
+    init();
+    const std::string where = "[Keybinds] " + file.string() + " line ";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              where + "3: 'Nope' for b is no key name; the button is left unbound\n" + where +
+                  "7: '' for x is no key name; the button is left unbound\n");
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_Q}), 1 << 8);
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_Z}), 0) << "b unbound";
+    EXPECT_EQ(bits_with(2, {SDL_SCANCODE_UP, SDL_SCANCODE_S}), 0) << "up and x unbound";
+    EXPECT_EQ(read_test_file(file), text);
+    keybinds_defaults();
 }
 
 TEST_F(Keybinds, AKeyTheFileCannotNameIsNotBound) {

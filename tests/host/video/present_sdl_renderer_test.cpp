@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "host/app/startup_hooks.h"
 #include "host/config/host_config.h"
+#include "host/input/host_commands.h"
 #include "host/video/present.h"
 #include "src/gen/game_descriptor.h"
+#include "tests/support/gl_test_context.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -91,9 +95,10 @@ class SdlBackend : public ::testing::Test {
 protected:
     SDL_Window* window = nullptr;
     host_config saved{};
-    void SetUp() override {
+    void SetUp() override { open_window("dummy"); }
+    void open_window(const char* video_driver) {
         saved = g_config;
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_VIDEODRIVER", video_driver, 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window = SDL_CreateWindow("test", 0, 0, 320, 240, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -226,6 +231,74 @@ TEST_F(SdlBackend, WindowScaleStepsStayWithinOneAndTheLargest) {
     SDL_GetWindowSize(window, &w, &h);
     EXPECT_EQ(w, 320 * largest);
     EXPECT_EQ(h, 240 * largest);
+}
+
+}  // namespace
+
+namespace {
+
+// The dimmed pause through the hooks the start-up installs, on a window SDL
+// really presents to (the offscreen driver; the dummy one shows nothing).
+class PausedPicture : public SdlBackend {
+protected:
+    void SetUp() override {
+        open_window("offscreen");
+        ASSERT_NE(window, nullptr);
+        g_config.output_method = 1;
+        g_config.renderer[0] = 0;
+        present_backend_select();
+        ASSERT_EQ(present_backend_init(window), 1);
+        gl_test_context::pin_driver_libraries();
+        startup_install_command_hooks();
+        pause_flag = 0;
+    }
+    void TearDown() override {
+        pause_flag = 0;
+        host_command_set_hooks(host_command_hooks{});
+        SdlBackend::TearDown();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+    }
+    // The presented pixel in the middle of the window, 0xRRGGBB.
+    uint32_t shown() {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (surface == nullptr) return 0xFFFFFFFFu;
+        uint32_t pixel = 0;
+        SDL_LockSurface(surface);
+        const auto* row = static_cast<const uint8_t*>(surface->pixels) + surface->pitch * (surface->h / 2);
+        std::memcpy(&pixel, row + (surface->w / 2) * surface->format->BytesPerPixel, 4);
+        SDL_UnlockSurface(surface);
+        uint8_t r = 0, g = 0, b = 0;
+        SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+        return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    }
+};
+
+TEST_F(PausedPicture, DimmedPauseDarkensThePictureOncePlainPauseLeavesIt) {
+    update_raster_geometry();
+    for (int i = 0; i < 256 * 224; ++i) host_frame_buffer[i] = 0x00C08040;
+    host_frames_done = 1;
+    present_frame();
+    ASSERT_EQ(shown(), 0xC08040u);
+
+    host_command(host_command_pause, 1);
+    EXPECT_EQ(pause_flag, 1);
+    EXPECT_EQ(shown(), 0xC08040u) << "a plain pause leaves the picture";
+    host_command(host_command_pause, 1);
+
+    host_command(host_command_pause_dimmed, 1);
+    EXPECT_EQ(pause_flag, 1);
+    // Black at alpha 0x9F over each channel: c x (255 - 159) / 255.
+    const uint32_t dimmed = shown();
+    EXPECT_NEAR(int(dimmed >> 16), 0xC0 * 96 / 255, 2);
+    EXPECT_NEAR(int(dimmed >> 8 & 0xFF), 0x80 * 96 / 255, 2);
+    EXPECT_NEAR(int(dimmed & 0xFF), 0x40 * 96 / 255, 2);
+
+    host_command(host_command_pause_dimmed, 1);
+    EXPECT_EQ(pause_flag, 0);
+    EXPECT_EQ(shown(), dimmed) << "resuming presents nothing by itself";
+    host_frames_done = 2;
+    present_frame();
+    EXPECT_EQ(shown(), 0xC08040u) << "the next frame is plain again";
 }
 
 }  // namespace

@@ -244,6 +244,46 @@ TEST_F(ControllerPage, home_section_tabs_only_with_more_players) {
     EXPECT_TRUE(driver.shows("connected"));
 }
 
+int plugged_in = 0;  // how many of the two pads the counted source lists
+int counted_list(binds_pad* pads, int max) { return fake_list(pads, plugged_in < max ? plugged_in : max); }
+const binds_pad_source counted_source = {counted_list, no_buttons, always_idle, nullptr};
+
+// The card says "connected" only while the player's device is there: the
+// keyboard always, a gamepad while its chosen pad (or, without a choice, any
+// pad) is plugged in.
+TEST_F(ControllerPage, home_card_says_connected_only_when_the_device_is_there) {
+    struct card_case {
+        const char* what;
+        int source;
+        const char* guid;
+        int32_t pad_plus1;
+        int pads;
+        bool connected;
+    };
+    const card_case cases[] = {
+        {"keyboard", 1, "", 0, 0, true},
+        {"gamepad, none plugged in", 2, "", 0, 0, false},
+        {"gamepad, any pad", 2, "", 0, 1, true},
+        {"the chosen pad plugged in", 2, "guid9", 10, 2, true},
+        {"the chosen pad away", 2, "guid9", 10, 1, false},
+        {"a pad chosen by its id only", 2, "", 8, 1, true},
+        {"no source", 0, "", 0, 2, false},
+    };
+    use("snes");
+    binds_set_pad_source(&counted_source);
+    model->player_count = 1;
+    for (const card_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugged_in = c.pads;
+        model->settings.input_source[0] = c.source;
+        std::strcpy(model->settings.pad_guid[0], c.guid);
+        model->settings.pad_index_plus1[0] = c.pad_plus1;
+        driver.frames(3, [&] { draw_controller_section(model.get(), &driver.theme); });
+        EXPECT_EQ(driver.shows_run("connected"), c.connected) << driver.texts;
+        EXPECT_EQ(driver.shows_run("not assigned"), !c.connected);
+    }
+}
+
 // The card and the controller page over a player's cartridge slot: the kind
 // combo inserts or removes the pak, and an inserted Transfer Pak brings its
 // panel, beside the card when there is room and below it otherwise.

@@ -3,13 +3,16 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
 
+#include "launcher/core/identity/game_identity.h"
 #include "launcher/core/play/launch_prep.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/support/fake_mod_provider.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
@@ -69,6 +72,56 @@ TEST(LaunchReadiness, CanPlay) {
         EXPECT_EQ(launcher_can_play(m.get()), c.allowed);
     }
     EXPECT_FALSE(launcher_can_play(nullptr));
+}
+
+// PLAY against the verdict on the file, with and without the dump's digests
+// in the build: what is no game image at all never plays; a plausible ROM
+// plays unless the digests say it is not the right dump.
+TEST(LaunchReadiness, IdentityVerdictsWithAndWithoutDigests) {
+    struct verdict_case {
+        identity_status identity;
+        bool plays_without_digests;
+        bool plays_with_digests;
+    };
+    const verdict_case cases[] = {
+        {identity_verified, true, true},
+        {identity_not_verified, true, false},
+        {identity_wrong_dump, true, false},
+        {identity_not_recognised, true, false},
+        {identity_archive, false, false},
+        {identity_unreadable, false, false},
+    };
+    for (const verdict_case& c : cases) {
+        for (const bool digests : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "identity " << c.identity << (digests ? " with" : " without")
+                                            << " digests");
+            auto m = playable_model();
+            m->identity = c.identity;
+            m->has_expected_crc32 = digests;
+            m->expected_sha256_count = digests ? 1 : 0;
+            EXPECT_EQ(launcher_can_play(m.get()), digests ? c.plays_with_digests : c.plays_without_digests);
+        }
+    }
+}
+
+// The whole path in a build without digests: a ZIP archive named .sfc gets
+// the archive verdict and no PLAY; a plausible ROM beside it plays.
+TEST(LaunchReadiness, ArchiveRenamedAsARomDoesNotPlayWithoutDigests) {
+    const std::string dir = test_temp_dir("play_archive");
+    std::string zip("PK\x03\x04", 4);
+    zip.resize(4096, '\x11');
+    write_test_file(dir + "/game.sfc", zip);
+    write_test_file(dir + "/other.sfc", std::string(32768, '\x42'));
+
+    auto m = playable_model();
+    launcher_select_file(m.get(), (dir + "/game.sfc").c_str());
+    EXPECT_EQ(m->identity, identity_archive);
+    EXPECT_EQ(std::string(m->identity_message).rfind("This is a ZIP archive, not a ROM.", 0), 0u) << m->identity_message;
+    EXPECT_FALSE(launcher_can_play(m.get()));
+
+    launcher_select_file(m.get(), (dir + "/other.sfc").c_str());
+    EXPECT_EQ(m->identity, identity_not_verified);
+    EXPECT_TRUE(launcher_can_play(m.get()));
 }
 
 TEST(LaunchReadiness, CanConfirm) {
