@@ -427,7 +427,8 @@ void launcher_toolchain_ensure(launcher_model* m) {
         m->toolchain_ready = 1;
         m->toolchain_settled = 1;
         m->job_error[0] = 0;
-        text_copy(m->job_status, sizeof m->job_status, "Using existing portable toolchain.");
+        // A portable pack or the system's own tools: either may be what was found.
+        text_copy(m->job_status, sizeof m->job_status, "Using the build tools already installed.");
         return;
     }
     if (!m->toolchain_ensure_fn) {

@@ -178,8 +178,8 @@ TEST(LauncherJobs, ToolchainEnsureChoosesItsMode) {
     };
     const tool_case cases[] = {
         {1, 1, 0, 1, "", 2, "Updating build tools\xe2\x80\xa6", "Downloading toolchain update\xe2\x80\xa6", ""},
-        {1, 1, 1, 1, "", -1, "", "Using existing portable toolchain.", ""},
-        {1, 0, 0, 0, "", -1, "", "Using existing portable toolchain.", ""},
+        {1, 1, 1, 1, "", -1, "", "Using the build tools already installed.", ""},
+        {1, 0, 0, 0, "", -1, "", "Using the build tools already installed.", ""},
         {0, 0, 0, 1, "", 1, "Installing build tools\xe2\x80\xa6", "Downloading portable cmake/clang\xe2\x80\xa6", ""},
         {0, 0, 0, 0, "/tools.zip", 0, "Installing build tools\xe2\x80\xa6", "Installing toolchain from zip\xe2\x80\xa6", ""},
         {0, 0, 0, 0, "", -1, "", "", "Select a cmake-clang-v1 toolchain zip, or enable automatic download."},
@@ -320,7 +320,7 @@ TEST(LauncherJobs, WithoutADownloadNextLooksForTheToolsAgain) {
     EXPECT_FALSE(m->job_busy);
     EXPECT_TRUE(m->toolchain_settled);
     EXPECT_STREQ(m->job_error, "");
-    EXPECT_STREQ(m->job_status, "Using existing portable toolchain.");
+    EXPECT_STREQ(m->job_status, "Using the build tools already installed.");
 
     auto zip = job_model();
     zip->toolchain_download_blocker = "Toolchain download is not available in this build.";
