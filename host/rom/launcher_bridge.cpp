@@ -213,7 +213,7 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
 
     config->in_game = in_game;
     config->ingame_launcher_hotkey = d.ingame_launcher;
-    if (!in_game) codegen_setup_default(config, launcher_title);
+    if (!in_game) codegen_setup_default(config, launcher_title, d.expected_sha256, d.expected_crc32);
     if (d.launcher_model_hook) d.launcher_model_hook(config);
 }
 

@@ -256,7 +256,7 @@ using netplay_view_callback = void (*)(int active);
 // fields). Every pointer is borrowed for the launcher's run. Flags are i32,
 // nonzero when set. The host's fields keep their fixed offsets; the console
 // profiles set the flags at 56..196, 336, 340, 668, 672, 744..792, 872, 908
-// and 1196 by offset. 1,264 bytes.
+// and 1196 by offset. 1,280 bytes.
 struct launcher_config {
     const char* title;                              // 0: null: "Unknown Game"
     const char* region_label;                       // 8: "(%s)", null without a region
@@ -458,9 +458,11 @@ struct launcher_config {
     toolchain_missing_text_callback toolchain_missing_text_fn;// 1240
     netplay_view_callback netplay_view_fn;          // 1248
     const launcher_settings* defaults;              // 1256: factory defaults, null when none
+    const char* toolchain_download_blocker;         // 1264: why no download is offered; null: offered
+    const char* rebuild_failure_text;               // 1272: the last deferred rebuild's failure; null: none
 };
 
-static_assert(sizeof(launcher_config) == 1264, "launcher_config is 1,264 bytes");
+static_assert(sizeof(launcher_config) == 1280, "launcher_config is 1,280 bytes");
 static_assert(offsetof(launcher_config, title) == 0);
 static_assert(offsetof(launcher_config, region_label) == 8);
 static_assert(offsetof(launcher_config, expected_crc32) == 16);
@@ -638,6 +640,8 @@ static_assert(offsetof(launcher_config, toolchain_update_fn) == 1232);
 static_assert(offsetof(launcher_config, toolchain_missing_text_fn) == 1240);
 static_assert(offsetof(launcher_config, netplay_view_fn) == 1248);
 static_assert(offsetof(launcher_config, defaults) == 1256);
+static_assert(offsetof(launcher_config, toolchain_download_blocker) == 1264);
+static_assert(offsetof(launcher_config, rebuild_failure_text) == 1272);
 
 // Flags and pointers a console profile places by offset; the offset must lie
 // inside the record.

@@ -104,6 +104,8 @@ void copy_jobs(launcher_model* m, const launcher_config* c) {
     m->toolchain_ready_fn = c->toolchain_ready_fn;
     m->toolchain_ensure_fn = c->toolchain_ensure_fn;
     m->toolchain_update_fn = c->toolchain_update_fn;
+    m->toolchain_download_blocker = non_empty(c->toolchain_download_blocker) ? c->toolchain_download_blocker : nullptr;
+    m->rebuild_failure_text = non_empty(c->rebuild_failure_text) ? c->rebuild_failure_text : nullptr;
 }
 
 void copy_lists(launcher_model* m, const launcher_config* c) {
@@ -542,7 +544,8 @@ void launcher_model_init(launcher_model* model, const launcher_settings* setting
     m->action = model_action_none;
     m->player = 0;
     m->toolchain_settled = 1;
-    m->toolchain_auto_download = 1;
+    // Without a download the step starts on the zip row.
+    m->toolchain_auto_download = m->toolchain_download_blocker ? 0 : 1;
     m->job_progress = -1.0f;
     if (!m->toolchain_feature) {
         m->toolchain_ready_fn = nullptr;

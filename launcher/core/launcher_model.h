@@ -130,6 +130,8 @@ struct launcher_model {
     toolchain_ready_callback toolchain_ready_fn;
     toolchain_ensure_callback toolchain_ensure_fn;
     toolchain_update_callback toolchain_update_fn;
+    const char* toolchain_download_blocker;  // why no download is offered; null: offered
+    const char* rebuild_failure_text;        // the last rebuild's failure until the player dismisses it
     uint8_t sources_ready;
     char built_program_path[512];
     uint8_t disc_info_stop;

@@ -599,6 +599,21 @@ TEST_F(InitFixture, JobsAndSetupWizard) {
     config->toolchain_ready_fn = [] { return 1; };
     init();
     EXPECT_EQ(model->toolchain_settled, 1);
+    EXPECT_EQ(model->toolchain_auto_download, 1) << "a build with a download starts with it";
+    EXPECT_EQ(model->toolchain_download_blocker, nullptr);
+    EXPECT_EQ(model->rebuild_failure_text, nullptr);
+
+    config->toolchain_download_blocker = "Toolchain download is not available in this build.";
+    config->rebuild_failure_text = "The last rebuild failed.\nLog: build/ostrel_rebuild.log";
+    init();
+    EXPECT_EQ(model->toolchain_auto_download, 0) << "without a download the step starts on the zip row";
+    EXPECT_STREQ(model->toolchain_download_blocker, "Toolchain download is not available in this build.");
+    EXPECT_STREQ(model->rebuild_failure_text, "The last rebuild failed.\nLog: build/ostrel_rebuild.log");
+    config->toolchain_download_blocker = "";
+    config->rebuild_failure_text = "";
+    init();
+    EXPECT_EQ(model->toolchain_auto_download, 1) << "an empty text is no reason";
+    EXPECT_EQ(model->rebuild_failure_text, nullptr);
 }
 
 TEST_F(InitFixture, DefaultBindingLabels) {

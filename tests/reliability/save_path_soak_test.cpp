@@ -504,6 +504,7 @@ std::vector<written_file> written_files() {
         {"state and frame dumps, screenshots", nullptr, "new files written once under a fresh name"},
         {"coverage journal", nullptr, "appended line by line; a torn last line is skipped by its reader"},
         {"logs (rebuild log, write log)", nullptr, "appended, never replaced"},
+        {"rebuild failure mark", nullptr, "an empty file: being there is all it says"},
     };
 }
 

@@ -235,6 +235,10 @@ struct imgui_page_driver {
         return true;
     }
 
+    // The text runs of a frame's draw data (any renderer's frame of the
+    // current context), in drawing order.
+    static std::vector<text_run> drawn_runs(const ImDrawData* data);
+
   private:
     static std::string utf8(unsigned c) {
         std::string s;
@@ -250,43 +254,43 @@ struct imgui_page_driver {
         }
         return s;
     }
-
-    static std::vector<text_run> drawn_runs(const ImDrawData* data) {
-        using uv_key = std::tuple<float, float, float, float>;
-        std::map<uv_key, std::pair<unsigned, const ImFont*>> glyphs;
-        for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
-            for (const ImFontGlyph& g : font->Glyphs)
-                if (g.Visible) glyphs.emplace(uv_key{g.U0, g.V0, g.U1, g.V1}, std::pair{unsigned(g.Codepoint), font});
-        std::vector<text_run> out;
-        for (int l = 0; l < data->CmdListsCount; ++l) {
-            const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
-            float last_x = 0, last_y = -1e9f, space = 0;
-            bool open = false;
-            for (int i = 0; i + 3 < v.Size;) {
-                const auto found = glyphs.find(uv_key{v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
-                if (found == glyphs.end() || v[i + 1].uv.x != v[i + 2].uv.x || v[i + 3].uv.y != v[i + 2].uv.y) {
-                    ++i;
-                    continue;
-                }
-                const ImFont* font = found->second.second;
-                const ImFontGlyph* glyph = font->FindGlyphNoFallback(ImWchar(found->second.first));
-                const float x = v[i].pos.x - glyph->X0, y = v[i].pos.y - glyph->Y0;
-                // A new line, a jump or a change of colour starts a new run.
-                if (!open || std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space ||
-                    v[i].col != out.back().colour) {
-                    out.push_back(text_run{"", ImVec2(x, y), v[i].col});
-                    open = true;
-                } else if (x > last_x + 0.5f * space) {
-                    out.back().text += ' ';
-                }
-                out.back().text += utf8(found->second.first);
-                const ImFontGlyph* blank = font->FindGlyphNoFallback(' ');
-                space = blank ? blank->AdvanceX : glyph->AdvanceX;
-                last_x = x + glyph->AdvanceX;
-                last_y = y;
-                i += 4;
-            }
-        }
-        return out;
-    }
 };
+
+inline std::vector<imgui_page_driver::text_run> imgui_page_driver::drawn_runs(const ImDrawData* data) {
+    using uv_key = std::tuple<float, float, float, float>;
+    std::map<uv_key, std::pair<unsigned, const ImFont*>> glyphs;
+    for (const ImFont* font : ImGui::GetIO().Fonts->Fonts)
+        for (const ImFontGlyph& g : font->Glyphs)
+            if (g.Visible) glyphs.emplace(uv_key{g.U0, g.V0, g.U1, g.V1}, std::pair{unsigned(g.Codepoint), font});
+    std::vector<text_run> out;
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImVector<ImDrawVert>& v = data->CmdLists[l]->VtxBuffer;
+        float last_x = 0, last_y = -1e9f, space = 0;
+        bool open = false;
+        for (int i = 0; i + 3 < v.Size;) {
+            const auto found = glyphs.find(uv_key{v[i].uv.x, v[i].uv.y, v[i + 2].uv.x, v[i + 2].uv.y});
+            if (found == glyphs.end() || v[i + 1].uv.x != v[i + 2].uv.x || v[i + 3].uv.y != v[i + 2].uv.y) {
+                ++i;
+                continue;
+            }
+            const ImFont* font = found->second.second;
+            const ImFontGlyph* glyph = font->FindGlyphNoFallback(ImWchar(found->second.first));
+            const float x = v[i].pos.x - glyph->X0, y = v[i].pos.y - glyph->Y0;
+            // A new line, a jump or a change of colour starts a new run.
+            if (!open || std::fabs(y - last_y) > 0.5f || x < last_x - 0.5f || x > last_x + 3 * space ||
+                v[i].col != out.back().colour) {
+                out.push_back(text_run{"", ImVec2(x, y), v[i].col});
+                open = true;
+            } else if (x > last_x + 0.5f * space) {
+                out.back().text += ' ';
+            }
+            out.back().text += utf8(found->second.first);
+            const ImFontGlyph* blank = font->FindGlyphNoFallback(' ');
+            space = blank ? blank->AdvanceX : glyph->AdvanceX;
+            last_x = x + glyph->AdvanceX;
+            last_y = y;
+            i += 4;
+        }
+    }
+    return out;
+}

@@ -71,7 +71,7 @@ void open_log(codegen_state& state) {
     if (state.log != nullptr || state.build_dir.empty()) return;
     std::error_code ec;
     fs::create_directories(state.build_dir, ec);
-    state.log_path = path_join(state.build_dir, "ostrel_rebuild.log");
+    state.log_path = rebuild_log_path(state.build_dir);
     state.log = std::fopen(state.log_path.c_str(), "ab");
 }
 
@@ -147,8 +147,9 @@ void codegen_install_jobs(launcher_config* config, const codegen_config* codegen
     config->toolchain_ready_fn = toolchain_ready;
     config->toolchain_ensure_fn = toolchain_install;
     config->toolchain_update_fn = toolchain_update_available;
+    config->toolchain_download_blocker = toolchain_download_blocker();
     config->prepare_progress_fn = codegen_generate_job;
-    config->setup_generate_step_label = "2. Generate C sources & rebuild";
+    config->setup_generate_step_label = "Generate C sources & rebuild";  // the wizard numbers it
     config->prepare_progress_text = "Generating sources…";
     config->sources_ready_text = "Sources ready — building…";
     config->setup_prepare_step = 1;
@@ -160,16 +161,20 @@ void codegen_install_jobs(launcher_config* config, const codegen_config* codegen
     if (build_dir.size() < path_limit && program.size() < path_limit) {
         state.build_dir = build_dir;
         state.program_path = program;
+        state.rebuild_failure = rebuild_take_failure(build_dir);
+        if (!state.rebuild_failure.empty()) config->rebuild_failure_text = state.rebuild_failure.c_str();
         config->generate_label = "Generate & rebuild…";
         config->chain_rebuild = 1;
         config->restart_after_build = 1;
         config->rebuild_progress_text = "Scheduling rebuild…";
-        config->build_complete_text = "Exiting for Windows rebuild — a console will finish the build…";
+        config->build_complete_text =
+            "Exiting to rebuild — the build finishes in a terminal window or in the background; its log is kept "
+            "beside the program…";
         config->rebuild_fn = codegen_rebuild_job;
         config->generate_hint = or_default(codegen->rebuild_hint,
                                            "Regenerates sources with the local ostrel SDK, then quits and rebuilds "
-                                           "via a helper so the running .exe is not locked. You must legally own "
-                                           "this ROM.");
+                                           "via a helper so the running program is not replaced while it runs. You "
+                                           "must legally own this ROM.");
     } else {
         config->generate_label = "Generate sources…";
         config->sources_ready_text = "Sources generated. Rebuild manually, then relaunch.";

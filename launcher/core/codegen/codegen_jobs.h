@@ -25,6 +25,10 @@ struct codegen_config {
     const char* exe_name = nullptr;          // required
     const char* expected_crc32 = nullptr;
     const char* expected_sha256 = nullptr;
+    // The MOSSEL_EXPECTED_* build settings this program was built with; the
+    // rebuild configures a fresh build folder with the same.
+    const char* expected_sha256_setting = nullptr;
+    const char* expected_crc32_setting = nullptr;
     int cfg_roots = 0;
     const char* rebuild_hint = nullptr;
     const char* generate_only_hint = nullptr;
@@ -44,6 +48,7 @@ struct codegen_state {
     std::string build_dir;
     std::string program_path;
     std::string rebuild_script;
+    std::string rebuild_failure;  // the last rebuild's failure text, "" when none
     std::string log_path;
     std::FILE* log = nullptr;
     std::string hint;

@@ -7,13 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "launcher/core/codegen/codegen_jobs.h"
 #include "launcher/core/codegen/toolchain.h"
 #include "launcher/core/codegen_setup.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/shell/window/launch_record.h"
+#include "platform/env.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 #include "platform/process.h"
 #include "platform/process_id.h"
 
@@ -29,6 +33,8 @@ void report(job_progress_fn progress, launcher_job* job, float fraction, const c
     if (progress != nullptr) progress(job, fraction, text);
 }
 
+std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
+
 std::string single_quoted(const std::string& value) {
     std::string quoted = "'";
     for (char c : value) {
@@ -39,6 +45,50 @@ std::string single_quoted(const std::string& value) {
         }
     }
     return quoted + "'";
+}
+
+// The last lines of the log that hold text, each cut to 200 bytes on a
+// character boundary; only the log's tail is read.
+std::vector<std::string> log_last_lines(const std::string& path, size_t count) {
+    std::FILE* file = platform_open_regular_file(path.c_str(), UINT64_MAX);
+    if (file == nullptr) return {};
+    std::string tail(16384, '\0');
+    bool cut_start = std::fseek(file, -long(tail.size()), SEEK_END) == 0;
+    if (!cut_start) std::rewind(file);
+    tail.resize(std::fread(tail.data(), 1, tail.size(), file));
+    std::fclose(file);
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    if (cut_start) {
+        size_t first = tail.find('\n');
+        begin = first == std::string::npos ? tail.size() : first + 1;  // a partial first line is dropped
+    }
+    while (begin < tail.size()) {
+        size_t end = tail.find('\n', begin);
+        if (end == std::string::npos) end = tail.size();
+        std::string line = tail.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t carriage = line.rfind('\r');
+        if (carriage != std::string::npos) line.erase(0, carriage + 1);  // progress redrawn in place
+        if (line.size() > 200) {
+            size_t cut = 200;
+            while (cut > 0 && (uint8_t(line[cut]) & 0xC0) == 0x80) --cut;
+            line.resize(cut);
+        }
+        if (line.find_first_not_of(" \t") != std::string::npos) lines.push_back(line);
+        begin = end + 1;
+    }
+    if (lines.size() > count) lines.erase(lines.begin(), lines.end() - long(count));
+    return lines;
+}
+
+// The desktop's terminal emulator, when there is a desktop to show it on.
+bool rebuild_terminal(std::string* path) {
+    const char* x_display = platform_getenv("DISPLAY");
+    const char* wayland_display = platform_getenv("WAYLAND_DISPLAY");
+    const bool desktop = (x_display != nullptr && x_display[0] != '\0') ||
+                         (wayland_display != nullptr && wayland_display[0] != '\0');
+    return desktop && platform_find_program("x-terminal-emulator", path);
 }
 
 rebuild_values current_values() {
@@ -53,6 +103,8 @@ rebuild_values current_values() {
     values.target = state.target;
     values.title = state.title;
     values.pack = tools.pack;
+    values.expected_sha256 = text_or_empty(state.config.expected_sha256_setting);
+    values.expected_crc32 = text_or_empty(state.config.expected_crc32_setting);
     return values;
 }
 
@@ -69,36 +121,77 @@ std::string rebuild_script_text(const rebuild_values& values) {
         {"TARGET", values.target},
         {"TITLE", values.title},
         {"PACK", values.pack},
+        {"EXPECTED_SHA256", values.expected_sha256},
+        {"EXPECTED_CRC32", values.expected_crc32},
+        {"LOG", rebuild_log_path(values.build_dir)},
+        {"FAILED", rebuild_failure_mark_path(values.build_dir)},
     };
     for (const auto& [name, value] : settings) text += std::string(name) + "=" + single_quoted(value) + "\n";
     text +=
-        "echo \"Waiting for $TITLE to exit...\"\n"
-        "while kill -0 \"$PARENT_PID\" 2>/dev/null; do\n"
-        "  sleep 1\n"
-        "done\n"
-        "cd \"$ROOT\" || exit 1\n"
-        "if [ ! -f \"$BUILD_DIR/CMakeCache.txt\" ]; then\n"
-        "  # Files dated in the future (unpacked from another time zone) would\n"
-        "  # make the build run for ever; they get the current time.\n"
-        "  stamp=$(mktemp) || exit 1\n"
-        "  find . -name build -prune -o -type f -newer \"$stamp\" -exec touch {} +\n"
-        "  rm -f \"$stamp\"\n"
-        "  echo \"Configuring...\"\n"
-        "  if ! \"$CMAKE\" -S \"$ROOT\" -B \"$BUILD_DIR\" -G Ninja -DCMAKE_BUILD_TYPE=Release; then\n"
-        "    echo\n"
-        "    echo \"Configure failed. Fix the errors above, then retry.\"\n"
-        "    exit 1\n"
+        "in_terminal=0\n"
+        "if [ \"${1-}\" = \"--in-terminal\" ]; then in_terminal=1; fi\n"
+        "rebuild() {\n"
+        "  echo \"Waiting for $TITLE to exit...\"\n"
+        "  while kill -0 \"$PARENT_PID\" 2>/dev/null; do\n"
+        "    sleep 1\n"
+        "  done\n"
+        "  cd \"$ROOT\" || return 1\n"
+        "  if [ ! -f \"$BUILD_DIR/CMakeCache.txt\" ]; then\n"
+        "    # Files dated in the future (unpacked from another time zone) would\n"
+        "    # make the build run for ever; they get the current time.\n"
+        "    stamp=$(mktemp) || return 1\n"
+        "    find . -name build -prune -o -type f -newer \"$stamp\" -exec touch {} +\n"
+        "    rm -f \"$stamp\"\n"
+        "    echo \"Configuring...\"\n"
+        "    if ! \"$CMAKE\" -S \"$ROOT\" -B \"$BUILD_DIR\" -G Ninja -DCMAKE_BUILD_TYPE=Release \\\n"
+        "        \"-DMOSSEL_EXPECTED_SHA256=$EXPECTED_SHA256\" \"-DMOSSEL_EXPECTED_CRC32=$EXPECTED_CRC32\"; then\n"
+        "      echo\n"
+        "      echo \"Configure failed. Fix the errors above, then retry.\"\n"
+        "      return 1\n"
+        "    fi\n"
         "  fi\n"
-        "fi\n"
-        "echo \"Building...\"\n"
-        "if ! \"$CMAKE\" --build \"$BUILD_DIR\" --parallel --target \"$TARGET\"; then\n"
-        "  echo\n"
-        "  echo \"Build failed. Fix the errors above, then rebuild manually.\"\n"
+        "  echo \"Building...\"\n"
+        "  if ! \"$CMAKE\" --build \"$BUILD_DIR\" --parallel --target \"$TARGET\"; then\n"
+        "    echo\n"
+        "    echo \"Build failed. Fix the errors above, then rebuild manually.\"\n"
+        "    return 1\n"
+        "  fi\n"
+        "}\n"
+        "# What the player sees is also kept in the log; a failure leaves its mark\n"
+        "# for the launcher's next start.\n"
+        "rm -f \"$FAILED\"\n"
+        "{ rebuild || : > \"$FAILED\"; } 2>&1 | tee -a \"$LOG\"\n"
+        "if [ -f \"$FAILED\" ]; then\n"
+        "  if [ \"$in_terminal\" = 1 ]; then\n"
+        "    printf 'Press Enter to close this window. '\n"
+        "    read -r answer\n"
+        "  fi\n"
         "  exit 1\n"
         "fi\n"
-        "echo \"Starting $TITLE...\"\n"
+        "echo \"Starting $TITLE...\" | tee -a \"$LOG\"\n"
+        "cd \"$ROOT\" || exit 1\n"
+        "# The terminal window closes when this script ends; the program lives on.\n"
+        "if [ \"$in_terminal\" = 1 ]; then exec setsid -f \"$EXE\" --launcher </dev/null >/dev/null 2>&1; fi\n"
         "exec \"$EXE\" --launcher\n";
     return text;
+}
+
+std::string rebuild_log_path(const std::string& build_dir) { return path_join(build_dir, "ostrel_rebuild.log"); }
+
+std::string rebuild_failure_mark_path(const std::string& build_dir) {
+    return path_join(build_dir, "ostrel_rebuild.failed");
+}
+
+std::string rebuild_take_failure(const std::string& build_dir) {
+    if (build_dir.empty()) return "";
+    const std::string mark = rebuild_failure_mark_path(build_dir);
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(mark, ec))) return "";
+    std::filesystem::remove(mark, ec);
+    const std::string log = rebuild_log_path(build_dir);
+    std::string text = "The last rebuild failed.";
+    for (const std::string& line : log_last_lines(log, 8)) text += "\n" + line;
+    return text + "\nLog: " + log;
 }
 
 int codegen_write_rebuild_helper(char* error, int error_size) {
@@ -134,11 +227,11 @@ int codegen_rebuild_job(const char*, char* output, int output_size, char* error,
         set_error(error, error_size, "CMake build environment is not available.");
         return 0;
     }
-    report(progress, job, 0.4f, "Scheduling Windows rebuild after exit…");
+    report(progress, job, 0.4f, "Scheduling the rebuild after exit…");
     if (!codegen_write_rebuild_helper(error, error_size)) return 0;
     state.rebuild_scheduled = true;
     if (output != nullptr && output_size > 0) text_copy(output, size_t(output_size), state.rebuild_script.c_str());
-    report(progress, job, 1.0f, "Exiting so Windows can rebuild safely…");
+    report(progress, job, 1.0f, "Exiting so the program can be rebuilt…");
     return 1;
 }
 
@@ -156,22 +249,29 @@ void codegen_exit_relaunch(const char* rom_path) {
         }
     }
     const codegen_state& state = codegen_current_state();
-    std::vector<std::string> argv;
-    if (state.rebuild_scheduled) {
-        std::fprintf(stderr, "ostrel-codegen: starting deferred rebuild helper\n");
-        argv = {"/bin/sh", record};
-    } else {
-        std::fprintf(stderr, "ostrel-codegen: relaunching %s\n", record);
-        argv = {record, "--launcher"};
-    }
     platform_start_options options;
     options.detached = true;
     options.env_overrides = toolchain_current_tools().env_overlay;
     options.working_folder = state.project_root;
-    std::string log = state.build_dir.empty() ? "" : path_join(state.build_dir, "ostrel_rebuild.log");
-    if (!log.empty()) {
-        options.output = child_output::log_file;
-        options.log_path = log;
+    std::vector<std::string> argv;
+    std::string terminal;
+    if (state.rebuild_scheduled) {
+        // The script keeps its own log. A terminal window shows the build and
+        // keeps a failure on screen; without one the build runs unseen.
+        if (rebuild_terminal(&terminal)) {
+            std::fprintf(stderr, "ostrel-codegen: starting deferred rebuild helper in %s\n", terminal.c_str());
+            argv = {terminal, "-e", "/bin/sh", record, "--in-terminal"};
+        } else {
+            std::fprintf(stderr, "ostrel-codegen: starting deferred rebuild helper\n");
+            argv = {"/bin/sh", record};
+        }
+    } else {
+        std::fprintf(stderr, "ostrel-codegen: relaunching %s\n", record);
+        argv = {record, "--launcher"};
+        if (!state.build_dir.empty()) {
+            options.output = child_output::log_file;
+            options.log_path = rebuild_log_path(state.build_dir);
+        }
     }
     std::fflush(nullptr);
     std::string error;

@@ -170,6 +170,13 @@ void toolchain_set_release(const toolchain_release& release) {
     current_release = release;
 }
 
+const char* toolchain_download_blocker() {
+    toolchain_release release = toolchain_current_release();
+    if (release.base_url.empty() || release.version.empty() || release.sha256.empty())
+        return "Toolchain download is not available in this build.";
+    return nullptr;
+}
+
 toolchain_tools toolchain_current_tools() {
     std::lock_guard<std::mutex> hold(toolchain_lock);
     return current_tools;
@@ -327,11 +334,11 @@ int toolchain_install(int mode, const char* zip_path, char* error, int error_siz
                               "HALVEX_TOOLCHAIN_DIR. (") + reason + ")");
         return 0;
     } else {
-        toolchain_release release = toolchain_current_release();
-        if (release.base_url.empty() || release.version.empty() || release.sha256.empty()) {
-            set_error(error, error_size, "Toolchain download is not available in this build.");
+        if (const char* blocker = toolchain_download_blocker()) {
+            set_error(error, error_size, blocker);
             return 0;
         }
+        toolchain_release release = toolchain_current_release();
         report(progress, job, 0.05f,
                mode == 2 ? "Downloading toolchain update…"
                          : "Downloading portable cmake/clang (this is large; one time per machine)…");

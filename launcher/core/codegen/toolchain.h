@@ -19,6 +19,9 @@ struct toolchain_release {
 };
 toolchain_release toolchain_current_release();
 void toolchain_set_release(const toolchain_release& release);
+// Why this build offers no download (its release is not fully set); null
+// when it offers one.
+const char* toolchain_download_blocker();
 
 // Tool paths found by the last check, and the variables children get.
 struct toolchain_tools {

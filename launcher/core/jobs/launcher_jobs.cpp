@@ -427,7 +427,8 @@ void launcher_toolchain_ensure(launcher_model* m) {
         m->toolchain_ready = 1;
         m->toolchain_settled = 1;
         m->job_error[0] = 0;
-        text_copy(m->job_status, sizeof m->job_status, "Using existing portable toolchain.");
+        // A portable pack or the system's own tools: either may be what was found.
+        text_copy(m->job_status, sizeof m->job_status, "Using the build tools already installed.");
         return;
     }
     if (!m->toolchain_ensure_fn) {
@@ -435,8 +436,13 @@ void launcher_toolchain_ensure(launcher_model* m) {
         return;
     }
     if (!m->toolchain_auto_download && !m->toolchain_zip_path[0]) {
+        // Without a download, Next is how the player asks for another look
+        // for tools installed since the launcher started (done just above).
         text_copy(m->job_error, sizeof m->job_error,
-                  "Select a cmake-clang-v1 toolchain zip, or enable automatic download.");
+                  m->toolchain_download_blocker
+                      ? "CMake, Python 3 or a C/C++ compiler is still missing. Install them and press Next again, "
+                        "or select a cmake-clang-v1 toolchain zip."
+                      : "Select a cmake-clang-v1 toolchain zip, or enable automatic download.");
         return;
     }
     int32_t mode = pending                      ? launcher_toolchain_download_update
@@ -464,6 +470,7 @@ void launcher_toolchain_keep_current(launcher_model* m) {
 bool launcher_toolchain_step_ready(const launcher_model* m) {
     if (!m || !m->toolchain_feature) return true;
     if (m->job_busy) return false;
+    if (m->toolchain_download_blocker) return true;  // Next looks for the tools again
     if ((!tools_ready(m) || update_pending(m)) && !m->toolchain_auto_download) return m->toolchain_zip_path[0] != 0;
     return true;
 }

@@ -110,10 +110,13 @@ bool toolchain_step(launcher_model* model, const launcher_theme* theme) {
     coloured_wrapped(theme->text_muted, text);
     gap(12);
     ImGui::TextUnformatted("1. Portable toolchain");
+    const char* blocker = model->toolchain_download_blocker;
     coloured_wrapped(theme->text_muted,
-                     "Automatic download pulls the latest cmake-clang-v1 release and caches it for reuse across titles "
-                     "(no per-game version pin). Uncheck to browse a local zip instead (for offline machines, grab a "
-                     "release asset from the repo below).");
+                     blocker ? "Select a cmake-clang-v1 zip to install the portable pack, cached for reuse across "
+                               "titles (grab a release asset from the repo below)."
+                             : "Automatic download fetches the cmake-clang-v1 release this build names, checks it "
+                               "against its pinned digest and caches it for reuse across titles. Uncheck to browse a "
+                               "local zip instead (for offline machines, grab a release asset from the repo below).");
     if (update || model->toolchain_installed_version[0] || model->toolchain_available_version[0]) {
         gap(4);
         std::snprintf(text, sizeof text, "Installed: %s   Latest: %s",
@@ -127,10 +130,16 @@ bool toolchain_step(launcher_model* model, const launcher_theme* theme) {
     setup_link("cmake-clang toolchain project", setup_toolchain_project_url());
     gap(6);
     bool automatic = model->toolchain_auto_download != 0;
-    if (ImGui::Checkbox(update ? "Download toolchain update##tc" : "Download latest portable toolchain##tc",
+    ImGui::BeginDisabled(blocker != nullptr);
+    if (ImGui::Checkbox(update ? "Download toolchain update##tc" : "Download the portable toolchain##tc",
                         &automatic)) {
         model->toolchain_auto_download = automatic ? 1 : 0;
         if (automatic) model->job_error[0] = 0;
+    }
+    ImGui::EndDisabled();
+    if (blocker) {
+        compat_set_item_tooltip(blocker);
+        coloured_wrapped(theme->text_muted, blocker);
     }
     if (!model->toolchain_auto_download) {
         gap(8);
@@ -160,13 +169,19 @@ bool toolchain_step(launcher_model* model, const launcher_theme* theme) {
         }
         ImGui::PopStyleVar();
     }
+    if (blocker) {
+        gap(8);
+        coloured_wrapped(theme->text,
+                         "Or install CMake, Python 3 and a C/C++ compiler from your system's packages.");
+    }
     job_texts(model, theme);
 
     const bool ready = launcher_toolchain_step_ready(model);
     ImGui::BeginDisabled(!ready);
     const bool next = ImGui::Button(update ? "Update##tc_next" : "Next##tc_next", ImVec2(140, 34));
     ImGui::EndDisabled();
-    compat_set_item_tooltip("Enable automatic download or select a toolchain zip");
+    compat_set_item_tooltip(blocker ? "Install the selected zip, or look again for installed build tools"
+                                    : "Enable automatic download or select a toolchain zip");
     if (next) {
         launcher_toolchain_ensure(model);
         if (handed_to_progress(model, theme)) return true;

@@ -9,6 +9,7 @@
 #include "launcher/imgui/imgui_compat.h"
 #include "launcher/netplay/modals/netplay_modals.h"
 #include "launcher/pages/bios/bios_prompts.h"
+#include "launcher/pages/setup/rebuild_notice.h"
 #include "launcher/pages/setup/setup_wizard.h"
 #include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/launcher_theme.h"
@@ -141,6 +142,7 @@ const fmv_prompt timing_prompt = {
 }  // namespace
 
 void dvl_draw_modals(launcher_model* model, const launcher_theme* theme) {
+    if (draw_rebuild_failure_notice(model, theme)) return;
     draw_setup_wizard(model, theme);
     draw_switch_bios_modal(model, theme);
     draw_bios_not_ready_modal(model, theme);

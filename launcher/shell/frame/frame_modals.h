@@ -1,6 +1,6 @@
 // The launcher's own prompts drawn after the page and footer of a frame:
-// FMV training and timing, skipping the launcher on boot, restoring the
-// default settings.
+// the failed-rebuild notice (alone while it shows), FMV training and timing,
+// skipping the launcher on boot, restoring the default settings.
 #pragma once
 
 struct launcher_model;

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         for (const char* name : {"HALVEX_TOOLCHAIN_DIR", "HALVEX_TOOLCHAIN_CACHE", "HALVEX_DATA_HOME", "LOCALAPPDATA",
                                  "XDG_DATA_HOME", "HOME", "PYTHON", "CMAKE", "PATH", "OSTREL_PROJECT_ROOT",
-                                 "OSTREL_BUILD_DIR", "OSTREL_FORCE_SETUP"}) {
+                                 "OSTREL_BUILD_DIR", "OSTREL_FORCE_SETUP", "DISPLAY", "WAYLAND_DISPLAY"}) {
             const char* value = platform_getenv(name);
             saved_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
             if (std::string(name) != "PATH") platform_setenv(name, nullptr);

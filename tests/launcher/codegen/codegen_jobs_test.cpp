@@ -43,9 +43,30 @@ TEST_F(CodegenJobs, InstallFillsTheConfig) {
     EXPECT_EQ(config.chain_rebuild, 1);
     EXPECT_EQ(config.restart_after_build, 1);
     EXPECT_STREQ(config.generate_label, "Generate & rebuild…");
-    EXPECT_STREQ(config.setup_generate_step_label, "2. Generate C sources & rebuild");
+    EXPECT_STREQ(config.setup_generate_step_label, "Generate C sources & rebuild") << "the wizard adds the number";
     EXPECT_EQ(config.force_setup, 0);
     EXPECT_EQ(codegen_current_state().program_path, root_ + "/build/game");
+    EXPECT_STREQ(config.toolchain_download_blocker, "Toolchain download is not available in this build.");
+    EXPECT_EQ(config.rebuild_failure_text, nullptr);
+
+    toolchain_set_release({"https://example.org/toolchains", "v1.4", std::string(64, 'a')});
+    launcher_config with_release{};
+    install(&with_release);
+    EXPECT_EQ(with_release.toolchain_download_blocker, nullptr);
+}
+
+TEST_F(CodegenJobs, AFailedRebuildIsToldAtTheNextStartOnly) {
+    make_folder(root_ + "/build");
+    write_test_file(root_ + "/build/ostrel_rebuild.log", "Building...\nerror: no rule to make target\n");
+    write_test_file(root_ + "/build/ostrel_rebuild.failed", "");
+    launcher_config config{};
+    install(&config);
+    ASSERT_NE(config.rebuild_failure_text, nullptr);
+    EXPECT_STREQ(config.rebuild_failure_text, ("The last rebuild failed.\nBuilding...\nerror: no rule to make target\n"
+                                               "Log: " + root_ + "/build/ostrel_rebuild.log").c_str());
+    launcher_config next{};
+    install(&next);
+    EXPECT_EQ(next.rebuild_failure_text, nullptr);
 }
 
 TEST_F(CodegenJobs, NoRootNoJobs) {

@@ -81,6 +81,8 @@ protected:
         v.target = "game $(x) 'y'";
         v.title = "Test 'Game' \"$HOME\"";
         v.pack = pack_;
+        v.expected_sha256 = sha256_;
+        v.expected_crc32 = crc32_;
         return v;
     }
     int run_script(int parent, std::string* output) {
@@ -91,7 +93,13 @@ protected:
         options.on_line = [output](const std::string& line) { *output += line + "\n"; };
         return platform_start({"/bin/sh", script}, options);
     }
+    std::string configure_call() const {
+        return "-S|" + root_ + "|-B|" + build_ + "|-G|Ninja|-DCMAKE_BUILD_TYPE=Release|-DMOSSEL_EXPECTED_SHA256=" +
+               sha256_ + "|-DMOSSEL_EXPECTED_CRC32=" + crc32_ + "|\n";
+    }
     std::string build_;
+    std::string sha256_ = "9c1e5b0e3f4a2d6c8b7a9f0e1d2c3b4a5f6e7d8c9b0a1f2e3d4c5b6a7f8e9d0c";
+    std::string crc32_ = "1A2B3C4D";
 };
 
 TEST_F(RebuildScript, WaitsConfiguresOnceBuildsAndStarts) {
@@ -109,9 +117,9 @@ TEST_F(RebuildScript, WaitsConfiguresOnceBuildsAndStarts) {
               "Waiting for Test 'Game' \"$HOME\" to exit...\nConfiguring...\nBuilding...\nStarting Test 'Game' "
               "\"$HOME\"...\n");
     EXPECT_EQ(read_test_file(pack_ + "/cmake-calls.txt"),
-              "-S|" + root_ + "|-B|" + build_ + "|-G|Ninja|-DCMAKE_BUILD_TYPE=Release|\n--build|" + build_ +
-                  "|--parallel|--target|game $(x) 'y'|\n");
+              configure_call() + "--build|" + build_ + "|--parallel|--target|game $(x) 'y'|\n");
     EXPECT_EQ(read_test_file(build_ + "/launched.txt"), "--launcher\n" + root_ + "\n");
+    EXPECT_EQ(read_test_file(build_ + "/ostrel_rebuild.log"), output) << "everything shown is also logged";
 
     // With CMakeCache.txt in place the configure step is skipped.
     std::remove((pack_ + "/cmake-calls.txt").c_str());
@@ -121,12 +129,71 @@ TEST_F(RebuildScript, WaitsConfiguresOnceBuildsAndStarts) {
               "--build|" + build_ + "|--parallel|--target|game $(x) 'y'|\n");
 }
 
-TEST_F(RebuildScript, FailingBuildStartsNothing) {
+// A fresh build folder is configured with the digests the running program
+// was built with, whatever they hold; empty ones stay empty.
+TEST_F(RebuildScript, ConfigureCarriesTheDumpDigests) {
+    const struct {
+        const char* sha256;
+        const char* crc32;
+    } cases[] = {
+        {"9c1e5b0e3f4a2d6c8b7a9f0e1d2c3b4a5f6e7d8c9b0a1f2e3d4c5b6a7f8e9d0c", "1A2B3C4D"},
+        {"", ""},
+        {"it's $(touch pwned) `touch pwned` \"$HOME\" \\", "; touch pwned #"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sha256);
+        sha256_ = c.sha256;
+        crc32_ = c.crc32;
+        std::remove((build_ + "/CMakeCache.txt").c_str());
+        std::remove((pack_ + "/cmake-calls.txt").c_str());
+        std::string output;
+        EXPECT_EQ(run_script(0x7fffffff, &output), 0) << output;
+        EXPECT_EQ(read_test_file(pack_ + "/cmake-calls.txt"),
+                  configure_call() + "--build|" + build_ + "|--parallel|--target|game $(x) 'y'|\n");
+        EXPECT_FALSE(file_exists(root_ + "/pwned"));
+    }
+}
+
+TEST_F(RebuildScript, FailingBuildStartsNothingAndTheNextStartSaysSoOnce) {
     write_test_file(build_ + "/fail-build", "");
     std::string output;
     EXPECT_EQ(run_script(0x7fffffff, &output), 1);
     EXPECT_NE(output.find("Build failed. Fix the errors above, then rebuild manually."), std::string::npos);
+    EXPECT_EQ(output.find("Press Enter"), std::string::npos) << "no terminal window: nothing to keep open";
     EXPECT_FALSE(file_exists(build_ + "/launched.txt"));
+    EXPECT_TRUE(file_exists(build_ + "/ostrel_rebuild.failed"));
+
+    EXPECT_EQ(rebuild_take_failure(build_),
+              "The last rebuild failed.\nWaiting for Test 'Game' \"$HOME\" to exit...\nConfiguring...\nBuilding...\n"
+              "error: build failed\nBuild failed. Fix the errors above, then rebuild manually.\nLog: " +
+                  build_ + "/ostrel_rebuild.log");
+    EXPECT_FALSE(file_exists(build_ + "/ostrel_rebuild.failed"));
+    EXPECT_EQ(rebuild_take_failure(build_), "") << "told once";
+
+    // A rebuild that works clears an earlier failure.
+    std::remove((build_ + "/fail-build").c_str());
+    write_test_file(build_ + "/ostrel_rebuild.failed", "");
+    EXPECT_EQ(run_script(0x7fffffff, &output), 0) << output;
+    EXPECT_EQ(rebuild_take_failure(build_), "");
+}
+
+TEST_F(RebuildScript, FailureTextHoldsTheLogsLastLines) {
+    std::string log(20000, 'x');  // more than the tail that is read
+    log += "\n";
+    for (int i = 1; i <= 12; ++i) log += "line " + std::to_string(i) + "\n";
+    std::string long_line;
+    for (int i = 0; i < 150; ++i) long_line += "\xC3\xA9";  // 300 bytes of two-byte characters
+    log += long_line + "\n   \n\n[1/3] cc a.c\r[3/3] link game\r\nninja: build stopped\r\n";
+    write_test_file(build_ + "/ostrel_rebuild.log", log);
+    write_test_file(build_ + "/ostrel_rebuild.failed", "");
+    EXPECT_EQ(rebuild_take_failure(build_),
+              "The last rebuild failed.\nline 8\nline 9\nline 10\nline 11\nline 12\n" +
+                  long_line.substr(0, 200) + "\n[3/3] link game\nninja: build stopped\nLog: " + build_ +
+                  "/ostrel_rebuild.log");
+    write_test_file(build_ + "/ostrel_rebuild.failed", "");
+    std::remove((build_ + "/ostrel_rebuild.log").c_str());
+    EXPECT_EQ(rebuild_take_failure(build_), "The last rebuild failed.\nLog: " + build_ + "/ostrel_rebuild.log")
+        << "a missing log still names where it belongs";
 }
 
 class RebuildRelaunchE2E : public RebuildScript {
@@ -153,6 +220,8 @@ protected:
     codegen.title = "Test 'Game' \"$HOME\"";
     codegen.target = "game";
     codegen.exe_name = "game";
+    codegen.expected_sha256_setting = "9c1e5b0e3f4a2d6c8b7a9f0e1d2c3b4a5f6e7d8c9b0a1f2e3d4c5b6a7f8e9d0c";
+    codegen.expected_crc32_setting = "1A2B3C4D";
     codegen_install_jobs(&config, &codegen);
     if (config.jobs_present != 1) std::_Exit(10);
     char output[1100], error[512];
@@ -180,8 +249,56 @@ TEST_F(RebuildRelaunchE2E, GenerateRebuildAndRelaunch) {
     EXPECT_NE(log.find("==== ostrel generate ===="), std::string::npos);
     EXPECT_NE(log.find("Configuring...\nBuilding...\n"), std::string::npos) << log;
     EXPECT_EQ(read_test_file(pack_ + "/cmake-calls.txt"),
-              "-S|" + root_ + "|-B|" + build_ + "|-G|Ninja|-DCMAKE_BUILD_TYPE=Release|\n--build|" + build_ +
-                  "|--parallel|--target|game|\n");
+              configure_call() + "--build|" + build_ + "|--parallel|--target|game|\n");
+}
+
+// With a desktop and its terminal emulator the script runs in a window of its
+// own: a failure stays on screen until Enter, the rebuilt program outlives
+// the window.
+TEST_F(RebuildRelaunchE2E, TerminalWindowWhenTheDesktopHasOne) {
+    const std::string tools = base_ + "/desktop-bin";
+    make_folder(tools);
+    write_tool(tools + "/x-terminal-emulator",
+               "#!/bin/sh\n"
+               "here=$(dirname \"$0\")\n"
+               "printf '%s\\n' \"$@\" > \"$here/terminal-args.txt\"\n"
+               "[ \"$1\" = -e ] || exit 2\n"
+               "shift\n"
+               "\"$@\" < /dev/null > \"$here/terminal-output.txt\" 2>&1\n");
+    const std::string path = tools + ":" + saved_["PATH"].value_or("/usr/bin:/bin");
+    std::string folder = base_ + "/cwd";
+    make_folder(folder);
+    for (bool fails : {true, false}) {
+        SCOPED_TRACE(fails);
+        if (fails) write_test_file(build_ + "/fail-build", "");
+        else std::remove((build_ + "/fail-build").c_str());
+        std::remove((tools + "/terminal-output.txt").c_str());
+        EXPECT_EXIT(
+            {
+                platform_setenv("PATH", path.c_str());
+                platform_setenv("DISPLAY", ":99");
+                generate_rebuild_and_exit(folder, true, "rom.sfc");
+            },
+            ::testing::ExitedWithCode(0), "starting deferred rebuild helper in .*x-terminal-emulator");
+        ASSERT_TRUE(wait_for_file(tools + "/terminal-args.txt"));
+        EXPECT_EQ(read_test_file(tools + "/terminal-args.txt"),
+                  "-e\n/bin/sh\n" + build_ + "/recomp_deferred_rebuild.sh\n--in-terminal\n");
+        if (fails) {
+            for (int i = 0; i < 200 && read_test_file(tools + "/terminal-output.txt").find("Press Enter") ==
+                                           std::string::npos;
+                 ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_NE(read_test_file(tools + "/terminal-output.txt").find("Press Enter to close this window."),
+                      std::string::npos);
+            EXPECT_TRUE(file_exists(build_ + "/ostrel_rebuild.failed"));
+            EXPECT_FALSE(file_exists(build_ + "/launched.txt"));
+        } else {
+            ASSERT_TRUE(wait_for_file(build_ + "/launched.txt"));
+            EXPECT_EQ(read_test_file(build_ + "/launched.txt"), "--launcher\n" + root_ + "\n");
+            EXPECT_FALSE(file_exists(build_ + "/ostrel_rebuild.failed"));
+        }
+        std::remove((tools + "/terminal-args.txt").c_str());
+    }
 }
 
 TEST_F(RebuildRelaunchE2E, FailingBuildStartsNothing) {

@@ -178,8 +178,8 @@ TEST(LauncherJobs, ToolchainEnsureChoosesItsMode) {
     };
     const tool_case cases[] = {
         {1, 1, 0, 1, "", 2, "Updating build tools\xe2\x80\xa6", "Downloading toolchain update\xe2\x80\xa6", ""},
-        {1, 1, 1, 1, "", -1, "", "Using existing portable toolchain.", ""},
-        {1, 0, 0, 0, "", -1, "", "Using existing portable toolchain.", ""},
+        {1, 1, 1, 1, "", -1, "", "Using the build tools already installed.", ""},
+        {1, 0, 0, 0, "", -1, "", "Using the build tools already installed.", ""},
         {0, 0, 0, 1, "", 1, "Installing build tools\xe2\x80\xa6", "Downloading portable cmake/clang\xe2\x80\xa6", ""},
         {0, 0, 0, 0, "/tools.zip", 0, "Installing build tools\xe2\x80\xa6", "Installing toolchain from zip\xe2\x80\xa6", ""},
         {0, 0, 0, 0, "", -1, "", "", "Select a cmake-clang-v1 toolchain zip, or enable automatic download."},
@@ -296,6 +296,39 @@ TEST(LauncherJobs, BuildToolUpdateAnswerArrivesThroughThePoll) {
     EXPECT_STREQ(m->toolchain_installed_version, "v1");
     EXPECT_STREQ(m->toolchain_available_version, "v2");
     EXPECT_FALSE(m->toolchain_settled);  // the wizard now offers the update
+}
+
+// A build without a download: Next is always there and looks for the tools
+// again, so tools installed since the launcher started settle the step.
+TEST(LauncherJobs, WithoutADownloadNextLooksForTheToolsAgain) {
+    static int tools_on_path = 0;
+    auto m = job_model();
+    m->toolchain_download_blocker = "Toolchain download is not available in this build.";
+    m->toolchain_auto_download = 0;
+    m->toolchain_ready_fn = [] { return tools_on_path; };
+    m->setup_open = 1;
+    m->toolchain_settled = 0;
+    tools_on_path = 0;
+    EXPECT_TRUE(launcher_toolchain_step_ready(m.get())) << "no zip needed to press Next";
+    launcher_toolchain_ensure(m.get());
+    EXPECT_FALSE(m->job_busy);
+    EXPECT_FALSE(m->toolchain_settled);
+    EXPECT_STREQ(m->job_error, "CMake, Python 3 or a C/C++ compiler is still missing. Install them and press Next "
+                               "again, or select a cmake-clang-v1 toolchain zip.");
+    tools_on_path = 1;  // installed from the system's packages meanwhile
+    launcher_toolchain_ensure(m.get());
+    EXPECT_FALSE(m->job_busy);
+    EXPECT_TRUE(m->toolchain_settled);
+    EXPECT_STREQ(m->job_error, "");
+    EXPECT_STREQ(m->job_status, "Using the build tools already installed.");
+
+    auto zip = job_model();
+    zip->toolchain_download_blocker = "Toolchain download is not available in this build.";
+    zip->toolchain_auto_download = 0;
+    std::strcpy(zip->toolchain_zip_path, "/tools.zip");
+    launcher_toolchain_ensure(zip.get());
+    ASSERT_TRUE(poll_until_idle(zip.get()));
+    EXPECT_EQ(script().mode, 0) << "a chosen zip is still installed";
 }
 
 TEST(LauncherJobs, BuildToolStepAndGenerateOffer) {

@@ -14,15 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "launcher/core/jobs/launcher_jobs.h"
+#include "launcher/core/launcher_init.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/shell/fonts/launcher_fonts.h"
 #include "launcher/shell/frame/frame_draw.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/render/imgui_gl_renderer.h"
+#include "tests/launcher/codegen/project_fixture.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/pages/page_fixture.h"
 #include "tests/launcher/pickers/fake_dialogs.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/imgui_page_driver.h"
 #include "tests/support/rgb_golden.h"
 #include "tests/support/test_paths.h"
 
@@ -167,6 +171,66 @@ TEST(PageScreens, SyntheticConsoles) {
     cart->pak_info[0].color = 2;
     cart->settings.pak_state[1] = 1;
     save_shot("n64_transfer_pak", r.render(cart.get(), surface_w, surface_h), surface_w, surface_h);
+}
+
+// The first-run wizard as this build fills it in a project tree whose sources
+// are not generated yet, with no toolchain release and no build tools: the
+// download choice greyed with its reason; then, once the tools are there and
+// Next looked again, the main step with its generate step numbered once.
+class PageScreensSetup : public CodegenProjectTest {};
+
+// The alpha of the text run that is exactly `text` in the frame just
+// rendered; -1 when none was drawn.
+int drawn_alpha(const std::string& text) {
+    for (const imgui_page_driver::text_run& run : imgui_page_driver::drawn_runs(ImGui::GetDrawData()))
+        if (run.text == text) return int(run.colour >> IM_COL32_A_SHIFT) & 0xFF;
+    return -1;
+}
+
+bool drew_text_holding(const std::string& part) {
+    for (const imgui_page_driver::text_run& run : imgui_page_driver::drawn_runs(ImGui::GetDrawData()))
+        if (run.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(PageScreensSetup, WizardOfABuildWithoutAToolchainRelease) {
+    const std::string python = real_python();  // before the fake dialogs take PATH
+    const fake_dialogs dialogs{{"zenity"}};
+    gl_test_context ctx;
+    REQUIRE_GL_CONTEXT(ctx, surface_w, surface_h);
+    page_renderer r;
+    std::remove((root_ + "/src/gen/dispatch_v2.c").c_str());
+    platform_setenv("HALVEX_TOOLCHAIN_DIR", nullptr);
+    platform_setenv("PYTHON", nullptr);
+    platform_setenv("PATH", (base_ + "/empty-path").c_str());
+    auto config = std::make_unique<launcher_config>();
+    config->title = "Page Test Quest";
+    config->console_name = "SUPER NINTENDO";
+    config->no_cfg_files = 1;
+    install(config.get());
+    auto settings = std::make_unique<launcher_settings>();
+    auto model = std::make_unique<launcher_model>();
+    launcher_model_init(model.get(), settings.get(), config.get(), nullptr);
+    ASSERT_EQ(model->setup_open, 1);
+    ASSERT_EQ(model->toolchain_settled, 0) << "no build tools";
+    const std::vector<unsigned char> tools = r.render(model.get(), surface_w, surface_h);
+    save_shot("setup_build_tools_no_release", tools, surface_w, surface_h);
+    EXPECT_EQ(drawn_alpha("Toolchain download is not available in this build."), 255);
+    EXPECT_EQ(drawn_alpha("Toolchain zip"), 255) << "the zip row from the start";
+    EXPECT_LT(drawn_alpha("Download the portable toolchain"), 200) << "the download choice is greyed";
+    EXPECT_GE(drawn_alpha("Download the portable toolchain"), 0);
+
+    platform_setenv("HALVEX_TOOLCHAIN_DIR", pack_.c_str());  // installed meanwhile
+    platform_setenv("PYTHON", python.c_str());
+    launcher_toolchain_ensure(model.get());  // what Next does
+    ASSERT_EQ(model->toolchain_settled, 1) << model->job_error;
+    const std::vector<unsigned char> main_step = r.render(model.get(), surface_w, surface_h);
+    save_shot("setup_generate_step", main_step, surface_w, surface_h);
+    EXPECT_EQ(drawn_alpha("2. Generate C sources & rebuild"), 255);
+    EXPECT_FALSE(drew_text_holding("2. 2.")) << "one number in the step's title";
+    if (!on_llvmpipe()) GTEST_SKIP() << "references are llvmpipe's";
+    expect_rgb_golden("launcher/pages/goldens", "setup_build_tools_no_release", tools, surface_w, surface_h);
+    expect_rgb_golden("launcher/pages/goldens", "setup_generate_step", main_step, surface_w, surface_h);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "launcher/pages/setup/setup_links.h"
+#include "launcher/shell/frame/frame_modals.h"
 #include "launcher/shell/browser/builtin_browser.h"
 #include "tests/launcher/jobs/job_test_support.h"
 #include "tests/launcher/model_fixture.h"
@@ -112,6 +113,72 @@ TEST(SetupWizard, BuildToolsStepNormalAndUpdateMode) {
 
     ASSERT_TRUE(run.driver.click_text("Quit", run.draw()));
     EXPECT_EQ(model->action, model_action_quit) << run.driver.texts;
+}
+
+// A build without a toolchain release: the download is greyed with its
+// reason, the step starts on the zip row, the system's packages are named,
+// and Next looks for the tools again instead of waiting for a zip.
+TEST(SetupWizard, BuildToolsStepWithoutADownload) {
+    static int tools_on_path = 0;
+    tools_on_path = 0;
+    auto model = wizard_model();
+    model->toolchain_feature = 1;
+    model->toolchain_download_blocker = "Toolchain download is not available in this build.";
+    model->toolchain_auto_download = 0;
+    model->toolchain_ready_fn = [] { return tools_on_path; };
+    model->toolchain_ensure_fn = script_toolchain;
+    wizard_run run(model.get());
+    run.frames();
+    EXPECT_TRUE(run.driver.shows("Toolchain download is not available in this build.")) << run.driver.texts;
+    EXPECT_TRUE(run.driver.shows("Or install CMake, Python 3 and a C/C++ compiler")) << "(wrapped)";
+    EXPECT_TRUE(run.driver.shows("system's packages."));
+    EXPECT_TRUE(run.driver.shows("Toolchain zip"));
+    EXPECT_FALSE(run.driver.shows("latest")) << run.driver.texts;
+    ASSERT_TRUE(run.driver.click_text("Download the portable toolchain", run.draw()));
+    EXPECT_EQ(model->toolchain_auto_download, 0) << "the greyed choice cannot be ticked";
+    ASSERT_TRUE(run.driver.hover("Download the portable toolchain", run.draw()));
+    EXPECT_EQ(run.driver.count("Toolchain download is not available in this build."), 2) << "and its tooltip";
+
+    ASSERT_TRUE(run.driver.click_text("Next", run.draw()));
+    run.frames();
+    EXPECT_TRUE(run.driver.shows("is still missing")) << run.driver.texts;
+    EXPECT_TRUE(run.driver.shows("Build tools"));
+    tools_on_path = 1;
+    ASSERT_TRUE(run.driver.click_text("Next", run.draw()));
+    run.frames();
+    EXPECT_EQ(model->toolchain_settled, 1);
+    EXPECT_TRUE(run.driver.shows("Setup required")) << run.driver.texts;
+}
+
+// The step label the code generation installs, numbered once by the wizard.
+TEST(SetupWizard, GenerateStepTitleHasOneNumber) {
+    auto model = wizard_model();
+    model->prepare_progress_fn = [](const char*, char*, int, char*, int, job_progress_fn, launcher_job*) { return 1; };
+    model->generation_required = 1;
+    model->setup_prepare_step = 1;
+    model->setup_generate_step_label = "Generate C sources & rebuild";
+    wizard_run run(model.get());
+    run.frames();
+    EXPECT_TRUE(run.driver.shows_run("2. Generate C sources & rebuild")) << run.driver.texts;
+    EXPECT_FALSE(run.driver.shows("2. 2.")) << run.driver.texts;
+}
+
+TEST(RebuildNotice, ShowsAloneUntilDismissed) {
+    auto model = wizard_model();
+    model->rebuild_failure_text =
+        "The last rebuild failed.\nerror: undefined reference to 'main'\nLog: /game/build/ostrel_rebuild.log";
+    wizard_run run(model.get());
+    const auto draw = [&] { dvl_draw_modals(model.get(), &run.driver.theme); };
+    run.driver.frames(2, draw);
+    EXPECT_TRUE(run.driver.shows("The last rebuild failed.")) << run.driver.texts;
+    EXPECT_TRUE(run.driver.shows("error: undefined reference to 'main'"));
+    EXPECT_TRUE(run.driver.shows("Log: /game/build/ostrel_rebuild.log"));
+    EXPECT_FALSE(run.driver.shows("Setup required")) << "the wizard waits";
+    ASSERT_TRUE(run.driver.click_text("OK", draw));
+    EXPECT_EQ(model->rebuild_failure_text, nullptr);
+    run.driver.frames(3, draw);
+    EXPECT_FALSE(run.driver.shows("The last rebuild failed."));
+    EXPECT_TRUE(run.driver.shows("Setup required")) << run.driver.texts;
 }
 
 TEST(SetupWizard, EmptyLinkAddressesDrawPlainTextAndOnlyWebAddressesOpen) {
