@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,20 +16,12 @@
 #include "persist/states/thumbnail.h"
 #include "platform/clock.h"
 #include "tests/persist/persist_folder_fixture.h"
+#include "tests/persist/presented_frame_source.h"
 #include "tests/persist/state_machine_fixture.h"
 
 namespace {
 
 uint64_t fake_clock() { return 5000; }
-
-std::vector<uint32_t> presented;
-int presented_frame_source(uint32_t* pixels, uint64_t capacity, int* width, int* height) {
-    if (presented.empty() || capacity < presented.size()) return 0;
-    std::copy(presented.begin(), presented.end(), pixels);
-    *width = 256;
-    *height = 224;
-    return 1;
-}
 
 class SlotHotkeys : public persist_folder_test {
 protected:
@@ -39,7 +30,7 @@ protected:
         testing::internal::CaptureStdout();  // the slot lines
         persist_folder_test::SetUp();
         statemenu_reset();
-        presented.assign(256 * 224, 0xFF445566u);
+        presented_frame.assign(256 * 224, 0xFF445566u);
         statemenu_set_thumb_source(presented_frame_source);
         hud_reset();
         platform_clock_override(fake_clock, 1000);
@@ -121,7 +112,7 @@ TEST_F(SlotHotkeys, SaveWritesTheThumbnailAndLoadsQuietly) {
     EXPECT_EQ(0xFF445566u, thumb_corner(4));
     // A later save replaces the picture, so the browser never shows an older
     // one beside a newer state.
-    presented.assign(256 * 224, 0xFF778899u);
+    presented_frame.assign(256 * 224, 0xFF778899u);
     ASSERT_EQ(1, slot_hotkey_save(4));
     EXPECT_EQ(0xFF778899u, thumb_corner(4));
     ASSERT_EQ(1, slot_hotkey_save(state_quick_slot));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "platform/env.h"
 #include "tests/persist/overlay_image_check.h"
 #include "tests/persist/persist_folder_fixture.h"
+#include "tests/persist/presented_frame_source.h"
 #include "tests/persist/state_machine_fixture.h"
 
 namespace {
@@ -25,24 +25,13 @@ const uint32_t pad_b = 1u << 0, pad_select = 1u << 2, pad_up = 1u << 4, pad_down
 uint64_t fake_ms;
 uint64_t fake_clock() { return fake_ms; }
 
-// The host's last presented frame, given as its thumbnail source gives it:
-// only when a slot is saved. Empty: nothing presented yet.
-std::vector<uint32_t> presented;
-int presented_frame_source(uint32_t* pixels, uint64_t capacity, int* width, int* height) {
-    if (presented.empty() || capacity < presented.size()) return 0;
-    std::copy(presented.begin(), presented.end(), pixels);
-    *width = 256;
-    *height = 224;
-    return 1;
-}
-
 class StateMenu : public persist_folder_test {
 protected:
     state_machine m;
     void SetUp() override {
         persist_folder_test::SetUp();
         statemenu_reset();
-        presented.clear();
+        presented_frame.clear();
         statemenu_set_thumb_source(presented_frame_source);
         hud_reset();
         fake_ms = 5000;
@@ -144,7 +133,7 @@ TEST_F(StateMenu, EmptySlotSaveThenLoad) {
     statemenu_pad(pad_x | pad_a, 0);  // A first: empty slot again
     EXPECT_STREQ("SLOT 04 IS EMPTY", statemenu_status());
     statemenu_close();
-    presented = frame;
+    presented_frame = frame;
     open();
     statemenu_pad(pad_x, 0);
     EXPECT_STREQ("SAVED SLOT 04", statemenu_status());
@@ -171,12 +160,12 @@ TEST_F(StateMenu, ThumbnailIsTakenWhenTheSlotIsSaved) {
     saves_dir_ensure();
     ASSERT_EQ(1, statemenu_save_slot(2));
     EXPECT_FALSE(exists(path_of(2) + ".thumb")) << "nothing presented yet";
-    presented.assign(256 * 224, 0xFF112233u);
+    presented_frame.assign(256 * 224, 0xFF112233u);
     ASSERT_EQ(1, statemenu_save_slot(2));
     std::vector<uint32_t> thumb(thumb_pixels);
     ASSERT_TRUE(thumbnail_read((path_of(2) + ".thumb").c_str(), thumb.data()));
     EXPECT_EQ(0xFF112233u, thumb[0]);
-    presented.clear();  // a source that gives nothing: the last picture taken stays
+    presented_frame.clear();  // a source that gives nothing: the last picture taken stays
     ASSERT_EQ(1, statemenu_save_slot(5));
     ASSERT_TRUE(thumbnail_read((path_of(5) + ".thumb").c_str(), thumb.data()));
     EXPECT_EQ(0xFF112233u, thumb[0]);
@@ -204,7 +193,7 @@ TEST_F(StateMenu, GoldenImages) {
     std::vector<uint32_t> frame(256 * 224);
     for (int y = 0; y < 224; ++y)
         for (int x = 0; x < 256; ++x) frame[y * 256 + x] = 0xFF000000u | (uint32_t)(x << 16 | y << 8 | (x ^ y));
-    presented = frame;
+    presented_frame = frame;
     saves_dir_ensure();
     ASSERT_TRUE(state_write_file(path_of(1).c_str()));  // saved without a thumbnail
     open();
