@@ -38,16 +38,22 @@ TEST(BlitMemo, CopiesBackOnlyWhatAFreshBlitWouldGive) {
         int changed_pixel;  // index of a pixel changed in the picture, or -1
         bool reused;
     };
+    // A result is kept once the same blit comes twice in a row, and used
+    // from the third on.
     const step steps[] = {
         {"first", &red, 1, 3, -1, false},
-        {"the same again", &red, 1, 3, -1, true},
+        {"the same again", &red, 1, 3, -1, false},
+        {"the same a third time", &red, 1, 3, -1, true},
         {"a pixel under the image changed", &red, 1, 3, 4 * surface_width + 5, false},
-        {"the same again", &red, 1, 3, -1, true},
+        {"the same again", &red, 1, 3, -1, false},
+        {"the same a third time", &red, 1, 3, -1, true},
         {"a pixel beside the image changed", &red, 1, 3, 15 * surface_width + 30, true},
         {"the image redrawn", &blue, 2, 3, -1, false},
+        {"the image redrawn, the same again", &blue, 2, 3, -1, false},
         {"the image moved", &blue, 2, 4, -1, false},
         {"cut by the right edge", &blue, 2, surface_width - 5, -1, false},
-        {"cut by the right edge, again", &blue, 2, surface_width - 5, -1, true},
+        {"cut by the right edge, again", &blue, 2, surface_width - 5, -1, false},
+        {"cut by the right edge, a third time", &blue, 2, surface_width - 5, -1, true},
     };
     picture picture_now;
     uint64_t reused = 0;
