@@ -39,9 +39,12 @@ uint64_t frozen_clock() { return 1000; }
 
 // Toast, frame-rate label and volume bar composited onto a presented frame
 // as the host does it: the 256 x 224 picture, the HUD at half size. The
-// clock stands still so that nothing expires while timing.
+// clock stands still so that nothing expires while timing. Argument 1 changes
+// a pixel under each HUD image after every frame is drawn, so the composite
+// finds nothing to reuse (argument 0: the picture as the cartridge draws it).
 void hud_composite(benchmark::State& state) {
     if (!start_machine(state)) return;
+    const bool changing = state.range(0) != 0;
     // The frame is drawn into the surface the HUD then covers, as in the host
     // (with its default renderer).
     std::vector<uint32_t> surface(256 * 224, 0xFF000000u);
@@ -51,7 +54,13 @@ void hud_composite(benchmark::State& state) {
     hud_fps_set(1);
     hud_toast("Slot 1 saved", 100000);
     hud_volume_show(50);
+    uint32_t tick = 0;
     after_each_frame(state, [&] {
+        if (changing) {
+            tick += 1;
+            surface[5 * 256 + 5] ^= tick;      // under the toast box
+            surface[112 * 256 + 240] ^= tick;  // under the volume bar
+        }
         compose_overlays(surface.data(), 256 * 4, 256, 224, 2);
         benchmark::DoNotOptimize(surface.data());
     });
@@ -140,7 +149,7 @@ void overlay_pump_draw(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(hud_composite)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(hud_composite)->Arg(0)->Arg(1)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(rewind_capture_cost)->Arg(6)->Arg(1)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(rewind_ring_memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(overlay_pump_draw)->Unit(benchmark::kMicrosecond);

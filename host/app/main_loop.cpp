@@ -377,11 +377,10 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
         stage_timer raster(profile_raster_capture);
         run_frame_hooks(s.frames_done);
     }
-    if (!render_skip) {
-        const int stride = int(host_frame_buffer_stride_bytes / 4);
-        statemenu_capture_thumb(host_frame_buffer, raster_width, raster_height, stride);
-        rewind_capture_thumb(host_frame_buffer, raster_width, raster_height, stride);
-    }
+    // The browser's thumbnail is taken from the last presented frame when a
+    // slot is saved; the ring's only on the frames it keeps.
+    if (!render_skip)
+        rewind_capture_thumb(host_frame_buffer, raster_width, raster_height, int(host_frame_buffer_stride_bytes / 4));
     rewind_capture();
     hud_fps_sample();
     hud_turbo_set(turbo_held ? 1 : 0);

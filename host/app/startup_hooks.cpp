@@ -11,16 +11,16 @@
 #include "host/video/screenshot.h"
 #include "host/video/sdl_renderer.h"
 #include "persist/overlay/hud.h"
+#include "persist/overlay/slot_hotkeys.h"
 #include "persist/rewind/runahead.h"
-#include "persist/states/state_slot.h"
 
 namespace {
 
 void hook_state_load(uint32_t slot) {
-    if (state_slot_io(0, int(slot))) after_load_resync();
+    if (slot_hotkey_load(int(slot))) after_load_resync();
 }
 
-void hook_state_save(uint32_t slot) { state_slot_io(1, int(slot)); }
+void hook_state_save(uint32_t slot) { slot_hotkey_save(int(slot)); }
 
 void hook_set_fullscreen(int on) {
     if (desktop_host.window == nullptr) return;

@@ -14,6 +14,7 @@
 #include "platform/crash/host_fatal.h"
 #include "host/app/main_loop.h"
 #include "host/video/sdl_renderer.h"
+#include "persist/overlay/blit_memo.h"
 #include "persist/overlay/hud.h"
 #include "ppu/debug/mode7_capture.h"
 #include "ppu/ppu.h"
@@ -49,6 +50,9 @@ const game_descriptor* descriptor;
 SDL_Window* window;
 uint32_t present_staging[1024 * 240];
 const ppu_capture_set* hd_capture_set;  // the set hd_capture_pixels came from
+// The HUD's last composites: a frame whose pixels under the HUD did not
+// change gets them back without mixing.
+overlay_blit_memo toast_memo, volume_memo;
 
 struct screenshot_switches {
     bool read;
@@ -316,15 +320,15 @@ void compose_overlays(uint32_t* pixels, int pitch, int width, int height, int di
     int w, h;
     if (hud_toast_image(&image, &w, &h) && w > 0 && h > 0) {
         const int x = 4 / divisor, y = 4 / divisor;
-        overlay_blit_alpha(pixels, pitch, width, height, image, w, h, x, y, w / divisor,
-                           h / divisor);
+        overlay_blit_alpha_remembered(&toast_memo, hud_image_generation(), pixels, pitch, width, height, image,
+                                      w, h, x, y, w / divisor, h / divisor);
         if (hd_capture_valid)
             hd_capture_draw_image(image, w, h, x, y, w / divisor, h / divisor, width, height);
     }
     if (hud_volume_image(&image, &w, &h) && w > 0 && h > 0) {
         const int x = width - 4 / divisor - w / divisor, y = (height - h / divisor) / 2;
-        overlay_blit_alpha(pixels, pitch, width, height, image, w, h, x, y, w / divisor,
-                           h / divisor);
+        overlay_blit_alpha_remembered(&volume_memo, hud_image_generation(), pixels, pitch, width, height, image,
+                                      w, h, x, y, w / divisor, h / divisor);
         if (hd_capture_valid)
             hd_capture_draw_image(image, w, h, x, y, w / divisor, h / divisor, width, height);
     }
@@ -357,13 +361,19 @@ void hd_capture_draw_image(const uint32_t* image, int w, int h, int x, int y, in
 }
 
 int thumbnail_frame_source(uint32_t* pixels, uint64_t capacity, int* width, int* height) {
-    if (!descriptor || !descriptor->rasterizer_hook) return 0;
-    if (capacity < (uint64_t)raster_width * raster_height) return 0;
-    if (!descriptor->rasterizer_hook(pixels, raster_width * 4, host_frame_buffer, raster_width,
-                                     raster_height, 1.0))
+    if (descriptor && descriptor->rasterizer_hook && capacity >= (uint64_t)raster_width * raster_height &&
+        descriptor->rasterizer_hook(pixels, raster_width * 4, host_frame_buffer, raster_width,
+                                    raster_height, 1.0)) {
+        *width = raster_width;
+        *height = raster_height;
+        return 1;
+    }
+    if (last_presented_width < 1 || last_presented_height < 1 ||
+        capacity < (uint64_t)last_presented_width * last_presented_height)
         return 0;
-    *width = raster_width;
-    *height = raster_height;
+    std::memcpy(pixels, last_presented_frame, (size_t)last_presented_width * last_presented_height * 4);
+    *width = last_presented_width;
+    *height = last_presented_height;
     return 1;
 }
 

@@ -76,7 +76,9 @@ void hd_capture_draw_image(const uint32_t* image, int w, int h, int x, int y, in
                            int width, int height);
 // Changes the window scale by step (+1 bigger, -1 smaller).
 void window_scale_step(int step);
-// Has the descriptor's rasterizer draw the current frame; 0 without one.
+// The picture for a save's thumbnail: the descriptor's rasterizer draws the
+// current frame, else (without one, or when it fails) the last presented
+// frame; 0 before anything was presented or when it does not fit.
 int thumbnail_frame_source(uint32_t* pixels, uint64_t capacity, int* width, int* height);
 
 // P6 file of width x height pixels 0x00RRGGBB, rows pitch bytes apart.

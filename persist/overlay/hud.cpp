@@ -37,6 +37,9 @@ struct hud_state {
 
 hud_state hud;
 bool hud_started;
+// Counts redraws of either image; kept across resets so that a number never
+// names two different pictures.
+uint64_t image_generation;
 
 hud_state& state() {
     if (!hud_started) hud_reset();
@@ -96,6 +99,7 @@ void hud_text_render(hud_state& s) {
         hud_draw_text2x(s.text_image, s.text_width, s.text_height, 2, label ? 11 : 2, s.toast_text,
                         text_colour);
     s.text_dirty = 0;
+    image_generation += 1;
 }
 
 void hud_volume_render(hud_state& s) {
@@ -110,6 +114,7 @@ void hud_volume_render(hud_state& s) {
     const int length = std::snprintf(text, sizeof text, "%d%%", s.volume_shown);
     hud_draw_text2x(s.volume_image, w, h, (30 - 8 * length) / 2, 69, text, text_colour);
     s.volume_dirty = 0;
+    image_generation += 1;
 }
 
 void toast_slot(const char* format, int slot) {
@@ -222,6 +227,13 @@ int hud_volume_image(const uint32_t** pixels, int* width, int* height) {
     *width = volume_width;
     *height = volume_height;
     return 1;
+}
+
+uint64_t hud_image_generation() { return image_generation; }
+
+const char* hud_toast_text() {
+    const hud_state& s = state();
+    return s.toast_active ? s.toast_text : "";
 }
 
 void hud_mark_clean() { state().changed = 0; }

@@ -25,6 +25,11 @@ void hud_volume_show(int volume);
 int hud_toast_image(const uint32_t** pixels, int* width, int* height);
 // 1 with the 60 x 160 volume bar while it is visible, else 0.
 int hud_volume_image(const uint32_t** pixels, int* width, int* height);
+// Grows whenever either image is redrawn: the same number means the same
+// pictures.
+uint64_t hud_image_generation();
+// The toast being shown (until its expiry is noticed), else "".
+const char* hud_toast_text();
 // The host has composed the HUD.
 void hud_mark_clean();
 // 1 when a HUD image went away since the last hud_mark_clean.

@@ -59,13 +59,8 @@ bool slot_stat(int slot, int64_t* modified) {
     return platform_file_status(path, &size, modified) && size > 0;
 }
 
-bool slot_exists(int slot) {
-    int64_t modified;
-    return slot_stat(slot, &modified);
-}
-
-void set_status(statemenu_state& s, const char* format, int number) {
-    std::snprintf(s.status, sizeof s.status, format, number);
+void set_status(statemenu_state& s, statemenu_outcome outcome, int slot) {
+    statemenu_outcome_text(outcome, slot, s.status, sizeof s.status);
     s.dirty = 1;
 }
 
@@ -83,8 +78,8 @@ void action_load(statemenu_state& s) {
     saves_dir_ensure();
     char path[512];
     slot_path(slot, path, sizeof path);
-    if (!slot_exists(slot)) {
-        set_status(s, quick ? "QUICK SLOT IS EMPTY" : "SLOT %02d IS EMPTY", slot + 1);
+    if (!statemenu_slot_exists(slot)) {
+        set_status(s, statemenu_slot_empty, slot);
         if (quick) hud_toast("Quick slot is empty", 0);
         else hud_toast_slot_empty(slot + 1);
         return;
@@ -95,7 +90,7 @@ void action_load(statemenu_state& s) {
         statemenu_close();
         return;
     }
-    set_status(s, quick ? "QUICK LOAD FAILED" : "LOAD FAILED: SLOT %02d", slot + 1);
+    set_status(s, statemenu_load_failed, slot);
 }
 
 void action_save(statemenu_state& s) {
@@ -103,12 +98,12 @@ void action_save(statemenu_state& s) {
     const bool quick = slot == statemenu_quick_slot;
     saves_dir_ensure();
     if (statemenu_save_slot(slot)) {
-        set_status(s, quick ? "QUICK STATE SAVED" : "SAVED SLOT %02d", slot + 1);
+        set_status(s, statemenu_saved, slot);
         if (quick) hud_toast("Quick state saved", 0);
         else hud_toast_slot_saved(slot + 1);
         return;
     }
-    set_status(s, quick ? "QUICK SAVE FAILED" : "SAVE FAILED: SLOT %02d", slot + 1);
+    set_status(s, statemenu_save_failed, slot);
 }
 
 void draw_thumb(uint32_t* image, const uint32_t* thumb, int x, int y) {
@@ -172,6 +167,20 @@ void statemenu_render(statemenu_state& s) {
     s.dirty = 0;
 }
 }  // namespace
+
+bool statemenu_slot_exists(int slot) {
+    int64_t modified;
+    return slot_stat(slot, &modified);
+}
+
+void statemenu_outcome_text(statemenu_outcome outcome, int slot, char* out, size_t size) {
+    static const char* const numbered[] = {"SAVED SLOT %02d", "SAVE FAILED: SLOT %02d", "LOAD FAILED: SLOT %02d",
+                                           "SLOT %02d IS EMPTY"};
+    static const char* const quick[] = {"QUICK STATE SAVED", "QUICK SAVE FAILED", "QUICK LOAD FAILED",
+                                        "QUICK SLOT IS EMPTY"};
+    const char* format = (slot == statemenu_quick_slot ? quick : numbered)[outcome];
+    std::snprintf(out, size, format, slot + 1);
+}
 
 void statemenu_reset() {
     std::memset(&menu, 0, sizeof menu);
@@ -268,15 +277,22 @@ int statemenu_image(const uint32_t** pixels, int* width, int* height) {
 
 void statemenu_set_thumb_source(thumbnail_source_fn source) { state().source = source; }
 
-void statemenu_capture_thumb(const uint32_t* pixels, int width, int height, int stride) {
-    if (!pixels || width <= 0 || height <= 0 || state().open) return;
-    statemenu_thumb_from_frame(pixels, width, height, stride);
-}
-
 void statemenu_thumb_from_frame(const uint32_t* pixels, int width, int height, int stride) {
     statemenu_state& s = state();
     thumbnail_downscale(s.pending_thumb, pixels, width, height, stride);
     s.pending_valid = 1;
+}
+
+void statemenu_store_thumb(int slot) {
+    statemenu_state& s = state();
+    int w = 0, h = 0;
+    if (s.source && s.source(s.capture, capture_capacity, &w, &h) && w > 0 && h > 0 &&
+        (int64_t)w * h <= capture_capacity)
+        statemenu_thumb_from_frame(s.capture, w, h);
+    if (slot < 0 || slot > statemenu_quick_slot || !s.pending_valid) return;
+    char thumb_file[256];
+    thumb_path(slot, thumb_file, sizeof thumb_file);
+    thumbnail_write(thumb_file, s.pending_thumb);
 }
 
 int statemenu_save_slot(int slot) {
@@ -285,16 +301,8 @@ int statemenu_save_slot(int slot) {
     char path[512];
     slot_path(slot, path, sizeof path);
     if (!state_write_file(path)) return 0;
-    int w = 0, h = 0;
-    if (s.source && s.source(s.capture, capture_capacity, &w, &h) && w > 0 && h > 0 &&
-        (int64_t)w * h <= capture_capacity)
-        statemenu_thumb_from_frame(s.capture, w, h);
+    statemenu_store_thumb(slot);
     if (slot < 0 || slot > statemenu_quick_slot) return 1;
-    if (s.pending_valid) {
-        char thumb_file[256];
-        thumb_path(slot, thumb_file, sizeof thumb_file);
-        thumbnail_write(thumb_file, s.pending_thumb);
-    }
     statemenu_load_thumbs();
     s.dirty = 1;
     return 1;

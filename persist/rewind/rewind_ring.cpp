@@ -104,6 +104,9 @@ void rewind_free() {
 
 void rewind_capture_thumb(const uint32_t* pixels, int width, int height, int stride) {
     if (!ring.enabled || !ring.slots || !pixels || width <= 0 || height <= 0 || ring.browsing) return;
+    // Only the frame a snapshot follows is kept: the downscale would cost
+    // more than the rest of the capture if it ran on every frame.
+    if (ring.frames_since + 1 < ring.interval) return;
     thumbnail_downscale(ring.pending_thumbnail, pixels, width, height, stride);
     ring.pending_thumbnail_valid = 1;
 }

@@ -44,6 +44,8 @@ const rewind_slot* rewind_entry(int k);
 void rewind_configure(int enabled, int depth, int interval);
 void rewind_init();
 void rewind_free();
+// The picture of the frame just drawn, given right before rewind_capture:
+// kept as the pending thumbnail only when that capture takes a snapshot.
 // stride: pixels between rows (0: packed).
 void rewind_capture_thumb(const uint32_t* pixels, int width, int height, int stride = 0);
 // After every simulated frame.

@@ -8,6 +8,7 @@
 
 #include "diagnostics/crash/crash_report.h"
 #include "persist/states/state_format.h"
+#include "persist/states/state_identity.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
 #include "runtime/system/game_info.h"
@@ -42,6 +43,13 @@ bool read_state_file(const char* path, std::vector<uint8_t>* bytes) {
     const size_t got = std::fread(bytes->data(), 1, bytes->size(), file);
     const bool closed = std::fclose(file) == 0;
     return got == bytes->size() && closed;
+}
+
+// A state file's bytes into the machine, after its identity chunk agrees.
+bool load_state_file_bytes(const std::vector<uint8_t>& bytes) {
+    size_t state_length = 0;
+    return state_identity_check(bytes.data(), bytes.size(), &state_length) &&
+           state_load_buffer(bytes.data(), state_length);
 }
 
 }  // namespace
@@ -86,7 +94,7 @@ int state_slot_io(int op, int slot) {
     std::FILE* probe = std::fopen(path, "rb");
     if (probe == nullptr) return 0;  // an empty slot is not an error
     std::fclose(probe);
-    if (read_state_file(path, &bytes) && state_load_buffer(bytes.data(), bytes.size())) return 1;
+    if (read_state_file(path, &bytes) && load_state_file_bytes(bytes)) return 1;
     std::printf("*** Loading slot %d FAILED: %s is damaged or belongs to another cartridge\n", slot, path);
     std::fflush(stdout);
     return 0;
@@ -99,6 +107,7 @@ bool state_write_file(const char* path) {
     const uint64_t length = state_save_buffer(nullptr, 0);
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     const bool built = length != 0 && state_save_buffer(bytes.data(), bytes.size()) == length;
+    if (built) state_identity_append(&bytes);
     std::string error;
     if (built && platform_replace_file(path, bytes.data(), bytes.size(), false, &error)) return true;
     // A guarded game's saves fail silently, as its guard asks.
@@ -113,5 +122,5 @@ bool state_write_file(const char* path) {
 bool state_load_file(const char* path) {
     if (state_io_refused()) return false;
     std::vector<uint8_t> bytes;
-    return read_state_file(path, &bytes) && state_load_buffer(bytes.data(), bytes.size());
+    return read_state_file(path, &bytes) && load_state_file_bytes(bytes);
 }

@@ -18,10 +18,12 @@ void state_slot_path(int slot, char* out, size_t out_size);
 // state was written or loaded.
 int state_slot_io(int op, int slot);
 
-// Writes the live machine's state to the path through a crash-safe
-// replacement: the old file stays whole until the new one is complete.
+// Writes the live machine's state, followed by its identity chunk (the ROM
+// and a CRC-32), to the path through a crash-safe replacement: the old file
+// stays whole until the new one is complete.
 bool state_write_file(const char* path);
 
 // Loads a state file of 1 byte to 16 MiB; false (machine unchanged) when it
-// is missing, unreadable or refused.
+// is missing, unreadable or refused: also when its identity chunk names
+// another ROM or the bytes before it changed. Files without the chunk load.
 bool state_load_file(const char* path);

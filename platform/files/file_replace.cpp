@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -20,6 +21,10 @@
 namespace {
 
 std::atomic<int> failing_step{platform_replace_step_none};
+// The fake disk of the test seam: bytes that may still be written (negative:
+// no limit), and whether hard links work.
+std::atomic<int64_t> fake_bytes_free{-1};
+std::atomic<bool> fake_hard_links{true};
 
 // True when the test seam asks this step to fail; errno then reads EIO.
 bool step_fails(int step) {
@@ -98,7 +103,19 @@ void remove_stale_temps(const std::string& target) {
     closedir(listing);
 }
 
+// The fake disk takes what still fits, then reports it full.
+bool fake_disk_refuses(size_t* size) {
+    int64_t free_bytes = fake_bytes_free.load();
+    if (free_bytes < 0) return false;
+    const size_t fits = std::min<size_t>(*size, size_t(free_bytes));
+    fake_bytes_free.store(free_bytes - int64_t(fits));
+    if (fits == *size) return false;
+    *size = fits;
+    return true;
+}
+
 bool write_all(int fd, const uint8_t* bytes, size_t size) {
+    const bool full = fake_disk_refuses(&size);
     while (size > 0) {
         ssize_t count = write(fd, bytes, size);
         if (count < 0) {
@@ -108,8 +125,21 @@ bool write_all(int fd, const uint8_t* bytes, size_t size) {
         bytes += count;
         size -= size_t(count);
     }
-    return true;
+    if (full) errno = ENOSPC;
+    return !full;
 }
+
+int hard_link(const std::string& from, const std::string& to) {
+    if (!fake_hard_links.load()) {
+        errno = EPERM;
+        return -1;
+    }
+    return link(from.c_str(), to.c_str());
+}
+
+// link() failing this way means the file system cannot link at all (or
+// this file cannot take another link), not that something went wrong.
+bool links_impossible(int error) { return error == EPERM || error == EMLINK || error == EOPNOTSUPP; }
 
 bool read_all(const std::string& path, std::vector<uint8_t>* out) {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -159,15 +189,42 @@ bool write_temp_file(const std::string& target, const void* data, size_t size, m
     return true;
 }
 
-// Makes <path>.bak an independent copy of the current file, replaced in one
-// rename so an earlier backup survives a failure here.
+// Links the file under a fresh temporary name beside target. 0 with the
+// name on success, else the link's errno.
+int link_beside(const std::string& file, const std::string& target, std::string* temp) {
+    for (int attempt = 0; attempt < 100; attempt++) {
+        std::string name = target + ".tmp.XXXXXX";
+        int fd = mkostemp(name.data(), O_CLOEXEC);  // picks a name no one uses
+        if (fd < 0) return errno;
+        close(fd);
+        unlink(name.c_str());
+        if (hard_link(file, name) == 0) {
+            *temp = name;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// Makes <path>.bak the current file, replaced in one rename so an earlier
+// backup survives a failure here. A hard link needs no room for a second
+// copy of the bytes, so a disk with room for the new file alone still takes
+// the save; the old file becomes the backup's alone when the new one is
+// renamed over it. Only where links are impossible is the backup a copy.
 bool keep_backup_of(const std::string& path, mode_t mode, std::string* error) {
-    std::vector<uint8_t> old_bytes;
-    if (step_fails(platform_replace_step_backup) || !read_all(path, &old_bytes))
-        return fail(error, "cannot read the old file", path);
+    if (step_fails(platform_replace_step_backup)) return fail(error, "cannot keep the backup of", path);
     std::string backup = path + ".bak";
+    remove_stale_temps(backup);
     std::string temp;
-    if (!write_temp_file(backup, old_bytes.data(), old_bytes.size(), mode, false, &temp, error)) return false;
+    const int link_error = link_beside(path, backup, &temp);
+    if (link_error != 0) {
+        errno = link_error;
+        if (!links_impossible(link_error)) return fail(error, "cannot link the backup of", path);
+        std::vector<uint8_t> old_bytes;
+        if (!read_all(path, &old_bytes)) return fail(error, "cannot read the old file", path);
+        if (!write_temp_file(backup, old_bytes.data(), old_bytes.size(), mode, false, &temp, error)) return false;
+    }
     if (rename(temp.c_str(), backup.c_str()) != 0) {
         int saved = errno;
         unlink(temp.c_str());
@@ -180,6 +237,11 @@ bool keep_backup_of(const std::string& path, mode_t mode, std::string* error) {
 }  // namespace
 
 void platform_replace_file_fail_at(int step) { failing_step.store(step); }
+
+void platform_files_fake_disk(int64_t bytes_free, bool hard_links) {
+    fake_bytes_free.store(bytes_free);
+    fake_hard_links.store(hard_links);
+}
 
 int platform_replace_file(const std::string& path, const void* data, size_t size, bool keep_backup,
                           std::string* error) {
@@ -236,7 +298,7 @@ int platform_publish_new_file(const std::string& path, const void* data, size_t 
     // link() refuses an existing name, so a file that appeared meanwhile
     // stays as it is; file systems without hard links get a rename that
     // refuses to replace instead.
-    int linked = step_fails(platform_replace_step_rename) ? -1 : link(temp.c_str(), path.c_str());
+    int linked = step_fails(platform_replace_step_rename) ? -1 : hard_link(temp, path);
     if (linked != 0 && errno != EEXIST && errno != EIO)
         linked = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
     int saved = errno;

@@ -5,6 +5,7 @@
 // write that was killed, are removed first.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Returns 1 on success, 0 on failure with the reason in *error (when given);
@@ -27,6 +28,11 @@ enum platform_replace_step {
 // Test seam: every later replacement fails at the given step as if the
 // system call had failed; platform_replace_step_none restores normal work.
 void platform_replace_file_fail_at(int step);
+// Test seam: a disk with bytes_free left for the files this layer writes
+// (a write past it stores what fits and fails as a full disk does;
+// negative: no limit), and without hard links when hard_links is false.
+// (-1, true) restores normal work.
+void platform_files_fake_disk(int64_t bytes_free, bool hard_links);
 
 // Publishes a new file: the bytes go to a temporary file with the given
 // permissions, which is then linked in under path only when nothing exists

@@ -28,6 +28,7 @@ const game_info* active_game_info = nullptr;
 snes_cpu_regs* snes_regs = nullptr;
 dma_controller* snes_dma = nullptr;
 uint8_t* snes_rom = nullptr;
+uint8_t snes_rom_sha256[32];
 uint8_t* snes_sram = nullptr;
 uint32_t snes_sram_size = 0;
 uint64_t state_generation = 0;
@@ -64,15 +65,13 @@ void begin_coverage_session(const snes_cart* cart) {
     }
     tier2_shutdown();
 
-    uint8_t digest[32];
-    sha256(cart->rom, uint64_t(cart->image_length > 0 ? cart->image_length : 0), digest);
     char rom_hex[65];
-    hex_lower(digest, 32, rom_hex);
+    hex_lower(snes_rom_sha256, 32, rom_hex);
 
     const program_module* module = program_module_active();
     if (module == nullptr) module = program_module_lookup("main");
     // Compiled bodies only ever run against the dump they were made from.
-    compiled_entry_bind(module, digest);
+    compiled_entry_bind(module, snes_rom_sha256);
     const char* type_name = cart_type_name(cart->type);
     if (module != nullptr) {
         tier2_begin_session(rom_hex, module->module_id, module->program_digest, type_name);
@@ -144,12 +143,14 @@ snes_system* SnesInit(const uint8_t* rom, uint32_t size) {
     if (size == 0) {
         give_romless_sram(sys->cart);
         snes_rom = nullptr;
+        sha256(nullptr, 0, snes_rom_sha256);
         if (active_game_info != nullptr && active_game_info->init != nullptr) active_game_info->init();
         ppu_reset(sys->ppu);
         dma_init(sys->dma);
     } else {
         if (rom == nullptr || size > 0x7FFFFFFFu || !snes_load(sys, rom, int32_t(size))) return nullptr;
         snes_rom = sys->cart->rom;
+        sha256(snes_rom, uint64_t(sys->cart->image_length > 0 ? sys->cart->image_length : 0), snes_rom_sha256);
         begin_coverage_session(sys->cart);
         if (active_game_info != nullptr && active_game_info->init != nullptr) active_game_info->init();
         snes_system_reset(sys, true);

@@ -13,6 +13,9 @@ struct dma_controller;
 extern snes_cpu_regs* snes_regs;
 extern dma_controller* snes_dma;
 extern uint8_t* snes_rom;
+// SHA-256 of the loaded image (copier header removed, before mirroring; of
+// nothing without a ROM), taken once by SnesInit.
+extern uint8_t snes_rom_sha256[32];
 extern uint8_t* snes_sram;
 extern uint32_t snes_sram_size;
 

@@ -111,6 +111,11 @@ def state_seeds():
     put("save_state", "header_only", b"SLTR" + struct.pack("<I", 10))
     put("save_state", "old_version", b"SLTR" + struct.pack("<I", 6) + bytes(64))
     put("save_state", "wrong_magic", b"SLP1" + struct.pack("<I", 10) + bytes(64))
+    state = b"SLTR" + struct.pack("<I", 10) + bytes(64)
+    chunk_head = b"SIDN" + struct.pack("<I", 36)
+    put("state_file", "no_chunk", state)
+    put("state_file", "chunk", state + chunk_head + bytes(32) + struct.pack("<I", zlib.crc32(state)))
+    put("state_file", "short_chunk", state + chunk_head + bytes(20))
 
 
 def text_seeds():

@@ -179,4 +179,33 @@ TEST_F(Hud, ExpirySurvivesTheMillisecondWrap) {
     fake_ms += 100;
     EXPECT_EQ(0, toast().shown);
 }
+
+// The number the host's composite keys its memory on: it changes with every
+// redraw of either image, never while the pictures stay, and never comes
+// back after a reset.
+TEST_F(Hud, ImageGenerationNamesThePictures) {
+    hud_toast("ONE", 100000);
+    toast();
+    const uint64_t first = hud_image_generation();
+    toast();
+    volume();
+    EXPECT_EQ(first, hud_image_generation()) << "nothing redrawn";
+    hud_volume_show(40);
+    volume();
+    const uint64_t second = hud_image_generation();
+    EXPECT_GT(second, first);
+    hud_volume_show(40);
+    volume();
+    EXPECT_EQ(second, hud_image_generation()) << "the same volume is not redrawn";
+    hud_toast("TWO", 100000);
+    toast();
+    EXPECT_GT(hud_image_generation(), second);
+    EXPECT_STREQ("TWO", hud_toast_text());
+    const uint64_t before_reset = hud_image_generation();
+    hud_reset();
+    hud_toast("ONE", 100000);
+    toast();
+    EXPECT_GT(hud_image_generation(), before_reset);
+}
+
 }  // namespace

@@ -21,6 +21,7 @@ protected:
     }
     void TearDown() override {
         platform_replace_file_fail_at(platform_replace_step_none);
+        platform_files_fake_disk(-1, true);
         std::filesystem::current_path(previous);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);

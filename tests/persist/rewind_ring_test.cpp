@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,27 @@ TEST_F(RewindRing, NoMemoryForTheSlotsTurnsRewindOffUntilRebuilt) {
     EXPECT_EQ(0, rewind_begin());
     EXPECT_EQ("[snes_rewind] 60 snapshots every 6 frames (6.0s of history)\n", start());
     EXPECT_EQ(1, rewind_state().enabled);
+}
+
+// Each frame is drawn in its own colour; only the frames a snapshot follows
+// are downscaled, and each snapshot shows the frame it followed.
+TEST_F(RewindRun, OnlyTheFramesASnapshotFollowsAreDownscaled) {
+    rewind_configure(1, 8, 3);
+    start();
+    std::vector<uint32_t> frame(256 * 224);
+    for (uint32_t f = 1; f <= 6; ++f) {
+        std::fill(frame.begin(), frame.end(), 0xFF000000u | f);
+        rewind_capture_thumb(frame.data(), 256, 224);
+        if (f < 3) {
+            EXPECT_EQ(0, rewind_state().pending_thumbnail_valid) << "frame " << f;
+        } else if (f > 3 && f < 6) {
+            EXPECT_EQ(0xFF000003u, rewind_state().pending_thumbnail[0]) << "frame " << f;
+        }
+        play(1);
+    }
+    ASSERT_EQ(2, rewind_state().count);
+    EXPECT_EQ(0xFF000006u, rewind_entry(0)->thumbnail[0]);
+    EXPECT_EQ(0xFF000003u, rewind_entry(1)->thumbnail[0]);
 }
 
 TEST_F(RewindRun, FailedAllocationsSkipOneSnapshotAndLoseNothing) {

@@ -113,6 +113,56 @@ TEST_F(BatteryFiles, EachFailedReplacementStepLeavesTheOldFile) {
     EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x20));
 }
 
+// A disk with 12 KiB free and an 8 KiB battery RAM: the new file fits, a
+// second copy of the old one beside it would not.
+TEST_F(BatteryFiles, FullDiskWithRoomForTheNewFileStillTakesTheSave) {
+    sram_load();
+    fill(0x11);
+    ASSERT_EQ(sram_save(), 1);
+    fill(0x22);
+    ASSERT_EQ(sram_save(), 1);
+    platform_files_fake_disk(12 * 1024, true);
+    fill(0x33);
+    EXPECT_EQ(sram_save(), 1);
+    EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x33));
+    EXPECT_EQ(read_test_file("saves/save.srm.bak"), bytes(8192, 0x22));
+    EXPECT_EQ(temporaries(), 0);
+
+    // Without hard links the backup is a copy, which does not fit: the save
+    // fails and loses nothing.
+    platform_files_fake_disk(12 * 1024, false);
+    fill(0x44);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sram_save(), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Unable to write saves/save.srm"), std::string::npos) << err;
+    EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x33));
+    EXPECT_EQ(read_test_file("saves/save.srm.bak"), bytes(8192, 0x22));
+    EXPECT_EQ(temporaries(), 0);
+
+    // With room for both, the copy keeps the previous file as the backup.
+    platform_files_fake_disk(-1, false);
+    EXPECT_EQ(sram_save(), 1);
+    platform_files_fake_disk(-1, true);
+    EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x44));
+    EXPECT_EQ(read_test_file("saves/save.srm.bak"), bytes(8192, 0x33));
+    EXPECT_EQ(temporaries(), 0);
+}
+
+// The backup shares the old file's bytes only until the new file replaces
+// it: a later save never changes what the backup holds.
+TEST_F(BatteryFiles, BackupStaysThePreviousSaveAfterLaterSaves) {
+    sram_load();
+    for (uint8_t value : {0x51, 0x52, 0x53}) {
+        fill(value);
+        ASSERT_EQ(sram_save(), 1);
+        EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, char(value)));
+        if (value > 0x51) {
+            EXPECT_EQ(read_test_file("saves/save.srm.bak"), bytes(8192, char(value - 1)));
+        }
+    }
+}
+
 TEST_F(BatteryFiles, SaveWritesThroughALinkAndClearsItsStaleTemporaries) {
     std::filesystem::create_directory("saves");
     write_test_file("real.srm", bytes(8192, 0x01));
@@ -154,10 +204,11 @@ TEST_F(BatteryFiles, NoBatteryRamTouchesNoFile) {
     EXPECT_FALSE(exists("saves"));
 }
 
-TEST_F(BatteryFiles, KilledAtAnyMomentTheFileHoldsOldOrNewBytes) {
+TEST_F(BatteryFiles, KilledAtAnyMomentTheFileAndItsBackupHoldOldOrNewBytes) {
     sram_load();
     fill(0);
     ASSERT_EQ(sram_save(), 1);
+    ASSERT_EQ(sram_save(), 1);  // the backup exists from here on
     uint8_t value = 0;
     const std::string failure = kill_soak(
         kill_soak_rounds(200),
@@ -167,9 +218,11 @@ TEST_F(BatteryFiles, KilledAtAnyMomentTheFileHoldsOldOrNewBytes) {
             sram_save();
         },
         [&]() -> std::string {
-            const std::string got = read_test_file("saves/save.srm");
-            if (got.size() != 8192) return "size " + std::to_string(got.size());
-            if (got.find_first_not_of(got[0]) != std::string::npos) return "mixed bytes";
+            for (const char* name : {"saves/save.srm", "saves/save.srm.bak"}) {
+                const std::string got = read_test_file(name);
+                if (got.size() != 8192) return std::string(name) + ": size " + std::to_string(got.size());
+                if (got.find_first_not_of(got[0]) != std::string::npos) return std::string(name) + ": mixed bytes";
+            }
             return "";
         });
     EXPECT_EQ(failure, "");

@@ -15,6 +15,7 @@
 #include "platform/env.h"
 #include "tests/persist/overlay_image_check.h"
 #include "tests/persist/persist_folder_fixture.h"
+#include "tests/persist/presented_frame_source.h"
 #include "tests/persist/state_machine_fixture.h"
 
 namespace {
@@ -30,6 +31,8 @@ protected:
     void SetUp() override {
         persist_folder_test::SetUp();
         statemenu_reset();
+        presented_frame.clear();
+        statemenu_set_thumb_source(presented_frame_source);
         hud_reset();
         fake_ms = 5000;
         platform_clock_override(fake_clock, 1000);
@@ -130,7 +133,7 @@ TEST_F(StateMenu, EmptySlotSaveThenLoad) {
     statemenu_pad(pad_x | pad_a, 0);  // A first: empty slot again
     EXPECT_STREQ("SLOT 04 IS EMPTY", statemenu_status());
     statemenu_close();
-    statemenu_capture_thumb(frame.data(), 256, 224);
+    presented_frame = frame;
     open();
     statemenu_pad(pad_x, 0);
     EXPECT_STREQ("SAVED SLOT 04", statemenu_status());
@@ -151,6 +154,21 @@ TEST_F(StateMenu, EmptySlotSaveThenLoad) {
     EXPECT_EQ(0, statemenu_open());
     EXPECT_EQ(hash, m.runner.machine_hash());
     EXPECT_EQ(std::to_string(16 * 13 + 8), toast_shown());  // "Slot 4 loaded"
+}
+
+TEST_F(StateMenu, ThumbnailIsTakenWhenTheSlotIsSaved) {
+    saves_dir_ensure();
+    ASSERT_EQ(1, statemenu_save_slot(2));
+    EXPECT_FALSE(exists(path_of(2) + ".thumb")) << "nothing presented yet";
+    presented_frame.assign(256 * 224, 0xFF112233u);
+    ASSERT_EQ(1, statemenu_save_slot(2));
+    std::vector<uint32_t> thumb(thumb_pixels);
+    ASSERT_TRUE(thumbnail_read((path_of(2) + ".thumb").c_str(), thumb.data()));
+    EXPECT_EQ(0xFF112233u, thumb[0]);
+    presented_frame.clear();  // a source that gives nothing: the last picture taken stays
+    ASSERT_EQ(1, statemenu_save_slot(5));
+    ASSERT_TRUE(thumbnail_read((path_of(5) + ".thumb").c_str(), thumb.data()));
+    EXPECT_EQ(0xFF112233u, thumb[0]);
 }
 
 TEST_F(StateMenu, DamagedSlotAndQuickSlotTexts) {
@@ -175,7 +193,7 @@ TEST_F(StateMenu, GoldenImages) {
     std::vector<uint32_t> frame(256 * 224);
     for (int y = 0; y < 224; ++y)
         for (int x = 0; x < 256; ++x) frame[y * 256 + x] = 0xFF000000u | (uint32_t)(x << 16 | y << 8 | (x ^ y));
-    statemenu_capture_thumb(frame.data(), 256, 224);
+    presented_frame = frame;
     saves_dir_ensure();
     ASSERT_TRUE(state_write_file(path_of(1).c_str()));  // saved without a thumbnail
     open();

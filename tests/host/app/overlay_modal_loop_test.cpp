@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -14,11 +15,13 @@
 #include "host/app/overlay_modal.h"
 #include "host/input/host_commands.h"
 #include "host/input/key_pad_bindings.h"
+#include "host/video/present.h"
 #include "persist/overlay/hud.h"
 #include "persist/rewind/rewind_filmstrip.h"
 #include "persist/rewind/rewind_ring.h"
 #include "persist/states/state_slot.h"
 #include "persist/overlay/statemenu.h"
+#include "persist/states/thumbnail.h"
 #include "runtime/system/snes_init.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
@@ -96,6 +99,7 @@ protected:
         host_command_pad_word = 0;
         held_button_latch = 0;
         statemenu_reset();
+        last_presented_width = last_presented_height = 0;
         hud_reset();
         rewind_free();
         rewind_configure(1, 60, 6);
@@ -153,8 +157,11 @@ TEST_F(OverlayModalLoop, BrowserSavesFromABoundKeyAndClosesOnEscape) {
     script[0] = {down(SDLK_2), up(SDLK_2), down(SDLK_s)};
     script[2] = {up(SDLK_s)};
     script[4] = {down(SDLK_ESCAPE)};
-    const std::vector<uint32_t> frame(256 * 224, 0xFF405060u);
-    statemenu_capture_thumb(frame.data(), 256, 224);  // the last drawn frame
+    // The last presented frame, which the host's source hands the save.
+    std::fill_n(last_presented_frame, 256 * 224, 0xFF405060u);
+    last_presented_width = 256;
+    last_presented_height = 224;
+    statemenu_set_thumb_source(thumbnail_frame_source);
     int running = 1;
     testing::internal::CaptureStdout();
     const uint32_t pumps = run_browser(&running);
@@ -164,7 +171,9 @@ TEST_F(OverlayModalLoop, BrowserSavesFromABoundKeyAndClosesOnEscape) {
     EXPECT_EQ(0, statemenu_open());
     EXPECT_EQ(1, statemenu_selected());
     EXPECT_TRUE(std::filesystem::exists(slot_file(1)));
-    EXPECT_TRUE(std::filesystem::exists(slot_file(1) + ".thumb"));
+    std::vector<uint32_t> thumb(thumb_pixels);
+    ASSERT_TRUE(thumbnail_read((slot_file(1) + ".thumb").c_str(), thumb.data()));
+    EXPECT_EQ(0xFF405060u, thumb[0]);
     EXPECT_FALSE(std::filesystem::exists(slot_file(0)));
     EXPECT_EQ(0, guest_frozen);
     EXPECT_EQ(1, pacer_resync_requested);  // the after-load steps ran

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -159,10 +160,22 @@ TEST_F(PresentFrame, RasterizerHookReplacesTheCopy) {
     EXPECT_EQ(surface_at(100, 100), 0x123456u);
 }
 
-TEST_F(PresentFrame, ThumbnailComesOnlyFromTheDescriptorRasterizer) {
+TEST_F(PresentFrame, ThumbnailComesFromTheRasterizerElseTheLastPresentedFrame) {
     std::vector<uint32_t> thumb(256 * 224);
     int w = 0, h = 0;
-    EXPECT_EQ(thumbnail_frame_source(thumb.data(), thumb.size(), &w, &h), 0);
+    last_presented_width = last_presented_height = 0;
+    EXPECT_EQ(thumbnail_frame_source(thumb.data(), thumb.size(), &w, &h), 0) << "nothing presented yet";
+    fill_frame();
+    hud_toast("ON TOP", 100000);
+    present_frame();
+    hud_reset();
+    std::fill_n(host_frame_buffer, host_frame_buffer_width * host_frame_buffer_height, 0x00FF00u);  // not presented
+    EXPECT_EQ(thumbnail_frame_source(thumb.data(), thumb.size() - 1, &w, &h), 0) << "too small";
+    ASSERT_EQ(thumbnail_frame_source(thumb.data(), thumb.size(), &w, &h), 1);
+    EXPECT_EQ(w, 256);
+    EXPECT_EQ(h, 224);
+    EXPECT_EQ(thumb[5 * 256 + 5], (5u << 12) | 5u) << "the presented picture, without the HUD";
+    EXPECT_EQ(thumb[223 * 256 + 255], (223u << 12) | 255u);
     descriptor.rasterizer_hook = [](uint32_t* pixels, int, const uint32_t*, int, int, double alpha) {
         pixels[0] = alpha == 1.0 ? 0xABCDEFu : 0u;
         return 1;
@@ -172,6 +185,23 @@ TEST_F(PresentFrame, ThumbnailComesOnlyFromTheDescriptorRasterizer) {
     EXPECT_EQ(w, 256);
     EXPECT_EQ(h, 224);
     EXPECT_EQ(thumb[0], 0xABCDEFu);
+}
+
+// The HUD's composite remembers its last result: a new toast over the same
+// picture must still show.
+TEST_F(PresentFrame, HudChangesShowOnAnUnchangedPicture) {
+    fill_frame();
+    hud_reset();
+    hud_toast("AAAA", 100000);
+    present_frame();
+    const std::vector<uint32_t> with_a = backend.surface;
+    hud_toast("BBBB", 100000);
+    present_frame();
+    EXPECT_NE(backend.surface, with_a);
+    hud_toast("AAAA", 100000);
+    present_frame();
+    EXPECT_EQ(backend.surface, with_a);
+    hud_reset();
 }
 
 TEST_F(PresentFrame, BlendedFrameIsKeptAndPresented) {
