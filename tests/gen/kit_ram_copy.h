@@ -43,9 +43,11 @@ public:
     bool operator!=(const kit_ram_copy& other) const { return !(*this == other); }
 
 private:
+    // Never destroyed: statics go in reverse order of their making, so a
+    // static that holds a copy may give it back after a pool made later.
     static std::vector<std::vector<uint8_t>>& pool() {
-        static std::vector<std::vector<uint8_t>> buffers;
-        return buffers;
+        static std::vector<std::vector<uint8_t>>* buffers = new std::vector<std::vector<uint8_t>>;
+        return *buffers;
     }
     static std::vector<uint8_t> take(size_t size) {
         std::vector<std::vector<uint8_t>>& buffers = pool();
