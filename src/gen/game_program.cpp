@@ -8,6 +8,7 @@
 #include "runtime/recomp/program_module.h"
 #include "runtime/system/snes_system.h"
 #include "src/gen/compiled_entry_table.h"
+#include "src/gen/program_identity.h"
 
 uint32_t apu_warmup_done = 0;
 
@@ -80,7 +81,7 @@ program_module mossel3_program_module_make(const char* expected_sha256) {
     m.guard_count = ram_guard_count;
     m.rom_size = mossel3_rom_size;
     program_module_parse_sha256(expected_sha256, m.source_rom_sha256);
-    m.program_digest = "";
-    m.generation_digest = "";
+    m.program_digest = mossel3_program_digest;
+    m.generation_digest = mossel3_generation_digest;
     return m;
 }

@@ -29,6 +29,9 @@
 #include "tests/support/asm65816.h"
 #include "tests/support/bus_trace.h"
 #include "tests/support/sa1_test_image.h"
+#include "tests/gen/kit_io_writes.h"
+#include "tests/gen/kit_picture.h"
+#include "tests/gen/kit_ram_copy.h"
 
 // ---------------------------------------------------------------- machine
 
@@ -55,6 +58,7 @@ inline bool kit_load(const sa1_test_image& image) {
     recomp_fault_counts_reset();
     abandon_audit_reset();
     ram_guard_warn_reset();
+    kit_picture_forget();
     return true;
 }
 
@@ -91,69 +95,6 @@ int32_t kit_interp_floor(snes_cpu_context* ctx) {
 
 // ---------------------------------------------------------------- snapshot
 
-// A copy of guest memory. The sweeps take thousands of snapshots and end
-// states; their buffers go back to a pool and are used again instead of
-// being allocated afresh, and they are filled by memcpy: the sanitizer
-// runtime moves memmove's bytes one at a time, and vector::assign uses it.
-class kit_ram_copy {
-public:
-    kit_ram_copy() = default;
-    kit_ram_copy(const kit_ram_copy& other) { assign(other.data(), other.size()); }
-    kit_ram_copy(kit_ram_copy&& other) noexcept : bytes_(std::move(other.bytes_)) {}
-    kit_ram_copy& operator=(const kit_ram_copy& other) {
-        if (this != &other) assign(other.data(), other.size());
-        return *this;
-    }
-    kit_ram_copy& operator=(kit_ram_copy&& other) noexcept {
-        bytes_.swap(other.bytes_);
-        return *this;
-    }
-    ~kit_ram_copy() { release(); }
-
-    void assign(const uint8_t* from, size_t size) {
-        if (bytes_.capacity() < size) {
-            release();
-            bytes_ = take(size);
-        }
-        bytes_.resize(size);
-        if (size != 0) std::memcpy(bytes_.data(), from, size);
-    }
-    const uint8_t* data() const { return bytes_.data(); }
-    size_t size() const { return bytes_.size(); }
-    bool empty() const { return bytes_.empty(); }
-    uint8_t operator[](size_t i) const { return bytes_[i]; }
-    bool operator==(const kit_ram_copy& other) const {
-        return size() == other.size() && (empty() || std::memcmp(data(), other.data(), size()) == 0);
-    }
-    bool operator!=(const kit_ram_copy& other) const { return !(*this == other); }
-
-private:
-    static std::vector<std::vector<uint8_t>>& pool() {
-        static std::vector<std::vector<uint8_t>> buffers;
-        return buffers;
-    }
-    static std::vector<uint8_t> take(size_t size) {
-        std::vector<std::vector<uint8_t>>& buffers = pool();
-        for (size_t i = 0; i < buffers.size(); i++) {
-            if (buffers[i].capacity() < size) continue;
-            std::vector<uint8_t> found = std::move(buffers[i]);
-            buffers[i] = std::move(buffers.back());
-            buffers.pop_back();
-            return found;
-        }
-        std::vector<uint8_t> fresh;
-        fresh.reserve(size);
-        return fresh;
-    }
-    void release() {
-        if (bytes_.capacity() == 0) return;
-        bytes_.clear();
-        pool().push_back(std::move(bytes_));
-        bytes_ = std::vector<uint8_t>();
-    }
-    std::vector<uint8_t> bytes_;
-};
-
 // The cartridge's BW-RAM: bodies reach it at $6000-$7FFF of the low banks.
 inline uint8_t* kit_bwram() { return kit_system()->cart->sram; }
 inline uint32_t kit_bwram_size() { return kit_bwram() != nullptr ? kit_system()->cart->sram_size : 0; }
@@ -164,6 +105,7 @@ struct kit_snapshot {
     kit_ram_copy bwram_bytes;
     uint8_t fast_rom;
     uint64_t refresh_accum, refresh_last;
+    std::shared_ptr<kit_picture_start> picture;
 };
 
 inline kit_snapshot kit_take() {
@@ -173,6 +115,7 @@ inline kit_snapshot kit_take() {
     s.bwram_bytes.assign(kit_bwram(), kit_bwram_size());
     s.fast_rom = memsel_fast_rom;
     master_clock_refresh_state_get(&s.refresh_accum, &s.refresh_last);
+    s.picture = kit_picture_take();
     return s;
 }
 
@@ -183,6 +126,7 @@ inline void kit_restore(const kit_snapshot& s) {
         memcpy(kit_bwram(), s.bwram_bytes.data(), s.bwram_bytes.size());
     memsel_fast_rom = s.fast_rom;
     master_clock_refresh_state_set(s.refresh_accum, s.refresh_last);
+    kit_picture_restore(s.picture);
     recomp_watchdog_reset();
     interp_bridge_reset_activation();
 }
@@ -196,13 +140,17 @@ inline void kit_refresh_neutralise() {
 
 // ---------------------------------------------------------------- end state
 
-// What a run leaves: registers, flag bytes, memory, cycles, writes, and for
-// a run split by a yield the address it resumed at (compared by the tests).
+// What a run leaves: registers, flag bytes, memory, cycles, writes (per
+// address, and the I/O register writes in order), the picture unit's
+// memories, and for a run split by a yield the address it resumed at
+// (compared by the tests).
 struct kit_end_state {
     snes_cpu_context ctx;
     kit_ram_copy wram_bytes;
     kit_ram_copy bwram_bytes;
     std::vector<bus_trace_entry> writes;
+    std::vector<bus_trace_entry> io_writes;
+    kit_picture_end picture;
     int32_t result;
     uint32_t resume;
 };
@@ -256,6 +204,8 @@ inline std::string kit_compare(const kit_end_state& body, const kit_end_state& i
                  interp.writes.size());
         out += line;
     }
+    out += kit_io_compare(body.io_writes, interp.io_writes);
+    out += kit_picture_compare(body.picture, interp.picture);
     return out;
 }
 
@@ -264,7 +214,9 @@ inline kit_end_state kit_end(int32_t result, uint32_t resume) {
     e.ctx = main_cpu_context;
     e.wram_bytes.assign(wram, snes_wram_size);
     e.bwram_bytes.assign(kit_bwram(), kit_bwram_size());
+    e.io_writes = kit_io_writes(bus_trace_entries());
     e.writes = bus_trace_stop();
+    e.picture = kit_picture_finish();
     e.result = result;
     e.resume = resume;
     return e;

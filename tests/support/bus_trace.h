@@ -18,7 +18,11 @@ inline std::vector<bus_trace_entry>& bus_trace_entries() {
     return entries;
 }
 
+// Called with each traced write before it takes effect, when set.
+inline bus_trace_fn bus_trace_observer = nullptr;
+
 inline void bus_trace_record(uint8_t bank, uint16_t address, uint16_t value, int width) {
+    if (bus_trace_observer != nullptr) bus_trace_observer(bank, address, value, width);
     bus_trace_entries().push_back({uint32_t(bank) << 16 | address, uint8_t(value)});
     if (width == 2) bus_trace_entries().push_back({uint32_t(bank) << 16 | uint16_t(address + 1), uint8_t(value >> 8)});
 }

@@ -124,6 +124,7 @@ std::vector<T> without_repeats(const std::vector<T>& in) {
 inline kit_end_state timing_free(kit_end_state e) {
     e.ctx.cpu_cycles = 0;
     e.writes = without_repeats(e.writes);
+    e.io_writes = without_repeats(e.io_writes);
     return e;
 }
 
