@@ -4,6 +4,7 @@
 // give the same answer for every stream, incomplete codes included.
 #include "mods/archive/inflate.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -125,8 +126,7 @@ bool build_decoding_code(const uint8_t* lengths, size_t symbol_count, decoding_c
 
 struct inflater {
     bit_reader in;
-    uint8_t* out;
-    size_t written;
+    std::vector<uint8_t>* out;  // grows as output arrives, never past `expected`
     size_t expected;
     decoding_code literals;
     decoding_code distances;
@@ -143,9 +143,8 @@ bool stored_block(inflater& z) {
     const uint32_t complement = header[2] | uint32_t(header[3]) << 8;
     z.in.position += 4;
     if (((length + complement) & 0xFFFF) != 0xFFFF) return false;
-    if (length > z.expected - z.written || length > z.in.size - z.in.position) return false;
-    if (length != 0) std::memcpy(z.out + z.written, z.in.input + z.in.position, length);
-    z.written += length;
+    if (length > z.expected - z.out->size() || length > z.in.size - z.in.position) return false;
+    z.out->insert(z.out->end(), z.in.input + z.in.position, z.in.input + z.in.position + length);
     z.in.position += length;
     return true;
 }
@@ -211,8 +210,8 @@ bool coded_block(inflater& z) {
         const int symbol = decode_symbol(z.in, z.literals);
         if (symbol < 0) return false;
         if (symbol < 256) {
-            if (z.written == z.expected) return false;
-            z.out[z.written++] = uint8_t(symbol);
+            if (z.out->size() == z.expected) return false;
+            z.out->push_back(uint8_t(symbol));
             continue;
         }
         if (symbol == 256) return true;
@@ -225,8 +224,10 @@ bool coded_block(inflater& z) {
         if (distance_symbol < 0 || distance_symbol >= 30) return false;
         if (!read_bits(z.in, distance_extra[distance_symbol], &extra)) return false;
         const size_t distance = distance_base[distance_symbol] + extra;
-        if (distance > z.written || length > z.expected - z.written) return false;
-        uint8_t* to = z.out + z.written;
+        const size_t written = z.out->size();
+        if (distance > written || length > z.expected - written) return false;
+        z.out->resize(written + length);
+        uint8_t* to = z.out->data() + written;
         const uint8_t* from = to - distance;
         if (distance >= length) {
             std::memcpy(to, from, length);
@@ -234,7 +235,6 @@ bool coded_block(inflater& z) {
             // Overlapping: each byte may be one this copy just wrote.
             for (size_t i = 0; i < length; ++i) to[i] = from[i];
         }
-        z.written += length;
     }
 }
 
@@ -261,11 +261,14 @@ bool inflate_build_huffman(const uint8_t* lengths, size_t symbol_count, inflate_
 }
 
 bool inflate_raw(const uint8_t* input, size_t input_size, size_t expected_size, std::vector<uint8_t>* out) {
+    // DEFLATE gives at most 1,032 bytes per input byte (a 258-byte copy for
+    // two bits), so a claim above that cannot be met and reserves no more.
+    constexpr uint64_t largest_ratio = 1032;
     out->clear();
-    out->resize(expected_size);
+    out->reserve(size_t(std::min<uint64_t>(expected_size, largest_ratio * input_size)));
     inflater z{};
     z.in = bit_reader{input, input_size, 0, 0, 0};
-    z.out = out->data();
+    z.out = out;
     z.expected = expected_size;
     bool final_block = false;
     bool ok = true;
@@ -283,6 +286,5 @@ bool inflate_raw(const uint8_t* input, size_t input_size, size_t expected_size, 
         default: ok = false; break;
         }
     }
-    out->resize(z.written);
-    return ok && z.written == expected_size;
+    return ok && out->size() == expected_size;
 }

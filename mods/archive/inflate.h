@@ -18,6 +18,8 @@ struct inflate_huffman {
 bool inflate_build_huffman(const uint8_t* lengths, size_t symbol_count, inflate_huffman* out);
 
 // Decodes a raw DEFLATE stream into *out (emptied first). True only when a
-// final block ended with exactly expected_size bytes written. Bad input gives
-// false; only running out of memory for the output can throw.
+// final block ended with exactly expected_size bytes written. The output grows
+// as it is decoded, from a reservation of the smaller of expected_size and
+// what the input could hold, so a small stream claiming a huge size costs
+// little. Bad input gives false; only running out of memory can throw.
 bool inflate_raw(const uint8_t* input, size_t input_size, size_t expected_size, std::vector<uint8_t>* out);

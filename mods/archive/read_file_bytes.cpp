@@ -1,6 +1,9 @@
 #include "mods/archive/read_file_bytes.h"
 
+#include <cerrno>
 #include <cstdio>
+
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -12,8 +15,10 @@ bool fail(std::string* error, const std::string& message) {
 }  // namespace
 
 bool read_file_bytes(const std::string& path, std::vector<uint8_t>* out, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return fail(error, "cannot open " + path);
+    // Only a regular file is opened, and without blocking: a FIFO named as an
+    // archive or a ROM would otherwise wait for a writer forever.
+    std::FILE* file = platform_open_regular_file(path.c_str(), archive_size_limit);
+    if (file == nullptr) return fail(error, errno == EFBIG ? "archive is too large" : "cannot open " + path);
     off_t length = -1;
     if (fseeko(file, 0, SEEK_END) == 0) length = ftello(file);
     if (length < 0 || uint64_t(length) > archive_size_limit || fseeko(file, 0, SEEK_SET) != 0) {

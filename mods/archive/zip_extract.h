@@ -15,3 +15,7 @@ bool zip_extract_all(const std::vector<uint8_t>& archive, const std::vector<zip_
 
 // Removes the staging folder and everything in it; errors are ignored.
 void remove_staging_dir(const std::string& staging);
+
+// How many folders extraction has asked the system to make since start-up
+// (for tests).
+uint64_t zip_extract_folder_creations();

@@ -10,6 +10,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+uint64_t feature_entry_builds = 0;
+
 // Whether the entry is a folder; an entry that vanished meanwhile is not,
 // any other failure to tell is the caller's to report.
 bool entry_is_folder(const fs::directory_entry& entry) {
@@ -83,6 +85,7 @@ mod_manifest mod_coverage_package(const mod_manager& manager) {
 
 bool mod_manager_scan_packages(mod_manager& manager, std::string* error) {
     manager.packages.clear();
+    manager.feature_entries.built = false;
     const fs::path packages_folder = manager.mods_dir / "packages";
     std::error_code ec;
     fs::create_directories(packages_folder, ec);
@@ -109,9 +112,15 @@ std::vector<const mod_manifest*> mod_manager_visible_packages(mod_manager& manag
     return visible;
 }
 
-std::vector<std::pair<const mod_manifest*, const mod_feature*>> mod_manager_feature_entries(mod_manager& manager) {
-    std::vector<std::pair<const mod_manifest*, const mod_feature*>> entries;
+const std::vector<mod_feature_entry>& mod_manager_feature_entries(mod_manager& manager) {
+    mod_feature_entry_cache& cache = manager.feature_entries;
+    if (cache.built) return cache.entries;
+    ++feature_entry_builds;
+    cache.entries.clear();
     for (const mod_manifest* manifest : mod_manager_active_manifests(manager))
-        for (const mod_feature& feature : manifest->features) entries.push_back({manifest, &feature});
-    return entries;
+        for (const mod_feature& feature : manifest->features) cache.entries.push_back({manifest, &feature});
+    cache.built = true;
+    return cache.entries;
 }
+
+uint64_t mod_manager_feature_entry_builds() { return feature_entry_builds; }

@@ -1,8 +1,8 @@
 // The catalog of installed packages (one folder per package, one per
 // version) plus the built-in coverage package, and the listings built on it.
 #pragma once
+#include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "mods/catalog/mod_manager.h"
@@ -21,5 +21,8 @@ mod_manifest mod_coverage_package(const mod_manager& manager);
 // Active manifests ascending by id; the engine-owned package only while it
 // is exposed or capture is on.
 std::vector<const mod_manifest*> mod_manager_visible_packages(mod_manager& manager);
-// (active manifest, feature) for every package, engine-owned included.
-std::vector<std::pair<const mod_manifest*, const mod_feature*>> mod_manager_feature_entries(mod_manager& manager);
+// (active manifest, feature) for every package, engine-owned included; built
+// once per change, valid until the next scan or replan.
+const std::vector<mod_feature_entry>& mod_manager_feature_entries(mod_manager& manager);
+// How many times the feature entries have been built since start-up (for tests).
+uint64_t mod_manager_feature_entry_builds();

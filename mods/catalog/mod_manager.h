@@ -4,9 +4,30 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mods/catalog/mod_model.h"
+
+// One (active manifest, feature) pair, as the launcher lists features.
+using mod_feature_entry = std::pair<const mod_manifest*, const mod_feature*>;
+
+// The feature entries, built on first use after a change: the launcher
+// fetches every feature each frame. Every change to the packages or to the
+// selected versions ends in a scan or a replan, and both mark the entries
+// stale. A copy of the manager starts without them, since they point into
+// the original's packages.
+struct mod_feature_entry_cache {
+    bool built = false;
+    std::vector<mod_feature_entry> entries;
+
+    mod_feature_entry_cache() = default;
+    mod_feature_entry_cache(const mod_feature_entry_cache&) {}
+    mod_feature_entry_cache& operator=(const mod_feature_entry_cache&) {
+        built = false;
+        return *this;
+    }
+};
 
 struct mod_manager {
     std::filesystem::path mods_dir;
@@ -19,6 +40,7 @@ struct mod_manager {
     mod_plan committed_plan;
     std::string last_error;
     bool initialized = false;
+    mod_feature_entry_cache feature_entries;
 };
 
 // The singleton, built on first use.

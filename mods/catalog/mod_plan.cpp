@@ -84,4 +84,8 @@ mod_plan mod_manager_build_plan(mod_manager& manager) {
     return builder.plan;
 }
 
-void mod_manager_replan(mod_manager& manager) { manager.current_plan = mod_manager_build_plan(manager); }
+void mod_manager_replan(mod_manager& manager) {
+    // A replan follows every change, selected versions included.
+    manager.feature_entries.built = false;
+    manager.current_plan = mod_manager_build_plan(manager);
+}

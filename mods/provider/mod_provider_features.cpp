@@ -64,7 +64,7 @@ int32_t mod_slot_feature_get(void*, int32_t index, mod_feature_info* out) {
     if (out == nullptr || index < 0) return 0;
     return provider_guarded("provider_feature_get", [&]() -> int32_t {
         mod_manager& manager = mod_manager_instance();
-        const auto entries = mod_manager_feature_entries(manager);
+        const std::vector<mod_feature_entry>& entries = mod_manager_feature_entries(manager);
         if (size_t(index) >= entries.size()) return 0;
         const mod_manifest& manifest = *entries[size_t(index)].first;
         const mod_feature& feature = *entries[size_t(index)].second;

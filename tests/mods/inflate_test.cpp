@@ -176,6 +176,33 @@ TEST(Inflate, OverlappingCopyRepeatsAndTheSizeMustBeExact) {
     EXPECT_FALSE(decode(stream, 12, &out)) << "one byte short";
 }
 
+// A stream may claim far more than it can hold: the decoder reserves no more
+// than DEFLATE's largest ratio (1,032 output bytes per input byte) allows, so
+// a small archive cannot make it take the whole claimed size before failing.
+TEST(Inflate, ClaimedSizeBeyondTheStreamReservesOnlyWhatItCouldHold) {
+    bit_writer w;
+    w.put(1, 1);
+    w.put(1, 2);
+    for (int i = 0; i < 500; ++i) fixed_literals().put(w, 'a' + i % 26);
+    fixed_literals().put(w, 256);
+    w.flush();
+    ASSERT_LT(w.out.size(), 600u);
+    const size_t claimed = size_t(255) << 20;
+    const size_t most = 1032 * w.out.size();
+    bytes out;
+    EXPECT_FALSE(decode(w.out, claimed, &out)) << "the final block ends 255 MiB short";
+    EXPECT_LE(out.capacity(), most);
+    // Cut mid-stream: the input runs out first.
+    bytes cut(w.out.begin(), w.out.begin() + 300);
+    EXPECT_FALSE(decode(cut, claimed, &out));
+    EXPECT_LE(out.capacity(), most);
+    // Claiming exactly what is there still decodes, reserved to the claim.
+    bytes fresh;
+    ASSERT_TRUE(decode(w.out, 500, &fresh));
+    EXPECT_EQ(fresh[25], 'z');
+    EXPECT_LE(fresh.capacity(), 500u) << "the claim, when it is the smaller";
+}
+
 TEST(Inflate, StoredBlocksNeedTheLengthComplement) {
     for (uint16_t complement : {uint16_t(~3u), uint16_t(~3u ^ 1u), uint16_t(3)}) {
         bit_writer w;

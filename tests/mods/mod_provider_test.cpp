@@ -1,14 +1,21 @@
 // The launcher's table over the mod manager: index ranges, enumeration
 // order, the refusals with their messages, and install to commit end to end.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "diagnostics/coverage/coverage_switch.h"
+#include "mods/catalog/mod_catalog.h"
 #include "mods/catalog/mod_manager.h"
 #include "mods/provider/mod_provider_slots.h"
 #include "mods/catalog/mod_resource_status.h"
@@ -27,6 +34,39 @@ zip_build_archive zip_of(std::vector<zip_build_entry> entries) {
     zip_build_archive zip;
     zip.entries = std::move(entries);
     return zip;
+}
+
+// What `work` returns when run in a forked child, or "blocked" when the
+// child has not finished within ten seconds (it is killed then).
+template <class Work>
+std::string answer_of_child_within_deadline(Work&& work) {
+    int channel[2];
+    if (pipe(channel) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child < 0) return "no fork";
+    if (child == 0) {
+        close(channel[0]);
+        const std::string answer = work();
+        const bool sent = write(channel[1], answer.data(), answer.size()) == ssize_t(answer.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            close(channel[0]);
+            return "blocked";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::string answer;
+    char chunk[512];
+    for (ssize_t got; (got = read(channel[0], chunk, sizeof chunk)) > 0;) answer.append(chunk, size_t(got));
+    close(channel[0]);
+    return answer;
 }
 
 template <class Record>
@@ -346,6 +386,82 @@ TEST_F(provider_test, InstallSelectEnableSetCommitAndRemove) {
     ASSERT_EQ(p->provider_remove(nullptr, "pkg", "2.0"), 1) << error();
     EXPECT_FALSE(fs::exists(mods + "/packages/pkg/2.0"));
     EXPECT_EQ(versions("pkg"), (std::vector<std::string>{"1.0*!"}));
+}
+
+// A FIFO where the archive or the ROM should be is refused at once: a plain
+// open would wait for a writer that never comes.
+TEST_F(provider_test, AFifoAsArchiveOrRomIsRefusedAtOnce) {
+    start();
+    const std::string archive = root + "/pipe.rededed";
+    const std::string rom = root + "/pipe.sfc";
+    ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(rom.c_str(), 0600), 0);
+    const std::string answers = answer_of_child_within_deadline([&] {
+        const int32_t installed = p->provider_install(nullptr, archive.c_str());
+        std::string said = std::to_string(installed) + " " + error() + "\n";
+        const int32_t committed = p->provider_commit(nullptr, rom.c_str());
+        return said + std::to_string(committed) + " " + error() + "\n";
+    });
+    EXPECT_EQ(answers, "0 cannot open " + archive + "\n0 cannot open " + rom + "\n");
+}
+
+// A launcher frame fetches every feature. The entries behind the fetches are
+// built once per change, and every change shows in the next frame.
+TEST_F(provider_test, FeatureEntriesAreBuiltOncePerChange) {
+    std::string many;
+    for (int n = 0; n < 200; ++n) many += "[[feature]]\nid = \"f" + std::to_string(n) + "\"\nname = \"F\"\n";
+    put_package("many", "1.0", many);
+    put_package("many", "0.9", "[[feature]]\nid = \"old\"\nname = \"Old\"\n");
+    start();
+    // Each entry as package/feature@version, with "+" when enabled.
+    const auto frame = [&] {
+        std::vector<std::string> listed;
+        const int count = p->provider_feature_count(nullptr);
+        for (int i = 0; i < count; ++i) {
+            const mod_feature_info info = feature(i);
+            listed.push_back(std::string(info.package_id) + "/" + info.feature_id + "@" + info.version +
+                             (info.enabled ? "+" : ""));
+        }
+        return listed;
+    };
+    const uint64_t at_start = mod_manager_feature_entry_builds();
+    std::vector<std::string> listed = frame();
+    ASSERT_EQ(listed.size(), 201u);
+    EXPECT_EQ(listed[7], "many/f7@1.0");
+    EXPECT_EQ(frame(), listed);
+    EXPECT_EQ(mod_manager_feature_entry_builds() - at_start, 1u) << "two frames, one build";
+
+    ASSERT_EQ(p->provider_feature_enable(nullptr, "many", "f7", 1), 1);
+    listed = frame();
+    EXPECT_EQ(listed[7], "many/f7@1.0+");
+    frame();
+    EXPECT_EQ(mod_manager_feature_entry_builds() - at_start, 2u);
+
+    ASSERT_EQ(p->provider_select(nullptr, "many", "0.9"), 1);
+    listed = frame();
+    frame();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0], "many/old@0.9");
+    EXPECT_EQ(mod_manager_feature_entry_builds() - at_start, 3u);
+
+    const std::string f = "[[feature]]\nid = \"f\"\nname = \"F\"\n";
+    ASSERT_EQ(p->provider_install(nullptr, put_archive("new.rededed", manifest("added", "1.0", f)).c_str()), 1)
+        << error();
+    listed = frame();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0], "added/f@1.0");
+    EXPECT_EQ(mod_manager_feature_entry_builds() - at_start, 4u);
+
+    // A rescan that fails after a removal leaves a partial catalog and no
+    // new plan: the entries follow the catalog all the same.
+    put_package("broken", "1.0", "");
+    write_test_file(mods + "/packages/broken/1.0/manifest.toml", "format_version = 2\n");
+    EXPECT_EQ(p->provider_remove(nullptr, "many", "1.0"), 0);
+    EXPECT_EQ(error(), "invalid or unsupported manifest field 'format_version' on line 1");
+    size_t counted = 0;
+    for (const auto& [id, versions] : mod_manager_instance().packages)
+        counted += mod_manager_active_manifest(mod_manager_instance(), id)->features.size();
+    EXPECT_EQ(frame().size(), counted);
 }
 
 TEST_F(provider_test, RefusedInstallsLeaveTheCatalogAndTheNextStartWorks) {

@@ -91,6 +91,9 @@ std::vector<failure_case> failure_cases() {
     zip_build_entry short_stream = zip_deflated("short.bin", "some text");
     short_stream.uncompressed_size += 1;
     cases.push_back({"stream one byte short", {short_stream}, "cannot inflate ZIP entry: short.bin"});
+    zip_build_entry claims_more = zip_deflated("big.bin", std::string(600, 'b'));
+    claims_more.uncompressed_size = 255u << 20;
+    cases.push_back({"small stream claiming 255 MiB", {claims_more}, "cannot inflate ZIP entry: big.bin"});
     zip_build_entry inconsistent = zip_stored("odd.bin", "abc");
     inconsistent.uncompressed_size = 2;
     cases.push_back({"stored sizes differ", {inconsistent}, "stored ZIP entry has inconsistent size"});
@@ -149,6 +152,35 @@ TEST(ZipExtract, RefusesAnExistingDestinationAndUnsafeEntries) {
         EXPECT_EQ(error.rfind("unsafe ZIP path: ", 0), 0u) << error;
         EXPECT_EQ(tree_of(root), before) << name;
     }
+}
+
+// However many files share a folder, the folder is made once per extraction;
+// folders met only as parents, and folder entries, count the same.
+TEST(ZipExtract, EachFolderIsMadeOnce) {
+    const std::string root = test_temp_dir("zip_extract_deep");
+    std::string deep;
+    for (int depth = 0; depth < 40; ++depth) deep += "d/";
+    zip_build_archive a;
+    for (int n = 0; n < 64; ++n) a.entries.push_back(zip_stored(deep + "f" + std::to_string(n), "x"));
+    a.entries.push_back(zip_directory(deep.substr(0, deep.size() - 1)));
+    a.entries.push_back(zip_stored(deep + "left/f", "l"));
+    a.entries.push_back(zip_stored(deep + "right/f", "r"));
+    a.entries.push_back(zip_directory("d/d/empty"));
+    a.entries.push_back(zip_stored("top.txt", "t"));
+    const uint64_t before = zip_extract_folder_creations();
+    std::string error;
+    ASSERT_TRUE(extract(build_zip(a), root + "/stage", &error)) << error;
+    EXPECT_EQ(zip_extract_folder_creations() - before, 40u + 3u) << "the chain, left, right and empty";
+    EXPECT_EQ(read_test_file(root + "/stage/" + deep + "f63"), "x");
+    EXPECT_EQ(read_test_file(root + "/stage/" + deep + "right/f"), "r");
+    EXPECT_TRUE(fs::is_directory(root + "/stage/d/d/empty"));
+    EXPECT_EQ(read_test_file(root + "/stage/top.txt"), "t");
+
+    // The next extraction remembers nothing of this one.
+    const uint64_t second = zip_extract_folder_creations();
+    ASSERT_TRUE(extract(build_zip(a), root + "/again", &error)) << error;
+    EXPECT_EQ(zip_extract_folder_creations() - second, 40u + 3u);
+    EXPECT_EQ(read_test_file(root + "/again/" + deep + "left/f"), "l");
 }
 
 TEST(ZipExtract, RemoveStagingDirTakesEverythingAndIgnoresErrors) {

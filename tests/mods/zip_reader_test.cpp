@@ -305,6 +305,11 @@ TEST(ReadFileBytes, LimitAndMessages) {
     EXPECT_FALSE(read_file_bytes(missing, &out, &error));
     EXPECT_EQ(error, "cannot open " + missing);
 
+    const std::string directory = folder + "/folder.rededed";
+    std::filesystem::create_directory(directory);
+    EXPECT_FALSE(read_file_bytes(directory, &out, &error));
+    EXPECT_EQ(error, "cannot open " + directory) << "only a regular file is read";
+
     const std::string empty = folder + "/empty.rededed";
     write_test_file(empty, "");
     error = "untouched";
