@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
+#include "platform/process.h"
 #include "tests/support/test_paths.h"
 
 std::vector<std::string> crash_report_expected_keys(bool with_fatal) {
@@ -34,4 +36,51 @@ std::vector<std::string> crash_report_copies(const std::string& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::vector<std::string>> crash_frame_functions(const json_value& frames, std::string* error) {
+    std::string addr2line;
+    if (!platform_find_program("addr2line", &addr2line)) {
+        *error = "addr2line is not installed";
+        return {};
+    }
+    std::vector<std::vector<std::string>> functions;
+    for (const json_value& frame : frames.items) {
+        const std::string name = frame.find("name")->text;
+        const std::string file = frame.find("file")->text;
+        const size_t plus = name.rfind("+0x");
+        std::vector<std::string> names;
+        if (plus == std::string::npos) {
+            if (name != "?") names.push_back(name);
+        } else {
+            std::string out;
+            const int code = platform_run_capture({addr2line, "-f", "-C", "-i", "-e", file, name.substr(plus + 1)}, &out);
+            if (code != 0) {
+                *error = "addr2line failed on " + file;
+                return {};
+            }
+            // Function and place alternate, innermost inlined function first.
+            std::istringstream lines(out);
+            std::string line;
+            for (int n = 0; std::getline(lines, line); n++)
+                if (n % 2 == 0 && line != "??") names.push_back(line);
+        }
+        functions.push_back(names);
+    }
+    return functions;
+}
+
+bool crash_frames_pass_through(const std::vector<std::vector<std::string>>& functions,
+                               const std::vector<std::string>& wanted, size_t first_frame_limit) {
+    size_t next = 0;
+    for (size_t w = 0; w < wanted.size(); w++) {
+        bool found = false;
+        for (; next < functions.size() && !found; next++) {
+            if (w == 0 && next >= first_frame_limit) return false;
+            for (const std::string& name : functions[next])
+                if (name.find(wanted[w]) != std::string::npos) found = true;
+        }
+        if (!found) return false;
+    }
+    return true;
 }
