@@ -1,0 +1,120 @@
+// Closing the program's window from outside, as a window manager does, while
+// the game runs with sound and after the save-state browser and rewind were
+// used: the run ends without a crash or a memory fault and battery RAM is
+// saved. The faults this guards against corrupt the heap only now and then;
+// the sanitizer build, which runs this test too, catches them every time.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/process.h"
+#include "tests/host/desktop_program_runner.h"
+#include "tests/host/x11/x_window_close.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+// The child of parent_pid running a program of that name; 0 when none.
+int child_named(int parent_pid, const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat, comm;
+        if (!read_file_bytes(entry.path().string() + "/stat", &stat) ||
+            !read_file_bytes(entry.path().string() + "/comm", &comm))
+            continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, the ")" closes it.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) != 1 || parent != parent_pid) continue;
+        if (comm == name + "\n") return std::stoi(pid);
+    }
+    return 0;
+}
+
+std::string environment_value(int pid, const std::string& name) {
+    std::string environment;
+    read_file_bytes("/proc/" + std::to_string(pid) + "/environ", &environment);
+    const std::string lead = name + "=";
+    for (size_t at = 0; at < environment.size();) {
+        const size_t end = environment.find('\0', at);
+        const std::string entry = environment.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (entry.rfind(lead, 0) == 0) return entry.substr(lead.size());
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return "";
+}
+
+bool wait_for_text(const std::string& path, const std::string& text, uint32_t timeout_ms) {
+    for (uint32_t waited = 0; waited < timeout_ms; waited += 50) {
+        std::string content;
+        if (read_file_bytes(path, &content) && content.find(text) != std::string::npos) return true;
+        platform_sleep_ms(50);
+    }
+    return false;
+}
+
+struct close_case {
+    x_close_way way;
+    const char* tag;
+};
+
+TEST(WindowCloseTeardown, closing_the_window_from_outside_ends_the_run_in_order) {
+    if (desktop_program_path().empty()) GTEST_SKIP() << "mossel3 is not built";
+    std::string xvfb_run;
+    if (!platform_find_program("xvfb-run", &xvfb_run)) GTEST_SKIP() << "xvfb-run is not installed";
+    const close_case cases[] = {{x_close_way::ask, "asked"}, {x_close_way::destroy, "destroyed"}};
+    for (const close_case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const std::string dir = test_temp_dir(std::string("window_close_") + c.tag);
+        const std::string config = dir + "/t.ini";
+        // Paced frames with sound, so the device thread mixes while the run ends.
+        std::ofstream(config) << "[General]\nDisableFrameDelay = 0\n[Sound]\nEnableAudio = 1\n";
+        const std::filesystem::path kept = std::filesystem::current_path();
+        std::filesystem::current_path(dir);  // saves/ is made in the working directory
+        std::string failure;
+        const program_result r = desktop_program_run_during(
+            {xvfb_run, "-a", "-s", "-screen 0 640x480x24"},
+            {"--config", config, "--no-launcher", test_rom_path("lorom", "frame_irq")},
+            {{"SDL_VIDEODRIVER", "x11"},
+             {"SDL_AUDIODRIVER", "dummy"},
+             {"OSTREL_OVERLAY_SELFTEST_PAD", "30"},
+             // The run's own end, should the window never be closed.
+             {"OSTREL_RUN_FRAMES", "3000"}},
+            [&](int wrapper_pid, const std::string& err_path) {
+                if (!wait_for_text(err_path, "[overlay_selftest_pad] ok: browser and rewind", 120000)) {
+                    failure = "the browser and rewind were not both used";
+                    return;
+                }
+                const int pid = child_named(wrapper_pid, "mossel3");
+                if (pid == 0) {
+                    failure = "the program's process was not found";
+                    return;
+                }
+                x_window_close(environment_value(pid, "DISPLAY"), environment_value(pid, "XAUTHORITY"), pid,
+                               c.way, &failure);
+            });
+        std::filesystem::current_path(kept);
+        ASSERT_TRUE(failure.empty()) << failure << "\n" << r.err;
+        EXPECT_EQ(r.term_signal, 0) << r.err;
+        // A window asked to close quits in order; one destroyed under the
+        // program ends it through the X library's error handler, which exits with 1.
+        if (c.way == x_close_way::ask) EXPECT_EQ(r.exit_code, 0) << r.err;
+        else EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code << "\n" << r.err;
+        for (const char* fault : {"AddressSanitizer", "runtime error:", "*** CRASH", "*** SEH CRASH", "corrupted"})
+            EXPECT_EQ(r.err.find(fault), std::string::npos) << fault << "\n" << r.err;
+        std::string sram;
+        ASSERT_TRUE(read_file_bytes(dir + "/saves/save.srm", &sram)) << r.err;
+        ASSERT_EQ(sram.size(), 8192u);
+        EXPECT_EQ(uint8_t(sram[0]), 0xA5) << "the guest's mark in battery RAM";
+    }
+}
+
+}  // namespace
