@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "platform/process.h"
@@ -44,28 +45,38 @@ std::vector<std::vector<std::string>> crash_frame_functions(const json_value& fr
         *error = "addr2line is not installed";
         return {};
     }
-    std::vector<std::vector<std::string>> functions;
-    for (const json_value& frame : frames.items) {
-        const std::string name = frame.find("name")->text;
-        const std::string file = frame.find("file")->text;
-        const size_t plus = name.rfind("+0x");
-        std::vector<std::string> names;
-        if (plus == std::string::npos) {
-            if (name != "?") names.push_back(name);
-        } else {
-            std::string out;
-            const int code = platform_run_capture({addr2line, "-f", "-C", "-i", "-e", file, name.substr(plus + 1)}, &out);
-            if (code != 0) {
-                *error = "addr2line failed on " + file;
-                return {};
-            }
-            // Function and place alternate, innermost inlined function first.
-            std::istringstream lines(out);
-            std::string line;
-            for (int n = 0; std::getline(lines, line); n++)
-                if (n % 2 == 0 && line != "??") names.push_back(line);
+    std::vector<std::vector<std::string>> functions(frames.items.size());
+    // Frames of one module are resolved by one addr2line run.
+    std::map<std::string, std::vector<size_t>> by_file;
+    for (size_t i = 0; i < frames.items.size(); i++) {
+        const std::string& name = frames.items[i].find("name")->text;
+        if (name.rfind("+0x") != std::string::npos) by_file[frames.items[i].find("file")->text].push_back(i);
+        else if (name != "?") functions[i].push_back(name);
+    }
+    for (const auto& [file, indexes] : by_file) {
+        std::vector<std::string> argv = {addr2line, "-a", "-f", "-C", "-i", "-e", file};
+        for (size_t i : indexes) {
+            const std::string& name = frames.items[i].find("name")->text;
+            argv.push_back(name.substr(name.rfind("+0x") + 1));
         }
-        functions.push_back(names);
+        std::string out;
+        if (platform_run_capture(argv, &out) != 0) {
+            *error = "addr2line failed on " + file;
+            return {};
+        }
+        // Per address: the address, then function and place in turn,
+        // innermost inlined function first.
+        std::istringstream lines(out);
+        std::string line;
+        int group = -1, position = 0;
+        while (std::getline(lines, line)) {
+            if (line.rfind("0x", 0) == 0) {
+                group++;
+                position = 0;
+            } else if (group >= 0 && size_t(group) < indexes.size() && position++ % 2 == 0 && line != "??") {
+                functions[indexes[size_t(group)]].push_back(line);
+            }
+        }
     }
     return functions;
 }

@@ -105,7 +105,9 @@ TEST_F(CrashReportE2E, FaultDrillDiesBySegvWithASehReport) {
     EXPECT_EQ(r.find("seh")->find("access")->text, "write");
     EXPECT_NE(r.find("status")->find("main_cycles")->number_text, "0");
     // Walked from the fault's own registers, not from the handler's stack.
-    expect_failing_thread(r, {"platform_raise_access_fault", "crash_test_tick", "main_loop_run"});
+    // The drill's tick may jump to the faulting call as its last act, which
+    // leaves no frame of its own on the stack.
+    expect_failing_thread(r, {"platform_raise_access_fault", "main_loop_run"});
     EXPECT_EQ(crash_report_copies(folder.path).size(), 1u);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/process.h"
 #include "tests/host/desktop_program_runner.h"
 #include "tests/host/x11/x_window_close.h"
@@ -79,6 +80,12 @@ TEST(WindowCloseTeardown, closing_the_window_from_outside_ends_the_run_in_order)
         std::ofstream(config) << "[General]\nDisableFrameDelay = 0\n[Sound]\nEnableAudio = 1\n";
         const std::filesystem::path kept = std::filesystem::current_path();
         std::filesystem::current_path(dir);  // saves/ is made in the working directory
+        // A sanitizer build's leak check would list what the X and D-Bus
+        // client libraries keep to the end; memory faults are what count here.
+        const char* asan_options = platform_getenv("ASAN_OPTIONS");
+        const std::string child_asan_options =
+            (asan_options != nullptr && asan_options[0] != '\0' ? std::string(asan_options) + ":" : "") +
+            "detect_leaks=0";
         std::string failure;
         const program_result r = desktop_program_run_during(
             {xvfb_run, "-a", "-s", "-screen 0 640x480x24"},
@@ -86,11 +93,13 @@ TEST(WindowCloseTeardown, closing_the_window_from_outside_ends_the_run_in_order)
             {{"SDL_VIDEODRIVER", "x11"},
              {"SDL_AUDIODRIVER", "dummy"},
              {"OSTREL_OVERLAY_SELFTEST_PAD", "30"},
+             {"ASAN_OPTIONS", child_asan_options},
              // The run's own end, should the window never be closed.
              {"OSTREL_RUN_FRAMES", "3000"}},
             [&](int wrapper_pid, const std::string& err_path) {
-                if (!wait_for_text(err_path, "[overlay_selftest_pad] ok: browser and rewind", 120000)) {
-                    failure = "the browser and rewind were not both used";
+                // The progress log flushes standard error with each line.
+                if (!wait_for_text(err_path, "rewind filmstrip CLOSED", 120000)) {
+                    failure = "rewind was not used";
                     return;
                 }
                 const int pid = child_named(wrapper_pid, "mossel3");
@@ -108,6 +117,8 @@ TEST(WindowCloseTeardown, closing_the_window_from_outside_ends_the_run_in_order)
         // program ends it through the X library's error handler, which exits with 1.
         if (c.way == x_close_way::ask) EXPECT_EQ(r.exit_code, 0) << r.err;
         else EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code << "\n" << r.err;
+        EXPECT_NE(r.err.find("save-state browser CLOSED"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("exit: RUN_FRAMES reached"), std::string::npos) << "the window was not closed\n" << r.err;
         for (const char* fault : {"AddressSanitizer", "runtime error:", "*** CRASH", "*** SEH CRASH", "corrupted"})
             EXPECT_EQ(r.err.find(fault), std::string::npos) << fault << "\n" << r.err;
         std::string sram;
