@@ -14,7 +14,7 @@
 #include "platform/env.h"
 #include "platform/process.h"
 #include "tests/host/desktop_program_runner.h"
-#include "tests/host/x11/x_window_close.h"
+#include "tests/host/x11/x_program_window.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -62,6 +62,47 @@ bool wait_for_text(const std::string& path, const std::string& text, uint32_t ti
     return false;
 }
 
+// Presses the key until the progress log shows the text (a key may land
+// before the program listens); false when it never does.
+bool press_until(const x_program_window& window, const char* key, const std::string& err_path,
+                 const std::string& text) {
+    for (int attempt = 0; attempt < 10; attempt++) {
+        x_program_window_key(window, key);
+        if (wait_for_text(err_path, text, 3000)) return true;
+    }
+    return false;
+}
+
+// Plays the player's part: the save-state browser opened and closed, then
+// rewind, then the window closed from outside. Returns what went wrong.
+std::string use_browser_and_rewind_then_close(int wrapper_pid, const std::string& err_path, x_close_way way) {
+    // The progress log flushes standard error with each line.
+    if (!wait_for_text(err_path, "first frame simulated", 120000)) return "the game did not start";
+    const int pid = child_named(wrapper_pid, "mossel3");
+    if (pid == 0) return "the program's process was not found";
+    x_program_window window;
+    std::string error;
+    if (!x_program_window_find(environment_value(pid, "DISPLAY"), environment_value(pid, "XAUTHORITY"), pid,
+                               &window, &error))
+        return error;
+    const struct {
+        const char* key;
+        const char* shows;
+    } steps[] = {{"F11", "save-state browser OPEN"},
+                 {"Escape", "save-state browser CLOSED"},
+                 {"F12", "rewind filmstrip OPEN"},
+                 {"Escape", "rewind filmstrip CLOSED"}};
+    for (const auto& step : steps) {
+        if (!press_until(window, step.key, err_path, step.shows)) {
+            x_program_window_release(&window);
+            return std::string("pressing ") + step.key + " never showed: " + step.shows;
+        }
+    }
+    x_program_window_close(window, way);
+    x_program_window_release(&window);
+    return "";
+}
+
 struct close_case {
     x_close_way way;
     const char* tag;
@@ -77,7 +118,8 @@ TEST(WindowCloseTeardown, closing_the_window_from_outside_ends_the_run_in_order)
         const std::string dir = test_temp_dir(std::string("window_close_") + c.tag);
         const std::string config = dir + "/t.ini";
         // Paced frames with sound, so the device thread mixes while the run ends.
-        std::ofstream(config) << "[General]\nDisableFrameDelay = 0\n[Sound]\nEnableAudio = 1\n";
+        std::ofstream(config) << "[General]\nDisableFrameDelay = 0\n[Sound]\nEnableAudio = 1\n"
+                                 "[KeyMap]\nSaveStateMenu = F11\nRewind = F12\n";
         const std::filesystem::path kept = std::filesystem::current_path();
         std::filesystem::current_path(dir);  // saves/ is made in the working directory
         // A sanitizer build's leak check would list what the X and D-Bus
@@ -92,23 +134,11 @@ TEST(WindowCloseTeardown, closing_the_window_from_outside_ends_the_run_in_order)
             {"--config", config, "--no-launcher", test_rom_path("lorom", "frame_irq")},
             {{"SDL_VIDEODRIVER", "x11"},
              {"SDL_AUDIODRIVER", "dummy"},
-             {"OSTREL_OVERLAY_SELFTEST_PAD", "30"},
              {"ASAN_OPTIONS", child_asan_options},
              // The run's own end, should the window never be closed.
              {"OSTREL_RUN_FRAMES", "3000"}},
             [&](int wrapper_pid, const std::string& err_path) {
-                // The progress log flushes standard error with each line.
-                if (!wait_for_text(err_path, "rewind filmstrip CLOSED", 120000)) {
-                    failure = "rewind was not used";
-                    return;
-                }
-                const int pid = child_named(wrapper_pid, "mossel3");
-                if (pid == 0) {
-                    failure = "the program's process was not found";
-                    return;
-                }
-                x_window_close(environment_value(pid, "DISPLAY"), environment_value(pid, "XAUTHORITY"), pid,
-                               c.way, &failure);
+                failure = use_browser_and_rewind_then_close(wrapper_pid, err_path, c.way);
             });
         std::filesystem::current_path(kept);
         ASSERT_TRUE(failure.empty()) << failure << "\n" << r.err;
@@ -117,7 +147,6 @@ TEST(WindowCloseTeardown, closing_the_window_from_outside_ends_the_run_in_order)
         // program ends it through the X library's error handler, which exits with 1.
         if (c.way == x_close_way::ask) EXPECT_EQ(r.exit_code, 0) << r.err;
         else EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 1) << r.exit_code << "\n" << r.err;
-        EXPECT_NE(r.err.find("save-state browser CLOSED"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("exit: RUN_FRAMES reached"), std::string::npos) << "the window was not closed\n" << r.err;
         for (const char* fault : {"AddressSanitizer", "runtime error:", "*** CRASH", "*** SEH CRASH", "corrupted"})
             EXPECT_EQ(r.err.find(fault), std::string::npos) << fault << "\n" << r.err;
