@@ -5,11 +5,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  libsdl2-dev libx11-dev libimgui-dev libstb-dev libfreetype-dev fonts-noto-color-emoji
+  libsdl2-dev libimgui-dev libstb-dev libfreetype-dev fonts-noto-color-emoji
   libfontconfig-dev libharfbuzz-dev fonts-lato fonts-noto-core
   libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libglx-mesa0 libgles-dev mesa-utils
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev
-  cc65 xvfb xauth xdg-utils clang libclang-rt-14-dev
+  cc65 xvfb xauth libx11-dev xdg-utils clang libclang-rt-14-dev
   curl unzip zip python3
 )
 
