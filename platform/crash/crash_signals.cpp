@@ -61,11 +61,8 @@ void on_fault(int signal_number, siginfo_t* info, void* raw_context) {
     platform_fault fault{};
     fault.signal = uint32_t(signal_number);
 #if defined(__x86_64__)
-    fault.rip = uint64_t(context->uc_mcontext.gregs[REG_RIP]);
-    fault.rsp = uint64_t(context->uc_mcontext.gregs[REG_RSP]);
-    fault.rbp = uint64_t(context->uc_mcontext.gregs[REG_RBP]);
+    fault.address = uint64_t(context->uc_mcontext.gregs[REG_RIP]);
 #endif
-    fault.address = fault.rip;
     fault.context = static_cast<const platform_signal_context*>(raw_context);
     if (signal_number == SIGSEGV || signal_number == SIGBUS) {
         fault.has_access = 1;

@@ -16,8 +16,7 @@ struct platform_fault {
     int has_access;       // 1 for segmentation and bus faults
     const char* access;   // "read", "write" or "execute" (page-fault error bits)
     uint64_t fault_addr;  // the address that was accessed
-    uint64_t rip, rsp, rbp;  // registers at the fault
-    const platform_signal_context* context;  // where the stack walk starts
+    const platform_signal_context* context;  // the registers at the fault, where the stack walk starts
 };
 
 // The context is the aborting thread's registers, where its stack walk starts.
