@@ -6,6 +6,7 @@
 #include "diagnostics/crash/post_mortem.h"
 #include "platform/crash/crash_signals.h"
 #include "platform/crash/signal_safe_text.h"
+#include "platform/crash/stacks/thread_stacks.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/recomp/recomp_stack.h"
 
@@ -42,7 +43,7 @@ void print_cpu_state() {
     platform_stderr_write(line);
 }
 
-void crash_signal_handler(int signal_number) {
+void crash_signal_handler(int signal_number, const platform_signal_context* context) {
     char banner[256];
     safe_text t = safe_text_over(banner, sizeof banner);
     safe_text_put(&t, "\n*** CRASH (signal ");
@@ -53,7 +54,7 @@ void crash_signal_handler(int signal_number) {
     platform_stderr_write(banner);
     print_cpu_state();
     print_call_stack();
-    post_mortem("signal", nullptr);
+    post_mortem("signal", nullptr, context);
     platform_exit_now(128 + signal_number);
 }
 
@@ -77,7 +78,7 @@ int seh_crash_filter(const platform_fault* fault) {
     platform_stderr_write(banner);
     print_cpu_state();
     print_call_stack();
-    post_mortem("seh", fault);
+    post_mortem("seh", fault, fault->context);
     return 1;
 }
 
@@ -86,5 +87,6 @@ void post_mortem_atexit() { post_mortem("atexit", nullptr); }
 void crash_handlers_install() {
     post_mortem_gather_facts();
     platform_crash_handlers_install(crash_signal_handler, seh_crash_filter);
+    platform_thread_stacks_install();
     std::atexit(post_mortem_atexit);
 }

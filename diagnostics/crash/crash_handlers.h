@@ -4,14 +4,15 @@
 #pragma once
 
 struct platform_fault;
+struct platform_signal_context;
 
 // "  CpuState: A=... e=..." on standard error from main_cpu_context.
 void print_cpu_state();
 
-// Banner, CPU state, generated-code call stack, report "signal"; then ends
-// the process with 128 + the signal number (134 for an abort) without
-// running exit handlers.
-void crash_signal_handler(int signal_number);
+// Banner, CPU state, generated-code call stack, report "signal" with the
+// stack walked from the signal's context; then ends the process with 128 +
+// the signal number (134 for an abort) without running exit handlers.
+void crash_signal_handler(int signal_number, const platform_signal_context* context);
 // Banner (with the access kind for segmentation and bus faults), CPU
 // state, call stack, report "seh" with the fault; returns 1, after which the
 // process dies of the same signal.
@@ -20,5 +21,6 @@ int seh_crash_filter(const platform_fault* fault);
 void post_mortem_atexit();
 
 // Installs the three handlers (the signal ones on an alternate stack) and
-// reads the facts the report needs that do not change. Call first thing.
+// the answer to other threads' stack requests, and reads the facts the
+// report needs that do not change. Call first thing.
 void crash_handlers_install();

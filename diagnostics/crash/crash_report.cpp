@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/clock.h"
+#include "platform/crash/stacks/module_table.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ void breadcrumb_log(const char* format, ...) {
     std::fprintf(stderr, "[host +%u.%03us] %s\n", t_ms / 1000, t_ms % 1000, message);
     std::fflush(stdout);
     std::fflush(stderr);
+    // Libraries loaded since the last line (the video and sound drivers)
+    // join the crash report's module table here, where the loader may be asked.
+    platform_modules_refresh();
 }
 
 void fatal_record(const char* text) {

@@ -9,7 +9,12 @@
 #include "diagnostics/crash/crash_report.h"
 #include "diagnostics/crash/report_sink.h"
 #include "platform/crash/crash_signals.h"
+#include "platform/crash/host_fatal.h"
+#include "platform/crash/stacks/module_table.h"
 #include "platform/crash/signal_safe_text.h"
+#include "platform/crash/stacks/stack_unwind.h"
+#include "platform/crash/stacks/thread_stacks.h"
+#include "runtime/bus/bus.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/interp/interp.h"
@@ -26,8 +31,8 @@ platform_system_facts system_facts;
 bool facts_read = false;
 crash_sdl_facts sdl_facts{};
 
-constexpr int module_limit = 256;
-constexpr int stack_frame_limit = 24;
+// How long another thread may take to hand over its stack.
+constexpr int thread_answer_wait_ms = 100;
 
 bool report_lock_try() {
     for (int attempt = 0; attempt < 200; attempt++) {
@@ -51,24 +56,22 @@ const char* driver_name(const char* (*fn)()) {
     return name != nullptr ? name : "(none)";
 }
 
-struct module_walk {
-    report_sink* sink;
-    int count;
-};
-
-bool module_entry(void* context, uint64_t base, uint64_t size, const char* path) {
-    module_walk* walk = static_cast<module_walk*>(context);
-    if (walk->count >= module_limit) return false;
-    report_sink* s = walk->sink;
-    sink_put(s, walk->count == 0 ? "\n    {\"base\": " : ",\n    {\"base\": ");
-    sink_u64(s, base);
-    sink_put(s, ", \"size\": ");
-    sink_u64(s, uint32_t(size));
-    sink_put(s, ", \"path\": \"");
-    sink_escaped(s, path, 1024);
-    sink_put(s, "\"}");
-    walk->count++;
-    return walk->count < module_limit;
+void modules_json(report_sink* s) {
+    const int count = platform_module_count();
+    sink_put(s, "  \"modules\": [");
+    for (int i = 0; i < count; i++) {
+        const platform_module* m = platform_module_at(i);
+        sink_put(s, i == 0 ? "\n    {\"base\": " : ",\n    {\"base\": ");
+        sink_u64(s, m->base);
+        sink_put(s, ", \"size\": ");
+        sink_u64(s, uint32_t(m->size));
+        sink_put(s, ", \"path\": \"");
+        sink_escaped(s, m->path, 1024);
+        sink_put(s, "\", \"build_id\": \"");
+        sink_put(s, m->build_id);
+        sink_put(s, "\"}");
+    }
+    sink_put(s, count > 0 ? "\n  ],\n" : "],\n");
 }
 
 // build, os, sdl, modules, breadcrumbs and fatal.
@@ -107,10 +110,7 @@ void crash_report_host_json(report_sink* s) {
     sink_escaped(s, driver_name(sdl_facts.audio_driver), 64);
     sink_put(s, "\"},\n");
 
-    sink_put(s, "  \"modules\": [");
-    module_walk walk{s, 0};
-    platform_modules_each(module_entry, &walk);
-    sink_put(s, walk.count > 0 ? "\n  ],\n" : "],\n");
+    modules_json(s);
 
     // A lock still held (by a thread that crashed inside it) leaves the
     // section empty rather than waiting forever.
@@ -160,8 +160,9 @@ void status_and_cpu_json(report_sink* s) {
     const snes_cpu_context& c = main_cpu_context;
     sink_put(s, "  \"status\": {\n    \"frame\": ");
     sink_i64(s, int32_t(frame_counter));
-    // The runtime keeps no I/O main-cycles counter yet.
-    sink_put(s, ",\n    \"main_cycles\": 0,\n    \"trace_write_idx\": 0,\n    \"dbpb_write_idx\": 0\n  },\n");
+    sink_put(s, ",\n    \"main_cycles\": ");
+    sink_u64(s, io_touch_count);
+    sink_put(s, ",\n    \"trace_write_idx\": 0,\n    \"dbpb_write_idx\": 0\n  },\n");
     const struct {
         const char* lead;
         uint32_t value;
@@ -266,58 +267,79 @@ void fixed_disabled_json(report_sink* s) {
 
 struct thread_walk {
     report_sink* sink;
-    const platform_fault* fault;
+    const platform_signal_context* context;  // the failing thread's, when a signal handed one over
     bool symbols;  // only outside a signal handler
     uint32_t current;
     int count;
 };
 
+// A frame is named by its symbol when one is known, else by its module and
+// the offset that addr2line reads; its file is the module's path.
+void frame_json(report_sink* s, const platform_stack& stack, int i, bool symbols) {
+    const uint64_t address = platform_stack_lookup_address(stack, i);
+    const platform_module* module = platform_module_holding(address);
+    char name[256] = "?";
+    if (!symbols || !platform_symbol_name(address, name, sizeof name)) {
+        safe_text text = safe_text_over(name, sizeof name);
+        if (module != nullptr) {
+            safe_text_put(&text, platform_module_file_name(module));
+            safe_text_put(&text, "+0x");
+            safe_text_hex(&text, address - module->bias, 1, false);
+        } else {
+            safe_text_put(&text, "?");
+        }
+    }
+    sink_put(s, i == 0 ? "{\"i\":" : ",{\"i\":");
+    sink_i64(s, i);
+    sink_put(s, ",\"pc\":");
+    sink_u64(s, stack.pcs[i]);
+    sink_put(s, ",\"name\":\"");
+    sink_escaped(s, name, 256);
+    sink_put(s, "\",\"file\":\"");
+    sink_escaped(s, module != nullptr ? module->path : "?", 512);
+    sink_put(s, "\",\"line\":0}");
+}
+
+// The current thread: from the signal's context, else from where
+// host_fatal was called on this thread, else from here.
+void current_thread_stack(const thread_walk* walk, platform_stack* stack) {
+    const platform_stack* fatal = host_fatal_stack();
+    if (walk->context != nullptr) platform_stack_from_signal(walk->context, stack);
+    else if (fatal != nullptr && fatal->tid == walk->current) *stack = *fatal;
+    else platform_stack_of_caller(stack);
+}
+
 void thread_entry(void* context, uint32_t tid, const char* name) {
     thread_walk* walk = static_cast<thread_walk*>(context);
     report_sink* s = walk->sink;
-    // Other threads are listed without registers or frames: this system
-    // offers no way to stop and read them from here.
-    uint64_t rip = 0, rsp = 0, rbp = 0;
-    uint64_t pcs[stack_frame_limit];
-    int frames = 0;
-    if (tid == walk->current) {
-        if (walk->fault != nullptr) {
-            rip = walk->fault->rip;
-            rsp = walk->fault->rsp;
-            rbp = walk->fault->rbp;
-        } else {
-            platform_current_registers(&rip, &rsp, &rbp);
-        }
-        frames = platform_stack_walk(rip, rsp, rbp, pcs, stack_frame_limit);
-    }
+    platform_stack stack{};
+    thread_stack_answer answer = thread_stack_answer::answered;
+    if (tid == walk->current) current_thread_stack(walk, &stack);
+    else answer = platform_thread_stack_read(tid, thread_answer_wait_ms, &stack);
     sink_put(s, walk->count == 0 ? "  \"threads\": [\n    {\"tid\":" : ",\n    {\"tid\":");
     walk->count++;
     sink_u64(s, tid);
     sink_put(s, ",\"name\":\"");
     sink_escaped(s, name, 256);
     sink_put(s, "\",\"rip\":");
-    sink_u64(s, rip);
+    sink_u64(s, stack.rip);
     sink_put(s, ",\"rsp\":");
-    sink_u64(s, rsp);
+    sink_u64(s, stack.rsp);
     sink_put(s, ",\"rbp\":");
-    sink_u64(s, rbp);
+    sink_u64(s, stack.rbp);
     sink_put(s, ",\"frames\":[");
-    for (int i = 0; i < frames; i++) {
-        char symbol[256];
-        if (!walk->symbols || !platform_symbol_name(pcs[i], symbol, sizeof symbol)) std::strcpy(symbol, "?");
-        sink_put(s, i == 0 ? "{\"i\":" : ",{\"i\":");
-        sink_i64(s, i);
-        sink_put(s, ",\"pc\":");
-        sink_u64(s, pcs[i]);
-        sink_put(s, ",\"name\":\"");
-        sink_escaped(s, symbol, 256);
-        sink_put(s, "\",\"file\":\"?\",\"line\":0}");
+    for (int i = 0; i < stack.count; i++) frame_json(s, stack, i, walk->symbols);
+    sink_put(s, "]");
+    if (answer != thread_stack_answer::answered) {
+        sink_put(s, ",\"frames_note\":\"");
+        sink_put(s, thread_stack_answer_text(answer));
+        sink_put(s, "\"");
     }
-    sink_put(s, "]}");
+    sink_put(s, "}");
 }
 
-void threads_json(report_sink* s, const platform_fault* fault, bool symbols) {
-    thread_walk walk{s, fault, symbols, platform_thread_id(), 0};
+void threads_json(report_sink* s, const platform_signal_context* context, bool symbols) {
+    thread_walk walk{s, context, symbols, platform_thread_id(), 0};
     const bool listed = platform_threads_each(thread_entry, &walk);
     if (walk.count > 0) sink_put(s, "\n  ]\n");
     else if (listed) sink_put(s, "  \"threads\": [\n\n  ]\n");
@@ -382,6 +404,7 @@ void post_mortem_set_sdl(const crash_sdl_facts& facts) { sdl_facts = facts; }
 
 void post_mortem_gather_facts() {
     platform_system_facts_read(&system_facts);
+    platform_modules_refresh();
     facts_read = true;
 }
 
@@ -422,12 +445,14 @@ const char* crash_report_copy(const char* report_path) {
     return copy_path;
 }
 
-void post_mortem(const char* reason, const platform_fault* fault) {
+void post_mortem(const char* reason, const platform_fault* fault, const platform_signal_context* context) {
     if (!report_lock_try()) return;
     if (!facts_read) post_mortem_gather_facts();
     if (reason == nullptr) reason = "unknown";
     const bool crashed = same(reason, "seh") || same(reason, "signal");
     if (crashed) crash_minidump_write(fault);
+    // Outside a signal handler the loader may be asked again.
+    else platform_modules_refresh();
 
     sink.fd = platform_raw_create(post_mortem_report, false);
     if (sink.fd < 0) {
@@ -463,7 +488,7 @@ void post_mortem(const char* reason, const platform_fault* fault) {
     diag_disabled_json(s);
     interp_share_json(s);
     fixed_disabled_json(s);
-    threads_json(s, fault, !crashed);
+    threads_json(s, context, !crashed);
     sink_put(s, "}\n");
     sink_flush(s);
     platform_raw_close(sink.fd);

@@ -6,14 +6,17 @@
 #include <cstdint>
 
 struct platform_fault;
+struct platform_signal_context;
 
 constexpr const char* post_mortem_report = "last_run_report.json";
 
 // Writes the report with the reason ("signal", "seh", "atexit"; null is
-// "unknown") and the fault (null for none). Preserves a copy after a crash
-// or when a fatal error was recorded. A report lock that stays held (a
-// crash inside the report itself) makes it return without writing.
-void post_mortem(const char* reason, const platform_fault* fault);
+// "unknown"), the fault (null for none) and the failing thread's context
+// when a signal handed one over (null: the stack where host_fatal was
+// called on this thread, else this call's own). Preserves a copy after a
+// crash or when a fatal error was recorded. A report lock that stays held
+// (a crash inside the report itself) makes it return without writing.
+void post_mortem(const char* reason, const platform_fault* fault, const platform_signal_context* context = nullptr);
 
 // Copies the report to ./crash_report_<UTC stamp>.json, with a counter
 // suffix when that name is taken. Returns the copy's path (a static
@@ -31,8 +34,9 @@ struct crash_sdl_facts {
     const char* (*audio_driver)();
 };
 void post_mortem_set_sdl(const crash_sdl_facts& facts);
-// Reads the facts that do not change (OS, processor); the handlers'
-// installation calls it so that no handler has to.
+// Reads the facts that do not change (OS, processor) and the modules
+// loaded so far; the handlers' installation calls it so that no handler
+// has to.
 void post_mortem_gather_facts();
 
 // The interpreter's share of CPU cycles as percent times 10,000 (four

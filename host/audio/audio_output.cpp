@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +33,13 @@ int block_read, block_end;
 uint8_t audio_streaming;
 std::atomic<int> first_callback_seen{0};
 bool open_failure_warned;
+bool close_at_exit_registered;
+
+// An exit that bypasses the orderly shutdown (the X library's handler of an
+// error on a window destroyed from outside, host_fatal) still runs the exit
+// handlers and then the static destructors, the mix block's among them: the
+// device thread must be stopped first, or its callback writes freed memory.
+void close_at_exit() { audio_output_close(); }
 
 sdsp* system_dsp() {
     if (!snes_sys || !snes_sys->apu) return nullptr;
@@ -116,6 +124,7 @@ int audio_output_open(int frequency, int samples) {
         return 0;
     }
     audio_output_prepare(have.freq);
+    if (!close_at_exit_registered) close_at_exit_registered = std::atexit(close_at_exit) == 0;
     breadcrumb_log("audio device opened: freq=%d (want %d) ch=%d samples=%d frames_per_block=%d",
                    have.freq, frequency, have.channels, samples, frames_per_block);
     SDL_PauseAudioDevice(device, 0);

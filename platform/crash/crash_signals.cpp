@@ -1,6 +1,8 @@
 // Signal handlers on an alternate stack, and the process's hard exits.
 #include "platform/crash/crash_signals.h"
 
+#include "platform/crash/stacks/stack_unwind.h"
+
 #include <dlfcn.h>
 #include <signal.h>
 #include <ucontext.h>
@@ -47,9 +49,9 @@ const char* access_kind(int signal_number, const ucontext_t* context) {
     return "read";
 }
 
-void on_abort(int signal_number, siginfo_t*, void*) {
+void on_abort(int signal_number, siginfo_t*, void* context) {
     restore_all_defaults();
-    if (abort_handler != nullptr) abort_handler(signal_number);
+    if (abort_handler != nullptr) abort_handler(signal_number, static_cast<const platform_signal_context*>(context));
     _exit(128 + signal_number);
 }
 
@@ -59,11 +61,9 @@ void on_fault(int signal_number, siginfo_t* info, void* raw_context) {
     platform_fault fault{};
     fault.signal = uint32_t(signal_number);
 #if defined(__x86_64__)
-    fault.rip = uint64_t(context->uc_mcontext.gregs[REG_RIP]);
-    fault.rsp = uint64_t(context->uc_mcontext.gregs[REG_RSP]);
-    fault.rbp = uint64_t(context->uc_mcontext.gregs[REG_RBP]);
+    fault.address = uint64_t(context->uc_mcontext.gregs[REG_RIP]);
 #endif
-    fault.address = fault.rip;
+    fault.context = static_cast<const platform_signal_context*>(raw_context);
     if (signal_number == SIGSEGV || signal_number == SIGBUS) {
         fault.has_access = 1;
         fault.access = access_kind(signal_number, context);
@@ -103,6 +103,7 @@ bool platform_crash_handlers_install(platform_abort_handler on_abort_fn, platfor
     // Load the dynamic symbol lookup now, not in the first report.
     Dl_info info;
     dladdr(reinterpret_cast<void*>(&platform_crash_handlers_install), &info);
+    platform_stack_unwind_ready();
     return ok;
 }
 
@@ -111,13 +112,6 @@ void platform_exit_now(int code) { _exit(code); }
 __attribute__((no_sanitize("undefined"), noinline)) void platform_raise_access_fault() {
     volatile int* volatile target = nullptr;
     *target = 1;
-}
-
-__attribute__((noinline)) void platform_current_registers(uint64_t* rip, uint64_t* rsp, uint64_t* rbp) {
-    volatile uint64_t marker = 0;
-    *rip = uint64_t(reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
-    *rsp = uint64_t(reinterpret_cast<uintptr_t>(&marker));
-    *rbp = uint64_t(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
 }
 
 bool platform_symbol_name(uint64_t pc, char* out, size_t capacity) {

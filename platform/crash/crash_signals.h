@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct platform_signal_context;
+
 // What a fault signal says about itself.
 struct platform_fault {
     uint32_t signal;      // the signal number
@@ -14,17 +16,19 @@ struct platform_fault {
     int has_access;       // 1 for segmentation and bus faults
     const char* access;   // "read", "write" or "execute" (page-fault error bits)
     uint64_t fault_addr;  // the address that was accessed
-    uint64_t rip, rsp, rbp;  // registers at the fault
+    const platform_signal_context* context;  // the registers at the fault, where the stack walk starts
 };
 
-using platform_abort_handler = void (*)(int signal);
+// The context is the aborting thread's registers, where its stack walk starts.
+using platform_abort_handler = void (*)(int signal, const platform_signal_context* context);
 // Called for a fault; afterwards the default action is restored and the
 // signal raised again, so the parent sees the real signal.
 using platform_fault_handler = int (*)(const platform_fault* fault);
 
-// Installs both on the calling thread's alternate stack. Any fault or abort
-// inside a handler ends the process at once (default actions are restored
-// on entry). Returns false when a call was refused.
+// Installs both on the calling thread's alternate stack and readies the
+// stack unwinder for them. Any fault or abort inside a handler ends the
+// process at once (default actions are restored on entry). Returns false
+// when a call was refused.
 bool platform_crash_handlers_install(platform_abort_handler on_abort, platform_fault_handler on_fault);
 
 // Ends the process now, without exit handlers.
@@ -32,12 +36,6 @@ bool platform_crash_handlers_install(platform_abort_handler on_abort, platform_f
 // A write to address 0 that nothing but the fault handler catches.
 void platform_raise_access_fault();
 
-// Registers of the calling function's caller, for reports without a fault.
-void platform_current_registers(uint64_t* rip, uint64_t* rsp, uint64_t* rbp);
-// Walks the frame-pointer chain from the given registers: pcs[0] is rip,
-// then the return addresses while each frame lies inside the stack mapping
-// that holds rsp. Returns the number of pcs written (at most max).
-int platform_stack_walk(uint64_t rip, uint64_t rsp, uint64_t rbp, uint64_t* pcs, int max);
 // The symbol name of a code address from the dynamic symbol tables; false
 // when unknown. Not for signal handlers.
 bool platform_symbol_name(uint64_t pc, char* out, size_t capacity);
@@ -70,11 +68,6 @@ void platform_system_facts_read(platform_system_facts* facts);
 // Physical memory in bytes; false when it cannot be read.
 bool platform_memory_bytes(uint64_t* total, uint64_t* available);
 
-// Each mapped file once, in address order: lowest address, span to the end
-// of its last adjacent mapping, path. The callback returns false to stop.
-// Returns false when the map cannot be read.
-using platform_module_fn = bool (*)(void* context, uint64_t base, uint64_t size, const char* path);
-bool platform_modules_each(platform_module_fn fn, void* context);
 // Each thread of the process: id and name. False when the list cannot be read.
 using platform_thread_fn = void (*)(void* context, uint32_t tid, const char* name);
 bool platform_threads_each(platform_thread_fn fn, void* context);

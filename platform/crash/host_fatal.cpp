@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/crash/stacks/stack_unwind.h"
+
 namespace {
 
 host_fatal_hook record_hook = nullptr;
 host_fatal_hook show_hook = nullptr;
+platform_stack fatal_stack;
+bool fatal_stack_kept = false;
 
 }  // namespace
 
@@ -17,6 +21,10 @@ void host_fatal_set_hooks(host_fatal_hook record, host_fatal_hook show) {
 }
 
 void host_fatal(const char* message) {
+    // The report is written by an exit handler, far from here: keep the
+    // stack of the fatal call for it.
+    platform_stack_of_caller(&fatal_stack);
+    fatal_stack_kept = true;
     if (message == nullptr) message = "(null)";
     if (record_hook != nullptr) record_hook(message);
     if (show_hook != nullptr) show_hook(message);
@@ -24,3 +32,5 @@ void host_fatal(const char* message) {
     std::fflush(stderr);
     std::exit(1);
 }
+
+const platform_stack* host_fatal_stack() { return fatal_stack_kept ? &fatal_stack : nullptr; }

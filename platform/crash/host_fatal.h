@@ -1,9 +1,15 @@
 // The one way out on a fatal condition, and the host's environment switches.
 #pragma once
 
-// Hands the text to the installed record and message-box hooks, prints
-// "Error: %s" on standard error and exits with code 1.
+struct platform_stack;
+
+// Keeps the call stack where it was called, hands the text to the installed
+// record and message-box hooks, prints "Error: %s" on standard error and
+// exits with code 1.
 [[noreturn]] void host_fatal(const char* message);
+// The stack kept by the last host_fatal (host_fatal's frame, then its
+// caller's), for the report written on the way out; null before any call.
+const platform_stack* host_fatal_stack();
 
 // What the desktop host installs at start-up: keeping the text for the crash
 // report, and showing it to the player. Either may be null.

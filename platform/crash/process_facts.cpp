@@ -45,45 +45,6 @@ bool each_line(const char* path, Fn fn) {
     return true;
 }
 
-uint64_t parse_hex(const char** cursor) {
-    uint64_t value = 0;
-    const char* p = *cursor;
-    for (;; p++) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') value = value * 16 + uint64_t(c - '0');
-        else if (c >= 'a' && c <= 'f') value = value * 16 + uint64_t(c - 'a' + 10);
-        else break;
-    }
-    *cursor = p;
-    return value;
-}
-
-const char* skip_field(const char* p) {
-    while (*p != '\0' && *p != ' ') p++;
-    while (*p == ' ') p++;
-    return p;
-}
-
-// One line of /proc/self/maps: "lo-hi perms offset dev inode   path".
-struct mapping_line {
-    uint64_t low, high;
-    bool readable;
-    const char* path;  // "" for anonymous memory
-};
-
-mapping_line parse_mapping(const char* line) {
-    mapping_line m{};
-    const char* p = line;
-    m.low = parse_hex(&p);
-    if (*p == '-') p++;
-    m.high = parse_hex(&p);
-    while (*p == ' ') p++;
-    m.readable = *p == 'r';
-    for (int field = 0; field < 4; field++) p = skip_field(p);
-    m.path = p;
-    return m;
-}
-
 }  // namespace
 
 void platform_system_facts_read(platform_system_facts* facts) {
@@ -131,30 +92,6 @@ bool platform_memory_bytes(uint64_t* total, uint64_t* available) {
     return true;
 }
 
-bool platform_modules_each(platform_module_fn fn, void* context) {
-    // Adjacent mappings of one file make one module.
-    char path[1024] = "";
-    uint64_t base = 0;
-    uint64_t end = 0;
-    bool going = true;
-    const bool read = each_line("/proc/self/maps", [&](const char* line) {
-        const mapping_line m = parse_mapping(line);
-        if (m.path[0] != '/') return true;
-        if (path[0] != '\0' && std::strcmp(path, m.path) == 0) {
-            if (m.high > end) end = m.high;
-            return true;
-        }
-        if (path[0] != '\0') going = fn(context, base, end - base, path);
-        std::strncpy(path, m.path, sizeof path - 1);
-        path[sizeof path - 1] = '\0';
-        base = m.low;
-        end = m.high;
-        return going;
-    });
-    if (read && going && path[0] != '\0') fn(context, base, end - base, path);
-    return read;
-}
-
 bool platform_threads_each(platform_thread_fn fn, void* context) {
     const int fd = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -188,34 +125,4 @@ bool platform_threads_each(platform_thread_fn fn, void* context) {
     }
     close(fd);
     return true;
-}
-
-// Reads saved frame slots of live frames, which instrumentation may not expect.
-__attribute__((no_sanitize("address"))) int platform_stack_walk(uint64_t rip, uint64_t rsp, uint64_t rbp, uint64_t* pcs, int max) {
-    if (max <= 0) return 0;
-    int count = 0;
-    pcs[count++] = rip;
-    // Only frames inside the readable mapping that holds the stack pointer
-    // are followed, so the walk itself cannot fault.
-    uint64_t low = 0, high = 0;
-    each_line("/proc/self/maps", [&](const char* line) {
-        const mapping_line m = parse_mapping(line);
-        if (rsp >= m.low && rsp < m.high && m.readable) {
-            low = m.low;
-            high = m.high;
-            return false;
-        }
-        return true;
-    });
-    uint64_t frame = rbp;
-    while (count < max && frame >= low && frame >= rsp && frame + 16 <= high && (frame & 7) == 0) {
-        const volatile uint64_t* slots = reinterpret_cast<const volatile uint64_t*>(uintptr_t(frame));
-        const uint64_t next = slots[0];
-        const uint64_t ret = slots[1];
-        if (ret == 0) break;
-        pcs[count++] = ret;
-        if (next <= frame) break;
-        frame = next;
-    }
-    return count;
 }

@@ -32,6 +32,29 @@ __attribute__((noinline)) int recurse(int depth) {
     return pad[0];
 }
 
+__attribute__((noinline)) void abort_here() { std::abort(); }
+
+TEST(CrashHandlerDeathTest, AbortReportWalksFromTheAbortingCode) {
+    temp_working_folder folder("crash_abort_stack");
+    EXPECT_EXIT(
+        {
+            crash_handlers_install();
+            abort_here();
+        },
+        ::testing::ExitedWithCode(134), "CRASH \\(signal 6\\)");
+    const json_value report = read_report(folder);
+    ASSERT_EQ(report.find("threads")->items.size(), 1u);
+    const json_value& thread = report.find("threads")->items[0];
+    std::string problem;
+    const auto functions = crash_frame_functions(*thread.find("frames"), &problem);
+    if (!problem.empty()) GTEST_SKIP() << problem;
+    // The aborting call is a few library frames below the signal; the
+    // handler's own frames are not listed.
+    EXPECT_TRUE(crash_frames_pass_through(functions, {"abort_here", "AbortReportWalksFromTheAbortingCode"}, 6));
+    for (const auto& names : functions)
+        for (const std::string& name : names) EXPECT_EQ(name.find("crash_signal_handler"), std::string::npos);
+}
+
 TEST(CrashHandlerDeathTest, AbortExitsWith134AndPreservesASignalReport) {
     temp_working_folder folder("crash_abort");
     EXPECT_EXIT(

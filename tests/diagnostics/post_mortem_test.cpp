@@ -2,11 +2,20 @@
 // the fatal record, the execution share, preserved copies and failures.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "diagnostics/crash/crash_report.h"
 #include "diagnostics/crash/post_mortem.h"
+#include "platform/crash/crash_signals.h"
+#include "platform/crash/stacks/thread_stacks.h"
+#include "runtime/bus/bus.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/interp/interp_internal.h"
 #include "runtime/recomp/recomp_stack.h"
@@ -157,6 +166,100 @@ TEST_F(PostMortem, CopyNeedsAReadableSource) {
     }
     EXPECT_EQ(crash_report_copies(folder.path).size(), 3u);
     EXPECT_EQ(crash_minidump_write(nullptr), nullptr);
+}
+
+TEST_F(PostMortem, MainCyclesIsTheBusCounter) {
+    temp_working_folder folder("post_mortem_main_cycles");
+    const uint64_t kept = io_touch_count;
+    io_touch_count = 3 * 256;
+    const json_value report = write_and_read(folder);
+    io_touch_count = kept;
+    EXPECT_EQ(report.find("status")->find("main_cycles")->number_text, "768");
+}
+
+const json_value* thread_entry(const json_value& report, uint32_t tid) {
+    for (const json_value& thread : report.find("threads")->items)
+        if (thread.find("tid")->number_text == std::to_string(tid)) return &thread;
+    return nullptr;
+}
+
+TEST_F(PostMortem, FramesNameTheirModuleWhichCarriesItsBuildId) {
+    temp_working_folder folder("post_mortem_modules");
+    const json_value report = write_and_read(folder);
+    const json_value& modules = *report.find("modules");
+    ASSERT_FALSE(modules.items.empty());
+    // The program itself comes first, by its path, with the linker's build id.
+    std::error_code error;
+    EXPECT_EQ(modules.items[0].find("path")->text, std::filesystem::read_symlink("/proc/self/exe", error).string());
+    EXPECT_EQ(modules.items[0].find("build_id")->text.size(), 40u);
+    EXPECT_EQ(modules.items[0].find("build_id")->text.find_first_not_of("0123456789abcdef"), std::string::npos);
+
+    const json_value* self = thread_entry(report, platform_thread_id());
+    ASSERT_NE(self, nullptr);
+    std::string problem;
+    const auto functions = crash_frame_functions(*self->find("frames"), &problem);
+    if (!problem.empty()) GTEST_SKIP() << problem;
+    // Resolved through module and offset, the walk starts in the report
+    // writer and reaches this test.
+    EXPECT_TRUE(crash_frames_pass_through(functions, {"post_mortem", "FramesNameTheirModule"}, 6));
+}
+
+__attribute__((noinline)) void park_until_released(const std::atomic<bool>* released, std::atomic<bool>* parked) {
+    parked->store(true);
+    while (!released->load()) usleep(1000);
+}
+
+// A second thread parked in a known function while the report is written.
+struct parked_thread {
+    std::atomic<bool> released{false};
+    std::atomic<bool> parked{false};
+    std::atomic<uint32_t> tid{0};
+    std::thread thread;
+
+    explicit parked_thread(bool block_all_signals) {
+        thread = std::thread([this, block_all_signals] {
+            if (block_all_signals) {
+                sigset_t all;
+                sigfillset(&all);
+                pthread_sigmask(SIG_BLOCK, &all, nullptr);
+            }
+            tid.store(platform_thread_id());
+            park_until_released(&released, &parked);
+        });
+        while (!parked.load()) usleep(1000);
+    }
+    ~parked_thread() {
+        released.store(true);
+        thread.join();
+    }
+};
+
+TEST_F(PostMortem, AnotherThreadAnswersWithItsRegistersAndFrames) {
+    temp_working_folder folder("post_mortem_other_thread");
+    ASSERT_TRUE(platform_thread_stacks_install());
+    parked_thread other(false);
+    const json_value report = write_and_read(folder);
+    const json_value* entry = thread_entry(report, other.tid.load());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->find("frames_note"), nullptr);
+    EXPECT_NE(entry->find("rip")->number_text, "0");
+    EXPECT_NE(entry->find("rsp")->number_text, "0");
+    std::string problem;
+    const auto functions = crash_frame_functions(*entry->find("frames"), &problem);
+    if (!problem.empty()) GTEST_SKIP() << problem;
+    EXPECT_TRUE(crash_frames_pass_through(functions, {"park_until_released"}, 8));
+}
+
+TEST_F(PostMortem, ThreadBlockingTheRequestIsListedWithANote) {
+    temp_working_folder folder("post_mortem_blocked_thread");
+    ASSERT_TRUE(platform_thread_stacks_install());
+    parked_thread other(true);
+    const json_value report = write_and_read(folder);
+    const json_value* entry = thread_entry(report, other.tid.load());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->find("frames")->items.empty());
+    ASSERT_NE(entry->find("frames_note"), nullptr);
+    EXPECT_EQ(entry->find("frames_note")->text, "the thread blocks the stack request signal");
 }
 
 struct stamp_case {

@@ -39,8 +39,12 @@ std::string desktop_program_copy_into(const std::string& folder) {
 
 namespace {
 
-program_result run_child(const std::vector<std::string>& args,
-                         const std::vector<std::pair<std::string, std::string>>& env, int quit_after_ms) {
+// Runs the copy (behind the wrapper's argv when one is given); with
+// while_running, spawns it and calls that before waiting, else waits and
+// captures standard output.
+program_result run_child(const std::vector<std::string>& wrapper, const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env,
+                         const std::function<void(int pid, const std::string& err_path)>& while_running) {
     program_result result;
     std::vector<std::pair<std::string, std::string>> saved;
     std::vector<bool> had;
@@ -58,20 +62,20 @@ program_result run_child(const std::vector<std::string>& args,
     dup2(file, 2);
     close(file);
     result.folder = test_temp_dir("desktop_program");
-    std::vector<std::string> argv = {desktop_program_copy_into(result.folder)};
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(desktop_program_copy_into(result.folder));
     argv.insert(argv.end(), args.begin(), args.end());
     // The program writes saves/ into its working directory: keep that out of
     // the source tree unless the test chose a scratch folder itself.
     const std::filesystem::path kept_cwd = std::filesystem::current_path();
     const std::string output = std::filesystem::weakly_canonical(test_output_dir()).string();
     if (kept_cwd.string().rfind(output, 0) != 0) std::filesystem::current_path(result.folder);
-    if (quit_after_ms < 0) {
+    if (!while_running) {
         result.exit_code = platform_run_capture(argv, &result.out, nullptr, &result.term_signal);
     } else {
         const int pid = platform_spawn(argv);
         if (pid > 0) {
-            platform_sleep_ms(uint32_t(quit_after_ms));
-            kill(pid, SIGTERM);
+            while_running(pid, err_path);
             result.exit_code = platform_wait(pid, &result.term_signal);
         }
     }
@@ -88,13 +92,23 @@ program_result run_child(const std::vector<std::string>& args,
 
 program_result desktop_program_run(const std::vector<std::string>& args,
                                    const std::vector<std::pair<std::string, std::string>>& env) {
-    return run_child(args, env, -1);
+    return run_child({}, args, env, nullptr);
 }
 
 program_result desktop_program_run_then_quit(const std::vector<std::string>& args,
                                              const std::vector<std::pair<std::string, std::string>>& env,
                                              int wait_ms) {
-    return run_child(args, env, wait_ms);
+    return run_child({}, args, env, [wait_ms](int pid, const std::string&) {
+        platform_sleep_ms(uint32_t(wait_ms));
+        kill(pid, SIGTERM);
+    });
+}
+
+program_result desktop_program_run_during(const std::vector<std::string>& wrapper,
+                                          const std::vector<std::string>& args,
+                                          const std::vector<std::pair<std::string, std::string>>& env,
+                                          const std::function<void(int pid, const std::string& err_path)>& while_running) {
+    return run_child(wrapper, args, env, while_running);
 }
 
 bool ppm_read(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels) {

@@ -4,6 +4,7 @@
 // program keeps beside itself (config.ini, rom.cfg, keybinds.ini, saves/)
 // lands there, never beside the built program.
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,5 +34,12 @@ program_result desktop_program_run(const std::vector<std::string>& args,
 program_result desktop_program_run_then_quit(const std::vector<std::string>& args,
                                              const std::vector<std::pair<std::string, std::string>>& env,
                                              int wait_ms);
+// Runs a private copy behind a wrapper program (its argv, then the copy
+// and args; e.g. xvfb-run) and calls while_running with the wrapper's
+// process id and the file collecting standard error, then waits for the end.
+program_result desktop_program_run_during(const std::vector<std::string>& wrapper,
+                                          const std::vector<std::string>& args,
+                                          const std::vector<std::pair<std::string, std::string>>& env,
+                                          const std::function<void(int pid, const std::string& err_path)>& while_running);
 // Reads a binary PPM (P6, maxval 255) into 0x00RRGGBB pixels.
 bool ppm_read(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels);

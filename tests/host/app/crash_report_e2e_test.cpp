@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/host/desktop_program_runner.h"
 #include "tests/support/crash_report_check.h"
@@ -39,6 +40,32 @@ protected:
     }
 };
 
+// The failing thread's frames, resolved as a developer would, start in the
+// first function named and pass through the others in order; every frame
+// lies in a listed module that carries its build id.
+void expect_failing_thread(const json_value& report, const std::vector<std::string>& path) {
+    std::string error;
+    bool found = false;
+    for (const json_value& thread : report.find("threads")->items) {
+        const json_value& frames = *thread.find("frames");
+        const std::vector<std::vector<std::string>> functions = crash_frame_functions(frames, &error);
+        ASSERT_TRUE(error.empty()) << error;
+        if (!crash_frames_pass_through(functions, path, 1)) continue;
+        found = true;
+        EXPECT_NE(thread.find("rip")->number_text, "0");
+        EXPECT_NE(thread.find("rsp")->number_text, "0");
+        for (const json_value& frame : frames.items) {
+            const json_value* module = nullptr;
+            for (const json_value& m : report.find("modules")->items)
+                if (m.find("path")->text == frame.find("file")->text) module = &m;
+            ASSERT_NE(module, nullptr) << frame.find("file")->text << " is not among the modules";
+            EXPECT_EQ(module->find("build_id")->text.size() % 2, 0u);
+            EXPECT_GE(module->find("build_id")->text.size(), 16u) << module->find("path")->text;
+        }
+    }
+    EXPECT_TRUE(found) << "no thread's frames lead through " << path.front() << " to " << path.back();
+}
+
 TEST_F(CrashReportE2E, OrderlyQuitLeavesAnAtexitReportAndNoCopy) {
     temp_working_folder folder("crash_e2e_quit");
     const program_result result = run(folder, "5", nullptr);
@@ -61,6 +88,9 @@ TEST_F(CrashReportE2E, DieDrillExitsWithOneAtThe120thIterationAndPreservesTheRep
     EXPECT_EQ(r.find("fatal")->text, "OSTREL_CRASH_TEST=die drill");
     // 119 frames ran before the top of the 120th iteration.
     EXPECT_EQ(r.find("status")->find("frame")->number_text, "119");
+    EXPECT_NE(r.find("status")->find("main_cycles")->number_text, "0");
+    // Walked from where host_fatal was called, not from the exit handler.
+    expect_failing_thread(r, {"host_fatal", "crash_test_tick", "main_loop_run"});
     EXPECT_EQ(crash_report_copies(folder.path).size(), 1u);
 }
 
@@ -73,6 +103,11 @@ TEST_F(CrashReportE2E, FaultDrillDiesBySegvWithASehReport) {
     const json_value r = report(folder, false);
     EXPECT_EQ(r.find("reason")->text, "seh");
     EXPECT_EQ(r.find("seh")->find("access")->text, "write");
+    EXPECT_NE(r.find("status")->find("main_cycles")->number_text, "0");
+    // Walked from the fault's own registers, not from the handler's stack.
+    // The drill's tick may jump to the faulting call as its last act, which
+    // leaves no frame of its own on the stack.
+    expect_failing_thread(r, {"platform_raise_access_fault", "main_loop_run"});
     EXPECT_EQ(crash_report_copies(folder.path).size(), 1u);
 }
 

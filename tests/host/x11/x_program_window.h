@@ -1,0 +1,24 @@
+// Reaching another program's window from a second X client, as the player's
+// keyboard and the window manager do: key presses sent to it, and closing it
+// from outside, either by asking (the WM_DELETE_WINDOW message of the close
+// button) or by destroying it outright.
+#pragma once
+#include <string>
+
+enum class x_close_way { ask, destroy };
+
+struct x_program_window {
+    void* display = nullptr;  // the client's connection
+    unsigned long window = 0;
+};
+
+// Connects to the X display named (with the given authority file; empty:
+// none) and finds the top-level window whose _NET_WM_PID is pid. False with
+// *error when the display cannot be opened or no such window exists.
+bool x_program_window_find(const std::string& display, const std::string& xauthority, int pid,
+                           x_program_window* out, std::string* error);
+// Presses and releases the key of that X key name ("F11", "Escape").
+void x_program_window_key(const x_program_window& target, const char* key_name);
+void x_program_window_close(const x_program_window& target, x_close_way way);
+// Ends the connection.
+void x_program_window_release(x_program_window* target);
