@@ -45,6 +45,7 @@
 #include "host/app/test_script.h"
 #include "launcher/core/codegen_setup.h"
 #include "launcher/shell/window/launcher_window.h"
+#include "mods/game/mod_machine_hooks.h"
 #include "mods/game/mod_runtime.h"
 #include "persist/rewind/runahead.h"
 #include "persist/sram_file.h"
@@ -282,6 +283,8 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     desktop_host_state& h = desktop_host;
     h.descriptor = descriptor;
     host_fatal_install_hooks();
+    // The machine reaches the services above it through hooks they install.
+    mod_runtime_install_machine_hooks();
     desktop_titles(descriptor, h.window_title, sizeof h.window_title, h.launcher_title,
                    sizeof h.launcher_title);
     host_fatal_set_title(h.window_title);

@@ -13,12 +13,12 @@
 #include "diagnostics/coverage/coverage_session.h"
 #include "platform/host_lock.h"
 #include "runtime/interp/interp.h"
-#include "mods/game/mod_runtime.h"
 #include "platform/env.h"
 #include "runtime/apu/apu.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/cpu/joypad.h"
+#include "runtime/hooks/mod_hooks.h"
 #include "runtime/recomp/recomp_stack.h"
 #include "runtime/system/snes_init.h"
 #include "runtime/system/snes_system.h"
@@ -220,7 +220,7 @@ int snes_run_frame(uint32_t input) {
     tier2_tick();
     if (!audio_suppressed) {
         apu_frame_boundary();
-        snes_mod_runtime_frame_tick_c();
+        if (machine_mods != nullptr) machine_mods->frame_tick();
     }
     count_fps();
     if (info != nullptr && info->end_of_frame != nullptr) info->end_of_frame();
