@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apu/msu1/msu1.h"
+#include "diagnostics/coverage/coverage_machine_hooks.h"
 #include "diagnostics/coverage/coverage_switch.h"
 #include "diagnostics/dumps/frame_dump.h"
 #include "diagnostics/crash/crash_handlers.h"
@@ -284,6 +285,7 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     h.descriptor = descriptor;
     host_fatal_install_hooks();
     // The machine reaches the services above it through hooks they install.
+    coverage_install_machine_hooks();
     mod_runtime_install_machine_hooks();
     desktop_titles(descriptor, h.window_title, sizeof h.window_title, h.launcher_title,
                    sizeof h.launcher_title);

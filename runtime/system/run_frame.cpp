@@ -10,7 +10,6 @@
 #include "apu/output/audio_pull.h"
 #include "apu/output/audio_stats.h"
 #include "apu/sdsp/sdsp.h"
-#include "diagnostics/coverage/coverage_session.h"
 #include "platform/host_lock.h"
 #include "runtime/interp/interp.h"
 #include "platform/env.h"
@@ -18,6 +17,7 @@
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/cpu/joypad.h"
+#include "runtime/hooks/coverage_hooks.h"
 #include "runtime/hooks/mod_hooks.h"
 #include "runtime/recomp/recomp_stack.h"
 #include "runtime/system/snes_init.h"
@@ -217,7 +217,7 @@ int snes_run_frame(uint32_t input) {
     write_traces();
     dsp_capture_write();
     frame_counter += 1;
-    tier2_tick();
+    if (machine_coverage != nullptr) machine_coverage->tick();
     if (!audio_suppressed) {
         apu_frame_boundary();
         if (machine_mods != nullptr) machine_mods->frame_tick();
