@@ -17,6 +17,7 @@
 #include "diagnostics/coverage/coverage_machine_hooks.h"
 #include "diagnostics/coverage/coverage_switch.h"
 #include "diagnostics/dumps/frame_dump.h"
+#include "diagnostics/dumps/write_log.h"
 #include "diagnostics/crash/crash_handlers.h"
 #include "diagnostics/crash/crash_report.h"
 #include "diagnostics/crash/post_mortem.h"
@@ -286,6 +287,7 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     host_fatal_install_hooks();
     // The machine reaches the services above it through hooks they install.
     coverage_install_machine_hooks();
+    write_log_install_machine_hooks();
     mod_runtime_install_machine_hooks();
     desktop_titles(descriptor, h.window_title, sizeof h.window_title, h.launcher_title,
                    sizeof h.launcher_title);

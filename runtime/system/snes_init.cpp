@@ -7,7 +7,6 @@
 #include "apu/apu_events.h"
 #include "apu/msu1/msu1.h"
 #include "apu/output/resampler.h"
-#include "diagnostics/dumps/write_log.h"
 #include "platform/host_lock.h"
 #include "ppu/ppu.h"
 #include "ppu/ppu_ports.h"
@@ -18,6 +17,7 @@
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/dma/dma.h"
 #include "runtime/hooks/coverage_hooks.h"
+#include "runtime/hooks/write_log_hooks.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/system/frame_driver.h"
 #include "runtime/system/hash.h"
@@ -133,7 +133,8 @@ snes_system* SnesInit(const uint8_t* rom, uint32_t size) {
     snes_system* sys = snes_sys;
     if (sys == nullptr) return nullptr;
     snes_set_dma_clock_hook(dma_clock_to_context);
-    snes_set_write_log_hook(wlog_wram_write_hook);
+    snes_set_write_log_hook(machine_write_log != nullptr ? machine_write_log->wram_write : nullptr);
+    if (machine_write_log != nullptr) machine_write_log->address_log_init();
 
     snes_cpu_context_init(&main_cpu_context, wram);
     cart_set_clock(sys->cart, &main_cpu_context.insn_start_clock);
