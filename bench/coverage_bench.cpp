@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "diagnostics/coverage/coverage_capture.h"
+#include "diagnostics/coverage/coverage_machine_hooks.h"
 #include "runtime/cart/cart.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/interp/interp.h"
@@ -55,6 +56,7 @@ snes_cpu_context* ready_context() {
 }
 
 uint64_t run_interpreted(int capture) {
+    coverage_install_machine_hooks();
     tier2_set_launch(0, -1, capture);
     snes_cpu_context* ctx = ready_context();
     const uint64_t start = clock_ns();

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "ppu/ppu.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "apu/apu_events.h"
 #include "apu/sdsp/sdsp_internal.h"
 #include "apu/sdsp/sdsp_shadow.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "apu/spc700/spc700_internal.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "platform/env.h"
 
 namespace {

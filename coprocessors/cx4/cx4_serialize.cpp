@@ -1,6 +1,6 @@
 // The CX4 save chunk: eight pieces in a fixed order, 4,337 bytes.
 #include "coprocessors/cx4/cx4_internal.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 
 // About a frame of chip time: more than a saved chip can legitimately owe.
 constexpr int64_t cx4_max_saved_budget = 400000;

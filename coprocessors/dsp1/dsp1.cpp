@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "coprocessors/dsp1/dsp1_internal.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 
 // About one frame of DSP cycles: more than a saved chip can legitimately owe.
 constexpr int64_t dsp1_max_saved_budget = 131072;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "coprocessors/coprocessor_irq.h"
-#include "diagnostics/coverage/coverage_capture.h"
+#include "runtime/hooks/coverage_hooks.h"
 #include "runtime/interp/interp_internal.h"  // the process-wide instruction counters
 
 namespace {
@@ -224,7 +224,7 @@ void sa1_run(sa1* c, uint64_t target) {
     interp_cpu* cpu = c->cpu;
     sa1_regs& r = c->regs;
     // The cost-sampling switch follows the host's settings, never a step.
-    const bool sampling = tier2_capture_on;
+    const coverage_hooks* sampling = coverage_recording();
     // The state the S-CPU left is a turn's start as good as any: a loop
     // standing at its head is known after one turn.
     if (c->clock >= target) return;
@@ -261,7 +261,7 @@ void sa1_run(sa1* c, uint64_t target) {
         }
         int cycles = interp_cpu_step(cpu);
         if (cycles < 1) cycles = 1;
-        if (sampling) tier2_cost_sample_proc(1, pc, variant, e, uint32_t(cycles));
+        if (sampling) sampling->cost_sample(1, pc, variant, e, uint32_t(cycles));
         uint64_t spent = 2 * (uint64_t(cycles) + c->wait_cycles);
         c->clock += spent;
         timer_step(c, spent);

@@ -1,7 +1,7 @@
 // SA-1 save-state chunk: 2,238 bytes, little-endian, no tag.
 #include "coprocessors/sa1/sa1.h"
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 
 static_assert(interp_state_image_size + sizeof(sa1_regs) + sa1_iram_size + 8 + 8 + 4 + 2 + 1 + 1 + 1 + 1 + 4 + 4 ==
               sa1_chunk_size);

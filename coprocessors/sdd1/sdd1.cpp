@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/crash/host_fatal.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 
 namespace {
 

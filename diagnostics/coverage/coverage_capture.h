@@ -6,17 +6,6 @@
 
 #include "diagnostics/coverage/coverage_switch.h"
 
-// Row kinds.
-enum tier2_site_kind : uint8_t {
-    tier2_indirect_dispatch = 0,
-    tier2_indirect_goto = 1,
-    tier2_bank_miss = 2,
-    tier2_call_gap = 3,
-    tier2_goto_gap = 4,
-};
-// Outcomes of a hand-over.
-enum tier2_outcome : int { tier2_bail = 0, tier2_completed = 1, tier2_observed = 2, tier2_yielded = 3 };
-
 // The M/X/E byte is bit 0 X, bit 1 M, bit 2 E.
 struct tier2_discovery {
     uint32_t site_pc24;

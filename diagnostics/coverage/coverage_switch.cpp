@@ -11,8 +11,6 @@
 #include "diagnostics/coverage/coverage_session.h"
 #include "platform/env.h"
 
-uint8_t tier2_capture_on = 0;
-
 namespace {
 
 struct switch_state {

@@ -4,9 +4,10 @@
 #pragma once
 #include <cstdint>
 
-// The decision as the hot paths read it: one byte that every evaluation
-// updates. Everything else asks tier2_enabled().
-extern uint8_t tier2_capture_on;
+#include "runtime/hooks/coverage_hooks.h"
+
+// Every evaluation updates the machine's tier2_capture_on, the decision as
+// the hot paths read it. Everything else asks tier2_enabled().
 
 // Stores the launch-time options (expose the coverage mod; config.ini and
 // command-line capture values, -1 when not given) and re-evaluates.

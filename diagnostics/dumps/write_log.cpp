@@ -9,6 +9,7 @@
 #include "runtime/bus/bus.h"
 #include "runtime/cart/cart.h"
 #include "runtime/cpu/cpu_context.h"
+#include "runtime/hooks/write_log_hooks.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/bridge/interp_bridge.h"
 #include "runtime/recomp/recomp_stack.h"
@@ -96,11 +97,16 @@ void halt_check(uint8_t bank, uint16_t address, uint16_t value, int width) {
     std::exit(42);
 }
 
-}  // namespace
+// Every CPU-bus write while a log records.
+void bus_write(uint8_t bank, uint16_t address, uint16_t value, int width) {
+    if (wlog_func_capturing) wlog_func_write(bank, address, value, width);
+    if (wlog_addr_state == 1) wlog_addr(bank, address, value, width, nullptr);
+}
 
-void interp_recent_hook_install() { halt_hook = interp_recent; }
+// The machine's bus calls in only while a log records.
+void watch_refresh() { cpu_bus_write_log_hook = wlog_func_capturing || wlog_addr_state == 1 ? bus_write : nullptr; }
 
-void wlog_addr_init() {
+void read_address_log_settings() {
     wlog_addr_state = 0;
     const char* setting = platform_getenv("OSTREL_WLOG_ADDR");
     if (setting == nullptr || setting[0] == '\0') return;
@@ -124,6 +130,29 @@ void wlog_addr_init() {
         addr.halt_index = int32_t(halt_index);
         addr.halt_minimum = uint8_t(halt_minimum);
     }
+}
+
+void address_log_init_once() {
+    if (wlog_addr_state < 0) wlog_addr_init();
+}
+
+const write_log_hooks machine_hooks = {
+    .address_log_init = address_log_init_once,
+    .wram_write = wlog_wram_write_hook,
+    .capture_wanted = wlog_func_wanted,
+    .capture_begin = wlog_func_begin,
+    .capture_end = wlog_func_end,
+};
+
+}  // namespace
+
+void write_log_install_machine_hooks() { machine_write_log = &machine_hooks; }
+
+void interp_recent_hook_install() { halt_hook = interp_recent; }
+
+void wlog_addr_init() {
+    read_address_log_settings();
+    watch_refresh();
 }
 
 void wlog_addr(uint8_t bank, uint16_t address, uint16_t value, int width, const char* tag) {
@@ -167,6 +196,7 @@ void wlog_func_begin(const char* name) {
     if (func.out == nullptr) return;
     if (func.completed >= func.max_captures) {
         wlog_func_capturing = 0;
+        watch_refresh();
         return;
     }
     const snes_cpu_context& c = main_cpu_context;
@@ -181,6 +211,7 @@ void wlog_func_begin(const char* name) {
     func.armed = true;
     func.header_written = false;
     wlog_func_capturing = 1;
+    watch_refresh();
 }
 
 void wlog_func_write(uint8_t bank, uint16_t address, uint16_t value, int width) {
@@ -198,6 +229,7 @@ void wlog_func_end() {
     if (!func.armed) return;
     func.armed = false;
     wlog_func_capturing = 0;
+    watch_refresh();
     if (!func.header_written) return;
     const snes_cpu_context& c = main_cpu_context;
     std::fprintf(func.out, "# EXIT %d A=%04X X=%04X Y=%04X M=%d Xf=%d DB=%02X\n", func.completed, c.A, c.X, c.Y,
@@ -213,4 +245,5 @@ void wlog_reset() {
     func = function_log{};
     wlog_addr_state = -1;
     wlog_func_capturing = 0;
+    watch_refresh();
 }

@@ -28,5 +28,9 @@ void wlog_func_begin(const char* name);
 void wlog_func_write(uint8_t bank, uint16_t address, uint16_t value, int width);
 void wlog_func_end();
 
+// What the machine calls of the write logs. The host installs it once at
+// start-up.
+void write_log_install_machine_hooks();
+
 // Test seam: closes both logs and forgets their settings, as at start.
 void wlog_reset();

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "apu/msu1/msu1.h"
+#include "diagnostics/coverage/coverage_machine_hooks.h"
 #include "diagnostics/coverage/coverage_switch.h"
 #include "diagnostics/dumps/frame_dump.h"
+#include "diagnostics/dumps/write_log.h"
 #include "diagnostics/crash/crash_handlers.h"
 #include "diagnostics/crash/crash_report.h"
 #include "diagnostics/crash/post_mortem.h"
@@ -45,6 +47,7 @@
 #include "host/app/test_script.h"
 #include "launcher/core/codegen_setup.h"
 #include "launcher/shell/window/launcher_window.h"
+#include "mods/game/mod_machine_hooks.h"
 #include "mods/game/mod_runtime.h"
 #include "persist/rewind/runahead.h"
 #include "persist/sram_file.h"
@@ -282,6 +285,10 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     desktop_host_state& h = desktop_host;
     h.descriptor = descriptor;
     host_fatal_install_hooks();
+    // The machine reaches the services above it through hooks they install.
+    coverage_install_machine_hooks();
+    write_log_install_machine_hooks();
+    mod_runtime_install_machine_hooks();
     desktop_titles(descriptor, h.window_title, sizeof h.window_title, h.launcher_title,
                    sizeof h.launcher_title);
     host_fatal_set_title(h.window_title);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "mods/catalog/mod_manager.h"
-#include "mods/game/mod_variant_record.h"
+#include "runtime/recomp/mod_variant_record.h"
 
 // True without doing anything while the manager is not initialised. An
 // empty ROM path skips the ROM check.

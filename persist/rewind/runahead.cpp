@@ -8,6 +8,7 @@
 #include "apu/sdsp/sdsp.h"
 #include "persist/rewind/runahead_snapshot.h"
 #include "platform/env.h"
+#include "runtime/apu/apu.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/system/game_info.h"
 #include "runtime/system/snes_init.h"
@@ -26,10 +27,16 @@ uint64_t runahead_capacity = 0;
 int runahead_no_support_count = 0;
 int runahead_warned = 0;  // one notice at most, whichever comes first
 
+// The machine's APU timing keeps its own copy of whether run-ahead is on.
+void set_depth(int depth) {
+    runahead_depth = depth;
+    apu_runahead_on = depth > 0;
+}
+
 void apply_depth(int frames) {
     const int depth = frames < 0 ? 0 : (frames > runahead_max_depth ? runahead_max_depth : frames);
     if (depth == runahead_depth) return;
-    runahead_depth = depth;
+    set_depth(depth);
     std::fprintf(stderr, "[runahead] %d frame(s)%s\n", depth, depth > 0 ? "" : " (off)");
 }
 
@@ -51,8 +58,6 @@ bool buffer_ready() {
 }  // namespace
 
 int runahead_depth_get() { return runahead_depth; }
-
-bool runahead_active() { return runahead_depth > 0 && snes_sys != nullptr; }
 
 void runahead_set_frames(int frames) { apply_depth(frames); }
 
@@ -80,7 +85,7 @@ int runahead_frame(uint32_t input) {
             std::fprintf(stderr, "[runahead] host provided no frame capture; disabling run-ahead\n");
             runahead_warned = 1;
         }
-        runahead_depth = 0;
+        set_depth(0);
         return 0;
     }
     snes_run_frame(input);
@@ -91,7 +96,7 @@ int runahead_frame(uint32_t input) {
         if (runahead_no_support_count >= no_support_limit) {
             std::fprintf(stderr, "[runahead] this build cannot rewind the game's execution position; "
                                  "disabling run-ahead\n");
-            runahead_depth = 0;
+            set_depth(0);
         }
         show(1);
         return 1;
@@ -129,7 +134,7 @@ int runahead_frame(uint32_t input) {
                      "[runahead] rollback load FAILED; disabling run-ahead (the guest has advanced %d extra "
                      "frame(s))\n",
                      runahead_depth);
-        runahead_depth = 0;
+        set_depth(0);
     }
     frame_counter = counter;
     audio_set_suppressed(0);

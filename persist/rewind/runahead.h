@@ -6,9 +6,6 @@
 
 // Hidden frames per displayed frame, 0 (off) to 4.
 int runahead_depth_get();
-// True when the depth is above 0 and the system object exists. Cheap: the
-// APU catch-up asks it every time.
-bool runahead_active();
 // Clamps to 0..4; prints "[runahead] ..." when the depth changes.
 void runahead_set_frames(int frames);
 // OSTREL_RUNAHEAD (plain environment lookup), applied as runahead_set_frames.

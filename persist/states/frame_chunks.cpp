@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "persist/states/resume_record.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "ppu/debug/raster_log.h"
 #include "runtime/system/snes_system.h"
 

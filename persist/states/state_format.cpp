@@ -8,7 +8,7 @@
 #include "apu/sdsp/sdsp.h"
 #include "persist/states/frame_chunks.h"
 #include "persist/states/state_guard.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "platform/host_lock.h"
 #include "ppu/ppu.h"
 #include "runtime/apu/apu.h"

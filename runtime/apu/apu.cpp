@@ -10,7 +10,7 @@
 #include "apu/sdsp/sdsp.h"
 #include "apu/spc700/spc700.h"
 #include "apu/spc700/spc700_poll.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 
 namespace {
 

@@ -100,6 +100,9 @@ extern uint64_t apu_touch_count;   // +256 per APU port access of generated code
 extern uint64_t apu_touch_seen;
 extern uint64_t apu_catch_up_clock;
 extern double apu_touch_scale;     // -1.0 until OSTREL_APU_TOUCH_CYCLES was read
+// 1 while run-ahead is on (its depth above 0); run-ahead sets it. The stall
+// allowance stays off then, so no wall-clock time enters the frames it repeats.
+extern uint8_t apu_runahead_on;
 
 struct apu_stall_watch_state {
     uint32_t read_count;       // last seen output-ring read count

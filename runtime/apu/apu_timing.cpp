@@ -11,7 +11,6 @@
 #include "apu/output/sample_voices.h"
 #include "apu/sdsp/sdsp.h"
 #include "platform/host_lock.h"
-#include "persist/rewind/runahead.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "runtime/apu/apu.h"
@@ -31,6 +30,7 @@ uint64_t apu_touch_count = 0;
 uint64_t apu_touch_seen = 0;
 uint64_t apu_catch_up_clock = 0;
 double apu_touch_scale = -1.0;
+uint8_t apu_runahead_on = 0;
 apu_stall_watch_state apu_stall_watch = {};
 
 namespace {
@@ -61,7 +61,7 @@ double touch_scale() {
 // A consumer that has not taken audio for a while gets the APU moved on by
 // wall-clock time, so the SPC700 does not stand still while nobody listens.
 void stall_allowance(snes_system* sys, uint32_t now) {
-    if (runahead_active()) return;
+    if (apu_runahead_on) return;
     if (sys->apu != nullptr && sys->apu->dsp != nullptr && sys->apu->dsp->ring_read != apu_stall_watch.read_count) {
         apu_stall_watch.read_count = sys->apu->dsp->ring_read;
         apu_stall_watch.changed_ms = now;

@@ -3,9 +3,9 @@
 // calls when a target has no usable body.
 #include <cstdio>
 
-#include "diagnostics/coverage/coverage_capture.h"
-#include "diagnostics/dumps/write_log.h"
 #include "runtime/cpu/cpu_context.h"
+#include "runtime/hooks/coverage_hooks.h"
+#include "runtime/hooks/write_log_hooks.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/interp/interp.h"
 #include "runtime/bridge/interp_bridge.h"
@@ -259,18 +259,19 @@ static int32_t fallback_run(snes_cpu_context* ctx, uint32_t target, uint32_t sit
     const uint8_t bits = coverage_bits(ctx);
     if (goto_flag) {
         site = target;
-    } else {
-        tier2_record_site(site, target, bits, 0, -1);
+    } else if (const coverage_hooks* coverage = coverage_recording()) {
+        coverage->record_site(site, target, bits, tier2_indirect_dispatch, -1);
     }
     // A write capture scoped to one interpreted target, for tracing what it writes.
     const interp_bridge_switches& sw = interp_switches();
-    const bool scoped = sw.has_wlog_target && target == sw.wlog_target;
-    if (scoped) wlog_func_begin("interp:scoped_target");
+    const write_log_hooks* scoped = sw.has_wlog_target && target == sw.wlog_target ? machine_write_log : nullptr;
+    if (scoped) scoped->capture_begin("interp:scoped_target");
     uint32_t first = target;
     int32_t r = interp_bridge_enter(ctx, target, entry_s, &first, return_out, interp_mode_nested, 0);
-    if (scoped) wlog_func_end();
+    if (scoped) scoped->capture_end();
     const int outcome = (yield_pending || bridge_pending_yield) ? 3 : (r != 0 ? 1 : 0);
-    tier2_record_outcome(site, goto_flag ? first : target, bits, goto_flag, outcome);
+    if (const coverage_hooks* coverage = coverage_recording())
+        coverage->record_outcome(site, goto_flag ? first : target, bits, goto_flag, outcome);
     return r;
 }
 

@@ -1,10 +1,10 @@
 // The bridge's page map: the bus's plain pages, less the reads the poll
 // detector has to see, so that interpreted code reads ROM and work RAM and
 // writes work RAM without the bridge's callbacks.
-#include "diagnostics/dumps/write_log.h"
 #include "runtime/bus/bus.h"
 #include "runtime/bus/bus_pages.h"
 #include "runtime/cart/cart.h"
+#include "runtime/hooks/write_log_hooks.h"
 #include "runtime/bridge/interp_bridge.h"
 #include "runtime/bridge/interp_bridge_internal.h"
 #include "runtime/system/snes_system.h"
@@ -28,12 +28,11 @@ void drop_poll_reads(interp_page_map* map) {
 }
 
 // Write hooks that must see every store.
-bool writes_watched() { return bus_trace_hook != nullptr || wlog_func_capturing || wlog_addr_state != 0; }
+bool writes_watched() { return bus_trace_hook != nullptr || cpu_bus_write_log_hook != nullptr; }
 
 }  // namespace
 
 void bridge_pages_check(snes_cpu_context* ctx) {
-    if (wlog_addr_state < 0) wlog_addr_init();
     if (!built) {
         bus_pages_build(&pages, ctx);
         built = true;

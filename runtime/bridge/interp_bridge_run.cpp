@@ -6,11 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics/coverage/coverage_capture.h"
-#include "diagnostics/coverage/coverage_session.h"
 #include "platform/env.h"
 #include "runtime/bus/bus.h"
 #include "runtime/cart/cart.h"
+#include "runtime/hooks/coverage_hooks.h"
 #include "runtime/recomp/compiled_entry.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/system/frame_counter.h"
@@ -93,7 +92,8 @@ uint8_t coverage_bits(const interp_cpu* cpu) { return uint8_t(cpu->flag_m * 2 + 
 
 // A call or jump gap the coverage capture should learn about: observed.
 void coverage_note_site(uint32_t site, uint32_t target, uint8_t bits, int kind) {
-    tier2_record_outcome(site, target, bits, kind, tier2_observed);
+    if (const coverage_hooks* coverage = coverage_recording())
+        coverage->record_outcome(site, target, bits, kind, tier2_observed);
 }
 
 // Per-run state of interp_run. Plain data: a guest long jump may cross it.
@@ -390,17 +390,17 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
                     pc24, op, d_before, cpu->dp, s_before, cpu->sp);
         }
 
-        if (tier2_capture_on) {
-            tier2_cost_sample(pc24, uint8_t(cpu->flag_m * 2 + cpu->flag_x), cpu->flag_e, uint32_t(cycles));
+        if (const coverage_hooks* coverage = coverage_recording()) {
+            coverage->cost_sample(0, pc24, uint8_t(cpu->flag_m * 2 + cpu->flag_x), cpu->flag_e, uint32_t(cycles));
             if (++cost_samples % 16384 == 0) {
                 const uint64_t second = clock_ns() / 1000000000ull;
                 if (second != last_flush_second) {
                     last_flush_second = second;
-                    tier2_journal_flush();
+                    coverage->journal_flush();
                 }
                 if (second > last_checkpoint_second + 4) {
                     last_checkpoint_second = second;
-                    tier2_checkpoint(game_name_or_unknown());
+                    coverage->checkpoint(game_name_or_unknown());
                 }
             }
         }

@@ -1,11 +1,11 @@
 // CPU bus: the generated code's and interpreter's loads and stores.
 #include "runtime/bus/bus.h"
 
-#include "diagnostics/dumps/write_log.h"
 #include "runtime/apu/apu.h"
 #include "runtime/bus/bus_internal.h"
 #include "runtime/cart/cart.h"
 #include "runtime/cpu/cpu_context.h"
+#include "runtime/hooks/write_log_hooks.h"
 #include "runtime/system/snes_system.h"
 
 uint8_t memsel_fast_rom = 0;
@@ -24,9 +24,7 @@ inline void touch_io(uint16_t address) {
 
 inline void note_write(uint8_t bank, uint16_t address, uint16_t value, int width) {
     if (bus_trace_hook != nullptr) bus_trace_hook(bank, address, value, width);
-    if (wlog_func_capturing) wlog_func_write(bank, address, value, width);
-    if (wlog_addr_state < 0) wlog_addr_init();
-    if (wlog_addr_state == 1) wlog_addr(bank, address, value, width, nullptr);
+    if (cpu_bus_write_log_hook != nullptr) cpu_bus_write_log_hook(bank, address, value, width);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "coprocessors/sa1/sa1.h"
 #include "coprocessors/sdd1/sdd1.h"
 #include "platform/host_lock.h"
-#include "mods/game/apu_write_filter.h"
 #include "platform/env.h"
 #include "ppu/ppu_ports.h"
 #include "runtime/apu/apu.h"
@@ -18,6 +17,7 @@
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/cpu/cpu_io.h"
 #include "runtime/dma/dma.h"
+#include "runtime/hooks/mod_hooks.h"
 #include "runtime/system/snes_system.h"
 
 namespace {
@@ -151,7 +151,7 @@ void io_dispatch_write(uint16_t address, uint8_t value) {
     if (in_range(address, 0x2100, 0x213F)) {
         ppu_write(sys->ppu, address & 0xFF, value);
     } else if (in_range(address, 0x2140, 0x217F)) {
-        if (!snes_mod_runtime_filter_apu_write_c(address, value)) apu_port_write(address, value);
+        if (machine_mods == nullptr || !machine_mods->filter_apu_write(address, value)) apu_port_write(address, value);
     } else if (in_range(address, 0x2180, 0x2183)) {
         snes_write_bbus(sys, address & 0xFF, value);
     } else if (address == 0x4016) {

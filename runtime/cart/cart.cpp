@@ -9,7 +9,7 @@
 #include "coprocessors/sa1/sa1.h"
 #include "coprocessors/sdd1/sdd1.h"
 #include "coprocessors/superfx/superfx.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "runtime/system/snes_system.h"
 #include "runtime/system/state_version.h"
 

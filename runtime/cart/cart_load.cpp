@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mods/game/synthetic_sram.h"
 #include "runtime/cart/cart.h"
+#include "runtime/hooks/mod_hooks.h"
 #include "runtime/system/snes_system.h"
 
 namespace {
@@ -95,7 +95,7 @@ int decide_type(const cart_header& h) {
 }
 
 uint32_t decide_sram_size(int type, const cart_header& h) {
-    const int32_t asked = snes_mod_runtime_synthetic_sram_size_c();
+    const int32_t asked = machine_mods != nullptr ? machine_mods->synthetic_sram_size() : 0;
     const uint32_t mods = asked > 0 ? uint32_t(asked) : 0;
     switch (type) {
     case cart_type_superfx:

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "platform/env.h"
 #include "runtime/system/snes_system.h"
 

@@ -7,7 +7,7 @@
 
 #include "coprocessors/sdd1/sdd1.h"
 #include "coprocessors/sdd1/sdd1_dma.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "platform/env.h"
 #include "ppu/ppu_ports.h"
 #include "runtime/bus/bus.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "runtime/interp/interp.h"
 #include "runtime/interp/interp_internal.h"
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostics/dumps/write_log.h"
 #include "platform/env.h"
 #include "platform/crash/signal_safe_text.h"
 #include "runtime/cpu/cpu_context.h"
+#include "runtime/hooks/write_log_hooks.h"
 #include "runtime/system/frame_counter.h"
 
 recomp_stack_state recomp_stack;
@@ -38,11 +38,12 @@ void push_frame(const char* name, uint8_t marked) {
         const int32_t i = st.depth;
         st.names[i] = name;
         st.depth = i + 1;
-        if (wlog_capture_frame < 0 && name != nullptr && wlog_func_wanted()) {
+        const write_log_hooks* log = machine_write_log;
+        if (wlog_capture_frame < 0 && name != nullptr && log != nullptr && log->capture_wanted()) {
             const char* prefix = wlog_func_prefix();
             if (strncmp(name, prefix, strlen(prefix)) == 0) {
                 wlog_capture_frame = i;
-                wlog_func_begin(name);
+                log->capture_begin(name);
             }
         }
         const uint8_t hrv = main_cpu_context.host_return_valid;
@@ -163,7 +164,7 @@ void recomp_stack_pop1() {
     }
     if (st.depth > 0) {
         if (st.depth == wlog_capture_frame + 1) {
-            wlog_func_end();
+            machine_write_log->capture_end();
             wlog_capture_frame = -1;
         }
         st.depth--;

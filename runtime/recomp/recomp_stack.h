@@ -37,7 +37,8 @@ extern recomp_stack_state recomp_stack;
 extern pending_tail_marker recomp_pending_tail;
 // Name of the function last entered or returned to; "(none)" when empty.
 extern const char* recomp_last_func;
-// Frame index at which a per-function write capture started, -1 for none.
+// Frame index at which a per-function write capture of the installed write
+// log started, -1 for none.
 extern int32_t wlog_capture_frame;
 
 // Frame of a generated body: name, entry S and host_return_valid of

@@ -3,9 +3,9 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include "diagnostics/dumps/write_log.h"
 #include "platform/clock.h"
 #include "runtime/cpu/cpu_context.h"
+#include "runtime/hooks/write_log_hooks.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/bridge/interp_bridge.h"
 #include "runtime/recomp/recomp_stack.h"
@@ -56,7 +56,7 @@ void recomp_watchdog_reset() {
     watchdog_frame_checks = 0;
     if (wlog_capture_frame >= 0) {
         // The frame that began the capture is being emptied with the rest.
-        wlog_func_end();
+        machine_write_log->capture_end();
         wlog_capture_frame = -1;
     }
     recomp_stack.depth = 0;

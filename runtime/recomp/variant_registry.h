@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "mods/game/mod_variant_record.h"
+#include "runtime/recomp/mod_variant_record.h"
 
 struct variant_registry_entry {
     mod_variant_record record;

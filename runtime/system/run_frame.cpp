@@ -10,15 +10,15 @@
 #include "apu/output/audio_pull.h"
 #include "apu/output/audio_stats.h"
 #include "apu/sdsp/sdsp.h"
-#include "diagnostics/coverage/coverage_session.h"
 #include "platform/host_lock.h"
 #include "runtime/interp/interp.h"
-#include "mods/game/mod_runtime.h"
 #include "platform/env.h"
 #include "runtime/apu/apu.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/cpu/joypad.h"
+#include "runtime/hooks/coverage_hooks.h"
+#include "runtime/hooks/mod_hooks.h"
 #include "runtime/recomp/recomp_stack.h"
 #include "runtime/system/snes_init.h"
 #include "runtime/system/snes_system.h"
@@ -217,10 +217,10 @@ int snes_run_frame(uint32_t input) {
     write_traces();
     dsp_capture_write();
     frame_counter += 1;
-    tier2_tick();
+    if (machine_coverage != nullptr) machine_coverage->tick();
     if (!audio_suppressed) {
         apu_frame_boundary();
-        snes_mod_runtime_frame_tick_c();
+        if (machine_mods != nullptr) machine_mods->frame_tick();
     }
     count_fps();
     if (info != nullptr && info->end_of_frame != nullptr) info->end_of_frame();

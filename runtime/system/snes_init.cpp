@@ -7,8 +7,6 @@
 #include "apu/apu_events.h"
 #include "apu/msu1/msu1.h"
 #include "apu/output/resampler.h"
-#include "diagnostics/coverage/coverage_session.h"
-#include "diagnostics/dumps/write_log.h"
 #include "platform/host_lock.h"
 #include "ppu/ppu.h"
 #include "ppu/ppu_ports.h"
@@ -18,6 +16,8 @@
 #include "runtime/recomp/compiled_entry.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/dma/dma.h"
+#include "runtime/hooks/coverage_hooks.h"
+#include "runtime/hooks/write_log_hooks.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/system/frame_driver.h"
 #include "runtime/system/hash.h"
@@ -57,13 +57,11 @@ void hex_lower(const uint8_t* bytes, int count, char* out) {
 
 // Names the session of the coverage capture after the ROM and the program.
 void begin_coverage_session(const snes_cart* cart) {
-    tier2_set_entry_resolver(compiled_entry_policy);
-    tier2_set_flush_hook(coverage_flush_game);
     static bool exit_flush_registered = false;
     if (!exit_flush_registered) {
         exit_flush_registered = std::atexit(coverage_flush_game) == 0;
     }
-    tier2_shutdown();
+    if (machine_coverage != nullptr) machine_coverage->end_session();
 
     char rom_hex[65];
     hex_lower(snes_rom_sha256, 32, rom_hex);
@@ -72,13 +70,13 @@ void begin_coverage_session(const snes_cart* cart) {
     if (module == nullptr) module = program_module_lookup("main");
     // Compiled bodies only ever run against the dump they were made from.
     compiled_entry_bind(module, snes_rom_sha256);
+    if (machine_coverage == nullptr) return;
     const char* type_name = cart_type_name(cart->type);
     if (module != nullptr) {
-        tier2_begin_session(rom_hex, module->module_id, module->program_digest, type_name);
-        tier2_set_generation_digest(module->generation_digest != nullptr ? module->generation_digest : "");
+        machine_coverage->begin_session(rom_hex, module->module_id, module->program_digest, type_name,
+                                        module->generation_digest != nullptr ? module->generation_digest : "");
     } else {
-        tier2_begin_session(rom_hex, "main", "", type_name);
-        tier2_set_generation_digest("");
+        machine_coverage->begin_session(rom_hex, "main", "", type_name, "");
     }
 }
 
@@ -113,14 +111,17 @@ const char* game_name_or_unknown() {
     return active_game_info != nullptr && active_game_info->name != nullptr ? active_game_info->name : "unknown";
 }
 
-void coverage_flush_game() { tier2_checkpoint(game_name_or_unknown()); }
+void coverage_flush_game() {
+    if (machine_coverage != nullptr) machine_coverage->checkpoint(game_name_or_unknown());
+}
 
 void snapshot_extra_size_hook_set(snapshot_extra_size_fn hook) { snapshot_extra_size_hook = hook; }
 
 void snes_set_game_info(const game_info* info) {
     active_game_info = info;
     snapshot_extra_size_hook_set(nullptr);
-    tier2_set_game_default(info != nullptr && info->coverage_default != 0 ? 1 : 0);
+    if (machine_coverage != nullptr)
+        machine_coverage->set_game_default(info != nullptr && info->coverage_default != 0 ? 1 : 0);
     msu1_init();
 }
 
@@ -131,7 +132,8 @@ snes_system* SnesInit(const uint8_t* rom, uint32_t size) {
     snes_system* sys = snes_sys;
     if (sys == nullptr) return nullptr;
     snes_set_dma_clock_hook(dma_clock_to_context);
-    snes_set_write_log_hook(wlog_wram_write_hook);
+    snes_set_write_log_hook(machine_write_log != nullptr ? machine_write_log->wram_write : nullptr);
+    if (machine_write_log != nullptr) machine_write_log->address_log_init();
 
     snes_cpu_context_init(&main_cpu_context, wram);
     cart_set_clock(sys->cart, &main_cpu_context.insn_start_clock);

@@ -5,7 +5,7 @@
 
 #include "apu/apu_events.h"
 #include "platform/crash/host_fatal.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "ppu/ppu.h"
 #include "ppu/ppu_ports.h"
 #include "runtime/apu/apu.h"

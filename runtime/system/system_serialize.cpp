@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "ppu/ppu.h"
 #include "runtime/apu/apu.h"
 #include "runtime/cart/cart.h"

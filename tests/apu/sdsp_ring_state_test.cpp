@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "runtime/apu/apu.h"
 #include "runtime/system/snes_system.h"
 #include "tests/apu/sdsp_test_support.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "tests/apu/spc700_test_support.h"
 
 namespace {

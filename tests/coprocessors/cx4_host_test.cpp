@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "coprocessors/cx4/cx4.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "coprocessors/dsp1/dsp1.h"
 #include "coprocessors/dsp1/dsp1_internal.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "runtime/cart/cart.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "tests/coprocessors/sa1_fake_rom.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "coprocessors/sdd1/sdd1.h"
 #include "coprocessors/sdd1/sdd1_dma.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "tests/coprocessors/sdd1_test_encoder.h"
 
 namespace {

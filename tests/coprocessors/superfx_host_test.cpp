@@ -4,7 +4,7 @@
 
 #include "coprocessors/coprocessor_irq.h"
 #include "coprocessors/superfx/superfx.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "tests/coprocessors/superfx_test_support.h"
 
 using namespace gsu_op;

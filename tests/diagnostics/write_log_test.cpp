@@ -1,7 +1,9 @@
 // The address write log and the per-function write log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "diagnostics/crash/crash_handlers.h"
@@ -9,9 +11,12 @@
 #include "diagnostics/dumps/write_log.h"
 #include "platform/env.h"
 #include "ppu/ppu.h"
+#include "runtime/hooks/write_log_hooks.h"
+#include "runtime/recomp/recomp_stack.h"
 #include "runtime/system/frame_counter.h"
 #include "tests/diagnostics/coverage_test_support.h"
 #include "tests/runtime/system/system_test_fixture.h"
+#include "tests/support/snes_runner.h"
 #include "tests/support/temp_working_folder.h"
 
 namespace {
@@ -150,6 +155,45 @@ TEST_F(write_log_test, the_per_function_log_counts_only_captures_with_writes) {
     EXPECT_EQ(l[2], "00:2118=1234 w2");
     EXPECT_EQ(l[3].rfind("# EXIT 0 A=", 0), 0u);
     EXPECT_EQ(l[4].rfind("# CALL 1 ", 0), 0u);
+}
+
+// The machine reaches the logs only through the hooks they install: SnesInit
+// starts the address log, which then sees the smoke cartridge's store of
+// $1234 to $7E:0010, and a generated function's frame starts a per-function
+// capture of the writes made while it runs.
+TEST_F(write_log_test, the_machine_writes_through_the_installed_hooks_only) {
+    const std::string function_log = dir + "/f.log";
+    for (const bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "installed" : "not installed");
+        wlog_reset();
+        std::remove(log.c_str());
+        std::remove(function_log.c_str());
+        platform_setenv("OSTREL_WLOG_ADDR", ("0010:0011:" + log).c_str());
+        platform_setenv("OSTREL_WLOG", function_log.c_str());
+        machine_write_log = nullptr;
+        if (installed) write_log_install_machine_hooks();
+        snes_runner runner;
+        ASSERT_TRUE(runner.load_file(test_rom_path("lorom", "smoke"))) << runner.error();
+        runner.run_frames(1);
+        recomp_stack_push("vram_payload_handler_M7");
+        snes_write8(&main_cpu_context, 0x7E, 0x2000, 0xAB);
+        recomp_stack_pop1();
+        machine_write_log = nullptr;
+        const std::vector<std::string> address_lines = lines();
+        const std::vector<std::string> function_lines = file_lines(function_log);
+        if (!installed) {
+            EXPECT_TRUE(address_lines.empty());
+            EXPECT_TRUE(function_lines.empty());
+            continue;
+        }
+        ASSERT_EQ(address_lines.size(), 2u) << "the interpreter stores the word byte by byte";
+        EXPECT_NE(address_lines[0].find(" 7E:0010=34 w1 "), std::string::npos) << address_lines[0];
+        EXPECT_NE(address_lines[1].find(" 7E:0011=12 w1 "), std::string::npos) << address_lines[1];
+        ASSERT_EQ(function_lines.size(), 3u);
+        EXPECT_EQ(function_lines[0].rfind("# CALL 0 vram_payload_handler_M7 ", 0), 0u) << function_lines[0];
+        EXPECT_EQ(function_lines[1], "7E:2000=AB w1");
+        EXPECT_EQ(function_lines[2].rfind("# EXIT 0 ", 0), 0u) << function_lines[2];
+    }
 }
 
 struct halt_case {

@@ -9,6 +9,7 @@
 #include "apu/msu1/msu1.h"
 #include "mods/catalog/mod_manager.h"
 #include "mods/catalog/mod_resource_status.h"
+#include "mods/game/mod_machine_hooks.h"
 #include "mods/game/mod_runtime.h"
 #include "platform/env.h"
 #include "runtime/recomp/variant_registry.h"
@@ -41,6 +42,7 @@ TEST(ModInProcess, CommittedPackageReachesTheStartedMachine) {
                     "format_version = 1\n[[resource]]\npackage_id = \"sound\"\nfeature_id = \"music\"\n"
                     "id = \"pack\"\npath = \"" + pack + "\"\n");
 
+    mod_runtime_install_machine_hooks();
     variant_registry_compact();
     ASSERT_EQ(snes_mod_runtime_initialize_c((dir + "/mods").c_str(), "smoke", sha.c_str()), 1)
         << snes_mod_runtime_last_error_c();

@@ -11,6 +11,7 @@
 #include "persist/rewind/runahead_snapshot.h"
 #include "persist/states/state_format.h"
 #include "platform/env.h"
+#include "runtime/apu/apu.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/system/snes_init.h"
 #include "tests/persist/state_machine_fixture.h"
@@ -27,8 +28,10 @@ TEST(RunAheadDepth, ClampsAndPrintsOnlyChanges) {
     set_frames(0);
     EXPECT_EQ(set_frames(7), "[runahead] 4 frame(s)\n");
     EXPECT_EQ(runahead_depth_get(), 4);
+    EXPECT_EQ(apu_runahead_on, 1) << "the APU timing sees run-ahead on";
     EXPECT_EQ(set_frames(4), "");
     EXPECT_EQ(set_frames(-3), "[runahead] 0 frame(s) (off)\n");
+    EXPECT_EQ(apu_runahead_on, 0);
     EXPECT_EQ(set_frames(0), "");
     set_frames(2);
     platform_setenv("OSTREL_RUNAHEAD", "abc");
@@ -117,6 +120,7 @@ TEST(RunAheadStepping, DepthZeroOrNoCaptureLeavesTheFrameToTheCaller) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("[runahead] host provided no frame capture; disabling run-ahead"), std::string::npos);
     EXPECT_EQ(runahead_depth_get(), 0);
+    EXPECT_EQ(apu_runahead_on, 0) << "switched off for the APU timing as well";
     EXPECT_EQ(frame_counter, counter);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "tests/support/test_paths.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "ppu/debug/mode7_capture.h"
 #include "ppu_core_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "persist/states/resume_record.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "ppu/ppu.h"
 #include "runtime/apu/apu.h"
 #include "runtime/bus/bus.h"

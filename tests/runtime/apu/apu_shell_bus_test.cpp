@@ -8,7 +8,7 @@
 #include "apu/sdsp/sdsp.h"
 #include "apu/spc700/spc700.h"
 #include "tests/runtime/apu/apu_shell_test_support.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 
 namespace {
 

@@ -194,6 +194,20 @@ TEST_F(ApuShellTiming, StalledConsumerAddsWallClockTime) {
     EXPECT_EQ(apu_catch_up_clock, main_cpu_context.master_clock);
 }
 
+TEST_F(ApuShellTiming, RunAheadKeepsWallClockTimeOut) {
+    apu_runahead_on = 1;
+    apu_touch_catch_up();
+    fake_ticks = 1010;
+    apu_touch_catch_up();
+    fake_ticks = 1100;
+    apu_touch_catch_up();
+    apu_runahead_on = 0;
+    EXPECT_DOUBLE_EQ(sys.apu_debt, 0.0) << "a stalled consumer adds nothing while run-ahead is on";
+    fake_ticks = 1110;
+    apu_touch_catch_up();
+    EXPECT_DOUBLE_EQ(sys.apu_debt, 10.0 * 1024);
+}
+
 TEST_F(ApuShellTiming, PortSyncOutsideFramesPaysTheDebt) {
     apu_touch_count = 70 * 256;
     apu_sync_cpu_port();

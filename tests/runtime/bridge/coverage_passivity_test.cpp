@@ -1,17 +1,22 @@
 // Coverage capture only watches: the bridge cartridge with its hand-written
 // bodies runs the same with capture on as off, and the manifest lists what
-// fell back to the interpreter and what the interpreter ran.
+// fell back to the interpreter and what the interpreter ran. The machine
+// reaches the capture only through the hooks it installs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <vector>
 
 #include "diagnostics/coverage/coverage_capture.h"
+#include "diagnostics/coverage/coverage_machine_hooks.h"
 #include "diagnostics/coverage/coverage_session.h"
 #include "platform/env.h"
+#include "runtime/hooks/coverage_hooks.h"
 #include "runtime/recomp/compiled_entry.h"
 #include "runtime/system/hash.h"
 #include "runtime/recomp/program_module.h"
+#include "runtime/system/game_info.h"
+#include "runtime/system/snes_init.h"
 #include "tests/runtime/bridge/bridge_bodies.h"
 #include "tests/support/json_check.h"
 #include "tests/support/snes_runner.h"
@@ -28,8 +33,10 @@ struct run_result {
     uint32_t tier_hits = 0;
 };
 
-run_result run_bridge(bool capture, const std::string& coverage_dir) {
+run_result run_bridge(bool capture, const std::string& coverage_dir, bool installed = true) {
     run_result out;
+    machine_coverage = nullptr;
+    if (installed) coverage_install_machine_hooks();
     platform_setenv("OSTREL_COVERAGE_DIR", coverage_dir.c_str());
     tier2_switch_reset();
     tier2_capture_reset();
@@ -112,6 +119,29 @@ TEST(CoveragePassivity, CaptureOnRunsTheSameAsOffAndListsFallbacksAndCosts) {
         chain_b_costed |= cost.find("target_pc24")->text == "0x008200";
     }
     EXPECT_TRUE(chain_b_costed) << "the interpreted routine's first instruction is costed";
+}
+
+TEST(CoveragePassivity, WithNoCaptureInstalledTheMachineRecordsNothing) {
+    const std::string dir = test_temp_dir("coverage_uninstalled");
+    const run_result off = run_bridge(false, dir + "/off");
+    const run_result on = run_bridge(true, dir + "/on", false);
+    EXPECT_EQ(on.manifest, "") << "no capture was begun";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/on"));
+    EXPECT_EQ(off.wram_crcs, on.wram_crcs);
+    EXPECT_EQ(off.frame_crcs, on.frame_crcs);
+}
+
+TEST(CoveragePassivity, TheGamesDefaultReachesTheSwitchThroughTheMachine) {
+    coverage_install_machine_hooks();
+    tier2_switch_reset();
+    game_info info{};
+    info.coverage_default = 1;
+    snes_set_game_info(&info);
+    EXPECT_EQ(tier2_enabled(), 1);
+    EXPECT_EQ(tier2_capture_on, 1);
+    snes_set_game_info(nullptr);
+    EXPECT_EQ(tier2_enabled(), 0);
+    tier2_switch_reset();
 }
 
 }  // namespace

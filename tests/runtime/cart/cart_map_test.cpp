@@ -10,7 +10,7 @@
 #include "coprocessors/dsp1/dsp1.h"
 #include "coprocessors/sa1/sa1.h"
 #include "coprocessors/superfx/superfx.h"
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "runtime/cart/cart.h"
 #include "runtime/cart/cart_load.h"
 #include "runtime/system/snes_system.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "tests/runtime/system/system_test_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 #include "tests/runtime/interp/interp_flat_bus.h"
 
 namespace {

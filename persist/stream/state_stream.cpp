@@ -1,6 +1,6 @@
 // File, buffer and skip streams behind the one transfer operation that every
 // serialize function uses in both directions.
-#include "persist/states/state_stream.h"
+#include "persist/stream/state_stream.h"
 
 #include <cstddef>
 #include <cstdint>

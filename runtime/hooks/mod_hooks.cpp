@@ -1,0 +1,3 @@
+#include "runtime/hooks/mod_hooks.h"
+
+const mod_hooks* machine_mods = nullptr;
