@@ -32,6 +32,9 @@ int32_t colour_set_store(snes_cpu_context* ctx, gen_frame& f, uint16_t at, uint1
 int32_t colour_set_tail(snes_cpu_context* ctx, gen_frame& f, bool look_up_slot) {
     int32_t gen_exit = 0;
     if (look_up_slot) {
+        // TYX, not TAX: X takes the slot argument from Y to index the slot
+        // table at $16A2. A still holds the record offset, which the TAX at
+        // $CEB6 copies into X once the slot is known.
         STEP00(0x00CEAF, 1, 2);
         gen_tyx(ctx);
         STEP00(0x00CEB0, 3, 6);
