@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 
-struct snes_cpu_context;
+#include "runtime/cpu/cpu_context.h"
+#include "runtime/system/snes_system.h"
+
 struct interp_cpu;
 
 // ---------------------------------------------------------------- activations
@@ -85,8 +87,23 @@ void interp_cpu_from_context(interp_cpu* cpu, const snes_cpu_context* ctx);
 
 // ---------------------------------------------------------------- yields
 
-// 1 when generated code must yield before its next instruction.
-int deadline_diag(snes_cpu_context* ctx);
+// 1 when generated code must yield before its next instruction: a body is
+// called out under a scheduler run and the deadline has passed or an
+// unmasked IRQ is pending. Set: every test takes the full path, because a
+// forced yield is armed, the deadline diagnostics are on, or the switches
+// were (re)read and the flag is to be worked out again there.
+extern uint8_t deadline_full_path;
+int deadline_diag_full(snes_cpu_context* ctx);
+// Asked before every guest instruction: true for the answers 0 that print
+// nothing (no call-out under a scheduler run, no deadline, the deadline not
+// reached and no unmasked IRQ pending). Changes nothing.
+inline bool deadline_quiet(const snes_cpu_context* ctx) {
+    if (deadline_full_path != 0 || ctx == nullptr) return false;
+    if (interp_sched_depth <= 0 || bounce_owner_depth <= 0 || bridge_deadline == 0) return true;
+    const bool irq = snes_sys != nullptr && snes_sys->irq_flag != 0 && ctx->flag_i == 0;
+    return ctx->master_clock < bridge_deadline && !irq;
+}
+inline int deadline_diag(snes_cpu_context* ctx) { return deadline_quiet(ctx) ? 0 : deadline_diag_full(ctx); }
 // Arms a yield that resumes at the 24-bit address; returns yield_code.
 int32_t interp_trap_yield(snes_cpu_context* ctx, uint32_t resume_address);
 

@@ -107,6 +107,9 @@ static void switches_load() {
     switches.step_watch = switches.trace || switches.xce_trace || switches.c2_watch || switches.pctrace > 0 ||
                           switches.has_cyc_watch;
     switches_read = true;
+    // The inline deadline test does not read the switches: the next test
+    // takes the full path and works its flag out again.
+    deadline_full_path = 1;
 }
 
 const interp_bridge_switches& interp_switches() {

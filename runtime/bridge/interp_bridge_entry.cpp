@@ -116,28 +116,43 @@ enum forced_yield_mode { forced_off, forced_at_test, forced_at_address };
 forced_yield_mode forced_mode = forced_off;
 uint32_t forced_value = 0;
 
+void deadline_full_path_update() {
+    deadline_full_path = forced_mode != forced_off || interp_switches().deadline_diag ? 1 : 0;
+}
+
 // Counts the tests that could yield; true once when the armed one comes.
 bool forced_yield_due() {
     if (forced_mode == forced_off) return false;
     bool due = forced_mode == forced_at_address ? rom_map_last_site == forced_value : forced_value == 0;
     if (forced_mode == forced_at_test && forced_value > 0) forced_value--;
-    if (due) forced_mode = forced_off;
+    if (due) {
+        forced_mode = forced_off;
+        deadline_full_path_update();
+    }
     return due;
 }
 
 }  // namespace
 
+// The switches are read on first use: until then the full path reads them.
+uint8_t deadline_full_path = 1;
+
 void interp_force_yield_at_test(uint32_t k) {
     forced_mode = forced_at_test;
     forced_value = k;
+    deadline_full_path_update();
 }
 
 void interp_force_yield_at_address(uint32_t address24) {
     forced_mode = forced_at_address;
     forced_value = address24 & 0xFFFFFF;
+    deadline_full_path_update();
 }
 
-void interp_force_yield_clear() { forced_mode = forced_off; }
+void interp_force_yield_clear() {
+    forced_mode = forced_off;
+    deadline_full_path_update();
+}
 uint32_t interp_resume_pc() { return bridge_resume_pc; }
 
 uint32_t interp_take_pending_yield() {
@@ -186,7 +201,8 @@ void interp_cpu_from_context(interp_cpu* cpu, const snes_cpu_context* ctx) {
 
 // ---------------------------------------------------------------- yields
 
-int deadline_diag(snes_cpu_context* ctx) {
+int deadline_diag_full(snes_cpu_context* ctx) {
+    deadline_full_path_update();
     if (ctx == nullptr) return 0;
     const bool diag = interp_switches().deadline_diag;
     const bool past = bridge_deadline != 0 && ctx->master_clock >= bridge_deadline;

@@ -10,6 +10,7 @@
 #include "coprocessors/sdd1/sdd1.h"
 #include "coprocessors/superfx/superfx.h"
 #include "persist/stream/state_stream.h"
+#include "runtime/cart/rom_map_check.h"
 #include "runtime/system/snes_system.h"
 #include "runtime/system/state_version.h"
 
@@ -134,7 +135,41 @@ uint8_t sdd1_map_read(snes_cart* cart, uint8_t bank, uint16_t address) {
     return cart_lorom_read(cart, bank, address);
 }
 
+// What moves the CPU's view of ROM after the load: the SA-1's bank
+// registers and vector redirection, the S-DD1's bank registers. The other
+// types map ROM the same way until the next load.
+struct rom_map_settings {
+    uint8_t sa1_banks[8];  // CXB..FXB: switch bits, then blocks
+    uint8_t sa1_vectors[2];
+    uint8_t sdd1_banks[4];
+};
+
+rom_map_settings rom_map_settings_of(const snes_cart* cart) {
+    rom_map_settings s{};
+    if (cart->sa1 != nullptr) {
+        const sa1_regs& r = cart->sa1->regs;
+        std::memcpy(s.sa1_banks, r.mmc_switch, 4);
+        std::memcpy(s.sa1_banks + 4, r.mmc_block, 4);
+        s.sa1_vectors[0] = r.scnt_nmi_vector;
+        s.sa1_vectors[1] = r.scnt_irq_vector;
+    }
+    if (cart->sdd1 != nullptr) std::memcpy(s.sdd1_banks, cart->sdd1->bank, 4);
+    return s;
+}
+
+// After a change that may have moved the mapping: the ROM-map check's known
+// sites go when it did.
+void forget_rom_map_if_moved(const snes_cart* cart, const rom_map_settings& before) {
+    const rom_map_settings after = rom_map_settings_of(cart);
+    if (std::memcmp(&before, &after, sizeof before) != 0) rom_map_forget();
+}
+
+bool sa1_register_window(uint8_t bank, uint16_t address) {
+    return is_system_bank(bank) && address >= 0x2200 && address < 0x2400;
+}
+
 void release_contents(snes_cart* cart) {
+    rom_map_forget();
     superfx_free(cart->superfx);
     cx4_free(cart->cx4);
     dsp1_free(cart->dsp1);
@@ -306,13 +341,22 @@ void cart_write(snes_cart* cart, uint8_t bank, uint16_t address, uint8_t value) 
         }
         return;
     case cart_type_sa1:
-        sa1_scpu_write(cart->sa1, bank, address, value);
+        if (sa1_register_window(bank, address)) {
+            const rom_map_settings before = rom_map_settings_of(cart);
+            sa1_scpu_write(cart->sa1, bank, address, value);
+            forget_rom_map_if_moved(cart, before);
+        } else {
+            sa1_scpu_write(cart->sa1, bank, address, value);
+        }
         return;
     case cart_type_sdd1:
-        if (cart->sdd1 != nullptr && sdd1_register_window(bank, address))
+        if (cart->sdd1 != nullptr && sdd1_register_window(bank, address)) {
+            const rom_map_settings before = rom_map_settings_of(cart);
             sdd1_write(cart->sdd1, address, value);
-        else
+            forget_rom_map_if_moved(cart, before);
+        } else {
             cart_lorom_write(cart, bank, address, value);
+        }
         return;
     default:
         return;
@@ -364,6 +408,7 @@ void cart_catch_up(snes_cart* cart, uint64_t target) {
 
 void cart_reset(snes_cart* cart) {
     if (cart == nullptr) return;
+    rom_map_forget();
     // The master clock runs on through a console reset; a chip whose clock
     // restarted at 0 would owe the whole run since power-on at its next
     // catch-up, so each clock is brought to the present.
@@ -389,6 +434,8 @@ void cart_reset(snes_cart* cart) {
 
 void cart_serialize(snes_cart* cart, state_stream* stream) {
     if (cart == nullptr || stream == nullptr) return;
+    // A state load puts bank registers back; a save leaves them.
+    const rom_map_settings before = rom_map_settings_of(cart);
     if (cart->sram != nullptr && cart->sram_size > 0) state_transfer(stream, cart->sram, cart->sram_size);
     if (cart->superfx != nullptr && snes_state_version() >= 9) superfx_serialize(cart->superfx, stream);
     if (cart->cx4 != nullptr) cx4_serialize(cart->cx4, stream);
@@ -402,6 +449,7 @@ void cart_serialize(snes_cart* cart, state_stream* stream) {
                          uint32_t(bytes[3]) << 24;
         sa1_serialize(cart->sa1, stream);
     }
+    forget_rom_map_if_moved(cart, before);
 }
 
 void cart_set_clock(snes_cart* cart, uint64_t* clock) {

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "runtime/system/frame_counter.h"
+#include "runtime/system/snes_system.h"
+
 struct snes_cpu_context;
 struct safe_text;
 
@@ -94,9 +97,28 @@ extern uint8_t watchdog_fired;
 // Start of every frame: start time, counters, empty stack, no tail marker,
 // host nesting counter 0, armed.
 void recomp_watchdog_reset();
+
+// Checks left until the watchdog next reads the wall clock.
+constexpr int32_t watchdog_checks_per_test = 10000;
+extern int32_t watchdog_countdown;
+// The wall-clock test that every 10,000th check makes; it counts the
+// checks down again and fires past the 5-second limit.
+void recomp_watchdog_test();
+
+// True when the next check would only count: no refresh line reached and no
+// wall-clock test due. Changes nothing.
+inline bool recomp_watchdog_check_quiet() {
+    return master_clock_refresh_quiet() && (frame_counter == 0 || watchdog_armed == 0 || watchdog_countdown > 1);
+}
+
 // Before every guest instruction of generated code: DRAM refresh, and every
 // 10,000th call (frame_counter non-zero, armed) the 5-second frame limit.
-void recomp_watchdog_check();
+inline void recomp_watchdog_check() {
+    master_clock_refresh();
+    if (frame_counter == 0 || watchdog_armed == 0) return;
+    if (--watchdog_countdown > 0) return;
+    recomp_watchdog_test();
+}
 
 // The watchdog calls interp_bridge_reset_activation (runtime/bridge/interp_bridge.h)
 // just before its long jump, so the bridge's activation globals start the

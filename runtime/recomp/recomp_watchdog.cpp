@@ -14,24 +14,23 @@
 jmp_buf watchdog_jmpbuf;
 uint8_t watchdog_armed = 0;
 uint8_t watchdog_fired = 0;
+int32_t watchdog_countdown = watchdog_checks_per_test;
 
 namespace {
 
-constexpr int32_t checks_per_test = 10000;
 constexpr double frame_limit_seconds = 5.0;
 
 uint32_t watchdog_start_ms = 0;
-int32_t watchdog_calls = 0;
-// Checks counted this frame, for the report (the per-test counter is always
-// 0 when the report is printed).
-uint64_t watchdog_frame_checks = 0;
+// Wall-clock tests made this frame. The report is printed at a test, so the
+// checks counted are whole tests.
+uint64_t watchdog_tests = 0;
 
 [[noreturn]] void watchdog_fire(double elapsed) {
     const int game_mode = main_cpu_context.wram != nullptr ? main_cpu_context.wram[0x0100] : 0;
     fprintf(stderr,
             "\n=== WATCHDOG: Frame %d exceeded %.1fs ===\nGame mode: %d | WatchdogCheck calls: %llu\n"
             "Call stack (most recent first):\n",
-            int(frame_counter), elapsed, game_mode, (unsigned long long)watchdog_frame_checks);
+            int(frame_counter), elapsed, game_mode, (unsigned long long)(watchdog_tests * watchdog_checks_per_test));
     const recomp_stack_state& st = recomp_stack;
     for (int32_t i = st.depth - 1; i >= 0; i--)
         fprintf(stderr, "  [%d] %s\n", st.depth - 1 - i, st.names[i] != nullptr ? st.names[i] : "(null)");
@@ -52,8 +51,8 @@ uint64_t watchdog_frame_checks = 0;
 void recomp_watchdog_reset() {
     watchdog_start_ms = platform_tick_ms();
     watchdog_fired = 0;
-    watchdog_calls = 0;
-    watchdog_frame_checks = 0;
+    watchdog_countdown = watchdog_checks_per_test;
+    watchdog_tests = 0;
     if (wlog_capture_frame >= 0) {
         // The frame that began the capture is being emptied with the rest.
         machine_write_log->capture_end();
@@ -67,12 +66,9 @@ void recomp_watchdog_reset() {
     watchdog_armed = 1;
 }
 
-void recomp_watchdog_check() {
-    master_clock_refresh();
-    if (frame_counter == 0 || watchdog_armed == 0) return;
-    watchdog_frame_checks++;
-    if (++watchdog_calls < checks_per_test) return;
-    watchdog_calls = 0;
+void recomp_watchdog_test() {
+    watchdog_countdown = watchdog_checks_per_test;
+    watchdog_tests++;
     const double elapsed = double(uint32_t(platform_tick_ms() - watchdog_start_ms)) / 1000.0;
     if (elapsed > frame_limit_seconds) watchdog_fire(elapsed);
 }

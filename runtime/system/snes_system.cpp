@@ -23,10 +23,10 @@ uint8_t interp_active = 0;
 dma_clock_hook_fn dma_clock_hook = nullptr;
 bus_write_log_hook_fn bus_write_log_hook = nullptr;
 
-namespace {
-
 uint64_t refresh_accum = 0;
 uint64_t refresh_last_clock = 0;
+
+namespace {
 
 constexpr uint32_t refresh_cycles_per_line = 40;
 constexpr uint64_t refresh_max_lines = 4096;
@@ -247,7 +247,7 @@ void snes_catch_up_apu(snes_system* sys) {
     if (sys->apu_debt < 0.0) sys->apu_debt = 0.0;
 }
 
-void master_clock_refresh() {
+void master_clock_refresh_lines() {
     uint64_t now = main_cpu_context.master_clock;
     uint64_t last = refresh_last_clock;
     if (last == 0 || now < last) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "runtime/cpu/cpu_context.h"
+
 struct snes_apu;
 struct ppu;
 struct dma_controller;
@@ -149,8 +151,28 @@ snes_cpu_regs* snes_cpu_regs_create();
 void snes_cpu_regs_init(snes_cpu_regs* regs);
 void snes_cpu_regs_serialize(snes_cpu_regs* regs, state_stream* s);
 
-// DRAM refresh charged on the CPU clock: 40 per 1,364 elapsed.
-void master_clock_refresh();
+// DRAM refresh charged on the CPU clock: 40 per 1,364 elapsed. Elapsed
+// cycles not yet charged and the CPU clock they were counted up to.
+extern uint64_t refresh_accum;
+extern uint64_t refresh_last_clock;
+// The whole accounting, for a clock that went back or reached a line.
+void master_clock_refresh_lines();
+// Generated code refreshes before every guest instruction, which mostly adds
+// a few cycles that do not make a line yet: true in that case, where a
+// refresh only moves the cycles into the accumulator. Changes nothing.
+inline bool master_clock_refresh_quiet() {
+    const uint64_t now = main_cpu_context.master_clock;
+    const uint64_t last = refresh_last_clock;
+    return last != 0 && now >= last && refresh_accum + (now - last) < snes_line_cycles;
+}
+inline void master_clock_refresh() {
+    if (!master_clock_refresh_quiet()) {
+        master_clock_refresh_lines();
+        return;
+    }
+    refresh_accum += main_cpu_context.master_clock - refresh_last_clock;
+    refresh_last_clock = main_cpu_context.master_clock;
+}
 void master_clock_refresh_sync();
 void master_clock_refresh_state_get(uint64_t* accum, uint64_t* last);
 void master_clock_refresh_state_set(uint64_t accum, uint64_t last);

@@ -60,8 +60,9 @@ inline int gen_enter(snes_cpu_context* ctx, const char* name, uint16_t entry_add
 }
 
 // Guard of a ROM instruction. Returns 0 to run it, else 1 with *exit set.
-inline int gen_guard(snes_cpu_context* ctx, const gen_frame* f, uint32_t site, uint32_t rom_offset, uint32_t length,
-                     int32_t* exit) {
+// Out of line: the common case below stays small where it is inlined.
+[[gnu::noinline]] inline int gen_guard_full(snes_cpu_context* ctx, const gen_frame* f, uint32_t site,
+                                            uint32_t rom_offset, uint32_t length, int32_t* exit) {
     recomp_watchdog_check();
     if (recomp_rom_map_check(site, rom_offset, length) == 0) {
         recomp_stack_pop1();
@@ -74,6 +75,20 @@ inline int gen_guard(snes_cpu_context* ctx, const gen_frame* f, uint32_t site, u
         return 1;
     }
     return 0;
+}
+
+// The guard as generated code runs it before every instruction. In the
+// common case each check would only count (no refresh line, no wall-clock
+// test, the site known to map, no yield due): that case does its
+// bookkeeping here; any other runs the whole guard in order.
+[[gnu::always_inline]] inline int gen_guard(snes_cpu_context* ctx, const gen_frame* f, uint32_t site,
+                                           uint32_t rom_offset, uint32_t length, int32_t* exit) {
+    if (recomp_watchdog_check_quiet() && rom_map_site_known(site, rom_offset, length) && deadline_quiet(ctx)) {
+        recomp_watchdog_check();
+        rom_map_last_site = site & 0xFFFFFF;
+        return 0;
+    }
+    return gen_guard_full(ctx, f, site, rom_offset, length, exit);
 }
 
 // Guard of an instruction compiled from work RAM: its RAM guard record was

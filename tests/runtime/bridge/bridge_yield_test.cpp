@@ -66,6 +66,50 @@ TEST_F(bridge_test, DeadlineDiagNeverFiresWithoutACallOut) {
     EXPECT_EQ(deadline_diag(ctx), 0);
 }
 
+TEST_F(bridge_test, DeadlineDiagnosticsFollowSwitchesReadAfterQuietTests) {
+    interp_set_deadline(1);
+    ctx->master_clock = 1000;
+    EXPECT_EQ(deadline_diag(ctx), 0);
+    EXPECT_EQ(deadline_diag(ctx), 0);
+    platform_setenv("OSTREL_DEADLINE_DIAG", "1");
+    interp_switches_reload();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(deadline_diag(ctx), 0);
+    interp_sched_depth = 1;
+    bounce_owner_depth = 1;
+    EXPECT_EQ(deadline_diag(ctx), 1);
+    const std::string text = ::testing::internal::GetCapturedStderr();
+    platform_setenv("OSTREL_DEADLINE_DIAG", nullptr);
+    interp_switches_reload();
+    EXPECT_NE(text.find("[deadline_diag] past deadline but suppressed: sched_depth=0 bounce_owner_depth=0 "
+                        "master=1000 deadline=1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[deadline_diag] FIRED master=1000 deadline=1 sched=1 bounce=1 "), std::string::npos) << text;
+    interp_bridge_reset_activation();
+}
+
+TEST_F(bridge_test, DeadlineDiagCountsForcedTestsAndThenAnswersByTheClock) {
+    interp_set_deadline(ctx->master_clock + 100);
+    interp_sched_depth = 1;
+    bounce_owner_depth = 1;
+    interp_force_yield_at_test(2);
+    EXPECT_EQ(deadline_diag(ctx), 0);
+    EXPECT_EQ(deadline_diag(ctx), 0);
+    EXPECT_EQ(deadline_diag(ctx), 1) << "the third test is the forced one";
+    EXPECT_EQ(deadline_diag(ctx), 0) << "one shot";
+    ctx->master_clock += 100;
+    EXPECT_EQ(deadline_diag(ctx), 1);
+    sys->irq_flag = 1;
+    ctx->master_clock -= 1;
+    ctx->flag_i = 1;
+    EXPECT_EQ(deadline_diag(ctx), 0) << "the IRQ is masked";
+    ctx->flag_i = 0;
+    EXPECT_EQ(deadline_diag(ctx), 1);
+    sys->irq_flag = 0;
+    interp_bridge_reset_activation();
+}
+
 TEST_F(bridge_test, TrapYieldTwiceChainsTheResumeRecords) {
     EXPECT_EQ(interp_trap_yield(ctx, 0x008123), yield_code);
     EXPECT_EQ(interp_trap_yield(ctx, 0x008456), yield_code);

@@ -233,6 +233,44 @@ TEST_F(timing_test, dram_refresh_charges_40_per_line_on_the_cpu_clock) {
     EXPECT_EQ(ctx->master_clock, jumped + 5000);
 }
 
+TEST_F(timing_test, dram_refresh_in_small_steps_charges_as_in_one) {
+    for (uint64_t step : {1u, 7u, 100u, 1363u, 1364u, 1365u, 5000u}) {
+        master_clock_refresh_state_set(0, 1000);
+        ctx->master_clock = 1000;
+        uint64_t elapsed = 0;
+        while (elapsed + step <= 10 * 1364 + 5) {
+            ctx->master_clock += step;
+            elapsed += step;
+            master_clock_refresh();
+        }
+        uint64_t accum = 0;
+        uint64_t last = 0;
+        master_clock_refresh_state_get(&accum, &last);
+        EXPECT_EQ(ctx->master_clock, 1000 + elapsed + 40 * (elapsed / 1364)) << step;
+        EXPECT_EQ(accum, elapsed % 1364) << step;
+        EXPECT_EQ(last, ctx->master_clock) << step;
+    }
+}
+
+TEST_F(timing_test, dram_refresh_keeps_its_remainder_when_the_clock_goes_back) {
+    master_clock_refresh_state_set(500, 10000);
+    ctx->master_clock = 9000;
+    master_clock_refresh();
+    uint64_t accum = 0;
+    uint64_t last = 0;
+    master_clock_refresh_state_get(&accum, &last);
+    EXPECT_EQ(accum, 500u);
+    EXPECT_EQ(last, 9000u);
+    ctx->master_clock += 863;
+    master_clock_refresh();
+    EXPECT_EQ(ctx->master_clock, 9863u) << "one cycle short of a line";
+    ctx->master_clock += 1;
+    master_clock_refresh();
+    EXPECT_EQ(ctx->master_clock, 9864u + 40);
+    master_clock_refresh_state_get(&accum, &last);
+    EXPECT_EQ(accum, 0u);
+}
+
 TEST_F(timing_test, dma_clock_hook_moves_the_cpu_clock_and_the_bus) {
     ctx->master_clock = 2000;
     dma_clock_to_context(sys, 3000);
