@@ -126,6 +126,10 @@ void sa1_shared_reg_write(sa1* chip, uint16_t address, uint8_t value);
 // ROM through the memory controller.
 uint8_t sa1_rom_read(sa1* chip, uint8_t bank, uint16_t address, uint8_t open_bus);
 const uint8_t* sa1_rom_ptr(sa1* chip, uint8_t bank, uint16_t address);
+// The 4 KiB page of the S-CPU's NMI and IRQ vectors ($FFEA-$FFEF of banks
+// $00 and $80): the SA-1's own SCNT writes switch them between ROM and the
+// SNV/SIV registers, so sa1_rom_ptr may answer otherwise there at any time.
+inline bool sa1_vector_page(uint8_t bank, uint16_t address) { return (bank & 0x7F) == 0 && address >= 0xF000; }
 // ROM offset of a mapped address (no vector switch), or -1.
 int64_t sa1_rom_offset(const sa1* chip, uint8_t bank, uint16_t address);
 

@@ -135,12 +135,12 @@ uint8_t sdd1_map_read(snes_cart* cart, uint8_t bank, uint16_t address) {
     return cart_lorom_read(cart, bank, address);
 }
 
-// What moves the CPU's view of ROM after the load: the SA-1's bank
-// registers and vector redirection, the S-DD1's bank registers. The other
-// types map ROM the same way until the next load.
+// What the CPU's writes and state loads move of its view of ROM after the
+// load: the SA-1's and the S-DD1's bank registers. The other types map ROM
+// the same way until the next load; the SA-1's vector page is switched by
+// the SA-1 itself (cart_map_page_switches_itself).
 struct rom_map_settings {
     uint8_t sa1_banks[8];  // CXB..FXB: switch bits, then blocks
-    uint8_t sa1_vectors[2];
     uint8_t sdd1_banks[4];
 };
 
@@ -150,8 +150,6 @@ rom_map_settings rom_map_settings_of(const snes_cart* cart) {
         const sa1_regs& r = cart->sa1->regs;
         std::memcpy(s.sa1_banks, r.mmc_switch, 4);
         std::memcpy(s.sa1_banks + 4, r.mmc_block, 4);
-        s.sa1_vectors[0] = r.scnt_nmi_vector;
-        s.sa1_vectors[1] = r.scnt_irq_vector;
     }
     if (cart->sdd1 != nullptr) std::memcpy(s.sdd1_banks, cart->sdd1->bank, 4);
     return s;
@@ -393,6 +391,10 @@ uint8_t* cart_map_ptr(snes_cart* cart, uint8_t bank, uint16_t address) {
     default:
         return nullptr;
     }
+}
+
+bool cart_map_page_switches_itself(const snes_cart* cart, uint8_t bank, uint16_t page_start) {
+    return cart != nullptr && cart->type == cart_type_sa1 && sa1_vector_page(bank, page_start);
 }
 
 void cart_catch_up(snes_cart* cart, uint64_t target) {

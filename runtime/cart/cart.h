@@ -57,6 +57,10 @@ uint8_t cart_read(snes_cart* cart, uint8_t bank, uint16_t address);
 void cart_write(snes_cart* cart, uint8_t bank, uint16_t address, uint8_t value);
 // Host pointer of the ROM byte at that address, null where the type has no ROM.
 uint8_t* cart_map_ptr(snes_cart* cart, uint8_t bank, uint16_t address);
+// Whether cart_map_ptr may answer otherwise for a byte of the 4 KiB page at
+// bank:page_start although no load, reset, state load or bank register write
+// through the cartridge came between: the SA-1's vector page.
+bool cart_map_page_switches_itself(const snes_cart* cart, uint8_t bank, uint16_t page_start);
 
 // Runs the present coprocessor up to the master-clock target.
 void cart_catch_up(snes_cart* cart, uint64_t target);

@@ -33,11 +33,13 @@ int walk(snes_cart* cart, uint32_t address, uint32_t rom_offset, uint32_t length
 }
 
 // 1 + the ROM offset of the page's first byte when every byte of the page
-// maps to the ROM byte after the one before; else the mixed mark. Every
-// byte is looked at, so the table never claims more than the map says.
+// maps to the ROM byte after the one before and will until the mapping is
+// known to move; else the mixed mark. Every byte is looked at, so the table
+// never claims more than the map says.
 uint32_t page_start(snes_cart* cart, uint32_t page) {
     const uint8_t bank = uint8_t(page >> 4);
     const uint16_t start = uint16_t(page << 12);
+    if (cart_map_page_switches_itself(cart, bank, start)) return rom_map_page_mixed;
     const uint8_t* first = cart_map_ptr(cart, bank, start);
     const uintptr_t rom = reinterpret_cast<uintptr_t>(cart->rom);
     const uintptr_t at = reinterpret_cast<uintptr_t>(first);

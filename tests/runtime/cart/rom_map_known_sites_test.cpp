@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "coprocessors/sa1/sa1.h"
 #include "persist/stream/state_stream.h"
 #include "runtime/cart/rom_map_check.h"
 #include "tests/runtime/system/system_test_fixture.h"
@@ -63,13 +64,17 @@ TEST_F(rom_map_known_sites, a_passing_site_notes_its_page_for_the_others) {
     EXPECT_EQ(check(0x00FFFE, 0x7FFE, 4), 0);
 }
 
-TEST_F(rom_map_known_sites, a_page_that_is_not_one_run_of_rom_is_checked_through_the_map) {
-    snes_write8(ctx, 0x00, 0x2209, 0x10);  // SCNT: the NMI vector at $00:FFEA comes from SNV
+TEST_F(rom_map_known_sites, the_vector_page_the_sa1_switches_is_checked_through_the_map) {
     EXPECT_EQ(check(0x00F000, 0x7000, 3), 1);
     EXPECT_EQ(rom_map_page_start[0x00F], rom_map_page_mixed);
-    EXPECT_EQ(check(0x00FFE8, 0x7FE8, 2), 1);
+    ASSERT_EQ(check(0x00FFEA, 0x7FEA, 1), 1);
+    // The SA-1's SCNT write: the S-CPU's NMI vector comes from SNV.
+    sa1_reg_write(sys->cart->sa1, 0x2209, 0x10);
     EXPECT_EQ(check(0x00FFEA, 0x7FEA, 1), 0);
-    EXPECT_EQ(check(0x00FFEC, 0x7FEC, 2), 1);
+    EXPECT_EQ(check(0x00FFE8, 0x7FE8, 2), 1);
+    EXPECT_EQ(check(0x80FFEB, 0x207FEB, 1), 0);
+    sa1_reg_write(sys->cart->sa1, 0x2209, 0x00);
+    EXPECT_EQ(check(0x00FFEA, 0x7FEA, 1), 1);
 }
 
 TEST_F(rom_map_known_sites, a_bank_register_write_that_moves_the_rom_is_seen) {
@@ -82,11 +87,12 @@ TEST_F(rom_map_known_sites, a_bank_register_write_that_moves_the_rom_is_seen) {
     EXPECT_EQ(check(low_site, low_offset), 1);
 }
 
-TEST_F(rom_map_known_sites, a_vector_redirection_is_seen) {
-    // $00:FFEA holds ROM until SCNT redirects the S-CPU's NMI vector.
-    ASSERT_EQ(check(0x00FFEA, 0x7FEA, 1), 1);
-    snes_write8(ctx, 0x00, 0x2209, 0x10);
-    EXPECT_EQ(check(0x00FFEA, 0x7FEA, 1), 0);
+TEST_F(rom_map_known_sites, an_sdd1_bank_register_write_is_seen) {
+    load_cart(cart_type_sdd1, 4 * MiB, 0);
+    ASSERT_EQ(check(0xC01000, 0x001000), 1);
+    snes_write8(ctx, 0x00, 0x4804, 0x01);  // $C0-$CF: the second megabyte
+    EXPECT_EQ(check(0xC01000, 0x001000), 0);
+    EXPECT_EQ(check(0xC01000, 0x101000), 1);
 }
 
 TEST_F(rom_map_known_sites, a_state_load_that_puts_other_banks_back_is_seen) {

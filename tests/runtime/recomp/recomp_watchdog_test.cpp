@@ -110,6 +110,24 @@ TEST_F(recomp_watchdog_test, a_runaway_body_is_left_with_the_bridge_state_put_ba
     EXPECT_EQ(watchdog_fired, 0);
 }
 
+TEST_F(recomp_watchdog_test, a_body_makes_the_wall_clock_test_at_its_ten_thousandth_guard) {
+    fake_ms += 5100;
+    guest_jsr_from(0x8000);
+    const uint64_t cycles = ctx->cpu_cycles;
+    testing::internal::CaptureStderr();
+    volatile bool jumped = false;
+    if (setjmp(watchdog_jmpbuf) == 0) {
+        compiled_entry_call_value(ctx, 0x008019, 2);
+    } else {
+        jumped = true;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(jumped);
+    // Each guard before it let its BRA charge 3 cycles.
+    EXPECT_EQ(ctx->cpu_cycles - cycles, 9999u * 3);
+    EXPECT_NE(err.find("WatchdogCheck calls: 10000"), std::string::npos) << err;
+}
+
 TEST_F(recomp_watchdog_test, refresh_adds_forty_cycles_per_line_and_drops_long_gaps) {
     master_clock_refresh_state_set(0, 1000);
     ctx->master_clock = 1000 + 10 * 1364 + 5;
