@@ -1,6 +1,6 @@
 // The same guest routine run as a body on the generated-code helpers and in
 // the interpreter through the bridge: host time per guest instruction.
-// "speedup" is interpreted time over compiled time; the goal is at least 4.
+// "speedup" is interpreted time over compiled time; the goal is at least 8.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

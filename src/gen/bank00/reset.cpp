@@ -5,12 +5,9 @@
 // the warm-reset check run, then the game's main program at $C1:0012 in the
 // interpreter.
 //
-// Guards (yield and ROM-check points) stand only at the entry, $8000, the
-// block moves $8019, $8039 and $81D8, the long calls $8024, $81FE and $820E,
-// and the final jump $8212; the instructions between them run straight
-// through, each charging its own cycles.
-#include <initializer_list>
-
+// Every instruction is guarded (watchdog, ROM-map check, deadline), each
+// pass of the table copy again, so the routine can yield before any of
+// them; the block moves also test the deadline between bytes.
 #include "src/gen/bank00/bank00_bodies.h"
 #include "src/gen/bank00/table_callee.h"
 #include "src/gen/gen_frame.h"
@@ -58,133 +55,134 @@ constexpr init_store io_init[] = {
 static_assert(sizeof picture_init / sizeof picture_init[0] == 105, "112 instructions after the SEP");
 static_assert(sizeof io_init / sizeof io_init[0] == 16, "17 instructions");
 
-// STZ abs, or LDA #value / STA abs, all 8-bit through DB.
-void init_stores(snes_cpu_context* ctx, const init_store* stores, uint32_t count) {
+// In the helpers below: one instruction's guard and base charge. A guard
+// that ends the body leaves the helper with 1, the body's result in *exit.
+#define HELPER_STEP(site, length, cycles)                                                    \
+    do {                                                                                     \
+        if (gen_guard(ctx, &f, site, uint32_t((site) - 0x8000), length, exit) != 0) return 1; \
+        gen_charge(ctx, cycles);                                                             \
+    } while (0)
+
+// From `site`: STZ abs, or LDA #value / STA abs, all 8-bit through DB.
+int init_stores(snes_cpu_context* ctx, const gen_frame& f, uint16_t site, const init_store* stores, uint32_t count,
+                int32_t* exit) {
     for (uint32_t i = 0; i < count; i++) {
         const init_store& s = stores[i];
         if (s.load != 0) {
-            gen_charge(ctx, 2);
+            HELPER_STEP(site, 2, 2);
             gen_lda8(ctx, s.value);
+            site = uint16_t(site + 2);
         }
-        gen_charge(ctx, 4);
+        HELPER_STEP(site, 3, 4);
         gen_write8(ctx, gen_ea_abs(ctx, s.address), s.value == 0 ? 0 : uint8_t(ctx->A));
+        site = uint16_t(site + 3);
     }
+    return 0;
 }
+
+// From `site`, 16-bit: a zero word stored at `seed`, then a block move
+// within `bank` from X to Y = X + 1 that carries it through count + 1 bytes.
+int clear_block(snes_cpu_context* ctx, const gen_frame& f, uint16_t site, uint32_t seed, uint16_t x,
+                uint16_t count, uint8_t bank, int32_t* exit) {
+    HELPER_STEP(site, 3, 3);  // LDA #$0000
+    gen_lda16(ctx, 0x0000);
+    HELPER_STEP(site + 3u, 4, 6);  // STA long
+    gen_write16(ctx, seed, ctx->A);
+    HELPER_STEP(site + 7u, 3, 3);  // LDX #x
+    gen_ldx16(ctx, x);
+    HELPER_STEP(site + 10u, 3, 3);  // LDY #x + 1
+    gen_ldy16(ctx, uint16_t(x + 1));
+    HELPER_STEP(site + 13u, 3, 3);  // LDA #count
+    gen_lda16(ctx, count);
+    HELPER_STEP(site + 16u, 3, 7);  // MVN bank,bank
+    return gen_mvn(ctx, site + 16u, bank, bank, exit);
+}
+
+constexpr uint16_t bank40_zero_words[4] = {0x6014, 0x6028, 0x60AD, 0x60B1};
 
 int32_t reset(snes_cpu_context* ctx, const char* name) {
     GEN_ENTER(name, 0x8000);
     STEP(0x008000, 1, 2);  // CLC
     gen_clc(ctx);
-    gen_charge(ctx, 2);  // XCE: native mode
+    STEP(0x008001, 1, 2);  // XCE: native mode
     gen_xce(ctx);
-    gen_charge(ctx, 3);  // SEP #$30
+    STEP(0x008002, 2, 3);  // SEP #$30
     gen_sep(ctx, 0x30);
-    gen_charge(ctx, 4);  // STZ $4200
+    STEP(0x008004, 3, 4);  // STZ $4200
     gen_write8(ctx, gen_ea_abs(ctx, 0x4200), 0);
-    gen_charge(ctx, 3);  // REP #$30
+    STEP(0x008007, 2, 3);  // REP #$30
     gen_rep(ctx, 0x30);
-    gen_charge(ctx, 3);  // LDA #$0000
-    gen_lda16(ctx, 0x0000);
-    gen_charge(ctx, 6);  // STA $7E1F00
-    gen_write16(ctx, 0x7E1F00, ctx->A);
-    gen_charge(ctx, 3);  // LDX #$1F00
-    gen_ldx16(ctx, 0x1F00);
-    gen_charge(ctx, 3);  // LDY #$1F01
-    gen_ldy16(ctx, 0x1F01);
-    gen_charge(ctx, 3);  // LDA #$00FE
-    gen_lda16(ctx, 0x00FE);
-    STEP(0x008019, 3, 7);  // MVN $00,$00: the stack page
-    GEN_MVN(0x008019, 0x00, 0x00);
-    gen_charge(ctx, 3);  // LDX #$1FFF
+    // The stack page, through the low mirror of $7E.
+    if (clear_block(ctx, f, 0x8009, 0x7E1F00, 0x1F00, 0x00FE, 0x00, &gen_exit) != 0) return gen_exit;
+    STEP(0x00801C, 3, 3);  // LDX #$1FFF
     gen_ldx16(ctx, 0x1FFF);
-    gen_charge(ctx, 2);  // TXS
+    STEP(0x00801F, 1, 2);  // TXS
     gen_txs(ctx);
-    gen_charge(ctx, 3);  // LDA #$3600
+    STEP(0x008020, 3, 3);  // LDA #$3600
     gen_lda16(ctx, 0x3600);
-    gen_charge(ctx, 2);  // TCD
+    STEP(0x008023, 1, 2);  // TCD
     gen_tcd(ctx);
     STEP(0x008024, 4, 8);  // JSL $008239: SA-1 start-up
     GEN_JSL(0x008024, 0x008239, SA1_Init_M0X0, nullptr, nullptr, SA1_Init_M1X1);
-    gen_charge(ctx, 3);  // PHB
+    STEP(0x008028, 1, 3);  // PHB
     gen_phb(ctx);
-    gen_charge(ctx, 3);  // LDA #$0000
-    gen_lda16(ctx, 0x0000);
-    gen_charge(ctx, 6);  // STA $406000
-    gen_write16(ctx, 0x406000, ctx->A);
-    gen_charge(ctx, 3);  // LDX #$6000
-    gen_ldx16(ctx, 0x6000);
-    gen_charge(ctx, 3);  // LDY #$6001
-    gen_ldy16(ctx, 0x6001);
-    gen_charge(ctx, 3);  // LDA #$1FFD
-    gen_lda16(ctx, 0x1FFD);
-    STEP(0x008039, 3, 7);  // MVN $40,$40: BW-RAM
-    GEN_MVN(0x008039, 0x40, 0x40);
-    gen_charge(ctx, 4);  // PLB
+    // BW-RAM.
+    if (clear_block(ctx, f, 0x8029, 0x406000, 0x6000, 0x1FFD, 0x40, &gen_exit) != 0) return gen_exit;
+    STEP(0x00803C, 1, 4);  // PLB
     gen_plb(ctx);
-    gen_charge(ctx, 3);  // SEP #$20
+    STEP(0x00803D, 2, 3);  // SEP #$20
     gen_sep(ctx, 0x20);
-    init_stores(ctx, picture_init, sizeof picture_init / sizeof picture_init[0]);
-    init_stores(ctx, io_init, sizeof io_init / sizeof io_init[0]);
-    gen_charge(ctx, 3);  // LDX #$8375: the IRQ's code address
+    if (init_stores(ctx, f, 0x803F, picture_init, sizeof picture_init / sizeof picture_init[0], &gen_exit) != 0)
+        return gen_exit;
+    if (init_stores(ctx, f, 0x8188, io_init, sizeof io_init / sizeof io_init[0], &gen_exit) != 0) return gen_exit;
+    STEP(0x0081BA, 3, 3);  // LDX #$8375: the IRQ's code address
     gen_ldx16(ctx, 0x8375);
-    gen_charge(ctx, 5);  // STX $6016
+    STEP(0x0081BD, 3, 5);  // STX $6016
     gen_write16(ctx, gen_ea_abs(ctx, 0x6016), ctx->X);
-    gen_charge(ctx, 3);  // LDX #$0000
+    STEP(0x0081C0, 3, 3);  // LDX #$0000
     gen_ldx16(ctx, 0x0000);
-    gen_charge(ctx, 5);  // STX $6018
+    STEP(0x0081C3, 3, 5);  // STX $6018
     gen_write16(ctx, gen_ea_abs(ctx, 0x6018), ctx->X);
-    gen_charge(ctx, 3);  // REP #$30
+    STEP(0x0081C6, 2, 3);  // REP #$30
     gen_rep(ctx, 0x30);
-    gen_charge(ctx, 3);  // LDA #$0000
-    gen_lda16(ctx, 0x0000);
-    gen_charge(ctx, 6);  // STA $7E2000
-    gen_write16(ctx, 0x7E2000, ctx->A);
-    gen_charge(ctx, 3);  // LDX #$2000
-    gen_ldx16(ctx, 0x2000);
-    gen_charge(ctx, 3);  // LDY #$2001
-    gen_ldy16(ctx, 0x2001);
-    gen_charge(ctx, 3);  // LDA #$DFEE
-    gen_lda16(ctx, 0xDFEE);
-    STEP(0x0081D8, 3, 7);  // MVN $7E,$7E: work RAM above $2000
-    GEN_MVN(0x0081D8, 0x7E, 0x7E);
-    gen_charge(ctx, 5);  // PEA $4040
+    // Work RAM above $2000.
+    if (clear_block(ctx, f, 0x81C8, 0x7E2000, 0x2000, 0xDFEE, 0x7E, &gen_exit) != 0) return gen_exit;
+    STEP(0x0081DB, 3, 5);  // PEA $4040
     gen_pea(ctx, 0x4040);
-    gen_charge(ctx, 4);  // PLB
+    STEP(0x0081DE, 1, 4);  // PLB
     gen_plb(ctx);
-    gen_charge(ctx, 4);  // PLB: DB = $40
+    STEP(0x0081DF, 1, 4);  // PLB: DB = $40
     gen_plb(ctx);
-    gen_charge(ctx, 3);  // LDX #$0000
+    STEP(0x0081E0, 3, 3);  // LDX #$0000
     gen_ldx16(ctx, 0x0000);
-    for (;;) {
-        gen_charge(ctx, 6);  // LDA $008216,X
-        gen_lda16(ctx, gen_read16(ctx, gen_ea_long_x(ctx, 0x008216)));
-        gen_charge(ctx, 6);  // STA $7E0220,X
-        gen_write16(ctx, gen_ea_long_x(ctx, 0x7E0220), ctx->A);
-        gen_charge(ctx, 2);  // INX
-        gen_inx(ctx);
-        gen_charge(ctx, 2);  // INX
-        gen_inx(ctx);
-        gen_charge(ctx, 3);  // CPX #$0023
-        gen_cmp16(ctx, ctx->X, 0x0023);
-        gen_charge(ctx, 2);  // BCC $81E3
-        if (ctx->flag_c != 0) break;
-        gen_charge_more(ctx, 1);
-    }
-    for (uint16_t address : {0x6014, 0x6028, 0x60AD, 0x60B1}) {
-        gen_charge(ctx, 5);  // STZ abs, 16-bit, in bank $40
-        gen_write16(ctx, gen_ea_abs(ctx, address), 0);
+copy_word:
+    STEP(0x0081E3, 4, 6);  // LDA $008216,X
+    gen_lda16(ctx, gen_read16(ctx, gen_ea_long_x(ctx, 0x008216)));
+    STEP(0x0081E7, 4, 6);  // STA $7E0220,X
+    gen_write16(ctx, gen_ea_long_x(ctx, 0x7E0220), ctx->A);
+    STEP(0x0081EB, 1, 2);  // INX
+    gen_inx(ctx);
+    STEP(0x0081EC, 1, 2);  // INX
+    gen_inx(ctx);
+    STEP(0x0081ED, 3, 3);  // CPX #$0023
+    gen_cmp16(ctx, ctx->X, 0x0023);
+    STEP(0x0081F0, 2, 2);  // BCC $81E3
+    GEN_BRANCH(ctx->flag_c == 0, copy_word);
+    for (uint32_t i = 0; i < 4; i++) {
+        STEP(0x0081F2 + 3 * i, 3, 5);  // STZ abs, 16-bit, in bank $40
+        gen_write16(ctx, gen_ea_abs(ctx, bank40_zero_words[i]), 0);
     }
     STEP(0x0081FE, 4, 8);  // JSL $00DD61: sound start-up
     GEN_JSL(0x0081FE, 0x00DD61, table_callee(0x00DD61, 0), nullptr, nullptr, nullptr);
-    gen_charge(ctx, 3);  // SEP #$20
+    STEP(0x008202, 2, 3);  // SEP #$20
     gen_sep(ctx, 0x20);
-    gen_charge(ctx, 2);  // LDA #$01
+    STEP(0x008204, 2, 2);  // LDA #$01
     gen_lda8(ctx, 0x01);
-    gen_charge(ctx, 4);  // STA $6002 (bank $40: BW-RAM)
+    STEP(0x008206, 3, 4);  // STA $6002 (bank $40: BW-RAM)
     gen_write8(ctx, gen_ea_abs(ctx, 0x6002), uint8_t(ctx->A));
-    gen_charge(ctx, 4);  // STA $4200 (bank $40: BW-RAM, not NMITIMEN)
+    STEP(0x008209, 3, 4);  // STA $4200 (bank $40: BW-RAM, not NMITIMEN)
     gen_write8(ctx, gen_ea_abs(ctx, 0x4200), uint8_t(ctx->A));
-    gen_charge(ctx, 3);  // REP #$20
+    STEP(0x00820C, 2, 3);  // REP #$20
     gen_rep(ctx, 0x20);
     STEP(0x00820E, 4, 8);  // JSL $00A411: warm-reset check
     GEN_JSL(0x00820E, 0x00A411, table_callee(0x00A411, 0), nullptr, nullptr, nullptr);

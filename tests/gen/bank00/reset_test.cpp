@@ -1,14 +1,63 @@
 // The reset routine at $00:8000 in both variants against the interpreter on
 // its listing: the cleared ranges, the initialisation table in order, the
-// 36-byte table copy, the three long calls by width, yields at its stated
-// points (inside the work-RAM clear among them) and the hand-over to
-// $C1:0012.
+// 36-byte table copy, the three long calls by width, a yield before every
+// instruction and every pass of the table copy (and inside the block
+// moves) and the hand-over to $C1:0012.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "src/gen/bank00/bank00_bodies.h"
 #include "tests/gen/bank00/bank00_listings.h"
 
 namespace {
+
+// The routine's instruction addresses in the order it runs them, decoded
+// from the listing with the widths its SEP and REP select; the table copy's
+// six instructions from $81E3 run 18 times.
+std::vector<uint32_t> reset_run_order(const sa1_test_image& image) {
+    std::vector<uint32_t> linear;
+    bool m8 = true;
+    bool x8 = true;
+    for (uint32_t at = 0x008000; at < 0x008216;) {
+        linear.push_back(at);
+        const uint8_t* code = &image.bytes[size_t(sa1_rom_offset(at))];
+        const asm_form* form = nullptr;
+        for (const asm_form& f : asm_forms())
+            if (f.opcode == code[0]) form = &f;
+        if (form == nullptr) {
+            ADD_FAILURE() << "no form for opcode " << int(code[0]) << " at " << std::hex << at;
+            return {};
+        }
+        const std::string m = form->mnemonic;
+        bool wide = false;
+        if (form->mode == am::imm) {
+            if (m == "REP" || m == "SEP") {
+                if (code[1] & 0x20) m8 = m == "SEP";
+                if (code[1] & 0x10) x8 = m == "SEP";
+            } else {
+                wide = (m == "LDX" || m == "LDY" || m == "CPX" || m == "CPY") ? !x8 : !m8;
+            }
+        }
+        at += 1 + asm_operand_size(form->mode, wide);
+    }
+    std::vector<uint32_t> order;
+    for (uint32_t at : linear) {
+        order.push_back(at);
+        if (at != 0x0081F0) continue;
+        for (int pass = 1; pass < 18; pass++)
+            for (uint32_t again : linear)
+                if (again >= 0x0081E3 && again <= 0x0081F0) order.push_back(again);
+    }
+    return order;
+}
+
+// The block moves: each tests the deadline between its bytes.
+struct block_move {
+    uint32_t address;
+    uint32_t tests_between_bytes;
+};
+constexpr block_move reset_moves[3] = {{0x008019, 254}, {0x008039, 8189}, {0x0081D8, 57326}};
 
 sa1_test_image reset_image() {
     sa1_test_image image;
@@ -125,10 +174,11 @@ TEST_F(reset_routine, a_yield_inside_the_work_ram_clear_resumes_there) {
     enter(0, false);
     const kit_snapshot start = kit_take();
     const kit_end_state straight = kit_run_interpreted(0x008000);
-    // Deadline tests: entry, $8000, $8019, 254 between its bytes, $8024,
-    // the SA-1 start-up's 40, $8039, 8,189 between its bytes, $81D8: the
-    // next ones lie between the work-RAM clear's bytes.
-    const uint32_t k = 2 + 1 + 254 + 1 + 40 + 1 + 8189 + 1 + 1000;
+    // Deadline tests: entry, the 165 instructions from $8000 to the move at
+    // $81D8, 254 between the first move's bytes, the SA-1 start-up's 40,
+    // 8,189 between the second move's bytes: the next ones lie between the
+    // work-RAM clear's bytes.
+    const uint32_t k = 1 + 165 + 254 + 40 + 8189 + 1000;
     kit_restore(start);
     bool forced = false;
     snes_cpu_context at_yield{};
@@ -158,23 +208,53 @@ TEST_F(reset_routine, a_yield_inside_the_work_ram_clear_resumes_there) {
     EXPECT_EQ(kit_compare(split, straight), "");
 }
 
-TEST_F(reset_routine, yields_at_each_stated_point_resume_in_the_interpreter) {
+// A yield at every deadline test in turn: frame entry, each instruction's
+// guard, each pass of the table copy, the SA-1 start-up's tests, and the
+// first and last test between the bytes of each block move. Each split run
+// (the interpreter finishing) ends as the straight interpreted run.
+TEST_F(reset_routine, a_yield_before_every_instruction_resumes_in_the_interpreter) {
+    static const sa1_test_image image = reset_image();
+    const std::vector<uint32_t> order = reset_run_order(image);
+    ASSERT_EQ(order.size(), 187u + 17 * 6);
+    // Resume points inside the routine, in order: the entry's test, then each
+    // instruction, a block move's address again for its first and last test
+    // between bytes.
+    std::vector<uint32_t> expected = {0x008000};
+    for (uint32_t at : order) {
+        expected.push_back(at);
+        for (const block_move& move : reset_moves)
+            if (at == move.address) expected.insert(expected.end(), 2, at);
+    }
     enter(0, false);
     const kit_snapshot start = kit_take();
     const kit_end_state straight = kit_run_interpreted(0x008000);
-    const std::pair<uint32_t, uint32_t> points[] = {
-        {0, 0x008000},   {1, 0x008000},   {2, 0x008019},   {3, 0x008019},     {257, 0x008024},
-        {298, 0x008039}, {299, 0x008039}, {8488, 0x0081D8}, {8489, 0x0081D8}, {65815, 0x0081FE}, {65816, 0x00820E},
-        {65817, 0x008212},
-    };
-    for (const auto& [k, where] : points) {
+    std::vector<uint32_t> seen;
+    uint32_t sa1_start_up_tests = 0;
+    bool forced = true;
+    for (uint32_t k = 0; forced; k++) {
         kit_restore(start);
-        bool forced = false;
         const kit_end_state split = bank00_run_with_yield(I_RESET_M0X0, 0x008000, k, 2, &forced);
-        EXPECT_TRUE(forced) << k;
-        EXPECT_EQ(split.resume, where) << k;
-        EXPECT_EQ(kit_compare(split, straight), "") << k;
+        if (!forced) break;
+        ASSERT_EQ(kit_compare(split, straight), "") << "yield at test " << k << " resuming at " << std::hex
+                                                     << split.resume;
+        ASSERT_EQ(recomp_stack.depth, 0) << k;
+        ASSERT_EQ(bank00_fault_counts(), "") << k;
+        if (split.resume >= 0x008239 && split.resume < 0x008294) {
+            sa1_start_up_tests++;
+            continue;
+        }
+        seen.push_back(split.resume);
+        // Past the first test between a move's bytes, on to its last.
+        for (const block_move& move : reset_moves) {
+            const size_t n = seen.size();
+            if (n >= 2 && seen[n - 1] == move.address && seen[n - 2] == move.address &&
+                (n < 3 || seen[n - 3] != move.address))
+                k += move.tests_between_bytes - 2;
+        }
     }
+    EXPECT_EQ(sa1_start_up_tests, 40u);
+    EXPECT_EQ(seen, expected);
+    kit_restore(start);
 }
 
 TEST_F(reset_routine, row_holds_the_two_planned_variants) {
