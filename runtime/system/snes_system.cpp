@@ -23,8 +23,8 @@ uint8_t interp_active = 0;
 dma_clock_hook_fn dma_clock_hook = nullptr;
 bus_write_log_hook_fn bus_write_log_hook = nullptr;
 
-uint64_t refresh_accum = 0;
 uint64_t refresh_last_clock = 0;
+uint64_t refresh_zero_clock = 0;
 
 namespace {
 
@@ -247,36 +247,45 @@ void snes_catch_up_apu(snes_system* sys) {
     if (sys->apu_debt < 0.0) sys->apu_debt = 0.0;
 }
 
+namespace {
+
+uint64_t refresh_accum() { return refresh_last_clock - refresh_zero_clock; }
+
+void refresh_state_put(uint64_t accum, uint64_t last) {
+    refresh_last_clock = last;
+    refresh_zero_clock = last - accum;
+}
+
+}  // namespace
+
 void master_clock_refresh_lines() {
     uint64_t now = main_cpu_context.master_clock;
     uint64_t last = refresh_last_clock;
+    uint64_t accum = refresh_accum();
     if (last == 0 || now < last) {
-        refresh_last_clock = now;
+        refresh_state_put(accum, now);
         return;
     }
-    refresh_accum += now - last;
-    uint64_t k = refresh_accum / snes_line_cycles;
+    accum += now - last;
+    uint64_t k = accum / snes_line_cycles;
     if (k > refresh_max_lines) {
-        refresh_accum = 0;  // a jump, not elapsed time: charge nothing
+        accum = 0;  // a jump, not elapsed time: charge nothing
     } else if (k >= 1) {
-        refresh_accum -= k * snes_line_cycles;
+        accum -= k * snes_line_cycles;
         main_cpu_context.master_clock += k * refresh_cycles_per_line;
         interp_apu_credit(&main_cpu_context, k * refresh_cycles_per_line);
     }
-    refresh_last_clock = main_cpu_context.master_clock;
+    refresh_state_put(accum, main_cpu_context.master_clock);
 }
 
-void master_clock_refresh_sync() { refresh_last_clock = main_cpu_context.master_clock; }
+void master_clock_refresh_sync() { refresh_state_put(refresh_accum(), main_cpu_context.master_clock); }
 
 void master_clock_refresh_state_get(uint64_t* accum, uint64_t* last) {
-    if (accum != nullptr) *accum = refresh_accum;
+    if (accum != nullptr) *accum = refresh_accum();
     if (last != nullptr) *last = refresh_last_clock;
 }
 
-void master_clock_refresh_state_set(uint64_t accum, uint64_t last) {
-    refresh_accum = accum;
-    refresh_last_clock = last;
-}
+void master_clock_refresh_state_set(uint64_t accum, uint64_t last) { refresh_state_put(accum, last); }
 
 void dma_clock_to_context(snes_system* sys, uint64_t cycles) {
     main_cpu_context.master_clock += cycles;

@@ -151,27 +151,27 @@ snes_cpu_regs* snes_cpu_regs_create();
 void snes_cpu_regs_init(snes_cpu_regs* regs);
 void snes_cpu_regs_serialize(snes_cpu_regs* regs, state_stream* s);
 
-// DRAM refresh charged on the CPU clock: 40 per 1,364 elapsed. Elapsed
-// cycles not yet charged and the CPU clock they were counted up to.
-extern uint64_t refresh_accum;
+// DRAM refresh charged on the CPU clock: 40 per 1,364 elapsed. The CPU
+// clock the elapsed cycles were counted up to, and the clock at which the
+// cycles not yet charged would have been none: they are last - zero, so
+// counting more of them is moving `last` alone.
 extern uint64_t refresh_last_clock;
+extern uint64_t refresh_zero_clock;
 // The whole accounting, for a clock that went back or reached a line.
 void master_clock_refresh_lines();
 // Generated code refreshes before every guest instruction, which mostly adds
 // a few cycles that do not make a line yet: true in that case, where a
-// refresh only moves the cycles into the accumulator. Changes nothing.
+// refresh only counts them. Changes nothing.
 inline bool master_clock_refresh_quiet() {
     const uint64_t now = main_cpu_context.master_clock;
     const uint64_t last = refresh_last_clock;
-    return last != 0 && now >= last && refresh_accum + (now - last) < snes_line_cycles;
+    return last != 0 && now >= last && now - refresh_zero_clock < snes_line_cycles;
 }
 inline void master_clock_refresh() {
-    if (!master_clock_refresh_quiet()) {
+    if (master_clock_refresh_quiet())
+        refresh_last_clock = main_cpu_context.master_clock;
+    else
         master_clock_refresh_lines();
-        return;
-    }
-    refresh_accum += main_cpu_context.master_clock - refresh_last_clock;
-    refresh_last_clock = main_cpu_context.master_clock;
 }
 void master_clock_refresh_sync();
 void master_clock_refresh_state_get(uint64_t* accum, uint64_t* last);
