@@ -39,6 +39,20 @@ protected:
         for (int i = 0; i < checks; i++) recomp_watchdog_check();
         return false;
     }
+
+    // Calls the body that spins at $00:8019 as the bridge does after a JSR;
+    // true when the watchdog jumped out of it, with its report in *err.
+    bool spin_until_the_watchdog(std::string* err) {
+        testing::internal::CaptureStderr();
+        volatile bool jumped = false;
+        if (setjmp(watchdog_jmpbuf) == 0) {
+            compiled_entry_call_value(ctx, 0x008019, 2);
+        } else {
+            jumped = true;
+        }
+        *err = testing::internal::GetCapturedStderr();
+        return jumped;
+    }
 };
 
 TEST_F(recomp_watchdog_test, a_frame_under_five_seconds_is_not_interrupted) {
@@ -84,15 +98,8 @@ TEST_F(recomp_watchdog_test, a_runaway_body_is_left_with_the_bridge_state_put_ba
     insn_accounting = 1;
     recomp_stack_push_raw(interp_activity_name(0x008000));
 
-    testing::internal::CaptureStderr();
-    volatile bool jumped = false;
-    if (setjmp(watchdog_jmpbuf) == 0) {
-        compiled_entry_call_value(ctx, 0x008019, 2);
-    } else {
-        jumped = true;
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(jumped);
+    std::string err;
+    ASSERT_TRUE(spin_until_the_watchdog(&err));
     EXPECT_NE(err.find("  [0] bank_00_8019_M1X1\n  [1] interp@$008000\n"), std::string::npos) << err;
     EXPECT_EQ(interp_activation_depth, 0);
     EXPECT_EQ(interp_sched_depth, 0);
@@ -114,15 +121,8 @@ TEST_F(recomp_watchdog_test, a_body_makes_the_wall_clock_test_at_its_ten_thousan
     fake_ms += 5100;
     guest_jsr_from(0x8000);
     const uint64_t cycles = ctx->cpu_cycles;
-    testing::internal::CaptureStderr();
-    volatile bool jumped = false;
-    if (setjmp(watchdog_jmpbuf) == 0) {
-        compiled_entry_call_value(ctx, 0x008019, 2);
-    } else {
-        jumped = true;
-    }
-    const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(jumped);
+    std::string err;
+    ASSERT_TRUE(spin_until_the_watchdog(&err));
     // Each guard before it let its BRA charge 3 cycles.
     EXPECT_EQ(ctx->cpu_cycles - cycles, 9999u * 3);
     EXPECT_NE(err.find("WatchdogCheck calls: 10000"), std::string::npos) << err;
