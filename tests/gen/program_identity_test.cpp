@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/coverage/coverage_machine_hooks.h"
+#include "runtime/hooks/coverage_hooks.h"
 #include "runtime/recomp/compiled_entry.h"
 #include "runtime/recomp/program_module.h"
 #include "runtime/system/hash.h"
@@ -85,14 +87,19 @@ TEST(program_identity, the_module_carries_the_digests_of_the_tree_it_was_built_f
 class program_identity_coverage : public coverage_test {
 protected:
     program_module_registry saved_modules{};
+    const coverage_hooks* saved_hooks = nullptr;
     void SetUp() override {
         coverage_test::SetUp();
         saved_modules = program_modules;
         program_modules = program_module_registry{};
+        // The machine reaches the capture through the hooks the host installs at start-up.
+        saved_hooks = machine_coverage;
+        coverage_install_machine_hooks();
     }
     void TearDown() override {
         compiled_entry_unbind();
         program_modules = saved_modules;
+        machine_coverage = saved_hooks;
         coverage_test::TearDown();
     }
 };
