@@ -45,7 +45,7 @@ inline bool rom_map_site_known(uint32_t address, uint32_t rom_offset, uint32_t l
     if (rom_map_pages_system != snes_sys || rom_map_page_start[site >> 12] != first + 1) return false;
     if (in_page + length - 1 <= 0x0FFF) return true;
     // The last bytes lie on the next page of the same bank.
-    const uint32_t next = (site >> 12 & 0xFF0) | ((site >> 12) + 1 & 0x00F);
+    const uint32_t next = ((site >> 12) & 0xFF0) | (((site >> 12) + 1) & 0x00F);
     return rom_map_page_start[next] == first + 0x1001;
 }
 
