@@ -10,6 +10,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # a fresh clone elsewhere).
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# A cold build asks no extra preprocessor run of ccache: the compiler's own
+# dependency lists give it the headers.
+export CCACHE_DEPEND=${CCACHE_DEPEND:-true}
+# The test programs use a precompiled header: ccache reuses results built
+# with one only when told to ignore the header's timestamps and __TIME__.
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "$@"
 elif [ $# -gt 0 ]; then

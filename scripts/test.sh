@@ -29,7 +29,14 @@ logs=$(mktemp -d)
 failed=0
 pids=()
 names=()
+# The longest programs start first, so that the last ones to finish are short.
+slow_first=(test_gen test_reliability test_persist test_launcher test_gl test_runtime)
+programs=()
+for name in "${slow_first[@]}"; do programs+=("$root/build-sanitize/tests/$name"); done
 for program in "$root"/build-sanitize/tests/test_*; do
+  [[ " ${slow_first[*]} " == *" $(basename "$program") "* ]] || programs+=("$program")
+done
+for program in "${programs[@]}"; do
   [ -x "$program" ] || continue
   name=$(basename "$program")
   ( cd "$root/build-sanitize/tests" &&
