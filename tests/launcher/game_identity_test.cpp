@@ -11,11 +11,10 @@
 #include "launcher/core/launcher_text.h"
 #include "runtime/system/hash.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/string_bytes.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-const uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 std::string payload(size_t size) {
     std::string out(size, '\0');

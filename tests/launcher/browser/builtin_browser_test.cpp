@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/pickers/completion_record.h"
 #include "tests/launcher/pickers/fake_dialogs.h"
 #include "tests/support/imgui_page_driver.h"
 #include "tests/support/temp_working_folder.h"
@@ -31,19 +32,8 @@ struct browser_test : ::testing::Test {
     void folder(const std::string& relative) { fs::create_directories(root + "/" + relative); }
 };
 
-struct completion_record {
-    int calls = 0;
-    std::optional<std::string> path;
-    picker_completion fn() {
-        return [this](const char* p) {
-            ++calls;
-            path = p ? std::optional<std::string>(p) : std::nullopt;
-        };
-    }
-};
-
-picker_request request(int mode, const std::string& start, completion_record* record,
-                       std::vector<std::string> patterns = {}) {
+picker_request browser_request(int mode, const std::string& start, completion_record* record,
+                               std::vector<std::string> patterns = {}) {
     picker_request r;
     r.mode = mode;
     r.start_folder = start;
@@ -52,7 +42,7 @@ picker_request request(int mode, const std::string& start, completion_record* re
     return r;
 }
 
-std::vector<std::string> names(const std::vector<builtin_picker_entry>& entries) {
+std::vector<std::string> entry_names(const std::vector<builtin_picker_entry>& entries) {
     std::vector<std::string> out;
     for (const auto& e : entries) out.push_back((e.is_folder ? "/" : "") + fs::path(e.path).filename().string());
     return out;
@@ -61,7 +51,7 @@ std::vector<std::string> names(const std::vector<builtin_picker_entry>& entries)
 TEST_F(browser_test, StartFileIsPreselectedInItsFolder) {
     touch("games/Game.sfc");
     for (int mode : {picker_mode_open, picker_mode_save, picker_mode_folder}) {
-        builtin_picker_open(nullptr, request(mode, root + "/games/Game.sfc", nullptr));
+        builtin_picker_open(nullptr, browser_request(mode, root + "/games/Game.sfc", nullptr));
         EXPECT_EQ(std::string(builtin_picker.folder), root + "/games") << mode;
         EXPECT_EQ(std::string(builtin_picker.file), mode == picker_mode_folder ? "" : root + "/games/Game.sfc")
             << mode;
@@ -82,7 +72,7 @@ TEST_F(browser_test, StartFolderRules) {
     {
         temp_working_folder here("browser_cwd");
         EXPECT_EQ(picker_start_folder(model.get(), ""), fs::current_path().string()) << "nothing set: current folder";
-        builtin_picker_open(model.get(), request(picker_mode_open, root + "/missing", nullptr));
+        builtin_picker_open(model.get(), browser_request(picker_mode_open, root + "/missing", nullptr));
         EXPECT_EQ(std::string(builtin_picker.folder), fs::current_path().string());
     }
     vars.set("HOME", root + "/home");
@@ -92,7 +82,7 @@ TEST_F(browser_test, StartFolderRules) {
     std::snprintf(model->file_path, sizeof model->file_path, "%s/game/rom.sfc", root.c_str());
     EXPECT_EQ(picker_start_folder(model.get(), ""), root + "/game/rom.sfc");
     EXPECT_EQ(picker_start_folder(model.get(), root + "/home"), root + "/home");
-    builtin_picker_open(model.get(), request(picker_mode_open, "", nullptr));
+    builtin_picker_open(model.get(), browser_request(picker_mode_open, "", nullptr));
     EXPECT_EQ(std::string(builtin_picker.file), root + "/game/rom.sfc") << "the selected game is preselected";
 }
 
@@ -104,11 +94,11 @@ TEST_F(browser_test, FoldersFirstCaseInsensitiveAndFiltered) {
     folder("zeta");
     folder("Beta");
     std::vector<builtin_picker_entry> entries;
-    builtin_picker_open(nullptr, request(picker_mode_open, root, nullptr, {"*.SFC", "*.tar.gz"}));
+    builtin_picker_open(nullptr, browser_request(picker_mode_open, root, nullptr, {"*.SFC", "*.tar.gz"}));
     ASSERT_TRUE(builtin_picker_list(root, picker_mode_open, &entries));
-    EXPECT_EQ(names(entries), (std::vector<std::string>{"/Beta", "/zeta", "A.sfc", "Archive.TAR.GZ", "b.sfc"}));
+    EXPECT_EQ(entry_names(entries), (std::vector<std::string>{"/Beta", "/zeta", "A.sfc", "Archive.TAR.GZ", "b.sfc"}));
     ASSERT_TRUE(builtin_picker_list(root, picker_mode_folder, &entries));
-    EXPECT_EQ(names(entries), (std::vector<std::string>{"/Beta", "/zeta"}));
+    EXPECT_EQ(entry_names(entries), (std::vector<std::string>{"/Beta", "/zeta"}));
     EXPECT_FALSE(builtin_picker_list(root + "/none", picker_mode_open, &entries));
 }
 
@@ -120,11 +110,11 @@ TEST_F(browser_test, BrokenLinksAndOddNamesDoNotEndTheListing) {
     ASSERT_EQ(symlink((root + "/gone").c_str(), (root + "/m-broken").c_str()), 0);
     std::vector<builtin_picker_entry> entries;
     ASSERT_TRUE(builtin_picker_list(root, picker_mode_open, &entries));
-    EXPECT_EQ(names(entries), (std::vector<std::string>{"a.sfc", "z.sfc", "\xff\xfe name.sfc"}));
+    EXPECT_EQ(entry_names(entries), (std::vector<std::string>{"a.sfc", "z.sfc", "\xff\xfe name.sfc"}));
 
     imgui_page_driver ui;
     completion_record record;
-    builtin_picker_open(nullptr, request(picker_mode_open, root, &record));
+    builtin_picker_open(nullptr, browser_request(picker_mode_open, root, &record));
     auto draw = [&] { draw_builtin_browser(&ui.theme, false); };
     ui.frames(2, draw);
     ASSERT_TRUE(ui.click(("\xff\xfe name.sfc##" + odd).c_str(), draw, "##builtin_picker_entries"));
@@ -138,7 +128,7 @@ TEST_F(browser_test, UnreadableFolderShowsTheError) {
     folder("locked");
     chmod((root + "/locked").c_str(), 0);
     imgui_page_driver ui;
-    builtin_picker_open(nullptr, request(picker_mode_open, root, nullptr));
+    builtin_picker_open(nullptr, browser_request(picker_mode_open, root, nullptr));
     auto draw = [&] { draw_builtin_browser(&ui.theme, false); };
     ui.frames(2, draw);
     ui.click(("[Folder] locked##" + root + "/locked").c_str(), draw, "##builtin_picker_entries");
@@ -152,7 +142,7 @@ TEST_F(browser_test, FolderModeShowsNoFilesAndUsesTheFolder) {
     touch("sub/file.txt");
     imgui_page_driver ui;
     completion_record record;
-    builtin_picker_open(nullptr, request(picker_mode_folder, root, &record));
+    builtin_picker_open(nullptr, browser_request(picker_mode_folder, root, &record));
     auto draw = [&] { draw_builtin_browser(&ui.theme, false); };
     ui.frames(2, draw);
     EXPECT_TRUE(ui.shows("[Folder] sub"));
@@ -168,7 +158,7 @@ TEST_F(browser_test, SaveOverExistingTakesTwoPressesAndAnEditRearms) {
     touch("slot.srm");
     imgui_page_driver ui;
     completion_record record;
-    builtin_picker_open(nullptr, request(picker_mode_save, root + "/slot.srm", &record));
+    builtin_picker_open(nullptr, browser_request(picker_mode_save, root + "/slot.srm", &record));
     auto draw = [&] { draw_builtin_browser(&ui.theme, false); };
     ui.frames(2, draw);
     EXPECT_TRUE(ui.shows("Save here"));
@@ -196,7 +186,7 @@ TEST_F(browser_test, SaveOverExistingTakesTwoPressesAndAnEditRearms) {
 TEST_F(browser_test, SaveRefusals) {
     imgui_page_driver ui;
     completion_record record;
-    builtin_picker_open(nullptr, request(picker_mode_save, root, &record));
+    builtin_picker_open(nullptr, browser_request(picker_mode_save, root, &record));
     auto draw = [&] { draw_builtin_browser(&ui.theme, false); };
     ui.frames(2, draw);
     const struct {
@@ -219,7 +209,7 @@ TEST_F(browser_test, OpenNeedsAnExistingMatchingFile) {
     touch("notes.txt");
     imgui_page_driver ui;
     completion_record record;
-    picker_request r = request(picker_mode_open, root + "/notes.txt", &record, {"*.sfc"});
+    picker_request r = browser_request(picker_mode_open, root + "/notes.txt", &record, {"*.sfc"});
     r.description = "SNES ROMs";
     builtin_picker_open(nullptr, std::move(r));
     auto draw = [&] { draw_builtin_browser(&ui.theme, false); };
@@ -237,7 +227,7 @@ TEST_F(browser_test, OpenNeedsAnExistingMatchingFile) {
 TEST_F(browser_test, TypedMissingFolderErrsAndListsNothing) {
     touch("a.sfc");
     imgui_page_driver ui;
-    builtin_picker_open(nullptr, request(picker_mode_open, root, nullptr));
+    builtin_picker_open(nullptr, browser_request(picker_mode_open, root, nullptr));
     auto draw = [&] { draw_builtin_browser(&ui.theme, false); };
     ui.frames(2, draw);
     EXPECT_TRUE(ui.shows("a.sfc"));
@@ -258,7 +248,7 @@ TEST_F(browser_test, TypedMissingFolderErrsAndListsNothing) {
 TEST_F(browser_test, UpGoesToTheParent) {
     folder("deep/er");
     imgui_page_driver ui;
-    builtin_picker_open(nullptr, request(picker_mode_folder, root + "/deep/er", nullptr));
+    builtin_picker_open(nullptr, browser_request(picker_mode_folder, root + "/deep/er", nullptr));
     auto draw = [&] { draw_builtin_browser(&ui.theme, false); };
     ui.frames(2, draw);
     ui.click("Up", draw);
@@ -267,13 +257,13 @@ TEST_F(browser_test, UpGoesToTheParent) {
 
 TEST_F(browser_test, StateIsResetBeforeTheCompletion) {
     bool reset_seen = false;
-    picker_request r = request(picker_mode_save, root, nullptr, {"*.srm"});
+    picker_request r = browser_request(picker_mode_save, root, nullptr, {"*.srm"});
     r.title = "Export";
     r.completion = [&](const char*) {
         reset_seen = !builtin_picker.open && std::string(builtin_picker.title) == "Select file" &&
                      builtin_picker.patterns.empty() && !builtin_picker.completion;
         // A completion may open the next request at once.
-        builtin_picker_open(nullptr, request(picker_mode_open, root, nullptr));
+        builtin_picker_open(nullptr, browser_request(picker_mode_open, root, nullptr));
     };
     builtin_picker_open(nullptr, std::move(r));
     builtin_picker_finish("/x");
@@ -283,8 +273,8 @@ TEST_F(browser_test, StateIsResetBeforeTheCompletion) {
 
 TEST_F(browser_test, NewRequestReplacesTheOldWithoutCallingIt) {
     completion_record first, second;
-    builtin_picker_open(nullptr, request(picker_mode_open, root, &first));
-    builtin_picker_open(nullptr, request(picker_mode_folder, root, &second));
+    builtin_picker_open(nullptr, browser_request(picker_mode_open, root, &first));
+    builtin_picker_open(nullptr, browser_request(picker_mode_folder, root, &second));
     builtin_picker_finish(nullptr);
     EXPECT_EQ(first.calls, 0);
     EXPECT_EQ(second.calls, 1);
@@ -298,12 +288,12 @@ TEST_F(browser_test, ModalOpensWhileNotInlineAndClosesOnCancel) {
         draw_builtin_picker_modal(&ui.theme);
         popup_open = ImGui::IsPopupOpen("##builtin_picker_modal");
     };
-    picker_request inline_request = request(picker_mode_open, root, &record);
+    picker_request inline_request = browser_request(picker_mode_open, root, &record);
     inline_request.is_inline = true;
     builtin_picker_open(nullptr, std::move(inline_request));
     ui.frame(draw);
     EXPECT_FALSE(ui.shows("Built-in browser")) << "an inline browser is the page's to draw";
-    builtin_picker_open(nullptr, request(picker_mode_open, root, &record));
+    builtin_picker_open(nullptr, browser_request(picker_mode_open, root, &record));
     ui.frames(2, draw);
     EXPECT_TRUE(ui.shows("Built-in browser (no desktop file-picker service required)")) << ui.texts;
     EXPECT_TRUE(popup_open);

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/profile_lookup.h"
 #include "tests/support/json_check.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/test_paths.h"
@@ -297,12 +298,6 @@ TEST_F(LastSelection, DiscSetsJoinTheirPathsAndTellTheHost) {
     EXPECT_EQ(read_test_file("disc.cfg"), d1 + "\n");
 }
 
-const system_profile* profile_with_id(const char* id) {
-    for (const system_profile* profile : system_profiles_all)
-        if (std::strcmp(profile->id, id) == 0) return profile;
-    return nullptr;
-}
-
 struct rom_cfg_case {
     const char* name;
     void (*setup)(launcher_model* model);
@@ -315,7 +310,7 @@ const rom_cfg_case rom_cfg_cases[] = {
     {"a selected file of a game without expectations", [](launcher_model*) {}, true},
     {"jobs exist", [](launcher_model* m) { m->jobs_present = 1; }, false},
     {"two discs", [](launcher_model* m) { m->disc_count = 2; }, false},
-    {"a disc system", [](launcher_model* m) { m->profile = profile_with_id("psx"); }, false},
+    {"a disc system", [](launcher_model* m) { m->profile = profile_by_id("psx"); }, false},
     {"nothing selected", [](launcher_model* m) { m->file_selected = 0; }, false},
     {"the file is gone", [](launcher_model* m) { std::strcpy(m->file_path, "gone.sfc"); }, false},
     {"a CRC to match, not verified", [](launcher_model* m) { m->has_expected_crc32 = 1; }, false},

@@ -83,3 +83,5 @@ TEST(EmojiRasterizer, WithoutTheFontNothingIsDrawn) {
 }
 
 }  // namespace
+
+#undef REQUIRE_EMOJI_FONT

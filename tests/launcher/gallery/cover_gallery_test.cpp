@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> names(const std::vector<std::string>& paths) {
+std::vector<std::string> file_names(const std::vector<std::string>& paths) {
     std::vector<std::string> out;
     for (const auto& p : paths) out.push_back(fs::path(p).filename().string());
     return out;
@@ -51,7 +51,7 @@ TEST(CoverGallery, ListingOrderAndSkips) {
     ASSERT_EQ(symlink((dir + "/Front.JPG").c_str(), (dir + "/link_front.png").c_str()), 0);
     // A sparse 40 MiB picture: never read, left out by its size.
     ASSERT_EQ(truncate((write_test_file(dir + "/huge_front.png", ""), (dir + "/huge_front.png").c_str()), 40 << 20), 0);
-    EXPECT_EQ(names(list_cover_images(art, "SLUS-1")),
+    EXPECT_EQ(file_names(list_cover_images(art, "SLUS-1")),
               (std::vector<std::string>{"Front.JPG", "zz_back.png", "disc1.png", "a_other.png", "art.tga",
                                         "cover.jpeg"}));
     EXPECT_TRUE(list_cover_images(art, "../" + fs::path(art).filename().string()).empty());

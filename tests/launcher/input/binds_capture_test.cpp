@@ -17,30 +17,20 @@
 #include "launcher/input/store/pad_layouts.h"
 #include "launcher/input/store/pad_store.h"
 #include "launcher/shell/pads/launcher_pads.h"
+#include "tests/launcher/input/fake_pads.h"
 #include "tests/launcher/input/program_folder.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/profile_lookup.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
-const system_profile* profile_by_id(const char* id) {
-    for (const system_profile* p : system_profiles_all)
-        if (std::strcmp(p->id, id) == 0) return p;
-    return nullptr;
-}
-
-// Two fake pads: instance 7 ("guid7") and 9 ("guid9").
+// The two fake pads, holding the buttons and idle as the test sets.
 uint32_t fake_held;
 bool fake_idle = true;
-int fake_list(binds_pad* pads, int max) {
-    const binds_pad all[2] = {{7, "guid7", "Pad Seven"}, {9, "guid9", "Pad Nine"}};
-    int n = max < 2 ? max : 2;
-    for (int i = 0; i < n; i++) pads[i] = all[i];
-    return n;
-}
 uint32_t fake_buttons(int32_t) { return fake_held; }
 bool fake_is_idle(int32_t) { return fake_idle; }
-const binds_pad_source fake_source = {fake_list, fake_buttons, fake_is_idle};
+const binds_pad_source steered_pad_source = {list_two_fake_pads, fake_buttons, fake_is_idle};
 
 SDL_Event key(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod = 0, bool repeat = false) {
     SDL_Event e{};
@@ -78,7 +68,7 @@ protected:
     void SetUp() override {
         dir = std::filesystem::canonical(test_temp_dir("capture")).string();
         snes_keybinds_use_folder(dir.c_str());
-        binds_set_pad_source(&fake_source);
+        binds_set_pad_source(&steered_pad_source);
         padstore_pool_reset();
         psx_keybinds_unload();
         gb_keys_unload();

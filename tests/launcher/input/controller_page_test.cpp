@@ -22,35 +22,26 @@
 #include "launcher/shell/frame/frame_loop.h"
 #include "launcher/netplay/provider/netplay_provider.h"
 #include "mods/provider/mod_provider.h"
+#include "tests/launcher/input/fake_pads.h"
 #include "tests/launcher/input/program_folder.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/profile_lookup.h"
 #include "tests/support/imgui_page_driver.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
-const system_profile* profile_by_id(const char* id) {
-    for (const system_profile* p : system_profiles_all)
-        if (std::strcmp(p->id, id) == 0) return p;
-    return nullptr;
-}
-
-int fake_list(binds_pad* pads, int max) {
-    const binds_pad all[2] = {{7, "guid7", "Pad Seven"}, {9, "guid9", "Pad Nine"}};
-    int n = max < 2 ? max : 2;
-    for (int i = 0; i < n; i++) pads[i] = all[i];
-    return n;
-}
+// The two fake pads, idle with no button held.
 uint32_t no_buttons(int32_t) { return 0; }
 bool always_idle(int32_t) { return true; }
-const binds_pad_source fake_source = {fake_list, no_buttons, always_idle};
+const binds_pad_source idle_pad_source = {list_two_fake_pads, no_buttons, always_idle};
 
 class ControllerPage : public testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::canonical(test_temp_dir("controller_page")).string();
         snes_keybinds_use_folder(dir.c_str());
-        binds_set_pad_source(&fake_source);
+        binds_set_pad_source(&idle_pad_source);
         binds_auto_map_reset();
         padstore_pool_reset();
         psx_keybinds_unload();
@@ -187,8 +178,8 @@ TEST_F(ControllerPage, psx_key_table_shows_both_slots_and_duplicates) {
     EXPECT_EQ(warn_vertices(driver) - before, 2 * 4);  // both "X" glyph quads
 }
 
-int32_t camera_feature_count(void*) { return 1; }
-int32_t camera_feature_get(void*, int32_t, mod_feature_info* out) {
+int32_t nameless_camera_feature_count(void*) { return 1; }
+int32_t nameless_camera_feature_get(void*, int32_t, mod_feature_info* out) {
     out->enabled = 1;
     out->camera_controls = 1;
     return 1;
@@ -196,8 +187,8 @@ int32_t camera_feature_get(void*, int32_t, mod_feature_info* out) {
 
 TEST_F(ControllerPage, nes_camera_table_with_a_camera_feature) {
     mod_provider provider{};
-    provider.provider_feature_count = camera_feature_count;
-    provider.provider_feature_get = camera_feature_get;
+    provider.provider_feature_count = nameless_camera_feature_count;
+    provider.provider_feature_get = nameless_camera_feature_get;
     model->mods = &provider;
     use("nes");
     driver.frames(3, [&] { page(); });
@@ -219,7 +210,7 @@ int gyro_of_seven(int32_t instance, float* reading) {
 }
 
 TEST_F(ControllerPage, motion_block_names_the_sensor_pad) {
-    const binds_pad_source gyro_source = {fake_list, no_buttons, always_idle, gyro_of_seven};
+    const binds_pad_source gyro_source = {list_two_fake_pads, no_buttons, always_idle, gyro_of_seven};
     binds_set_pad_source(&gyro_source);
     use("snes");
     model->gyro_feature = 1;
@@ -245,7 +236,7 @@ TEST_F(ControllerPage, home_section_tabs_only_with_more_players) {
 }
 
 int plugged_in = 0;  // how many of the two pads the counted source lists
-int counted_list(binds_pad* pads, int max) { return fake_list(pads, plugged_in < max ? plugged_in : max); }
+int counted_list(binds_pad* pads, int max) { return list_two_fake_pads(pads, plugged_in < max ? plugged_in : max); }
 const binds_pad_source counted_source = {counted_list, no_buttons, always_idle, nullptr};
 
 // The card says "connected" only while the player's device is there: the

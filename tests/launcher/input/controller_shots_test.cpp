@@ -18,8 +18,8 @@
 
 namespace {
 
-int32_t camera_feature_count(void*) { return 1; }
-int32_t camera_feature_get(void*, int32_t, mod_feature_info* out) {
+int32_t voxel_camera_feature_count(void*) { return 1; }
+int32_t voxel_camera_feature_get(void*, int32_t, mod_feature_info* out) {
     std::strcpy(out->name, "Voxel 3D");
     out->enabled = 1;
     out->camera_controls = 1;
@@ -58,8 +58,8 @@ TEST(ControllerShots, pages_are_drawn_by_the_real_window) {
         auto settings = std::make_unique<launcher_settings>();
         auto config = std::make_unique<launcher_config>();
         mod_provider provider{};
-        provider.provider_feature_count = camera_feature_count;
-        provider.provider_feature_get = camera_feature_get;
+        provider.provider_feature_count = voxel_camera_feature_count;
+        provider.provider_feature_get = voxel_camera_feature_get;
         config->title = "Test Game";
         config->console_name = c.console;
         config->config_ini_path = config_path.c_str();

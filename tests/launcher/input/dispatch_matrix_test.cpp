@@ -23,17 +23,12 @@
 #include "launcher/input/store/pad_store.h"
 #include "tests/launcher/input/program_folder.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/profile_lookup.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const system_profile* profile_by_id(const char* id) {
-    for (const system_profile* p : system_profiles_all)
-        if (std::strcmp(p->id, id) == 0) return p;
-    return nullptr;
-}
 
 std::map<std::string, std::string> snapshot(const std::string& dir) {
     std::map<std::string, std::string> files;

@@ -13,15 +13,10 @@
 #include "launcher/input/store/pad_layouts.h"
 #include "launcher/input/store/pad_store.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/profile_lookup.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-const system_profile* profile_by_id(const char* id) {
-    for (const system_profile* p : system_profiles_all)
-        if (std::strcmp(p->id, id) == 0) return p;
-    return nullptr;
-}
 
 const char cfg_header[] =
     "# Glimmerstone input bindings - managed by the launcher's\n"

@@ -15,15 +15,10 @@
 #include "launcher/input/store/pad_store.h"
 #include "platform/files/file_replace.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/profile_lookup.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-const system_profile* profile_by_id(const char* id) {
-    for (const system_profile* p : system_profiles_all)
-        if (std::strcmp(p->id, id) == 0) return p;
-    return nullptr;
-}
 
 std::string default_player(int n) {
     return "[player" + std::to_string(n) +

@@ -11,17 +11,12 @@
 #include "launcher/core/media/removable_media.h"
 #include "platform/files/file_replace.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/profile_lookup.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const system_profile* profile_with_id(const char* id) {
-    for (const system_profile* profile : system_profiles_all)
-        if (std::strcmp(profile->id, id) == 0) return profile;
-    return nullptr;
-}
 
 // The card format written out independently: frame by frame.
 std::vector<uint8_t> expected_blank_card() {
@@ -123,7 +118,7 @@ TEST_F(Media, MemoryCardBlocksAndProbes) {
     EXPECT_EQ(launcher_memcard_blocks(model.get(), 0), 37);
     EXPECT_EQ(launcher_memcard_blocks(model.get(), 1), 9);
     EXPECT_EQ(launcher_memcard_blocks(model.get(), 2), 0);
-    system_profile profile = *profile_with_id("psx");
+    system_profile profile = *profile_by_id("psx");
     profile.memcard_probe_fn = profile_probe_says_real;
     model->profile = &profile;
     EXPECT_EQ(launcher_memcard_blocks(model.get(), 0), 37);
@@ -173,9 +168,9 @@ const count_case count_cases[] = {
 };
 
 TEST_F(Media, PlayerAndSlotCounts) {
-    ASSERT_TRUE(profile_with_id("n64")->pak_beyond_limit);
+    ASSERT_TRUE(profile_by_id("n64")->pak_beyond_limit);
     for (const count_case& c : count_cases) {
-        model->profile = profile_with_id(c.profile);
+        model->profile = profile_by_id(c.profile);
         model->player_count = c.players;
         model->settings.psx_multitap = c.multitap;
         model->pak_slot_limit = c.slot_limit;

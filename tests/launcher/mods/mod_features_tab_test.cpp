@@ -13,7 +13,7 @@ namespace {
 using ModsFeatures = mods_page_test;
 
 // The texts of the drawn runs that name one of the features, in order.
-std::vector<std::string> feature_rows(const imgui_page_driver& driver, const std::vector<std::string>& names) {
+std::vector<std::string> features_tab_rows(const imgui_page_driver& driver, const std::vector<std::string>& names) {
     std::vector<std::string> rows;
     for (const auto& run : driver.runs)
         for (const auto& name : names)
@@ -31,7 +31,7 @@ TEST_F(ModsFeatures, GroupsSortedAndSelectionMovesToTheFirstShownEntry) {
     EXPECT_EQ(model->mods_selected_feature, 0);
     EXPECT_TRUE(driver.shows("General"));
     EXPECT_TRUE(driver.shows("Interface"));
-    EXPECT_EQ(feature_rows(driver, {"Clock", "Widescreen", "Sharp pixels", "Tidy menus"}),
+    EXPECT_EQ(features_tab_rows(driver, {"Clock", "Widescreen", "Sharp pixels", "Tidy menus"}),
               (std::vector<std::string>{"Tidy menus", "Clock", "Sharp pixels", "Widescreen", "Clock"}))
         << "General first, then Interface, Video; then the selected one's detail";
 

@@ -13,11 +13,11 @@
 
 namespace {
 
-struct settings_fixture {
+struct netplay_settings_fixture {
     temp_working_folder folder{"netplay_settings"};
     std::unique_ptr<launcher_model> model = make_test_model();
     fake_netplay_provider np;
-    settings_fixture() {
+    netplay_settings_fixture() {
         model->netplay = &np.table;
         model->netplay_on = 1;
         netplay_page_state& page = model->netplay_page;
@@ -34,7 +34,7 @@ struct settings_fixture {
 
 TEST(NetplaySettingsFile, ReadsValuesWithEitherLineEndAndSkipsEmptyOnes) {
     for (const char* eol : {"\n", "\r\n"}) {
-        settings_fixture f;
+        netplay_settings_fixture f;
         f.file(std::string("lobby_url=wss://a.example") + eol + "preferred_ip=" + eol + "noise" + eol +
                "other=1" + eol + "preferred_port=7790" + eol);
         netplay_settings_read(f.model.get());
@@ -48,7 +48,7 @@ TEST(NetplaySettingsFile, ReadsValuesWithEitherLineEndAndSkipsEmptyOnes) {
 }
 
 TEST(NetplaySettingsFile, TheTailOfAnOverlongLineIsNotASetting) {
-    settings_fixture f;
+    netplay_settings_fixture f;
     f.file("lobby_url=wss://" + std::string(400, 'a') + "preferred_port=1\npreferred_ip=10.0.0.5\n");
     netplay_settings_read(f.model.get());
     const netplay_page_state& page = f.model->netplay_page;
@@ -58,7 +58,7 @@ TEST(NetplaySettingsFile, TheTailOfAnOverlongLineIsNotASetting) {
 }
 
 TEST(NetplaySettingsFile, ValuesReadAsTheyAreWrittenBack) {
-    settings_fixture f;
+    netplay_settings_fixture f;
     f.file(std::string("preferred_ip= 10.0.0.\x17 \nlobby_url=wss://a\x01.example\n"));
     netplay_settings_read(f.model.get());
     EXPECT_STREQ(f.model->netplay_page.preferred_ip, " 10.0.0. ") << "control bytes dropped, as the writer drops them";
@@ -66,14 +66,14 @@ TEST(NetplaySettingsFile, ValuesReadAsTheyAreWrittenBack) {
 }
 
 TEST(NetplaySettingsFile, MissingFileChangesNothing) {
-    settings_fixture f;
+    netplay_settings_fixture f;
     netplay_settings_read(f.model.get());
     EXPECT_STREQ(f.model->netplay_page.preferred_port, "7777");
     EXPECT_EQ(f.np.count("np_set_lobby_server_url"), 0);
 }
 
 TEST(NetplaySettingsFile, WritesThreeLinesAndCreatesTheFolder) {
-    settings_fixture f;
+    netplay_settings_fixture f;
     netplay_page_state& page = f.model->netplay_page;
     std::strcpy(page.lobby_url_edit, "wss://b.example\npreferred_ip=6.6.6.6");
     std::strcpy(page.preferred_ip, "10.0.0.5");
@@ -90,7 +90,7 @@ TEST(NetplaySettingsFile, WritesThreeLinesAndCreatesTheFolder) {
 TEST(NetplaySettingsFile, EveryFailedReplaceStepKeepsTheOldFile) {
     for (int step = platform_replace_step_create_temp; step <= platform_replace_step_rename; ++step) {
         if (step == platform_replace_step_backup) continue;  // no backup is kept
-        settings_fixture f;
+        netplay_settings_fixture f;
         f.file("lobby_url=old\n");
         std::strcpy(f.model->netplay_page.lobby_url_edit, "new");
         platform_replace_file_fail_at(step);
@@ -104,7 +104,7 @@ TEST(NetplaySettingsFile, EveryFailedReplaceStepKeepsTheOldFile) {
 }
 
 TEST(NetplaySettingsFile, InterfacesAreListedOnceAndTheSavedAddressChosen) {
-    settings_fixture f;
+    netplay_settings_fixture f;
     netplay_page_state& page = f.model->netplay_page;
     f.np.interfaces = {{"10.0.0.5", "eth0"}, {"10.0.0.5", "dup"}, {"", "empty"}, {"192.168.1.4", "wlan0"}};
     std::strcpy(page.advertised_ip, "192.168.1.4");
@@ -132,7 +132,7 @@ TEST(NetplaySettingsFile, InterfacesAreListedOnceAndTheSavedAddressChosen) {
 TEST(NetplaySettingsFile, InterfaceTextsEndAtTheirOwnField) {
     // An address that fills its field without a terminator ends there: it
     // neither runs on into the label nor past the record.
-    settings_fixture f;
+    netplay_settings_fixture f;
     netplay_lan_address a{};
     a.address[0] = '9';
     std::memset(a.address + 1, 0x01, sizeof a.address - 1);  // control bytes, dropped when cleaned

@@ -10,15 +10,10 @@
 #include "launcher/input/binds_paths.h"
 #include "launcher/input/consoles/nes_bindings.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/profile_lookup.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-const system_profile* profile_named(const char* id) {
-    for (const system_profile* p : system_profiles_all)
-        if (std::strcmp(p->id, id) == 0) return p;
-    return nullptr;
-}
 
 TEST(PlayerInput, DeviceAndItsLabel) {
     auto m = make_test_model();
@@ -59,7 +54,7 @@ TEST(PlayerInput, PadTypesAndBindingCounts) {
     auto m = make_test_model();
     m->pad_variant_feature = 1;
     m->pad_variant_choice = 1;
-    m->profile = profile_named("psx");  // no variant list: 1 analog, 2 digital
+    m->profile = profile_by_id("psx");  // no variant list: 1 analog, 2 digital
     launcher_set_player_device(m.get(), 0, 1, 0, nullptr, nullptr);
     EXPECT_EQ(m->settings.pad_variant_ids[0], 2) << "keyboard players are digital";
     launcher_set_player_device(m.get(), 0, 2, 0, nullptr, nullptr);
@@ -72,7 +67,7 @@ TEST(PlayerInput, PadTypesAndBindingCounts) {
     launcher_set_pad_type(m.get(), 1, 1);
     EXPECT_EQ(m->settings.pad_variant_ids[1], 2) << "a keyboard player accepts only digital";
 
-    m->profile = profile_named("genesis");  // 3-Button (0, 8 inputs), 6-Button (1, 12 inputs)
+    m->profile = profile_by_id("genesis");  // 3-Button (0, 8 inputs), 6-Button (1, 12 inputs)
     launcher_set_pad_type(m.get(), 0, 1);
     EXPECT_EQ(m->settings.pad_variant_ids[0], 1);
     EXPECT_EQ(launcher_binding_count(m.get(), 0), 12);
@@ -225,7 +220,7 @@ TEST(BindingCapture, MapAllOrderOnThePlayStation) {
     auto m = make_test_model();
     launcher_capture_all(m.get());
     EXPECT_EQ(m->capture_all, 0) << "PlayStation only";
-    m->profile = profile_named("psx");
+    m->profile = profile_by_id("psx");
     ASSERT_GE(m->profile->button_count, 24);
     launcher_capture_all(m.get());
     std::vector<int> order;

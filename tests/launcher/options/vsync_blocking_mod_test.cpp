@@ -17,8 +17,8 @@ struct fake_feature {
 };
 std::vector<fake_feature> features;
 
-int32_t feature_count(void*) { return int32_t(features.size()); }
-int32_t feature_get(void*, int32_t index, mod_feature_info* out) {
+int32_t vsync_feature_count(void*) { return int32_t(features.size()); }
+int32_t vsync_feature_get(void*, int32_t index, mod_feature_info* out) {
     const fake_feature& f = features[size_t(index)];
     if (!f.filled) return 0;
     std::strcpy(out->feature_id, f.id);
@@ -30,8 +30,8 @@ int32_t feature_get(void*, int32_t index, mod_feature_info* out) {
 
 TEST(VsyncBlockingMod, FirstEnabledFeatureThatForcesVsyncOff) {
     mod_provider provider{};
-    provider.provider_feature_count = feature_count;
-    provider.provider_feature_get = feature_get;
+    provider.provider_feature_count = vsync_feature_count;
+    provider.provider_feature_get = vsync_feature_get;
     auto model = make_test_model();
     EXPECT_EQ(launcher_vsync_blocking_mod(model.get()), nullptr) << "no provider";
     model->mods = &provider;

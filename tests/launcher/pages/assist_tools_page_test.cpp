@@ -15,10 +15,10 @@
 
 namespace {
 
-const char* const names[] = {"Refill health", "Skip cutscene", "Slow motion"};
+const char* const shortcut_labels[] = {"Refill health", "Skip cutscene", "Slow motion"};
 
 // A copy of the default profile under another id.
-const system_profile* profile_named(const char* id) {
+const system_profile* default_profile_with_id(const char* id) {
     static system_profile copy;
     copy = *system_profile_for(nullptr);
     copy.id = id;
@@ -27,7 +27,7 @@ const system_profile* profile_named(const char* id) {
 
 std::unique_ptr<launcher_model> shortcut_model() {
     auto model = make_test_model();
-    model->shortcut_names = names;
+    model->shortcut_names = shortcut_labels;
     model->shortcut_count = 3;
     model->settings_bindings = 1;
     return model;
@@ -91,7 +91,7 @@ TEST(AssistTools, ControllerColumnOnPsxNeedsPlayerOnesPad) {
     std::strcpy(pads[1].guid, "03000000de280000ff11000001000000");
     EXPECT_TRUE(controller_shortcuts_available_with(model.get(), nullptr, 0)) << "not psx: always";
     EXPECT_TRUE(controller_shortcuts_available_with(nullptr, nullptr, 0));
-    model->profile = profile_named("psx");
+    model->profile = default_profile_with_id("psx");
     EXPECT_FALSE(controller_shortcuts_available_with(model.get(), pads, 2)) << "player 1 on the keyboard";
     model->settings.input_source[0] = 2;
     EXPECT_FALSE(controller_shortcuts_available_with(model.get(), pads, 2)) << "no pad matches";
@@ -128,7 +128,7 @@ TEST(AssistTools, CellsShowBindingsAndArmTheCapture) {
     EXPECT_TRUE(driver.shows("Reset Host Shortcuts"));
     EXPECT_FALSE(driver.shows("select +")) << "not psx";
 
-    model->profile = profile_named("psx");
+    model->profile = default_profile_with_id("psx");
     model->settings.input_source[0] = 2;
     model->pad_index[0] = 7;
     launcher_pads = {};

@@ -1,5 +1,6 @@
 // Synthetic console profiles for the page tests: a copy of a built-in one
-// whose fields a test changes, and a page drawn in the driver's window.
+// whose fields a test changes, a page drawn in the driver's window, and a
+// launch preparation that always succeeds.
 #pragma once
 #include <cstring>
 #include <functional>
@@ -22,3 +23,6 @@ inline std::function<void()> in_body(float width, float height, std::function<vo
         ImGui::EndChild();
     };
 }
+
+// A model's prepare_fn that reports success and writes nothing.
+inline int prepare_ok(const char*, char*, int, char*, int) { return 1; }

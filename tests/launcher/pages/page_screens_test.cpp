@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int surface_w = 1100, surface_h = 880;
+constexpr int page_w = 1100, page_h = 880;
 
 struct page_renderer {
     launcher_theme theme;
@@ -118,24 +118,24 @@ std::unique_ptr<launcher_model> snes_model() {
 TEST(PageScreens, SuperNintendoDashboardAndSettings) {
     const fake_dialogs dialogs{{"zenity"}};  // the references show no built-in picker row
     gl_test_context ctx;
-    REQUIRE_GL_CONTEXT(ctx, surface_w, surface_h);
+    REQUIRE_GL_CONTEXT(ctx, page_w, page_h);
     page_renderer r;
     auto model = snes_model();
-    const std::vector<unsigned char> dashboard = r.render(model.get(), surface_w, surface_h);
-    save_shot("snes_dashboard_1100", dashboard, surface_w, surface_h);
-    save_shot("snes_dashboard_700", r.render(model.get(), 700, surface_h), 700, surface_h);
+    const std::vector<unsigned char> dashboard = r.render(model.get(), page_w, page_h);
+    save_shot("snes_dashboard_1100", dashboard, page_w, page_h);
+    save_shot("snes_dashboard_700", r.render(model.get(), 700, page_h), 700, page_h);
     model->view = launcher_view_settings;
-    const std::vector<unsigned char> settings = r.render(model.get(), surface_w, surface_h);
-    save_shot("snes_settings_two_columns", settings, surface_w, surface_h);
-    save_shot("snes_settings_one_column", r.render(model.get(), 700, surface_h), 700, surface_h);
+    const std::vector<unsigned char> settings = r.render(model.get(), page_w, page_h);
+    save_shot("snes_settings_two_columns", settings, page_w, page_h);
+    save_shot("snes_settings_one_column", r.render(model.get(), 700, page_h), 700, page_h);
     if (!on_llvmpipe()) GTEST_SKIP() << "references are llvmpipe's";
-    expect_rgb_golden("launcher/pages/goldens", "snes_dashboard", dashboard, surface_w, surface_h);
-    expect_rgb_golden("launcher/pages/goldens", "snes_settings", settings, surface_w, surface_h);
+    expect_rgb_golden("launcher/pages/goldens", "snes_dashboard", dashboard, page_w, page_h);
+    expect_rgb_golden("launcher/pages/goldens", "snes_settings", settings, page_w, page_h);
 }
 
 TEST(PageScreens, SyntheticConsoles) {
     gl_test_context ctx;
-    REQUIRE_GL_CONTEXT(ctx, surface_w, surface_h);
+    REQUIRE_GL_CONTEXT(ctx, page_w, page_h);
     page_renderer r;
 
     system_profile psx = profile_copy("psx");
@@ -151,10 +151,10 @@ TEST(PageScreens, SyntheticConsoles) {
     model->quick_mods = 1;
     model->settings.memcard_enabled[0] = 1;
     std::strcpy(model->settings.memcard_path[0], "/saves/page_test_1.mcd");
-    save_shot("psx_dashboard_memory_cards", r.render(model.get(), surface_w, surface_h), surface_w, surface_h);
+    save_shot("psx_dashboard_memory_cards", r.render(model.get(), page_w, page_h), page_w, page_h);
     model->player_count = 4;
     model->settings.psx_multitap = 1;
-    save_shot("psx_dashboard_four_players", r.render(model.get(), surface_w, surface_h), surface_w, surface_h);
+    save_shot("psx_dashboard_four_players", r.render(model.get(), page_w, page_h), page_w, page_h);
 
     system_profile n64 = profile_copy("n64");
     auto cart = make_test_model();
@@ -170,7 +170,7 @@ TEST(PageScreens, SyntheticConsoles) {
     std::strcpy(cart->pak_info[0].save_id, "A1B2");
     cart->pak_info[0].color = 2;
     cart->settings.pak_state[1] = 1;
-    save_shot("n64_transfer_pak", r.render(cart.get(), surface_w, surface_h), surface_w, surface_h);
+    save_shot("n64_transfer_pak", r.render(cart.get(), page_w, page_h), page_w, page_h);
 }
 
 // The first-run wizard as this build fills it in a project tree whose sources
@@ -197,7 +197,7 @@ TEST_F(PageScreensSetup, WizardOfABuildWithoutAToolchainRelease) {
     const std::string python = real_python();  // before the fake dialogs take PATH
     const fake_dialogs dialogs{{"zenity"}};
     gl_test_context ctx;
-    REQUIRE_GL_CONTEXT(ctx, surface_w, surface_h);
+    REQUIRE_GL_CONTEXT(ctx, page_w, page_h);
     page_renderer r;
     std::remove((root_ + "/src/gen/dispatch_v2.c").c_str());
     platform_setenv("HALVEX_TOOLCHAIN_DIR", nullptr);
@@ -213,8 +213,8 @@ TEST_F(PageScreensSetup, WizardOfABuildWithoutAToolchainRelease) {
     launcher_model_init(model.get(), settings.get(), config.get(), nullptr);
     ASSERT_EQ(model->setup_open, 1);
     ASSERT_EQ(model->toolchain_settled, 0) << "no build tools";
-    const std::vector<unsigned char> tools = r.render(model.get(), surface_w, surface_h);
-    save_shot("setup_build_tools_no_release", tools, surface_w, surface_h);
+    const std::vector<unsigned char> tools = r.render(model.get(), page_w, page_h);
+    save_shot("setup_build_tools_no_release", tools, page_w, page_h);
     EXPECT_EQ(drawn_alpha("Toolchain download is not available in this build."), 255);
     EXPECT_EQ(drawn_alpha("Toolchain zip"), 255) << "the zip row from the start";
     EXPECT_LT(drawn_alpha("Download the portable toolchain"), 200) << "the download choice is greyed";
@@ -224,13 +224,13 @@ TEST_F(PageScreensSetup, WizardOfABuildWithoutAToolchainRelease) {
     platform_setenv("PYTHON", python.c_str());
     launcher_toolchain_ensure(model.get());  // what Next does
     ASSERT_EQ(model->toolchain_settled, 1) << model->job_error;
-    const std::vector<unsigned char> main_step = r.render(model.get(), surface_w, surface_h);
-    save_shot("setup_generate_step", main_step, surface_w, surface_h);
+    const std::vector<unsigned char> main_step = r.render(model.get(), page_w, page_h);
+    save_shot("setup_generate_step", main_step, page_w, page_h);
     EXPECT_EQ(drawn_alpha("2. Generate C sources & rebuild"), 255);
     EXPECT_FALSE(drew_text_holding("2. 2.")) << "one number in the step's title";
     if (!on_llvmpipe()) GTEST_SKIP() << "references are llvmpipe's";
-    expect_rgb_golden("launcher/pages/goldens", "setup_build_tools_no_release", tools, surface_w, surface_h);
-    expect_rgb_golden("launcher/pages/goldens", "setup_generate_step", main_step, surface_w, surface_h);
+    expect_rgb_golden("launcher/pages/goldens", "setup_build_tools_no_release", tools, page_w, page_h);
+    expect_rgb_golden("launcher/pages/goldens", "setup_generate_step", main_step, page_w, page_h);
 }
 
 }  // namespace

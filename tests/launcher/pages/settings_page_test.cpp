@@ -17,17 +17,17 @@
 
 namespace {
 
-struct settings_fixture {
+struct settings_page_fixture {
     imgui_page_driver driver{1100.0f, 880.0f};
     std::unique_ptr<launcher_model> model = make_test_model();
     system_profile profile = profile_copy("snes");
     std::function<void()> draw = [this] { draw_settings_page(model.get(), &driver.theme); };
-    settings_fixture() { model->profile = &profile; }
+    settings_page_fixture() { model->profile = &profile; }
     void show(int frames = 4) { driver.frames(frames, draw); }
 };
 
 TEST(SettingsPage, TwoColumnsFromTheWidthOfTheLongestLabel) {
-    settings_fixture f;
+    settings_page_fixture f;
     f.show(1);
     const float g = f.driver.theme.layout_size[2];
     const float need = ImGui::CalcTextSize("Affine background smoothing").x + 150.0f + 3.0f * g;
@@ -37,7 +37,7 @@ TEST(SettingsPage, TwoColumnsFromTheWidthOfTheLongestLabel) {
 }
 
 TEST(SettingsPage, BasicPanelsAre240HighInTwoColumnsAndStackInOne) {
-    settings_fixture f;
+    settings_page_fixture f;
     f.show();
     EXPECT_TRUE(settings_two_columns);
     ImGuiWindow* left = f.driver.window("set_l");
@@ -65,7 +65,7 @@ TEST(SettingsPage, BasicPanelsAre240HighInTwoColumnsAndStackInOne) {
 }
 
 TEST(SettingsPage, ChangesNoteLeadsThePage) {
-    settings_fixture f;
+    settings_page_fixture f;
     f.show(1);
     EXPECT_FALSE(f.driver.shows("Changes are saved"));
     f.model->changes_note = 1;
@@ -74,7 +74,7 @@ TEST(SettingsPage, ChangesNoteLeadsThePage) {
 }
 
 TEST(SettingsPage, PlayStationHotkeysJoinTheRightColumn) {
-    settings_fixture f;
+    settings_page_fixture f;
     f.profile = profile_copy("psx");
     f.show();
     ASSERT_NE(f.driver.window("set_r_hotkeys"), nullptr) << f.driver.texts;
@@ -89,7 +89,7 @@ TEST(SettingsPage, PlayStationHotkeysJoinTheRightColumn) {
 }
 
 TEST(SettingsPage, WithoutAudioTheRightSectionsDrawInPlace) {
-    settings_fixture f;
+    settings_page_fixture f;
     const char* list[] = {"video", "solar", "hotkeys", nullptr};
     f.profile.settings_sections = list;
     f.model->solar_feature = 1;
@@ -107,7 +107,7 @@ struct row_case {
 // Each capability flag shows its row, and only with the flag.
 void expect_rows(bool extended, const std::vector<row_case>& cases) {
     for (const row_case& c : cases) {
-        settings_fixture f;
+        settings_page_fixture f;
         if (extended) f.model->skip_fmv_feature = 1;
         f.model->hide_linear_filter = 1;
         f.show();
@@ -169,7 +169,7 @@ TEST(VideoSection, BasicRowsFollowTheirFlags) {
 }
 
 TEST(VideoSection, FrameInterpolationHiddenWithTheFirstRenderer) {
-    settings_fixture f;
+    settings_page_fixture f;
     f.model->presentation_target_feature = 1;
     f.model->settings.frame_interpolation = 1;
     f.show();
@@ -178,7 +178,7 @@ TEST(VideoSection, FrameInterpolationHiddenWithTheFirstRenderer) {
 }
 
 TEST(VideoSection, FmvFilteringWithAntialiasingOffIsADisabledNearest) {
-    settings_fixture f;
+    settings_page_fixture f;
     f.model->antialiasing_feature = 1;
     f.model->fmv_filter_feature = 1;
     f.model->settings.antialiasing = 0;
@@ -193,7 +193,7 @@ TEST(VideoSection, FmvFilteringWithAntialiasingOffIsADisabledNearest) {
 }
 
 TEST(VideoSection, RowsChangeTheModel) {
-    settings_fixture f;
+    settings_page_fixture f;
     f.model->skip_fmv_feature = 1;
     f.model->rewind_feature = 1;
     f.show();
@@ -217,7 +217,7 @@ TEST(VideoSection, VsyncForcedOffByAModInBothLayouts) {
     provider.provider_feature_count = blocking_count;
     provider.provider_feature_get = blocking_get;
     for (const bool extended : {false, true}) {
-        settings_fixture f;
+        settings_page_fixture f;
         f.model->vsync_feature = 1;
         f.model->skip_fmv_feature = extended;
         f.model->mods = &provider;
@@ -232,7 +232,7 @@ TEST(VideoSection, VsyncForcedOffByAModInBothLayouts) {
 }
 
 TEST(SettingsPage, BadInputDrawsWithoutACrash) {
-    settings_fixture f;
+    settings_page_fixture f;
     f.model->profile = nullptr;
     f.show();
     EXPECT_FALSE(f.driver.shows("DISPLAY"));

@@ -15,6 +15,7 @@
 #include "launcher/pages/setup/setup_wizard.h"
 #include "launcher/shell/render/imgui_gl_renderer.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/pages/page_fixture.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/imgui_page_driver.h"
 #include "tests/support/test_paths.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr int width = 1100, height = 880;
-
-int prepare_ok(const char*, char*, int, char*, int) { return 1; }
 
 // Draws a few frames of `draw` and renders the last; returns how many pixels
 // differ from the background and writes the picture.

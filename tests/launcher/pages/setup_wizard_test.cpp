@@ -16,13 +16,12 @@
 #include "launcher/shell/browser/builtin_browser.h"
 #include "tests/launcher/jobs/job_test_support.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/pages/page_fixture.h"
 #include "tests/support/imgui_page_driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-int prepare_ok(const char*, char*, int, char*, int) { return 1; }
 
 const system_profile* profile_like(const char* id, uint32_t disc_system) {
     static system_profile copies[4];

@@ -35,7 +35,7 @@ struct preset_folder {
     ~preset_folder() { shader_presets_set_base(asset_path("")); }
 };
 
-std::vector<std::string> names(const std::vector<shader_preset_entry>& list) {
+std::vector<std::string> preset_names(const std::vector<shader_preset_entry>& list) {
     std::vector<std::string> out;
     for (const shader_preset_entry& e : list) out.push_back(e.name);
     return out;
@@ -44,7 +44,7 @@ std::vector<std::string> names(const std::vector<shader_preset_entry>& list) {
 TEST(ShaderPresets, ListsPresetFilesOfTheFolderOnly) {
     preset_folder presets;
     const std::vector<shader_preset_entry>& list = shader_presets_refresh();
-    EXPECT_EQ(names(list), (std::vector<std::string>{"Aa", "Crt Easy Mode", "Warm"}));
+    EXPECT_EQ(preset_names(list), (std::vector<std::string>{"Aa", "Crt Easy Mode", "Warm"}));
     EXPECT_EQ(fs::path(list[1].path).filename(), "crt-easy_mode.glslp");
     EXPECT_TRUE(shader_presets_scan(presets.base + "/missing").empty());
 }

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "tests/launcher/patch/bps_builder.h"
+#include "tests/launcher/string_bytes.h"
 
 namespace {
-
-const uint8_t* bytes_of(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 bool apply(const std::string& source, const std::string& patch, std::string* out) {
     std::vector<uint8_t> result{1, 2, 3};

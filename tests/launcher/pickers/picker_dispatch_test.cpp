@@ -10,6 +10,7 @@
 #include "launcher/shell/pickers/picker_request.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/launcher/pickers/completion_record.h"
 #include "tests/launcher/pickers/fake_dialogs.h"
 
 namespace {
@@ -25,19 +26,7 @@ struct picker_test : ::testing::Test {
     }
 };
 
-// What a completion received: nothing yet, null, or a path.
-struct completion_record {
-    int calls = 0;
-    std::optional<std::string> path;
-    picker_completion fn() {
-        return [this](const char* p) {
-            ++calls;
-            path = p ? std::optional<std::string>(p) : std::nullopt;
-        };
-    }
-};
-
-picker_request request(int mode, std::vector<std::string> patterns, completion_record* record) {
+picker_request dispatch_request(int mode, std::vector<std::string> patterns, completion_record* record) {
     picker_request r;
     r.mode = mode;
     r.title = "Pick";
@@ -94,7 +83,7 @@ TEST_F(picker_test, FakeZenityRecordsOneArgumentPerTitle) {
     fake_dialogs dialogs({"zenity"});
     dialogs.answer_path("/games/Game.sfc");
     completion_record record;
-    picker_request r = request(picker_mode_open, {"*.sfc"}, &record);
+    picker_request r = dispatch_request(picker_mode_open, {"*.sfc"}, &record);
     r.title = "$(rm -rf ~) \"x\"";
     r.description = "SNES";
     picker_dispatch(nullptr, std::move(r));
@@ -111,7 +100,7 @@ TEST_F(picker_test, KdialogServesWhenZenityIsAbsent) {
     dialogs.answer_path("/keep");
     EXPECT_TRUE(picker_native_available());
     completion_record record;
-    picker_request r = request(picker_mode_folder, {}, &record);
+    picker_request r = dispatch_request(picker_mode_folder, {}, &record);
     r.title = "-Folder";
     r.start_folder = "/music";
     picker_dispatch(nullptr, std::move(r));
@@ -123,7 +112,7 @@ TEST_F(picker_test, CancelCompletesWithNull) {
     fake_dialogs dialogs({"zenity"});
     dialogs.answer_cancel();
     completion_record record;
-    picker_dispatch(nullptr, request(picker_mode_open, {}, &record));
+    picker_dispatch(nullptr, dispatch_request(picker_mode_open, {}, &record));
     EXPECT_EQ(record.calls, 1);
     EXPECT_FALSE(record.path);
     EXPECT_FALSE(picker_dialog_failed);
@@ -137,7 +126,7 @@ TEST_F(picker_test, FailedDialogFallsBackToTheBrowser) {
         else dialogs.answer_code();
         picker_dialog_failed = false;
         completion_record record;
-        picker_dispatch(nullptr, request(picker_mode_save, {"*.srm"}, &record));
+        picker_dispatch(nullptr, dispatch_request(picker_mode_save, {"*.srm"}, &record));
         EXPECT_EQ(record.calls, 0) << "the browser takes the completion over";
         EXPECT_TRUE(picker_dialog_failed);
         EXPECT_TRUE(builtin_picker.open);
@@ -151,7 +140,7 @@ TEST_F(picker_test, NeitherProgramGoesStraightToTheBrowser) {
     fake_dialogs dialogs({});
     EXPECT_FALSE(picker_native_available());
     completion_record record;
-    picker_dispatch(nullptr, request(picker_mode_open, {}, &record));
+    picker_dispatch(nullptr, dispatch_request(picker_mode_open, {}, &record));
     EXPECT_TRUE(builtin_picker.open);
     EXPECT_TRUE(picker_dialog_failed);
     EXPECT_EQ(record.calls, 0);
@@ -160,7 +149,7 @@ TEST_F(picker_test, NeitherProgramGoesStraightToTheBrowser) {
 TEST_F(picker_test, UnknownModeFallsBack) {
     fake_dialogs dialogs({"zenity"});
     completion_record record;
-    picker_dispatch(nullptr, request(7, {}, &record));
+    picker_dispatch(nullptr, dispatch_request(7, {}, &record));
     EXPECT_TRUE(builtin_picker.open);
     EXPECT_EQ(dialogs.log(), "") << "no dialog for a mode it cannot serve";
 }
@@ -169,7 +158,7 @@ TEST_F(picker_test, RefusedTypeWarnsAndCancels) {
     fake_dialogs dialogs({"zenity"});
     dialogs.answer_path("/games/game.iso");
     completion_record record;
-    picker_dispatch(nullptr, request(picker_mode_open, {"*.cue", "*.bin"}, &record));
+    picker_dispatch(nullptr, dispatch_request(picker_mode_open, {"*.cue", "*.bin"}, &record));
     EXPECT_EQ(record.calls, 1);
     EXPECT_FALSE(record.path);
     const std::string log = dialogs.log();
@@ -184,7 +173,7 @@ TEST_F(picker_test, SavingSkipsTheTypeCheck) {
     fake_dialogs dialogs({"zenity"});
     dialogs.answer_path("/saves/notes.txt");
     completion_record record;
-    picker_dispatch(nullptr, request(picker_mode_save, {"*.srm"}, &record));
+    picker_dispatch(nullptr, dispatch_request(picker_mode_save, {"*.srm"}, &record));
     EXPECT_EQ(record.path, "/saves/notes.txt");
     EXPECT_NE(dialogs.log().find("<--save>"), std::string::npos);
 }
@@ -194,7 +183,7 @@ TEST_F(picker_test, OverlongPathIsRefusedNotCut) {
     dialogs.answer_path("/" + std::string(600, 'a'));
     completion_record record;
     testing::internal::CaptureStderr();
-    picker_dispatch(nullptr, request(picker_mode_open, {}, &record));
+    picker_dispatch(nullptr, dispatch_request(picker_mode_open, {}, &record));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(record.calls, 1);
     EXPECT_FALSE(record.path);

@@ -270,14 +270,14 @@ struct feature_row {
     const char* name;
     int enabled, engine;
 };
-std::vector<feature_row> feature_rows;
-int32_t feature_count(void*) { return int32_t(feature_rows.size()); }
-int32_t feature_get(void*, int32_t i, mod_feature_info* out) {
-    if (i < 0 || size_t(i) >= feature_rows.size()) return 0;
+std::vector<feature_row> lobby_feature_rows;
+int32_t lobby_feature_count(void*) { return int32_t(lobby_feature_rows.size()); }
+int32_t lobby_feature_get(void*, int32_t i, mod_feature_info* out) {
+    if (i < 0 || size_t(i) >= lobby_feature_rows.size()) return 0;
     *out = mod_feature_info{};
-    std::snprintf(out->name, sizeof out->name, "%s", feature_rows[size_t(i)].name);
-    out->enabled = feature_rows[size_t(i)].enabled;
-    out->engine_feature = feature_rows[size_t(i)].engine;
+    std::snprintf(out->name, sizeof out->name, "%s", lobby_feature_rows[size_t(i)].name);
+    out->enabled = lobby_feature_rows[size_t(i)].enabled;
+    out->engine_feature = lobby_feature_rows[size_t(i)].engine;
     return 1;
 }
 
@@ -288,8 +288,8 @@ TEST(LobbyRoomLabel, NamesTheEnabledListedFeatures) {
     EXPECT_STREQ(text, "LOBBY");
 
     mod_provider provider{};
-    provider.provider_feature_count = feature_count;
-    provider.provider_feature_get = feature_get;
+    provider.provider_feature_count = lobby_feature_count;
+    provider.provider_feature_get = lobby_feature_get;
     model->mods = &provider;
     const struct {
         std::vector<feature_row> rows;
@@ -304,13 +304,13 @@ TEST(LobbyRoomLabel, NamesTheEnabledListedFeatures) {
         {{{"Engine", 1, 1}, {"Music", 1, 0}}, 1, "Mods: Music"},
     };
     for (const auto& c : cases) {
-        feature_rows = c.rows;
+        lobby_feature_rows = c.rows;
         provider.hide_engine_features = c.hide_engine;
         dvl_lobby_mods_label(model.get(), text, sizeof text);
         EXPECT_STREQ(text, c.label);
     }
     // A provider name without its terminator is cut, never read past.
-    feature_rows = {{"x", 1, 0}};
+    lobby_feature_rows = {{"x", 1, 0}};
     provider.provider_feature_get = [](void*, int32_t, mod_feature_info* out) -> int32_t {
         *out = mod_feature_info{};
         std::memset(out->name, 'n', sizeof out->name);
@@ -322,13 +322,13 @@ TEST(LobbyRoomLabel, NamesTheEnabledListedFeatures) {
 
     // The header of view 7 shows it.
     frame_fixture f;
-    feature_rows = {{"Widescreen", 1, 0}};
-    provider.provider_feature_get = feature_get;
+    lobby_feature_rows = {{"Widescreen", 1, 0}};
+    provider.provider_feature_get = lobby_feature_get;
     f.model->mods = &provider;
     f.model->view = launcher_view_lobby_room;
     f.frames(2);
     EXPECT_TRUE(f.shows("Mods: Widescreen")) << f.driver.texts;
-    feature_rows.clear();
+    lobby_feature_rows.clear();
 }
 
 }  // namespace

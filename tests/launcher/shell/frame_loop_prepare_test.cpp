@@ -146,18 +146,6 @@ TEST(AutoPrepare, ArmsAPreparationThatDoesNotLaunch) {
     EXPECT_EQ(provider.commit_calls, 1);
 }
 
-// Opens the window, runs the loop over the model, closes the window.
-int run_loop(launcher_model* model) {
-    platform_window window;
-    EXPECT_TRUE(platform_open(&window, "prepare test", 1100, 880));
-    if (!window.window) return -1;
-    launcher_theme theme;
-    launcher_theme_default(&theme);
-    const int action = dvl_backend_run(&window, model, &theme);
-    platform_close(&window);
-    return action;
-}
-
 TEST(FrameLoopPrepare, TheAutomaticCheckPreparesAndTheLauncherStaysOpen) {
     REQUIRE_OFFSCREEN_GL();
     const auto env = offscreen_launcher_env({{"QMT_SCRIPT", "wait:10;view:settings;wait:2;quit"}});

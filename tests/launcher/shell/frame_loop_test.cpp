@@ -17,18 +17,6 @@ namespace {
 
 std::string click(float x, float y) { return "click:" + std::to_string(x) + "," + std::to_string(y); }
 
-// Opens the window, runs the loop over the model, closes the window.
-int run_loop(launcher_model* model) {
-    platform_window window;
-    EXPECT_TRUE(platform_open(&window, "loop test", 1100, 880));
-    if (!window.window) return -1;
-    launcher_theme theme;
-    launcher_theme_default(&theme);
-    const int action = dvl_backend_run(&window, model, &theme);
-    platform_close(&window);
-    return action;
-}
-
 TEST(FrameLoop, SmokeFramesDrawThreeFramesThenQuit) {
     REQUIRE_OFFSCREEN_GL();
     const auto env = offscreen_launcher_env({{"QMT_SMOKE_FRAMES", "3"}, {"QMT_SCRIPT", "wait:100"}});

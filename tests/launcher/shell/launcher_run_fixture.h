@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "launcher/shell/frame/frame_loop.h"
+#include "launcher/shell/launcher_theme.h"
+#include "launcher/shell/window/platform_window.h"
 #include "platform/env.h"
 #include "tests/support/gl_test_context.h"
 
@@ -45,6 +48,19 @@ inline std::unique_ptr<scoped_env> offscreen_launcher_env(std::vector<std::pair<
         if (!replaced) all.push_back(e);
     }
     return std::make_unique<scoped_env>(all);
+}
+
+// Opens the window, runs the loop over the model, closes the window; returns
+// the loop's action, or -1 when no window opened.
+inline int run_loop(launcher_model* model) {
+    platform_window window;
+    EXPECT_TRUE(platform_open(&window, "loop test", 1100, 880));
+    if (!window.window) return -1;
+    launcher_theme theme;
+    launcher_theme_default(&theme);
+    const int action = dvl_backend_run(&window, model, &theme);
+    platform_close(&window);
+    return action;
 }
 
 // Skips the test when this machine has no offscreen GL.

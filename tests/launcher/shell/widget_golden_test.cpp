@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int surface_w = 320, surface_h = 240;
+constexpr int golden_w = 320, golden_h = 240;
 
 struct golden_renderer {
     launcher_theme theme;
@@ -32,7 +32,7 @@ struct golden_renderer {
         active_theme = &theme;
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(surface_w, surface_h);
+        io.DisplaySize = ImVec2(golden_w, golden_h);
         io.DeltaTime = 1.0f / 60.0f;
         // Keyboard navigation as in the launcher (its keys need some mapping).
         io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
@@ -52,7 +52,7 @@ struct golden_renderer {
             imgui_gl_new_frame();
             ImGui::NewFrame();
             ImGui::SetNextWindowPos(ImVec2(0, 0));
-            ImGui::SetNextWindowSize(ImVec2(surface_w, surface_h));
+            ImGui::SetNextWindowSize(ImVec2(golden_w, golden_h));
             ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
             ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
             ImGui::Begin("golden", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove);
@@ -61,25 +61,25 @@ struct golden_renderer {
             draw(f);
             ImGui::End();
             ImGui::Render();
-            gl.Viewport(0, 0, surface_w, surface_h);
+            gl.Viewport(0, 0, golden_w, golden_h);
             gl.ClearColor(theme.bg.r, theme.bg.g, theme.bg.b, 1.0f);
             gl.Clear(GL_COLOR_BUFFER_BIT);
             imgui_gl_render(ImGui::GetDrawData());
         }
-        std::vector<unsigned char> rgba(size_t(surface_w) * surface_h * 4);
+        std::vector<unsigned char> rgba(size_t(golden_w) * golden_h * 4);
         gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl.ReadPixels(0, 0, surface_w, surface_h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        gl.ReadPixels(0, 0, golden_w, golden_h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         std::vector<unsigned char> rgb(size_t(w) * h * 3);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c)
-                    rgb[(size_t(y) * w + x) * 3 + c] = rgba[(size_t(surface_h - 1 - y) * surface_w + x) * 4 + c];
+                    rgb[(size_t(y) * w + x) * 3 + c] = rgba[(size_t(golden_h - 1 - y) * golden_w + x) * 4 + c];
         return rgb;
     }
 };
 
 #define REQUIRE_LLVMPIPE(ctx)                                                                  \
-    REQUIRE_GL_CONTEXT(ctx, surface_w, surface_h);                                             \
+    REQUIRE_GL_CONTEXT(ctx, golden_w, golden_h);                                               \
     do {                                                                                       \
         const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));       \
         if (!renderer || !std::strstr(renderer, "llvmpipe"))                                  \
@@ -133,8 +133,10 @@ TEST(WidgetGoldens, HeaderMarksIconCoverAndBackground) {
     expect_rgb_golden("launcher/shell/goldens", "cover_placeholder", r.render(220, 220, [](int) { draw_cover_image(gl_texture{0, 0, 0}, 160, 160); }),
                   220, 220);
     expect_rgb_golden("launcher/shell/goldens", "background_scanlines",
-                  r.render(200, 150, [](int) { draw_window_background(ImVec2(0, 0), ImVec2(surface_w, surface_h)); }),
+                  r.render(200, 150, [](int) { draw_window_background(ImVec2(0, 0), ImVec2(golden_w, golden_h)); }),
                   200, 150);
 }
 
 }  // namespace
+
+#undef REQUIRE_LLVMPIPE
