@@ -40,7 +40,7 @@ struct Cx4Rig {
     void run(uint64_t master_cycles) { cx4_run(chip, clock += master_cycles); }
 };
 
-struct AluCase {
+struct Cx4AluCase {
     const char* name;
     uint32_t a;
     uint16_t word;
@@ -49,7 +49,7 @@ struct AluCase {
 };
 
 TEST(Cx4Instructions, ResultsAndFlags) {
-    const AluCase cases[] = {
+    const Cx4AluCase cases[] = {
         {"SUB 0 - 1", 0x000000, 0x9401, 0xFFFFFF, 1, 0, 0, 1},
         {"SUB 5 - 3", 0x000005, 0x9403, 0x000002, 0, 0, 1, 0},
         {"ADD 7FFFFF + 1", 0x7FFFFF, 0x8401, 0x800000, 1, 0, 0, 1},
@@ -70,7 +70,7 @@ TEST(Cx4Instructions, ResultsAndFlags) {
         {"SXW", 0x008000, 0x5A00, 0xFF8000, 1, 0, 0, 0},
         {"A = constant 0x56", 0x000000, 0x6056, 0x800000, 0, 0, 0, 0},
     };
-    for (const AluCase& c : cases) {
+    for (const Cx4AluCase& c : cases) {
         SCOPED_TRACE(c.name);
         Cx4Rig rig;
         rig.chip->regs.a = c.a;

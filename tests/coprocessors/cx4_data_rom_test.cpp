@@ -1,13 +1,13 @@
 // CX4 data ROM: closed-form entries and the optional file cross-check.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "coprocessors/cx4/cx4.h"
 #include "coprocessors/cx4/cx4_internal.h"
 #include "platform/env.h"
+#include "tests/coprocessors/write_file.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -30,13 +30,6 @@ TEST(Cx4DataRom, ClosedFormEntries) {
     EXPECT_GT((k + 1) * (k + 1), n);
     EXPECT_EQ(rom[512 + 64], 0xB504F3u);  // sin(pi/4) * 2^24
     EXPECT_GT(rom[897], rom[1023]) << "cosine falls";
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
 }
 
 std::vector<uint8_t> data_rom_file(size_t size = 3072) {

@@ -8,6 +8,7 @@
 
 #include "coprocessors/dsp1/dsp1.h"
 #include "platform/env.h"
+#include "tests/coprocessors/write_file.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -30,13 +31,6 @@ std::vector<uint8_t> firmware_image(bool reversed, size_t size = dsp1_firmware_s
     }
     image.resize(size, 0x55);
     return image;
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
 }
 
 class Dsp1Firmware : public testing::Test {

@@ -9,6 +9,7 @@
 #include "coprocessors/dsp1/dsp1_internal.h"
 #include "persist/stream/state_stream.h"
 #include "runtime/cart/cart.h"
+#include "tests/coprocessors/dsp1_instruction_words.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ uint32_t op(uint32_t p, uint32_t fn, uint32_t acc, uint32_t src, uint32_t dst, u
     return p << 20 | fn << 16 | acc << 15 | dp_low << 13 | dp_high << 9 | rp_dec << 8 | src << 4 | dst;
 }
 uint32_t rt(uint32_t src, uint32_t dst) { return 1u << 22 | op(0, 0, 0, src, dst); }
-uint32_t jp(uint32_t code, uint32_t target) { return 2u << 22 | code << 13 | target << 2; }
-uint32_t ld(uint32_t value, uint32_t dst) { return 3u << 22 | value << 6 | dst; }
 
 // Source and destination codes used below.
 enum { src_a = 1, src_tr = 3, src_dr_request = 8, src_dr = 9, src_sr = 10, src_ram = 15 };
@@ -97,7 +96,7 @@ TEST(Dsp1Ports, StatusWritesAreIgnoredAndEightBitReadsClearRequest) {
     dsp1_free(chip);
 }
 
-struct AluCase {
+struct Dsp1AluCase {
     uint16_t a, operand;
     uint32_t fn;
     uint16_t result;
@@ -106,7 +105,7 @@ struct AluCase {
 
 TEST(Dsp1Alu, FlagSequenceFromAFreshAccumulator) {
     // Each row runs on the accumulator and flags the previous row left.
-    const AluCase cases[] = {
+    const Dsp1AluCase cases[] = {
         {0x7FFF, 0x0001, fn_add, 0x8000, {1, 1, 0, 0, 1, 1}},  // overflow sets OV1 and S1
         {0x8001, 0x7FFF, fn_add, 0x0000, {0, 1, 1, 1, 0, 1}},  // no overflow: OV1, S1 held
         {0x7FFF, 0x0001, fn_add, 0x8000, {1, 1, 0, 0, 1, 1}},  // OV1 set, S0 == S1: stays 1
@@ -115,7 +114,7 @@ TEST(Dsp1Alu, FlagSequenceFromAFreshAccumulator) {
         {0x8000, 0x0001, fn_sub, 0x7FFF, {1, 1, 0, 0, 0, 0}},
     };
     dsp1* chip = dsp1_create();
-    for (const AluCase& c : cases) {
+    for (const Dsp1AluCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.a << (c.fn == fn_add ? " + " : " - ") << c.operand);
         dsp1_execute(chip, ld(c.a, dst_a));
         dsp1_execute(chip, ld(c.operand, dst_tr));

@@ -8,17 +8,17 @@
 #include "coprocessors/dsp1/dsp1.h"
 #include "coprocessors/dsp1/dsp1_internal.h"
 #include "platform/env.h"
+#include "tests/coprocessors/dsp1_instruction_words.h"
 
 namespace {
 
-uint32_t op(uint32_t src, uint32_t dst) { return src << 4 | dst; }
-uint32_t jp(uint32_t code, uint32_t target) { return 2u << 22 | code << 13 | target << 2; }
-uint32_t ld(uint32_t value, uint32_t dst) { return 3u << 22 | value << 6 | dst; }
+// A move with no ALU function: source register to destination register.
+uint32_t move_op(uint32_t src, uint32_t dst) { return src << 4 | dst; }
 
 // Takes command 0x0A in 8-bit mode and one 16-bit parameter, then answers.
 void run_one_command() {
     const std::vector<uint32_t> program = {
-        ld(0x0400, 7), op(8, 0), jp(0x0BE, 2), ld(0x0000, 7), op(8, 0), jp(0x0BE, 5), ld(0x1234, 6),
+        ld(0x0400, 7), move_op(8, 0), jp(0x0BE, 2), ld(0x0000, 7), move_op(8, 0), jp(0x0BE, 5), ld(0x1234, 6),
         jp(0x0BE, 7),  jp(0x100, 8),
     };
     std::vector<uint8_t> image(dsp1_firmware_size, 0);

@@ -54,7 +54,7 @@ const loop_case cases[] = {
     {"bit stream poll", 0, {0xA9, 0x83, 0x8D, 0x58, 0x22, 0xAD, 0x0D, 0x23, 0x80, 0xFB}},
 };
 
-void load(sa1_fake_cart& cart, const loop_case& c) {
+void load_loop_case(sa1_fake_cart& cart, const loop_case& c) {
     cart.code(c.at, {0xA9, 0xFF, 0x8D, 0x2A, 0x22});
     cart.code(uint16_t(c.at + 5), c.code);
     // Timer IRQ handler at $8200: INC $0040; LDA #$40; STA $220B; RTI
@@ -73,7 +73,7 @@ TEST(Sa1Loop, TurnsTakenAtOnceEndWhereSteppingEnds) {
     for (const loop_case& c : cases) {
         SCOPED_TRACE(c.name);
         sa1_fake_cart stepped, whole, pieces;
-        for (sa1_fake_cart* cart : {&stepped, &whole, &pieces}) load(*cart, c);
+        for (sa1_fake_cart* cart : {&stepped, &whole, &pieces}) load_loop_case(*cart, c);
         for (uint64_t stretch : stretches) {
             SCOPED_TRACE(testing::Message() << "clock " << stepped.chip->clock);
             if (stretch == stretches[7])

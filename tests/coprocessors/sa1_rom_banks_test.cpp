@@ -26,7 +26,7 @@ void expect_reads_follow_mapping(sa1* chip, const std::vector<uint8_t>& rom) {
     }
 }
 
-std::vector<uint8_t> save(sa1* chip) {
+std::vector<uint8_t> saved_chunk(sa1* chip) {
     std::vector<uint8_t> bytes(sa1_chunk_size);
     state_buffer_stream s = state_buffer_stream_make(bytes.data(), bytes.size(), 0, true);
     sa1_serialize(chip, &s.ops);
@@ -57,7 +57,7 @@ TEST(Sa1RomBanks, ReadsFollowEveryChangeOfTheController) {
         sa1_fake_cart other;
         other.scpu(0x2221, 0x83);
         other.scpu(0x2223, 0x82);
-        std::vector<uint8_t> chunk = save(other.chip);
+        std::vector<uint8_t> chunk = saved_chunk(other.chip);
         state_buffer_stream s = state_buffer_stream_make(chunk.data(), chunk.size(), 0, false);
         sa1_serialize(cart.chip, &s.ops);
         ASSERT_EQ(s.error, 0);

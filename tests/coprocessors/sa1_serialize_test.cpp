@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<uint8_t> save(sa1* chip) {
+std::vector<uint8_t> save_chunk(sa1* chip) {
     std::vector<uint8_t> bytes(sa1_chunk_size + 16);
     state_buffer_stream s = state_buffer_stream_make(bytes.data(), bytes.size(), 0, true);
     sa1_serialize(chip, &s.ops);
@@ -16,7 +16,7 @@ std::vector<uint8_t> save(sa1* chip) {
     return bytes;
 }
 
-void load(sa1* chip, std::vector<uint8_t>& bytes) {
+void load_chunk(sa1* chip, std::vector<uint8_t>& bytes) {
     state_buffer_stream s = state_buffer_stream_make(bytes.data(), bytes.size(), 0, false);
     sa1_serialize(chip, &s.ops);
     EXPECT_EQ(s.error, 0);
@@ -47,7 +47,7 @@ void busy_program(sa1_fake_cart& cart) {
 
 TEST(Sa1Serialize, ChunkIs2238Bytes) {
     sa1_fake_cart cart;
-    EXPECT_EQ(save(cart.chip).size(), sa1_chunk_size);
+    EXPECT_EQ(save_chunk(cart.chip).size(), sa1_chunk_size);
 }
 
 TEST(Sa1Serialize, SaveMidRunAndLoadGivesIdenticalResults) {
@@ -55,15 +55,15 @@ TEST(Sa1Serialize, SaveMidRunAndLoadGivesIdenticalResults) {
     busy_program(a);
     busy_program(b);
     a.start(123457);
-    std::vector<uint8_t> chunk = save(a.chip);
+    std::vector<uint8_t> chunk = save_chunk(a.chip);
     std::vector<uint8_t> bwram = a.bwram;
     a.run(500000);
-    std::vector<uint8_t> after_a = save(a.chip);
+    std::vector<uint8_t> after_a = save_chunk(a.chip);
 
     b.bwram = bwram;
-    load(b.chip, chunk);
+    load_chunk(b.chip, chunk);
     b.run(500000);
-    EXPECT_EQ(save(b.chip), after_a);
+    EXPECT_EQ(save_chunk(b.chip), after_a);
     EXPECT_EQ(b.bwram, a.bwram);
     EXPECT_GT(a.chip->insn_count, 10000u);
 }
@@ -71,7 +71,7 @@ TEST(Sa1Serialize, SaveMidRunAndLoadGivesIdenticalResults) {
 TEST(Sa1Serialize, DamagedChunkLoadsIntoRangeAndRuns) {
     sa1_fake_cart cart;
     std::vector<uint8_t> junk(sa1_chunk_size, 0xFF);
-    load(cart.chip, junk);
+    load_chunk(cart.chip, junk);
     EXPECT_LE(cart.chip->regs.cdma_depth, 2);
     EXPECT_LE(cart.chip->regs.cdma_chars, 5);
     EXPECT_LE(cart.chip->regs.bwpa, 15);

@@ -2,19 +2,14 @@
 // switchable $C0-$FF blocks and decompressed CPU reads.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "coprocessors/sdd1/sdd1.h"
 #include "runtime/cart/cart.h"
 #include "tests/coprocessors/sdd1_test_encoder.h"
+#include "tests/support/cart_ptr.h"
 
 namespace {
-
-struct cart_deleter {
-    void operator()(snes_cart* c) const { cart_free(c); }
-};
-using cart_ptr = std::unique_ptr<snes_cart, cart_deleter>;
 
 TEST(Sdd1Cart, CpuReadsOfAnArmedShadowGiveDecompressedBytes) {
     std::vector<uint8_t> data(300);

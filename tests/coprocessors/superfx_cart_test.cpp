@@ -1,18 +1,13 @@
 // The GSU behind the cartridge layer: register window, game RAM and reset.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "coprocessors/superfx/superfx.h"
 #include "runtime/cart/cart.h"
+#include "tests/support/cart_ptr.h"
 
 namespace {
-
-struct cart_deleter {
-    void operator()(snes_cart* c) const { cart_free(c); }
-};
-using cart_ptr = std::unique_ptr<snes_cart, cart_deleter>;
 
 cart_ptr superfx_cart(uint32_t sram_size, const std::vector<uint8_t>& program) {
     std::vector<uint8_t> rom(0x100000, 0x01);

@@ -9,7 +9,7 @@
 
 namespace {
 
-#define STEP(site, length, cycles) GEN_STEP(site, uint32_t(sa1_rom_offset(site)), length, cycles)
+#define FRAME_STEP(site, length, cycles) GEN_STEP(site, uint32_t(sa1_rom_offset(site)), length, cycles)
 
 int32_t bank_00_A5A4_M0X0(snes_cpu_context* ctx);
 int32_t bank_00_B100_M0X0(snes_cpu_context* ctx);
@@ -23,70 +23,70 @@ const compiled_body_fn table_cases[2][4] = {{bank_00_A5A4_M0X0, nullptr, nullptr
 
 int32_t bank_00_A000_M0X0(snes_cpu_context* ctx) {
     GEN_ENTER("bank_00_A000_M0X0", 0xA000);
-    STEP(0x00A000, 3, 6);
+    FRAME_STEP(0x00A000, 3, 6);
     GEN_JMP_TABLE(0x00A000, 0xA100, table_words, table_cases, 2);
 }
 
 // $A5A4 LDA #$0001 / STA $10 / RTS
 int32_t bank_00_A5A4_M0X0(snes_cpu_context* ctx) {
     GEN_ENTER("bank_00_A5A4_M0X0", 0xA5A4);
-    STEP(0x00A5A4, 3, 3);
+    FRAME_STEP(0x00A5A4, 3, 3);
     gen_lda16(ctx, 0x0001);
-    STEP(0x00A5A7, 2, 4);
+    FRAME_STEP(0x00A5A7, 2, 4);
     gen_write16(ctx, gen_ea_dp(ctx, 0x10), ctx->A);
-    STEP(0x00A5A9, 1, 6);
+    FRAME_STEP(0x00A5A9, 1, 6);
     GEN_RTS(0x00A5A9);
 }
 
 // $B000 JSR $B100 / LDA #$EEEE / STA $20 / RTS
 int32_t bank_00_B000_M0X0(snes_cpu_context* ctx) {
     GEN_ENTER("bank_00_B000_M0X0", 0xB000);
-    STEP(0x00B000, 3, 6);
+    FRAME_STEP(0x00B000, 3, 6);
     GEN_JSR(0x00B000, 0xB100, bank_00_B100_M0X0, nullptr, nullptr, nullptr);
-    STEP(0x00B003, 3, 3);
+    FRAME_STEP(0x00B003, 3, 3);
     gen_lda16(ctx, 0xEEEE);
-    STEP(0x00B006, 2, 4);
+    FRAME_STEP(0x00B006, 2, 4);
     gen_write16(ctx, gen_ea_dp(ctx, 0x20), ctx->A);
-    STEP(0x00B008, 1, 6);
+    FRAME_STEP(0x00B008, 1, 6);
     GEN_RTS(0x00B008);
 }
 
 // $B100 JMP $B200, a tail transfer.
 int32_t bank_00_B100_M0X0(snes_cpu_context* ctx) {
     GEN_ENTER("bank_00_B100_M0X0", 0xB100);
-    STEP(0x00B100, 3, 3);
+    FRAME_STEP(0x00B100, 3, 3);
     GEN_TAIL(bank_00_B200_M0X0);
 }
 
 // $B200 PLA / RTS: drops $B000's return address and returns to its caller.
 int32_t bank_00_B200_M0X0(snes_cpu_context* ctx) {
     GEN_ENTER("bank_00_B200_M0X0", 0xB200);
-    STEP(0x00B200, 1, 5);
+    FRAME_STEP(0x00B200, 1, 5);
     gen_pla16(ctx);
-    STEP(0x00B201, 1, 6);
+    FRAME_STEP(0x00B201, 1, 6);
     GEN_RTS(0x00B201);
 }
 
 // $B300 DEX / BEQ $B306 / JSR $B300 / RTS: X levels of recursion.
 int32_t bank_00_B300_M0X0(snes_cpu_context* ctx) {
     GEN_ENTER("bank_00_B300_M0X0", 0xB300);
-    STEP(0x00B300, 1, 2);
+    FRAME_STEP(0x00B300, 1, 2);
     gen_dex(ctx);
-    STEP(0x00B301, 2, 2);
+    FRAME_STEP(0x00B301, 2, 2);
     GEN_BRANCH(ctx->flag_z != 0, done);
-    STEP(0x00B303, 3, 6);
+    FRAME_STEP(0x00B303, 3, 6);
     GEN_JSR(0x00B303, 0xB300, bank_00_B300_M0X0, nullptr, nullptr, nullptr);
 done:
-    STEP(0x00B306, 1, 6);
+    FRAME_STEP(0x00B306, 1, 6);
     GEN_RTS(0x00B306);
 }
 
 // $B400 JSR $A7A6 / RTS, its callee not written yet.
 int32_t bank_00_B400_M0X0(snes_cpu_context* ctx) {
     GEN_ENTER("bank_00_B400_M0X0", 0xB400);
-    STEP(0x00B400, 3, 6);
+    FRAME_STEP(0x00B400, 3, 6);
     GEN_JSR(0x00B400, 0xA7A6, kit_interp_floor<0x00A7A6>, nullptr, nullptr, nullptr);
-    STEP(0x00B403, 1, 6);
+    FRAME_STEP(0x00B403, 1, 6);
     GEN_RTS(0x00B403);
 }
 
@@ -94,33 +94,35 @@ int32_t bank_00_B400_M0X0(snes_cpu_context* ctx) {
 // interpreter charges it.
 int32_t bank_00_B500_M0X0(snes_cpu_context* ctx) {
     GEN_ENTER("bank_00_B500_M0X0", 0xB500);
-    STEP(0x00B500, 3, 0);
+    FRAME_STEP(0x00B500, 3, 0);
     GEN_JMP_UNRESOLVED(0x00B500);
 }
 
 // $C1:0100 LDA #$0005 / STA $16 / RTL, reached by a long call.
 int32_t bank_C1_0100_M0X0(snes_cpu_context* ctx) {
     GEN_ENTER("bank_C1_0100_M0X0", 0x0100);
-    STEP(0xC10100, 3, 3);
+    FRAME_STEP(0xC10100, 3, 3);
     gen_lda16(ctx, 0x0005);
-    STEP(0xC10103, 2, 4);
+    FRAME_STEP(0xC10103, 2, 4);
     gen_write16(ctx, gen_ea_dp(ctx, 0x16), ctx->A);
-    STEP(0xC10105, 1, 6);
+    FRAME_STEP(0xC10105, 1, 6);
     GEN_RTL(0xC10105);
 }
 
 // $B600 JSL $C10100 / PHK / PLB / RTS: PB is back when the callee returns.
 int32_t bank_00_B600_M0X0(snes_cpu_context* ctx) {
     GEN_ENTER("bank_00_B600_M0X0", 0xB600);
-    STEP(0x00B600, 4, 8);
+    FRAME_STEP(0x00B600, 4, 8);
     GEN_JSL(0x00B600, 0xC10100, bank_C1_0100_M0X0, nullptr, nullptr, nullptr);
-    STEP(0x00B604, 1, 3);
+    FRAME_STEP(0x00B604, 1, 3);
     gen_phk(ctx);
-    STEP(0x00B605, 1, 4);
+    FRAME_STEP(0x00B605, 1, 4);
     gen_plb(ctx);
-    STEP(0x00B606, 1, 6);
+    FRAME_STEP(0x00B606, 1, 6);
     GEN_RTS(0x00B606);
 }
+
+#undef FRAME_STEP
 
 const compiled_entry frame_entries[] = {
     {0x00A000, {}, {bank_00_A000_M0X0, nullptr, nullptr, nullptr}, 0, {}},

@@ -11,7 +11,7 @@
 
 namespace {
 
-#define STEP(site, length, cycles) GEN_STEP(site, uint32_t((site) - 0x8000), length, cycles)
+#define PLANTED_STEP(site, length, cycles) GEN_STEP(site, uint32_t((site) - 0x8000), length, cycles)
 
 struct register_store {
     uint16_t at;
@@ -30,58 +30,58 @@ constexpr register_store swapped_registers[11] = {
 // A copy of the body of $00:8239 but for the swapped stores.
 int32_t sa1_init_swapped(snes_cpu_context* ctx) {
     GEN_ENTER("sa1_init_swapped", 0x8239);
-    STEP(0x008239, 1, 3);  // PHP
+    PLANTED_STEP(0x008239, 1, 3);  // PHP
     gen_php(ctx);
-    STEP(0x00823A, 2, 3);  // SEP #$20
+    PLANTED_STEP(0x00823A, 2, 3);  // SEP #$20
     gen_sep(ctx, 0x20);
-    STEP(0x00823C, 2, 3);  // REP #$10
+    PLANTED_STEP(0x00823C, 2, 3);  // REP #$10
     gen_rep(ctx, 0x10);
-    STEP(0x00823E, 1, 3);  // PHB
+    PLANTED_STEP(0x00823E, 1, 3);  // PHB
     gen_phb(ctx);
-    STEP(0x00823F, 2, 2);  // LDA #$00
+    PLANTED_STEP(0x00823F, 2, 2);  // LDA #$00
     gen_lda8(ctx, 0x00);
-    STEP(0x008241, 1, 3);  // PHA
+    PLANTED_STEP(0x008241, 1, 3);  // PHA
     gen_pha8(ctx);
-    STEP(0x008242, 1, 4);  // PLB
+    PLANTED_STEP(0x008242, 1, 4);  // PLB
     gen_plb(ctx);
     for (const register_store& r : swapped_registers) {
         if (r.value < 0) {
-            STEP(r.at, 3, 4);  // STZ reg
+            PLANTED_STEP(r.at, 3, 4);  // STZ reg
             gen_write8(ctx, gen_ea_abs(ctx, r.reg), 0);
             continue;
         }
-        STEP(r.at, 2, 2);  // LDA #value
+        PLANTED_STEP(r.at, 2, 2);  // LDA #value
         gen_lda8(ctx, uint8_t(r.value));
-        STEP(uint16_t(r.at + 2), 3, 4);  // STA reg
+        PLANTED_STEP(uint16_t(r.at + 2), 3, 4);  // STA reg
         gen_write8(ctx, gen_ea_abs(ctx, r.reg), uint8_t(ctx->A));
     }
-    STEP(0x008276, 3, 3);  // LDX #$0000
+    PLANTED_STEP(0x008276, 3, 3);  // LDX #$0000
     gen_ldx16(ctx, 0x0000);
-    STEP(0x008279, 3, 5);  // STX $72A4
+    PLANTED_STEP(0x008279, 3, 5);  // STX $72A4
     gen_write16(ctx, gen_ea_abs(ctx, 0x72A4), ctx->X);
-    STEP(0x00827C, 3, 5);  // STX $72A2
+    PLANTED_STEP(0x00827C, 3, 5);  // STX $72A2
     gen_write16(ctx, gen_ea_abs(ctx, 0x72A2), ctx->X);
-    STEP(0x00827F, 3, 3);  // LDX #$FFFF
+    PLANTED_STEP(0x00827F, 3, 3);  // LDX #$FFFF
     gen_ldx16(ctx, 0xFFFF);
-    STEP(0x008282, 3, 5);  // STX $72AC
+    PLANTED_STEP(0x008282, 3, 5);  // STX $72AC
     gen_write16(ctx, gen_ea_abs(ctx, 0x72AC), ctx->X);
-    STEP(0x008285, 3, 5);  // STX $72AE
+    PLANTED_STEP(0x008285, 3, 5);  // STX $72AE
     gen_write16(ctx, gen_ea_abs(ctx, 0x72AE), ctx->X);
-    STEP(0x008288, 3, 3);  // LDX #$8294
+    PLANTED_STEP(0x008288, 3, 3);  // LDX #$8294
     gen_ldx16(ctx, 0x8294);
-    STEP(0x00828B, 3, 5);  // STX $2203
+    PLANTED_STEP(0x00828B, 3, 5);  // STX $2203
     gen_write16(ctx, gen_ea_abs(ctx, 0x2203), ctx->X);
-    STEP(0x00828E, 3, 4);  // STZ $2200
+    PLANTED_STEP(0x00828E, 3, 4);  // STZ $2200
     gen_write8(ctx, gen_ea_abs(ctx, 0x2200), 0);
-    STEP(0x008291, 1, 4);  // PLB
+    PLANTED_STEP(0x008291, 1, 4);  // PLB
     gen_plb(ctx);
-    STEP(0x008292, 1, 4);  // PLP
+    PLANTED_STEP(0x008292, 1, 4);  // PLP
     gen_plp(ctx);
-    STEP(0x008293, 1, 6);  // RTL
+    PLANTED_STEP(0x008293, 1, 6);  // RTL
     GEN_RTL(0x008293);
 }
 
-#undef STEP
+#undef PLANTED_STEP
 
 TEST(planted_faults, two_register_writes_swapped_are_told_by_the_write_order_alone) {
     static const sa1_test_image image = [] {

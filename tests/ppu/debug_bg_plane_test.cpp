@@ -12,7 +12,7 @@ namespace {
 // Mode 1: BG1 (4 bpp) palette 6 colour 1 on map columns 0-3; BG2 (4 bpp)
 // palette 3 colour 5 on even columns; BG3 (2 bpp) palette 5 colour 2
 // everywhere. Scrolled BG2 by 4 pixels.
-void scene(render_scene& s) {
+void bg_plane_scene(render_scene& s) {
     ppu* p = s.p;
     p->regs.bgmode = 1;
     p->regs.bgsc[0] = 0x04;
@@ -40,7 +40,7 @@ struct planes {
 TEST(DebugBgPlane, NamedLayerAndBg1PalettesPerPixel) {
     for (bool span : {true, false}) {
         render_scene s(16, span);
-        scene(s);
+        bg_plane_scene(s);
         planes out;
         ASSERT_TRUE(ppu_set_debug_bg_plane(s.p, 2, out.bytes.data()));
         s.render(5);
@@ -70,7 +70,7 @@ TEST(DebugBgPlane, NamedLayerAndBg1PalettesPerPixel) {
 
 TEST(DebugBgPlane, SetterNamesLayersOneToFourAndSwitchesOff) {
     render_scene s(0);
-    scene(s);
+    bg_plane_scene(s);
     planes out;
     EXPECT_FALSE(ppu_set_debug_bg_plane(s.p, 5, out.bytes.data()));
     EXPECT_FALSE(ppu_set_debug_bg_plane(s.p, -1, out.bytes.data()));
@@ -80,7 +80,7 @@ TEST(DebugBgPlane, SetterNamesLayersOneToFourAndSwitchesOff) {
     EXPECT_EQ(s.p->debug_bg_layer, 1) << "a binding of the host, like the output";
     EXPECT_TRUE(ppu_set_debug_bg_plane(s.p, 0, out.bytes.data()));
     EXPECT_EQ(s.p->debug_bg_planes, nullptr);
-    scene(s);
+    bg_plane_scene(s);
     s.p->regs.inidisp = 0x0F;
     s.render(1);
     EXPECT_EQ(out.named(1, 0), 0xEE);

@@ -9,18 +9,18 @@
 
 namespace {
 
-const uint16_t blue = bgr(0, 0, 31), yellow = bgr(31, 31, 0), grey = bgr(9, 9, 9);
+const uint16_t bg1_grey = bgr(9, 9, 9);
 
 // Mode 1 with BG1 (high priority tiles) grey on the left half only, OAM
 // sprites at $6000 in blue (solid tile 0), sprites and BG1 on the main screen.
-void scene(render_scene& s) {
+void extra_objects_scene(render_scene& s) {
     ppu* p = s.p;
     p->regs.bgmode = 1;
     p->regs.bgsc[0] = 0x04;
     p->regs.bgnba = 0x02;
     p->regs.obsel = 0x03;
     p->regs.tm = 0x11;
-    p->cgram[1] = grey;
+    p->cgram[1] = bg1_grey;
     p->cgram[129] = blue;
     p->cgram[200] = yellow;  // palette 4, colour 8
     s.solid_tile(0x2000 + 16, 4, 1);
@@ -36,7 +36,7 @@ class ExtraObjects : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ExtraObjects, DrawnOnTheirRowsAcrossTheMarginWithTheirOwnPriorities) {
     render_scene s(8, GetParam());
-    scene(s);
+    extra_objects_scene(s);
     // Two rows of four: yellow priority 3, transparent, yellow priority 0, yellow priority 3.
     const std::vector<uint16_t> pixels = {word(3, 200), 0, word(0, 200), word(3, 200),
                                           word(3, 200), 0, word(0, 200), word(3, 200)};
@@ -45,7 +45,7 @@ TEST_P(ExtraObjects, DrawnOnTheirRowsAcrossTheMarginWithTheirOwnPriorities) {
     s.render(1);
     EXPECT_EQ(s.at(1, -2), bgr_out(yellow)) << "in the margin";
     EXPECT_EQ(s.at(1, -1), 0u);
-    EXPECT_EQ(s.at(1, 0), bgr_out(grey)) << "priority 0 behind BG1";
+    EXPECT_EQ(s.at(1, 0), bgr_out(bg1_grey)) << "priority 0 behind BG1";
     EXPECT_EQ(s.at(1, 1), bgr_out(yellow)) << "priority 3 in front of BG1";
     EXPECT_EQ(s.at(1, 200), 0u) << "second object starts on row 1";
     s.render(2);
@@ -53,7 +53,7 @@ TEST_P(ExtraObjects, DrawnOnTheirRowsAcrossTheMarginWithTheirOwnPriorities) {
     EXPECT_EQ(s.at(2, 202), bgr_out(yellow)) << "priority 0 over the backdrop";
     s.render(3);
     EXPECT_EQ(s.at(3, -2), 0u);
-    EXPECT_EQ(s.at(3, 1), bgr_out(grey));
+    EXPECT_EQ(s.at(3, 1), bgr_out(bg1_grey));
     EXPECT_EQ(s.at(3, 203), bgr_out(yellow));
 }
 
@@ -61,7 +61,7 @@ TEST_P(ExtraObjects, DrawnOnTheirRowsAcrossTheMarginWithTheirOwnPriorities) {
 // still drawn when the sprite limits stopped the OAM sprites.
 TEST_P(ExtraObjects, MergeWithOamSpritesByPriorityAndIgnoreTheLimits) {
     render_scene s(0, GetParam());
-    scene(s);
+    extra_objects_scene(s);
     s.p->regs.obsel = 0xA3;  // 32 / 64 sprites
     const std::vector<uint16_t> pixels = {word(1, 200), word(2, 200)};
     const ppu_extra_object object{160, 0, 2, 1, pixels.data()};

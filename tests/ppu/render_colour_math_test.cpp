@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ppu/render/color_math.h"
+#include "tests/ppu/render_scene.h"
 
 namespace {
-
-uint16_t bgr(int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); }
 
 TEST(ColourTables, BrightnessEnds) {
     ppu_colour_tables t;

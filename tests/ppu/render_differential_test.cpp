@@ -12,7 +12,7 @@
 
 namespace {
 
-void randomize(render_scene& s, std::mt19937& rng, int mode) {
+void randomize_for_mode(render_scene& s, std::mt19937& rng, int mode) {
     ppu* p = s.p;
     auto byte = [&] { return static_cast<uint8_t>(rng()); };
     for (uint16_t& w : p->vram) w = static_cast<uint16_t>(rng());
@@ -79,7 +79,7 @@ TEST(RenderDifferential, SpanAndPerPixelRowsAgreeOnRandomStates) {
     for (int round = 0; round < 1250; round++) {
         const int mode = modes[round % 5];
         render_scene s(margins[rng() % 5], true);
-        randomize(s, rng, mode);
+        randomize_for_mode(s, rng, mode);
         ppu_mosaic_table_update(s.p);
         states++;
         for (int k = 0; k < 3; k++) {

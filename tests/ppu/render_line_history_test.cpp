@@ -23,7 +23,7 @@ void copy_state(const ppu* from, ppu* to) {
 }
 
 // A Mode 0-3 picture with sprites on and colour math off or on.
-void randomize(render_scene& s, std::mt19937& rng) {
+void randomize_scene(render_scene& s, std::mt19937& rng) {
     ppu* p = s.p;
     for (uint16_t& w : p->vram) w = static_cast<uint16_t>(rng());
     for (uint16_t& c : p->cgram) c = static_cast<uint16_t>(rng());
@@ -65,7 +65,7 @@ TEST_P(RenderLineHistory, RowsEqualAFreshUnitsAfterChangesBetweenLines) {
     int compared = 0;
     for (int round = 0; round < 24; round++) {
         render_scene running(round % 3 == 0 ? 32 : 0, span);
-        randomize(running, rng);
+        randomize_scene(running, rng);
         ppu_mosaic_table_update(running.p);
         for (int line = 1; line <= ppu_visible_lines; line++) {
             if (rng() % 3 == 0) change_between_lines(running.p, rng);

@@ -75,4 +75,6 @@ inline uint32_t bgr_out(uint16_t c) {
     auto s = [](int v) { return uint32_t((v << 3) | (v >> 2)); };
     return s(c & 31) << 16 | s((c >> 5) & 31) << 8 | s((c >> 10) & 31);
 }
-inline uint16_t bgr(int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); }
+constexpr uint16_t bgr(int r, int g, int b) { return static_cast<uint16_t>(r | g << 5 | b << 10); }
+// The full colours the scenes paint with.
+constexpr uint16_t red = bgr(31, 0, 0), green = bgr(0, 31, 0), blue = bgr(0, 0, 31), yellow = bgr(31, 31, 0);

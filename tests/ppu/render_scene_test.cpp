@@ -7,7 +7,7 @@
 
 namespace {
 
-const uint16_t red = bgr(31, 0, 0), green = bgr(0, 31, 0), blue = bgr(0, 0, 31), grey = bgr(8, 8, 8);
+const uint16_t dark_grey = bgr(8, 8, 8);
 
 class RenderScene : public ::testing::TestWithParam<bool> {};
 
@@ -21,7 +21,7 @@ void priority_scene(render_scene& s) {
     p->regs.bgnba = 0x11;    // both at $1000
     p->regs.obsel = 0x03;    // sprites at $6000
     p->regs.tm = 0x13;
-    p->cgram[0] = grey;
+    p->cgram[0] = dark_grey;
     p->cgram[1] = red;     // BG1 palette 0
     p->cgram[17] = green;  // BG2 palette 1
     p->cgram[129] = blue;  // sprite palette 0
@@ -106,7 +106,7 @@ TEST_P(RenderScene, WideAndTallMapSeams) {
     p->regs.hofs[0] = 250;
     p->regs.vofs[0] = 250;
     s.hide_sprites();
-    const uint16_t colours[4] = {red, green, blue, grey};
+    const uint16_t colours[4] = {red, green, blue, dark_grey};
     for (int q = 0; q < 4; q++) {
         s.solid_tile(0x4000 + 16 * (q + 1), 4, q + 1);
         p->cgram[q + 1] = colours[q];
@@ -122,7 +122,7 @@ TEST_P(RenderScene, WideAndTallMapSeams) {
     EXPECT_EQ(s.at(1, -64), bgr_out(red));   // map x 186
     s.render(6);  // y = 256: bottom half
     EXPECT_EQ(s.at(6, 5), bgr_out(blue));
-    EXPECT_EQ(s.at(6, 6), bgr_out(grey));
+    EXPECT_EQ(s.at(6, 6), bgr_out(dark_grey));
 }
 
 TEST_P(RenderScene, NarrowMapRepeatsAcrossEveryMargin) {
@@ -183,12 +183,12 @@ TEST_P(RenderScene, WindowMasksLayerOnMainScreen) {
     p->regs.wh[1] = 20;
     s.render(1);
     EXPECT_EQ(s.at(1, 9), bgr_out(red));
-    EXPECT_EQ(s.at(1, 10), bgr_out(grey));
-    EXPECT_EQ(s.at(1, 20), bgr_out(grey));
+    EXPECT_EQ(s.at(1, 10), bgr_out(dark_grey));
+    EXPECT_EQ(s.at(1, 20), bgr_out(dark_grey));
     EXPECT_EQ(s.at(1, 21), bgr_out(red));
     p->regs.window_select = 0x03;  // inverted
     s.render(1);
-    EXPECT_EQ(s.at(1, 9), bgr_out(grey));
+    EXPECT_EQ(s.at(1, 9), bgr_out(dark_grey));
     EXPECT_EQ(s.at(1, 15), bgr_out(red));
 }
 
@@ -205,10 +205,10 @@ TEST(RenderSceneWindows, FullWindowReachesMarginsOnlyInTheSpanRenderer) {
         p->regs.wh[0] = 0;
         p->regs.wh[1] = 255;
         s.render(1);
-        EXPECT_EQ(s.at(1, 0), bgr_out(grey));
-        EXPECT_EQ(s.at(1, 255), bgr_out(grey));
-        EXPECT_EQ(s.at(1, -64), bgr_out(span ? grey : red));
-        EXPECT_EQ(s.at(1, 319), bgr_out(span ? grey : red));
+        EXPECT_EQ(s.at(1, 0), bgr_out(dark_grey));
+        EXPECT_EQ(s.at(1, 255), bgr_out(dark_grey));
+        EXPECT_EQ(s.at(1, -64), bgr_out(span ? dark_grey : red));
+        EXPECT_EQ(s.at(1, 319), bgr_out(span ? dark_grey : red));
     }
 }
 
@@ -357,10 +357,10 @@ TEST_P(RenderScene, LayerMaskHidesLayersOnBothScreens) {
     ppu_layer_mask = 0x10;  // sprites only
     s.render(1);
     ppu_layer_mask = saved;
-    EXPECT_EQ(s.at(1, 0), bgr_out(grey));
+    EXPECT_EQ(s.at(1, 0), bgr_out(dark_grey));
     EXPECT_EQ(s.at(1, 16), bgr_out(blue));  // the sprite BG2 covered before
     EXPECT_EQ(s.at(1, 40), bgr_out(blue));
-    EXPECT_EQ(s.at(1, 100), bgr_out(grey));
+    EXPECT_EQ(s.at(1, 100), bgr_out(dark_grey));
 }
 
 TEST_P(RenderScene, PixelFilterSeesEveryOutputPixel) {

@@ -9,8 +9,6 @@
 
 namespace {
 
-const uint16_t red = bgr(31, 0, 0), green = bgr(0, 31, 0), blue = bgr(0, 0, 31);
-
 // Mode 1: BG1 red on map columns 0-15 only, BG2 green everywhere, a blue
 // 8x8 sprite at x 100, all on the main screen; margin 16.
 void layered_scene(render_scene& s) {

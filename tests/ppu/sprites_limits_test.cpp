@@ -9,11 +9,9 @@
 
 namespace {
 
-const uint16_t blue = bgr(0, 0, 31), yellow = bgr(31, 31, 0);
-
 // Sprites at $6000 whose 256 tiles are all solid colour 1; palette 0 blue,
 // palette 4 yellow; only sprites on the main screen.
-void sprite_scene(render_scene& s, uint8_t size_select) {
+void solid_sprites_scene(render_scene& s, uint8_t size_select) {
     ppu* p = s.p;
     p->regs.obsel = static_cast<uint8_t>(size_select << 5 | 0x03);
     p->regs.tm = 0x10;
@@ -26,7 +24,7 @@ void sprite_scene(render_scene& s, uint8_t size_select) {
 TEST(SpriteLimits, ThirtyThirdSpriteOnARowIsDroppedUnlessLimitsAreOff) {
     for (bool limits : {true, false}) {
         render_scene s(0);
-        sprite_scene(s, 0);
+        solid_sprites_scene(s, 0);
         if (!limits) s.p->out_flags |= ppu_output_no_sprite_limits;
         for (int n = 0; n < 32; n++) s.sprite(n, 200, 0, 0x0000);
         s.sprite(32, 0, 0, 0x0000);
@@ -43,7 +41,7 @@ TEST(SpriteLimits, ThirtyThirdSpriteOnARowIsDroppedUnlessLimitsAreOff) {
 TEST(SpriteLimits, ThirtyFifthSliverStopsTheLine) {
     for (bool limits : {true, false}) {
         render_scene s(64);
-        sprite_scene(s, 5);  // 32 / 64
+        solid_sprites_scene(s, 5);  // 32 / 64
         if (!limits) s.p->out_flags |= ppu_output_no_sprite_limits;
         for (int n = 0; n < 9; n++) s.sprite(n, (-64 + 32 * n) & 511, 0, n == 0 ? 0x0800 : 0x0000);
         s.render(1);
@@ -62,7 +60,7 @@ TEST(SpriteLimits, ThirtyFifthSliverStopsTheLine) {
 TEST(SpriteLimits, ColumnsLeftOfTheLineCostNoSliver) {
     for (int x : {-60, -4}) {
         render_scene s(0);
-        sprite_scene(s, 2);  // 8 / 64
+        solid_sprites_scene(s, 2);  // 8 / 64
         s.sprite(0, 100, 0, 0x0800);  // found first, drawn last: the 34th sliver
         for (int n = 1; n <= 4; n++) s.sprite(n, 64 * (n - 1), 0, 0x0000, true);
         s.sprite(5, x & 511, 0, 0x0000, true);
@@ -75,7 +73,7 @@ TEST(SpriteLimits, ColumnsLeftOfTheLineCostNoSliver) {
 
 TEST(SpriteOrder, FirstFoundCoversLaterWhateverItsPriority) {
     render_scene s(0);
-    sprite_scene(s, 0);
+    solid_sprites_scene(s, 0);
     ppu* p = s.p;
     s.sprite(0, 50, 0, 0x0800);  // priority 0, yellow
     s.sprite(1, 50, 0, 0x3000);  // priority 3, blue
@@ -94,7 +92,7 @@ TEST(SpriteOrder, FirstFoundCoversLaterWhateverItsPriority) {
 
 TEST(SpriteOrder, PriorityRotationStartsAtOamaddlHalf) {
     render_scene s(0);
-    sprite_scene(s, 0);
+    solid_sprites_scene(s, 0);
     ppu* p = s.p;
     p->cgram[129 + 16] = bgr(1, 2, 3);  // palette 1
     s.sprite(4, 50, 0, 0x0000);
@@ -128,7 +126,7 @@ TEST(SpriteTiles, LargeSpriteRowsAndColumnsWrapInsideTheTable) {
 
 TEST(SpriteTiles, FlipsPickMirroredColumnsAndRows) {
     render_scene s(0);
-    sprite_scene(s, 0);  // 8 / 16
+    solid_sprites_scene(s, 0);  // 8 / 16
     // Tile 2 is empty: the 16-pixel sprite from tile 1 shows tile 1 and 2 in
     // its top row, tiles 17 and 18 below.
     s.solid_tile(0x6000 + 2 * 16, 4, 0);

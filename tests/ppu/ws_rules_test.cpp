@@ -8,11 +8,10 @@
 
 namespace {
 
-const uint16_t blue = bgr(0, 0, 31);
 constexpr const char* edge_switch = "OSTREL_WS_OBJ_EDGE_CLIP";
 
 // Solid 8x8 sprites at $6000 in blue, only sprites on the main screen.
-void sprite_scene(render_scene& s) {
+void blue_sprite_scene(render_scene& s) {
     ppu* p = s.p;
     p->regs.obsel = 0x03;
     p->regs.tm = 0x10;
@@ -49,7 +48,7 @@ TEST(WsObjEdgeRule, StillSpritesLeftOfTheScreenAreDroppedOrClipped) {
     for (const edge_case& c : cases) {
         switch_value setting(c.switch_setting);
         render_scene s(64);
-        sprite_scene(s);
+        blue_sprite_scene(s);
         ppu* p = s.p;
         const uint32_t exempt[4] = {1u << 2, 0, 0, 0};
         ppu_set_ws_obj_edge_rule(p, c.rule, exempt);
@@ -71,7 +70,7 @@ TEST(WsObjEdgeRule, StillSpritesLeftOfTheScreenAreDroppedOrClipped) {
 // reads it anew.
 TEST(WsObjEdgeRule, SwitchIsReadAtTheFirstColumnAfterTheRuleIsSet) {
     render_scene s(64);
-    sprite_scene(s);
+    blue_sprite_scene(s);
     ppu* p = s.p;
     s.sprite(1, -4 & 511, 0, 0);
     {
@@ -100,7 +99,7 @@ TEST(WsObjEdgeRule, SwitchValues) {
 // wrap rule it is placed at -212 instead.
 TEST(WsObjWrapRule, NamedSpritesPastTheRightEdgeCountAsNegative) {
     render_scene s(272);
-    sprite_scene(s);
+    blue_sprite_scene(s);
     ppu* p = s.p;
     s.sprite(5, 300, 0, 0);
     s.sprite(70, 400, 0, 0);
@@ -120,7 +119,7 @@ TEST(WsObjWrapRule, NamedSpritesPastTheRightEdgeCountAsNegative) {
 TEST(WsRules, PixelFilterAndRulesAreClearedBySetWidescreen) {
     for (bool span : {true, false}) {
         render_scene s(8, span);
-        sprite_scene(s);
+        blue_sprite_scene(s);
         ppu* p = s.p;
         s.sprite(0, 10, 0, 0);
         int calls = 0;
@@ -155,9 +154,8 @@ class WsLayerMargins : public ::testing::TestWithParam<bool> {};
 // margin at x 264; margin 16. BG1 loses its margins on lines 2-3, the
 // sprites on line 3.
 TEST_P(WsLayerMargins, LayerKeepsOffTheMarginsOnItsLines) {
-    const uint16_t red = bgr(31, 0, 0), green = bgr(0, 31, 0);
     render_scene s(16, GetParam());
-    sprite_scene(s);
+    blue_sprite_scene(s);
     ppu* p = s.p;
     p->regs.bgmode = 1;
     p->regs.bgsc[0] = 0x04;

@@ -16,11 +16,11 @@ namespace {
 
 class dma_flush : public dma_queue_fixture {};
 
-struct queue_row {
+struct flush_queue_row {
     const char* name;
     uint16_t read, write;
 };
-const queue_row queue_rows[] = {
+const flush_queue_row flush_queue_rows[] = {
     {"empty", 0x0040, 0x0040},
     {"one entry at slot 0", 0x0000, 0x0008},
     {"one entry at slot 22", 0x00B0, 0x00B8},
@@ -32,7 +32,7 @@ const queue_row queue_rows[] = {
 
 TEST_F(dma_flush, every_queue_matches_the_interpreter) {
     std::mt19937 rng(6110);
-    for (const queue_row& r : queue_rows) {
+    for (const flush_queue_row& r : flush_queue_rows) {
         for (bool fast : {false, true}) {
             for (bool decimal : {false, true}) {
                 SCOPED_TRACE(std::string(r.name) + (fast ? ", fast" : "") + (decimal ? ", decimal" : ""));
@@ -159,8 +159,11 @@ TEST_F(dma_flush, the_template_closes_the_ring_at_block_63) {
 }
 
 TEST_F(dma_flush, yields_anywhere_in_the_chain) {
-    const std::pair<queue_row, uint32_t> rows[] = {
-        {queue_rows[0], 0x00937B}, {queue_rows[1], 0x00937B}, {queue_rows[2], 0x00937B}, {queue_rows[3], 0x00937B}};
+    const std::pair<flush_queue_row, uint32_t> rows[] = {
+        {flush_queue_rows[0], 0x00937B},
+        {flush_queue_rows[1], 0x00937B},
+        {flush_queue_rows[2], 0x00937B},
+        {flush_queue_rows[3], 0x00937B}};
     for (const auto& [r, last] : rows) {
         SCOPED_TRACE(r.name);
         ctx->S = 0x1FF0;

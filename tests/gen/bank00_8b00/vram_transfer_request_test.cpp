@@ -72,13 +72,13 @@ TEST_F(vram_request, the_immediate_transfer_programs_channel_1_in_order) {
     }
 }
 
-struct queue_row {
+struct request_queue_row {
     const char* name;
     uint16_t write, total, count;
     bool decimal;
 };
 
-const queue_row queue_rows[] = {
+const request_queue_row request_queue_rows[] = {
     {"below $1400", 0x0010, 0x0100, 0x0002, false},
     {"write offset $01F8 wraps to 0", 0x01F8, 0x0000, 0x0040, false},
     {"decimal sums", 0x0098, 0x0199, 0x0009, true},
@@ -86,7 +86,7 @@ const queue_row queue_rows[] = {
 };
 
 TEST_F(vram_request, the_queue_path_matches_the_interpreter) {
-    for (const queue_row& r : queue_rows) {
+    for (const request_queue_row& r : request_queue_rows) {
         for (uint16_t d : {0x0000, 0x0101}) {
             SCOPED_TRACE(testing::Message() << r.name << " D " << d);
             SetUp();

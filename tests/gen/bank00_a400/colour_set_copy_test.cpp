@@ -12,8 +12,6 @@
 
 namespace {
 
-using namespace colour_set_kit;
-
 // The second set's offset when the +12 step is a decimal sum.
 uint16_t decimal_second_set(uint16_t offset) {
     const uint16_t sums[][2] = {
@@ -30,7 +28,7 @@ uint16_t decimal_second_set(uint16_t offset) {
 sa1_test_image colour_set_image() {
     sa1_test_image image;
     place_self_addressed_bank_c6(image);
-    place_colour_set_listing(image);
+    colour_set_kit::place_colour_set_listing(image);
     return image;
 }
 
@@ -44,7 +42,7 @@ class ColourSetCopy : public ::testing::Test {
 };
 
 TEST_F(ColourSetCopy, EveryEntryMatchesTheInterpreter) {
-    for (const colour_entry& e : entries) {
+    for (const colour_set_kit::colour_entry& e : colour_set_kit::entries) {
         for (int second = 0; second < 2; second++) {
             for (uint16_t slot : {0x0000, 0x0002, 0x0004}) {
                 for (int decimal = 0; decimal < 2; decimal++) {

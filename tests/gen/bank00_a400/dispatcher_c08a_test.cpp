@@ -12,10 +12,9 @@
 #include "tests/gen/bank00_a400/signal_wait_listing.h"
 #include "tests/gen/bank00_a400/slot_pool_listing.h"
 #include "tests/gen/bank00_8b00/bank00_8b00_listings.h"
+#include "tests/gen/wide_immediate.h"
 
 namespace {
-
-constexpr bool w = true;
 
 struct stub_row {
     uint16_t entry, list;

@@ -11,10 +11,9 @@
 #include "tests/gen/bank00_a400/colour_set_listing.h"
 #include "tests/gen/bank00_a400/long_entry_kit.h"
 #include "tests/gen/bank00_ce80/palette_listing.h"
+#include "tests/gen/wide_immediate.h"
 
 namespace {
-
-constexpr bool w = true;
 
 const uint16_t targets[62] = {
     0xCD81, 0xCD9A, 0xCD83, 0xCDA7, 0xCDC8, 0xCDD5, 0xCDF2, 0xCDFF, 0xD03C, 0xD056, 0xD07D, 0xD08A, 0xD097,

@@ -11,12 +11,10 @@
 
 namespace {
 
-using namespace slot_pool_kit;
-
 class SlotPool : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(kit_load(pool_image()));
+        ASSERT_TRUE(kit_load(slot_pool_kit::pool_image()));
         compiled_entry_unbind();
         kit_fill_wram(23);
     }
@@ -121,15 +119,16 @@ TEST_F(SlotPool, GateOpenAppendsByTheRecordsSelector) {
                 reset_pool();
                 set_word(0x3524, 0x0000);
                 set_word(0x5E1A, type & 1);
-                for (const list_row& r : lists) set_word(uint16_t(d + r.offset_dp), uint16_t(2 * type));
+                for (const slot_pool_kit::list_row& r : slot_pool_kit::lists)
+                    set_word(uint16_t(d + r.offset_dp), uint16_t(2 * type));
                 set_word(uint16_t(d + 0xD2), 0x1357);
                 enter(type, d);
                 main_cpu_context.flag_d = uint8_t(decimal);
                 cpu_pack_p(&main_cpu_context);
                 EXPECT_EQ(kit_long_differential(bank_00_E98A_M0X0, 0x00E98A), "");
-                if (selectors[type] >= 10 || decimal) continue;
+                if (slot_pool_kit::selectors[type] >= 10 || decimal) continue;
                 run(bank_00_E98A_M0X0, 0xE98A);
-                const list_row& r = lists[selectors[type] / 2];
+                const slot_pool_kit::list_row& r = slot_pool_kit::lists[slot_pool_kit::selectors[type] / 2];
                 EXPECT_EQ(main_cpu_context.X, 0);
                 EXPECT_EQ(main_cpu_context.Y, 0x1357);
                 EXPECT_EQ(word(r.array + 2 * type), 0x0000);
@@ -142,7 +141,7 @@ TEST_F(SlotPool, GateOpenAppendsByTheRecordsSelector) {
 }
 
 TEST_F(SlotPool, AppendersMatchTheInterpreter) {
-    for (const list_row& r : lists) {
+    for (const slot_pool_kit::list_row& r : slot_pool_kit::lists) {
         SCOPED_TRACE(r.at);
         enter(0x9999);
         main_cpu_context.Y = 0x0024;

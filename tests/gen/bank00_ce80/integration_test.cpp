@@ -17,10 +17,10 @@
 #include "tests/gen/bank00_ce80/sound_request_listing.h"
 #include "tests/gen/bank00_ce80/transfer_list_listing.h"
 #include "tests/gen/bank01_c1/bank01_c1_listing.h"
+#include "tests/gen/wide_immediate.h"
 
 namespace {
 
-constexpr bool w = true;
 constexpr uint32_t main_program = 0x00F000;
 constexpr uint16_t returns_at = 0x0400;  // one count per call that came back
 

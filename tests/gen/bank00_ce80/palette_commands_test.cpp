@@ -13,11 +13,9 @@
 
 namespace {
 
-using namespace palette_kit;
-
 sa1_test_image palette_image() {
     sa1_test_image image;
-    place_palette_commands(image);
+    palette_kit::place_palette_commands(image);
     return image;
 }
 
@@ -40,7 +38,7 @@ TEST_F(PaletteCommands, ObjectRecordsBySlotAndColourSwitch) {
         bool alternative;
     };
     const row rows[] = {{0, 0, 0, false}, {2, 0, 0, false}, {4, 1, 1, false}, {0, 1, 0, true}, {2, 1, 0, true}};
-    for (const object_entry& e : object_entries) {
+    for (const palette_kit::object_entry& e : palette_kit::object_entries) {
         for (const row& r : rows) {
             SCOPED_TRACE(testing::Message() << std::hex << e.at << " slot " << r.slot << " alt " << r.alternative);
             SetUp();
@@ -71,7 +69,7 @@ TEST_F(PaletteCommands, ObjectRecordsBySlotAndColourSwitch) {
 }
 
 TEST_F(PaletteCommands, FixedLoadsCopyTheirBlocks) {
-    for (const fixed_command& c : fixed_commands()) {
+    for (const palette_kit::fixed_command& c : palette_kit::fixed_commands()) {
         SCOPED_TRACE(testing::Message() << std::hex << c.at);
         SetUp();
         kit_enter_m0x0(0x5555, 0x6666, 0x7777);
@@ -80,7 +78,7 @@ TEST_F(PaletteCommands, FixedLoadsCopyTheirBlocks) {
         const kit_end_state end = kit_run_body_long(c.body, c.at);
         EXPECT_EQ(end.result, 0);
         EXPECT_EQ(recomp_stack.depth, 0);
-        for (const block& b : c.blocks) {
+        for (const palette_kit::block& b : c.blocks) {
             const uint32_t first = b.colours >> 8;
             const uint32_t count = (b.colours & 0xFF) == 0 ? 256 : (b.colours & 0xFF);
             for (uint32_t k = 0; k < count; k++)
@@ -99,7 +97,7 @@ TEST_F(PaletteCommands, TableCommandsReadPastTheirTables) {
     const row rows[] = {{0, 0}, {0, 11}, {0, 12}, {0, 110}, {1, 14}, {1, 112}, {2, 7}, {2, 114}, {3, 14},
                         {3, 116}, {0, 0x800B}};
     for (const row& r : rows) {
-        const table_command& t = table_commands[r.command];
+        const palette_kit::table_command& t = palette_kit::table_commands[r.command];
         SCOPED_TRACE(testing::Message() << std::hex << t.at << " X " << r.x);
         SetUp();
         kit_enter_m0x0(0x0BAD, r.x, 0x1234);
@@ -108,8 +106,8 @@ TEST_F(PaletteCommands, TableCommandsReadPastTheirTables) {
         const uint16_t y_word = snes_read16(&main_cpu_context, 0x00, uint16_t(t.y_words + 2 * k));
         const uint16_t source = snes_read16(&main_cpu_context, 0x00, uint16_t(t.sources + 2 * k));
         if (k < t.entries) {
-            EXPECT_EQ(y_word, table_y_word(k));
-            EXPECT_EQ(source, table_source(k));
+            EXPECT_EQ(y_word, palette_kit::table_y_word(k));
+            EXPECT_EQ(source, palette_kit::table_source(k));
         }
         const kit_end_state end = kit_run_body_long(t.body, t.at);
         EXPECT_EQ(end.result, 0);
@@ -152,21 +150,21 @@ TEST_F(PaletteCommands, Command16Records) {
             kit_set_wram_word(0x53CF, n);
             kit_enter_m0x0(0x0F0F, 0x1E1E, 0x2D2D, d);
             const uint16_t before_b0 = colour(0xB0);
-            const uint16_t before_first = colour(records[n][2] >> 8);
+            const uint16_t before_first = colour(palette_kit::records[n][2] >> 8);
             ASSERT_EQ(kit_long_differential(bank_00_D0C6_M0X0, 0xD0C6, nullptr, n != 3), "");
             const kit_end_state end = kit_run_body_long(bank_00_D0C6_M0X0, 0xD0C6);
             EXPECT_EQ(end.result, 0);
             EXPECT_EQ(kit_wram_word(uint16_t(d + 0xB0)), 2 * n);
-            const uint32_t first = records[n][2] >> 8;
-            if (records[n][1] & 0x8000) {
+            const uint32_t first = palette_kit::records[n][2] >> 8;
+            if (palette_kit::records[n][1] & 0x8000) {
                 EXPECT_EQ(colour(first), before_first) << "a negative bank word copies nothing";
-                EXPECT_EQ(main_cpu_context.A, records[n][1]);
+                EXPECT_EQ(main_cpu_context.A, palette_kit::records[n][1]);
                 EXPECT_EQ(main_cpu_context.X, 6 * n);
                 EXPECT_EQ(main_cpu_context.Y, 0x2D2D);
                 continue;
             }
-            const uint8_t bank = uint8_t(records[n][1]);
-            EXPECT_EQ(colour(first), snes_read16(&main_cpu_context, bank, records[n][0]));
+            const uint8_t bank = uint8_t(palette_kit::records[n][1]);
+            EXPECT_EQ(colour(first), snes_read16(&main_cpu_context, bank, palette_kit::records[n][0]));
             if (n == 5) {
                 for (uint32_t k = 0; k < 16; k++) EXPECT_EQ(colour(0xB0 + k), uint16_t(0x04D4 + 2 * k));
             } else {

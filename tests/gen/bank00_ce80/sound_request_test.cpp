@@ -10,22 +10,21 @@
 
 namespace {
 
-using namespace sound_request_kit;
-
 std::vector<uint16_t> handed() {
     std::vector<uint16_t> out;
-    for (uint16_t k = 0; k < kit_wram_word(handed_count_at); k += 2) out.push_back(kit_wram_word(handed_at + k));
+    for (uint16_t k = 0; k < kit_wram_word(sound_request_kit::handed_count_at); k += 2)
+        out.push_back(kit_wram_word(sound_request_kit::handed_at + k));
     return out;
 }
 
 class SoundRequest : public ::testing::Test {
   protected:
     void SetUp() override {
-        static const sa1_test_image image = request_image();
+        static const sa1_test_image image = sound_request_kit::request_image();
         ASSERT_TRUE(kit_load(image));
         compiled_entry_unbind();
         kit_fill_wram(44);
-        kit_set_wram_word(handed_count_at, 0);
+        kit_set_wram_word(sound_request_kit::handed_count_at, 0);
         kit_set_wram_word(0x72A2, 0);  // no signal: A958 takes its computed jump
         for (uint16_t a : {0x7344, 0x7345, 0x7346}) wram[a] = 0xFF;
         for (uint16_t a : {0x7352, 0x7353, 0x7354}) wram[a] = 0x00;
@@ -139,7 +138,7 @@ TEST_F(SoundRequest, SetKindsAndCommands) {
         kit_set_wram_word(0x7356, 0x0001);
         request(r.n, 0x3C3C, r.n == 3);
         const uint8_t set = [&] {
-            for (const sound_request_kit::request& q : requests)
+            for (const sound_request_kit::request& q : sound_request_kit::requests)
                 if (q.n == r.n) return q.set;
             return uint8_t(0);
         }();

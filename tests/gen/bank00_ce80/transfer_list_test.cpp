@@ -12,32 +12,30 @@
 
 namespace {
 
-using namespace transfer_kit;
-
 struct runner_call {
     uint16_t a, x, y;
 };
 
 std::vector<runner_call> runner_calls() {
     std::vector<runner_call> calls;
-    const uint16_t n = kit_wram_word(calls_at);
+    const uint16_t n = kit_wram_word(transfer_kit::calls_at);
     for (uint16_t k = 0; k < n; k += 6)
-        calls.push_back({kit_wram_word(records_at + k), kit_wram_word(records_at + k + 2u),
-                         kit_wram_word(records_at + k + 4u)});
+        calls.push_back({kit_wram_word(transfer_kit::records_at + k), kit_wram_word(transfer_kit::records_at + k + 2u),
+                         kit_wram_word(transfer_kit::records_at + k + 4u)});
     return calls;
 }
 
 class TransferLists : public ::testing::Test {
   protected:
     void SetUp() override {
-        static const sa1_test_image image = transfer_image();
+        static const sa1_test_image image = transfer_kit::transfer_image();
         ASSERT_TRUE(kit_load(image));
         compiled_entry_unbind();
         prepare();
     }
     void prepare() {
         kit_fill_wram(31);
-        kit_set_wram_word(calls_at, 0);
+        kit_set_wram_word(transfer_kit::calls_at, 0);
         // A free slot pool: the loader's allocation finds slot $000A.
         for (uint16_t slot = 0; slot < 0x80; slot += 2) kit_set_wram_word(0x0022 + slot, slot < 0x0A ? 0 : 0xFFFF);
         kit_set_wram_word(0x352A, 0x0000);
@@ -53,7 +51,7 @@ TEST_F(TransferLists, EveryIndexThroughTheDispatcher) {
         SetUp();
         const uint16_t y = i == 11 ? 0x0003 : 0x1234;
         kit_enter_m0x0(i, 0x5555, y);
-        const target& t = targets[i];
+        const transfer_kit::target& t = transfer_kit::targets[i];
         const bool sweep = i < 4 || i == 9 || i == 11 || i == 29 || i == 31;
         ASSERT_EQ(kit_long_differential(bank_00_D29F_M0X0, 0x00D29F, nullptr, sweep), "");
         const kit_end_state end = kit_run_body_long(bank_00_D29F_M0X0, 0x00D29F);
@@ -85,7 +83,7 @@ TEST_F(TransferLists, TwoListsInOrder) {
 int32_t runner_unwinding(snes_cpu_context*) { return 3; }
 
 TEST_F(TransferLists, UnwindInTheFirstListReturnsOneLess) {
-    static const sa1_test_image image = transfer_image();
+    static const sa1_test_image image = transfer_kit::transfer_image();
     ASSERT_EQ(kit_bind_program_table(image), 1);
     compiled_entry rows[1] = {};
     rows[0].pc24 = 0x00976E;
@@ -154,7 +152,7 @@ TEST_F(TransferLists, CellsByRegionWordAndY) {
         for (uint8_t region : {0x00, 0x01}) {
             for (uint16_t n : {0, 3, 17}) {
                 SCOPED_TRACE(testing::Message() << "table " << table << " region " << int(region) << " Y " << n);
-                sa1_test_image image = transfer_image();
+                sa1_test_image image = transfer_kit::transfer_image();
                 image.set_region(region);
                 ASSERT_TRUE(kit_load(image));
                 compiled_entry_unbind();
@@ -166,8 +164,8 @@ TEST_F(TransferLists, CellsByRegionWordAndY) {
                 EXPECT_EQ(end.result, 0);
                 const uint16_t c = region != 0 ? 1 : 0;
                 // The loader's slot $000A: address, $7F00 + bank, parameter $4000.
-                EXPECT_EQ(kit_wram_word(0x0D2C), cell_address(table, n, c));
-                EXPECT_EQ(kit_wram_word(0x0DAC), uint16_t(0x7F00 | (cell_bank(table, n, c) & 0xFF)));
+                EXPECT_EQ(kit_wram_word(0x0D2C), transfer_kit::cell_address(table, n, c));
+                EXPECT_EQ(kit_wram_word(0x0DAC), uint16_t(0x7F00 | (transfer_kit::cell_bank(table, n, c) & 0xFF)));
                 EXPECT_EQ(kit_wram_word(0x0F2C), 0x4000);
                 EXPECT_TRUE(runner_calls().empty());
             }

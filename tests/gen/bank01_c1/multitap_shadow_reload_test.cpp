@@ -15,12 +15,10 @@
 
 namespace {
 
-using namespace bank01_c1_kit;
-
 sa1_test_image image_for_both() {
     sa1_test_image image;
-    image.place(0x018611, multitap_listing());
-    image.place(0xC12FED, reload_listing());
+    image.place(0x018611, bank01_c1_kit::multitap_listing());
+    image.place(0xC12FED, bank01_c1_kit::reload_listing());
     return image;
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 uint64_t fake_ticks = 0;
-uint64_t fake_clock() { return fake_ticks; }
+uint64_t apu_fake_clock() { return fake_ticks; }
 
 // One APU inside a bare system object, with every timing value the tests
 // touch put back afterwards.
@@ -37,7 +37,7 @@ protected:
         apu_stall_watch = {};
         interp_active = 0;
         fake_ticks = 1000;
-        platform_clock_override(fake_clock, 1000);
+        platform_clock_override(apu_fake_clock, 1000);
         platform_setenv("OSTREL_APU_TOUCH_CYCLES", "");
     }
     void TearDown() override {

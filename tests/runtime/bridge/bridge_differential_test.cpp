@@ -52,7 +52,7 @@ frame_record record_of(const snes_runner& runner) {
     return f;
 }
 
-constexpr int frames = 600;
+constexpr int compared_frames = 600;
 
 std::vector<frame_record> run(bool bodies, uint64_t* body_dispatches) {
     std::vector<frame_record> out;
@@ -73,7 +73,7 @@ std::vector<frame_record> run(bool bodies, uint64_t* body_dispatches) {
     recomp_fault_counts_reset();
     abandon_audit_reset();
     const uint64_t before = compiled_dispatch_count + interpreted_dispatch_count;
-    for (int i = 0; i < frames; i++) {
+    for (int i = 0; i < compared_frames; i++) {
         runner.run_frames(1);
         out.push_back(record_of(runner));
     }
@@ -94,11 +94,11 @@ TEST(BridgeDifferential, BodiesAndInterpreterAgreeAfterEveryFrame) {
     uint64_t compiled_dispatches = 0;
     const std::vector<frame_record> interpreted = run(false, &interpreted_dispatches);
     const std::vector<frame_record> compiled = run(true, &compiled_dispatches);
-    ASSERT_EQ(interpreted.size(), size_t(frames));
-    ASSERT_EQ(compiled.size(), size_t(frames));
+    ASSERT_EQ(interpreted.size(), size_t(compared_frames));
+    ASSERT_EQ(compiled.size(), size_t(compared_frames));
     EXPECT_EQ(interpreted_dispatches, 0u);
     EXPECT_GT(compiled_dispatches, 0u);  // the bodies really ran
-    for (int i = 0; i < frames; i++) {
+    for (int i = 0; i < compared_frames; i++) {
         const frame_record& l = interpreted[size_t(i)];
         const frame_record& r = compiled[size_t(i)];
         ASSERT_TRUE(l == r) << "frame " << i << ": wram " << std::hex << l.wram_crc << "/" << r.wram_crc
@@ -111,8 +111,8 @@ TEST(BridgeDifferential, BodiesAndInterpreterAgreeAfterEveryFrame) {
     // chain_c also runs alone every 8th pass.
     const frame_record& last = compiled.back();
     EXPECT_EQ(last.main_loops, uint8_t(last.nmis + 1)) << int(last.main_loops) << " " << int(last.nmis);
-    EXPECT_EQ(last.nmis, uint8_t(frames - 1));
+    EXPECT_EQ(last.nmis, uint8_t(compared_frames - 1));
     EXPECT_EQ(last.unwinds, last.main_loops);
     EXPECT_EQ(last.tails, last.main_loops);
-    EXPECT_EQ(last.chain_c_runs, uint8_t(frames + frames / 8));
+    EXPECT_EQ(last.chain_c_runs, uint8_t(compared_frames + compared_frames / 8));
 }

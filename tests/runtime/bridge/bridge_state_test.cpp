@@ -55,8 +55,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(bridge_state_test, LayoutMatchesTheRecord) {
     fill_sample();
     interp_bridge_state record;
@@ -151,3 +149,5 @@ TEST_F(bridge_state_test, EdgesMergeRepeatsAndRecentPrintsAllThree) {
     EXPECT_NE(text.find("call     $008000 -> $008100 op=20 sp=01FD x2"), std::string::npos);
     EXPECT_NE(text.find("[interp_resume] last 0 resume-PC writes (of 0 total):"), std::string::npos);
 }
+
+}  // namespace

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int frames = 300;
+constexpr int passivity_frames = 300;
 
 struct run_result {
     std::vector<uint32_t> wram_crcs;
@@ -55,7 +55,7 @@ run_result run_bridge(bool capture, const std::string& coverage_dir, bool instal
     uint32_t count = 0;
     const compiled_entry* table = bridge_bodies::entry_table(&count);
     compiled_entry_override_set(table, count, nullptr, 0);
-    for (int i = 0; i < frames; i++) {
+    for (int i = 0; i < passivity_frames; i++) {
         runner.run_frames(1);
         out.wram_crcs.push_back(crc32(runner.wram(), snes_wram_size));
         out.frame_crcs.push_back(crc32(runner.frame(), size_t(runner_frame_width) * runner_frame_height * 4));
@@ -78,8 +78,8 @@ TEST(CoveragePassivity, CaptureOnRunsTheSameAsOffAndListsFallbacksAndCosts) {
     const run_result off = run_bridge(false, dir + "/off");
     EXPECT_FALSE(std::filesystem::exists(dir + "/off")) << "capture off makes no folder";
     const run_result on = run_bridge(true, dir + "/on");
-    ASSERT_EQ(off.wram_crcs.size(), size_t(frames));
-    for (int i = 0; i < frames; i++) {
+    ASSERT_EQ(off.wram_crcs.size(), size_t(passivity_frames));
+    for (int i = 0; i < passivity_frames; i++) {
         ASSERT_EQ(off.wram_crcs[size_t(i)], on.wram_crcs[size_t(i)]) << "work RAM, frame " << i;
         ASSERT_EQ(off.frame_crcs[size_t(i)], on.frame_crcs[size_t(i)]) << "picture, frame " << i;
     }
@@ -100,11 +100,11 @@ TEST(CoveragePassivity, CaptureOnRunsTheSameAsOffAndListsFallbacksAndCosts) {
         EXPECT_EQ(row.find("fallback_reason")->text, "missing_exact_variant");
         if (row.find("site_pc24")->text == "0x008100") {
             EXPECT_EQ(row.find("site_kind")->text, "indirect_dispatch");
-            EXPECT_EQ(row.find("completed_hits")->number_text, std::to_string(frames));
+            EXPECT_EQ(row.find("completed_hits")->number_text, std::to_string(passivity_frames));
             body_to_chain_b = true;
         } else if (row.find("site_pc24")->text == "0x008023") {
             EXPECT_EQ(row.find("site_kind")->text, "call_gap");
-            EXPECT_EQ(row.find("observed_hits")->number_text, std::to_string(frames / 8));
+            EXPECT_EQ(row.find("observed_hits")->number_text, std::to_string(passivity_frames / 8));
             main_to_chain_b = true;
         }
     }

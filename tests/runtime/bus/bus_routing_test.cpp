@@ -137,14 +137,14 @@ TEST_F(bus_test, no_rom_reads_open_bus_instead_of_a_null_buffer) {
     EXPECT_EQ(rom_ptr_fallback(0x008000), nullptr);
 }
 
-struct cycle_case {
+struct access_cycle_case {
     uint32_t address;
     uint32_t slow;
     uint32_t fast;
 };
 
 TEST_F(bus_test, access_cycle_table_with_and_without_memsel) {
-    const cycle_case cases[] = {
+    const access_cycle_case cases[] = {
         {0x000000, 8, 8},  {0x001FFF, 8, 8},  {0x002000, 6, 6},  {0x003FFF, 6, 6},  {0x004000, 12, 12},
         {0x004016, 12, 12}, {0x0041FF, 12, 12}, {0x004200, 6, 6},  {0x005FFF, 6, 6},  {0x006000, 8, 8},
         {0x007FFF, 8, 8},  {0x008000, 8, 8},  {0x3FFFFF, 8, 8},  {0x808000, 8, 6},  {0xBFFFFF, 8, 6},

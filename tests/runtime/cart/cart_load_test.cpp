@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 
 #include "tests/support/cart_test_image.h"
 #include "runtime/cart/cart.h"
 #include "runtime/cart/cart_load.h"
+#include "tests/runtime/cart/cart_sizes.h"
+#include "tests/support/cart_ptr.h"
 
 namespace {
-
-struct cart_deleter {
-    void operator()(snes_cart* cart) const { cart_free(cart); }
-};
-using cart_ptr = std::unique_ptr<snes_cart, cart_deleter>;
 
 cart_ptr new_cart() { return cart_ptr(cart_create(nullptr)); }
 
@@ -308,9 +304,6 @@ struct mirror_case {
     // Each block: buffer bytes [dst, dst + size) equal image bytes [src, src + size).
     std::vector<std::array<uint32_t, 3>> blocks;
 };
-
-const uint32_t KiB = 1024;
-const uint32_t MiB = 1024 * 1024;
 
 const mirror_case mirror_cases[] = {
     {"32 KiB stays", 32 * KiB, 32 * KiB, {{0, 0, 32 * KiB}}},

@@ -3,7 +3,6 @@
 // cart_map_ptr alike; coprocessor catch-up, reset and the save chunk.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 #include "coprocessors/cx4/cx4.h"
@@ -15,16 +14,10 @@
 #include "runtime/cart/cart_load.h"
 #include "runtime/system/snes_system.h"
 #include "runtime/system/state_version.h"
+#include "tests/runtime/cart/cart_sizes.h"
+#include "tests/support/cart_ptr.h"
 
 namespace {
-
-struct cart_deleter {
-    void operator()(snes_cart* cart) const { cart_free(cart); }
-};
-using cart_ptr = std::unique_ptr<snes_cart, cart_deleter>;
-
-constexpr uint32_t KiB = 1024;
-constexpr uint32_t MiB = 1024 * 1024;
 
 // ROM bytes that differ between nearby offsets and between 64 KiB banks.
 uint8_t rom_pattern(uint32_t offset) { return uint8_t(offset ^ (offset >> 8) * 3 ^ (offset >> 16) * 29 ^ 0x5A); }
@@ -40,7 +33,7 @@ cart_ptr make_cart(uint8_t type, uint32_t rom_size, uint32_t sram_size) {
 
 enum class target { rom, sram, chip, none };
 
-struct map_case {
+struct board_access {
     uint8_t bank;
     uint16_t address;
     target where;
@@ -52,7 +45,7 @@ struct board {
     uint8_t type;
     uint32_t rom_size;
     uint32_t sram_size;
-    std::vector<map_case> cases;
+    std::vector<board_access> cases;
 };
 
 const board boards[] = {
@@ -167,7 +160,7 @@ TEST_P(CartMap, ReadWriteAndPointerAgree) {
     const board& b = GetParam();
     cart_ptr cart = make_cart(b.type, b.rom_size, b.sram_size);
     ASSERT_NE(cart, nullptr);
-    for (const map_case& c : b.cases) {
+    for (const board_access& c : b.cases) {
         SCOPED_TRACE(testing::Message() << b.name << std::hex << " at $" << int(c.bank) << ":" << c.address);
         uint8_t* ptr = cart_map_ptr(cart.get(), c.bank, c.address);
         switch (c.where) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,14 +12,10 @@
 #include "tests/support/cart_test_image.h"
 #include "runtime/cart/cart.h"
 #include "runtime/cart/cart_load.h"
+#include "tests/support/cart_ptr.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-struct cart_deleter {
-    void operator()(snes_cart* cart) const { cart_free(cart); }
-};
-using cart_ptr = std::unique_ptr<snes_cart, cart_deleter>;
 
 bool load_quietly(snes_cart* cart, const std::vector<uint8_t>& image, std::string* output = nullptr) {
     testing::internal::CaptureStdout();

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct map_case {
+struct site_case {
     uint32_t address;
     uint32_t rom_offset;
     uint32_t length;
@@ -15,7 +15,7 @@ struct map_case {
 };
 
 TEST_F(recomp_chain_test, rom_map_check_cases) {
-    const map_case cases[] = {
+    const site_case cases[] = {
         {0x008100, 0x0100, 3, 1},
         {0x808100, 0x0100, 3, 1},   // the fast mirror maps the same bytes
         {0x018010, 0x8010, 2, 1},
@@ -30,7 +30,7 @@ TEST_F(recomp_chain_test, rom_map_check_cases) {
         {0x008FFE, 0x0FFE, 4, 1},   // crosses a 4 KiB page, still linear
         {0x00FFFE, 0x7FFE, 4, 0},   // wraps into $00:0000, which is work RAM
     };
-    for (const map_case& c : cases) {
+    for (const site_case& c : cases) {
         EXPECT_EQ(recomp_rom_map_check(c.address, c.rom_offset, c.length), c.expected)
             << std::hex << c.address << " offset " << c.rom_offset << " length " << c.length;
     }

@@ -9,11 +9,10 @@
 #include "coprocessors/sa1/sa1.h"
 #include "persist/stream/state_stream.h"
 #include "runtime/cart/rom_map_check.h"
+#include "tests/runtime/cart/cart_sizes.h"
 #include "tests/runtime/system/system_test_fixture.h"
 
 namespace {
-
-constexpr uint32_t MiB = 1024 * 1024;
 
 // $00:8100 and $C1:0012 under the SA-1's power-on banks (CXB = 0), and
 // $00:8100 once CXB selects the second megabyte.

@@ -117,7 +117,7 @@ TEST_F(InterpCore, AStoppedCpuIdlesForever) {
     EXPECT_EQ(cpu->pc, 0x8001);
 }
 
-struct cycle_case {
+struct instruction_cycle_case {
     const char* name;
     std::initializer_list<uint8_t> bytes;
     void (*setup)(interp_cpu*);
@@ -126,7 +126,7 @@ struct cycle_case {
 };
 
 TEST_F(InterpCore, CyclesIncludeTheExtras) {
-    const cycle_case cases[] = {
+    const instruction_cycle_case cases[] = {
         {"LDA dp", {0xA5, 0x10}, [](interp_cpu*) {}, 3},
         {"LDA dp, D low byte set", {0xA5, 0x10}, [](interp_cpu* c) { c->dp = 1; }, 4},
         {"LDA dp, D low byte set, 16-bit", {0xA5, 0x10}, [](interp_cpu* c) { c->dp = 1; c->flag_m = 0; }, 5},
@@ -157,7 +157,7 @@ TEST_F(InterpCore, CyclesIncludeTheExtras) {
         {"PEI, D low byte set", {0xD4, 0x10}, [](interp_cpu* c) { c->dp = 1; }, 7},
         {"LDA (dp),Y crossing", {0xB1, 0x10}, [](interp_cpu* c) { c->y = 0xFF; }, 6},
     };
-    for (const cycle_case& t : cases) {
+    for (const instruction_cycle_case& t : cases) {
         SetUp();
         bus->memory[0x10] = 0x01;  // (dp) pointer $0001 for the (dp),Y case
         code(t.bytes, t.at);

@@ -10,21 +10,21 @@
 
 namespace {
 
-uint64_t fake_ms = 0;
-uint64_t fake_ms_step = 0;  // added on every read
+uint64_t watchdog_ms = 0;
+uint64_t watchdog_ms_step = 0;  // added on every read
 
-uint64_t fake_clock() {
-    fake_ms += fake_ms_step;
-    return fake_ms;
+uint64_t watchdog_clock() {
+    watchdog_ms += watchdog_ms_step;
+    return watchdog_ms;
 }
 
 class recomp_watchdog_test : public recomp_chain_test {
 protected:
     void SetUp() override {
         recomp_chain_test::SetUp();
-        fake_ms = 1000;
-        fake_ms_step = 0;
-        platform_clock_override(fake_clock, 1000);
+        watchdog_ms = 1000;
+        watchdog_ms_step = 0;
+        platform_clock_override(watchdog_clock, 1000);
         frame_counter = 1;
         recomp_watchdog_reset();
     }
@@ -56,14 +56,14 @@ protected:
 };
 
 TEST_F(recomp_watchdog_test, a_frame_under_five_seconds_is_not_interrupted) {
-    fake_ms += 4900;
+    watchdog_ms += 4900;
     EXPECT_FALSE(run_checks(30000));
     EXPECT_EQ(watchdog_fired, 0);
     EXPECT_EQ(watchdog_armed, 1);
 }
 
 TEST_F(recomp_watchdog_test, the_clock_is_read_once_per_ten_thousand_checks) {
-    fake_ms += 5100;
+    watchdog_ms += 5100;
     EXPECT_FALSE(run_checks(9999));
     testing::internal::CaptureStderr();
     EXPECT_TRUE(run_checks(1));
@@ -80,12 +80,12 @@ TEST_F(recomp_watchdog_test, the_clock_is_read_once_per_ten_thousand_checks) {
 
 TEST_F(recomp_watchdog_test, never_fires_on_the_first_frame_after_a_reset) {
     frame_counter = 0;
-    fake_ms += 60000;
+    watchdog_ms += 60000;
     EXPECT_FALSE(run_checks(20000));
 }
 
 TEST_F(recomp_watchdog_test, a_runaway_body_is_left_with_the_bridge_state_put_back) {
-    fake_ms_step = 1000;  // every clock read is a second later
+    watchdog_ms_step = 1000;  // every clock read is a second later
     guest_jsr_from(0x8000);
     // As if the spinning body had been called out from nested interpreter runs.
     interp_activation_depth = 2;
@@ -118,7 +118,7 @@ TEST_F(recomp_watchdog_test, a_runaway_body_is_left_with_the_bridge_state_put_ba
 }
 
 TEST_F(recomp_watchdog_test, a_body_makes_the_wall_clock_test_at_its_ten_thousandth_guard) {
-    fake_ms += 5100;
+    watchdog_ms += 5100;
     guest_jsr_from(0x8000);
     const uint64_t cycles = ctx->cpu_cycles;
     std::string err;

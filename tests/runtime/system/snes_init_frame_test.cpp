@@ -124,12 +124,12 @@ TEST_F(snes_init_frame, the_apu_moves_one_frame_of_cycles_per_frame_boundary) {
 
 // The watchdog under an injected clock: every check moves time by 1 ms, so
 // the 5-second limit passes after 5,000 checks and the frame is cut.
-uint64_t fake_ms = 0;
-uint64_t fake_clock() { return fake_ms; }
+uint64_t runaway_ms = 0;
+uint64_t runaway_clock() { return runaway_ms; }
 int watchdog_frames_finished = 0;
 void runaway_frame() {
     for (int i = 0; i < 1000000; i++) {
-        fake_ms += 1;
+        runaway_ms += 1;
         recomp_watchdog_check();
     }
     watchdog_frames_finished++;
@@ -140,7 +140,7 @@ TEST_F(snes_init_frame, the_watchdog_cuts_a_runaway_frame_and_the_frame_still_fi
     game_info runaway = snes_runner_detail::runner_game;
     runaway.run_frame = runaway_frame;
     snes_set_game_info(&runaway);
-    platform_clock_override(fake_clock, 1000);
+    platform_clock_override(runaway_clock, 1000);
     watchdog_frames_finished = 0;
     snes_run_frame(0);
     platform_clock_override(nullptr, 0);
