@@ -119,7 +119,8 @@ TEST_F(HdGpu, TheFramePixelsReplaceTheCapturedOnesAsTheNativePlane) {
     std::vector<uint32_t> frame(320 * 10);
     for (size_t i = 0; i < frame.size(); i++) frame[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
     hd_gpu_result result{};
-    ASSERT_TRUE(hd_gpu_draw(renderer, set.get(), 1, 0, 0, false, full_budget, frame.data(), pitch, nullptr, 0, &result));
+    ASSERT_TRUE(
+        hd_gpu_draw(renderer, set.get(), 1, 0, 0, false, full_budget, frame.data(), pitch, nullptr, 0, &result));
     const std::vector<uint32_t> texels = gl_test_read_texture(result.texture, 300, 10);
     for (uint32_t y = 0; y < 10; y++) {
         for (uint32_t x = 0; x < 300; x++) ASSERT_EQ(texels[y * 300 + x], gl_test_texel_of(frame[y * 320 + x]));

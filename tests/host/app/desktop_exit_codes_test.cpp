@@ -59,7 +59,8 @@ TEST_F(DesktopExitCodes, bad_roms_end_with_one_the_path_and_the_reason) {
         {"too short", write_file("short.sfc", random_bytes(4096)), "too short to be a ROM"},
     };
     for (const bad_rom& c : cases) {
-        const program_result r = desktop_program_run({"--config", config_file(), "--no-launcher", c.path}, headless_2_frames);
+        const program_result r =
+            desktop_program_run({"--config", config_file(), "--no-launcher", c.path}, headless_2_frames);
         EXPECT_EQ(r.exit_code, 1) << c.what << "\n" << r.err;
         EXPECT_NE(r.err.find("You must legally own a copy of Mossel's Brightvale 3"), std::string::npos)
             << c.what << "\n" << r.err;

@@ -53,7 +53,8 @@ TEST(DesktopProgramFolder, runs_leave_nothing_beside_the_built_program) {
         << "the run's own folder takes what the program keeps beside itself";
 
     // With a config file of its own, and a run that ends on a missing ROM.
-    const program_result configured = desktop_program_run({"--config", config, "--no-launcher", rom}, headless_3_frames);
+    const program_result configured =
+        desktop_program_run({"--config", config, "--no-launcher", rom}, headless_3_frames);
     EXPECT_EQ(configured.exit_code, 0) << configured.err;
     const program_result missing =
         desktop_program_run({"--config", config, "--no-launcher", dir + "/no_such.sfc"}, headless_3_frames);
