@@ -18,7 +18,7 @@ struct switch_case {
     bool invalid_line;
 };
 
-const switch_case cases[] = {
+const switch_case switch_cases[] = {
     {"nothing set", 0, 0, -1, -1, nullptr, nullptr, nullptr, 0, "default", false},
     {"game default", 1, 0, -1, -1, nullptr, nullptr, nullptr, 1, "default", false},
     {"mod request", 0, 1, -1, -1, nullptr, nullptr, nullptr, 1, "mod", false},
@@ -62,7 +62,7 @@ TEST_P(coverage_switch_table, decides_with_its_source) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(sources, coverage_switch_table, ::testing::ValuesIn(cases));
+INSTANTIATE_TEST_SUITE_P(sources, coverage_switch_table, ::testing::ValuesIn(switch_cases));
 
 TEST_F(coverage_test, nothing_set_is_off_and_makes_no_folder) {
     EXPECT_EQ(tier2_enabled(), 0);

@@ -12,7 +12,7 @@ struct json_case {
     bool valid;
 };
 
-const json_case cases[] = {
+const json_case json_cases[] = {
     {"{}", true},
     {" {\"a\": [1, -2.5e3, 0, true, false, null, \"x\"]}\n", true},
     {"\"\\u00e9 \\ud83d\\ude00 \\\" \\\\ \\/ \\b\\f\\n\\r\\t\"", true},
@@ -45,7 +45,7 @@ const json_case cases[] = {
 };
 
 TEST(JsonCheck, AcceptsOnlyStrictJson) {
-    for (const json_case& c : cases) {
+    for (const json_case& c : json_cases) {
         SCOPED_TRACE(c.text);
         json_value value;
         std::string error;

@@ -17,6 +17,7 @@
 #include "host/mode7_hd/hd_gpu.h"
 #include "ppu/debug/mode7_capture.h"
 #include "ppu/render/mode7_render.h"
+#include "tests/gl/hd_gpu_budget.h"
 #include "tests/gl/hd_reference.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/screen_compare.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr uint64_t budget = 134217728;
 constexpr int frame_width = runner_frame_width;
 constexpr int frame_lines = runner_frame_height;
 
@@ -177,7 +177,7 @@ protected:
     // native frame as the native plane, and reads the target back.
     std::vector<uint32_t> draw(uint32_t scale, hd_gpu_result* result) {
         *result = {};
-        if (!hd_gpu_draw(renderer, frame->set, scale, 0, 0, false, budget, frame->native.data(), frame_width * 4,
+        if (!hd_gpu_draw(renderer, frame->set, scale, 0, 0, false, full_budget, frame->native.data(), frame_width * 4,
                          nullptr, 0, result))
             return {};
         if (hd_gpu_failed(renderer)) return {};

@@ -13,14 +13,13 @@
 #include "host/mode7_hd/hd_gpu.h"
 #include "ppu/debug/mode7_capture.h"
 #include "tests/gl/hd_capture_fixtures.h"
+#include "tests/gl/hd_gpu_budget.h"
 #include "tests/gl/hd_reference.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/screen_compare.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-constexpr uint64_t full_budget = 134217728;
 
 struct fixture_maker {
     const char* name;
@@ -100,7 +99,7 @@ bool open_context(gl_test_context& ctx) {
     return ctx.open(256, 224, 3, 3);
 }
 
-std::vector<uint8_t> read_texture(uint32_t texture, uint32_t width, uint32_t height) {
+std::vector<uint8_t> read_texture_bytes(uint32_t texture, uint32_t width, uint32_t height) {
     std::vector<uint8_t> pixels(size_t(width) * height * 4);
     GLint bound = 0;
     gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -191,7 +190,7 @@ std::string draw_and_compare(hd_gpu* renderer, const hd_fixture& f, const gpu_ca
                      f.frame_pixels(), f.frame_pitch, f.overlay_pixels(), f.overlay_pitch, result))
         return "hd_gpu_draw refused the frame";
     if (hd_gpu_failed(renderer)) return "the renderer reported an OpenGL error";
-    const std::vector<uint8_t> gpu = read_texture(result->texture, result->width, result->height);
+    const std::vector<uint8_t> gpu = read_texture_bytes(result->texture, result->width, result->height);
     std::vector<uint8_t> reference;
     const hd_reference_input in = reference_input(f, c.scale, *result, hd_gpu_has_affine(renderer));
     if (!hd_reference_render(in, &reference)) return "the reference cannot draw this input";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/video/gl_api.h"
+#include "tests/gl/hd_gpu_budget.h"
 #include "tests/support/gl_test_context.h"
 
 namespace {
@@ -73,8 +74,6 @@ set_ptr make_set(const set_options& o) {
     return set;
 }
 
-constexpr uint64_t budget = 134217728;
-
 class HdGpu : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,7 +90,7 @@ protected:
         renderer = nullptr;
     }
 
-    bool draw(const ppu_capture_set* set, uint32_t scale, hd_gpu_result* result, uint64_t bytes = budget) {
+    bool draw(const ppu_capture_set* set, uint32_t scale, hd_gpu_result* result, uint64_t bytes = full_budget) {
         return hd_gpu_draw(renderer, set, scale, 0, 0, false, bytes, nullptr, 0, nullptr, 0, result);
     }
 
@@ -120,7 +119,8 @@ TEST_F(HdGpu, TheFramePixelsReplaceTheCapturedOnesAsTheNativePlane) {
     std::vector<uint32_t> frame(320 * 10);
     for (size_t i = 0; i < frame.size(); i++) frame[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
     hd_gpu_result result{};
-    ASSERT_TRUE(hd_gpu_draw(renderer, set.get(), 1, 0, 0, false, budget, frame.data(), pitch, nullptr, 0, &result));
+    ASSERT_TRUE(
+        hd_gpu_draw(renderer, set.get(), 1, 0, 0, false, full_budget, frame.data(), pitch, nullptr, 0, &result));
     const std::vector<uint32_t> texels = gl_test_read_texture(result.texture, 300, 10);
     for (uint32_t y = 0; y < 10; y++) {
         for (uint32_t x = 0; x < 300; x++) ASSERT_EQ(texels[y * 300 + x], gl_test_texel_of(frame[y * 320 + x]));
@@ -174,7 +174,7 @@ TEST_F(HdGpu, RefusesWhatItCannotDraw) {
         hd_gpu_result storage{};
         hd_gpu_result* result = &storage;
         uint32_t scale = 2;
-        uint64_t bytes = budget;
+        uint64_t bytes = full_budget;
         int frame_pitch = 64, overlay_pitch = 64;
         std::vector<uint32_t> pixels(16 * 4);
         c.change(set.get(), &result, &scale, &bytes, &frame_pitch, &overlay_pitch);
@@ -184,7 +184,7 @@ TEST_F(HdGpu, RefusesWhatItCannotDraw) {
     }
     const set_ptr set = make_set({.width = 16, .lines = 4});
     hd_gpu_result result{};
-    EXPECT_FALSE(hd_gpu_draw(nullptr, set.get(), 2, 0, 0, false, budget, nullptr, 0, nullptr, 0, &result));
+    EXPECT_FALSE(hd_gpu_draw(nullptr, set.get(), 2, 0, 0, false, full_budget, nullptr, 0, nullptr, 0, &result));
     EXPECT_FALSE(draw(nullptr, 2, &result)) << "no capture set";
     EXPECT_TRUE(draw(set.get(), 2, &result)) << "the renderer still draws after refusals";
 }
@@ -228,11 +228,11 @@ TEST_F(HdGpu, TargetHalvesUntilItFitsTheTextureLimitAndTheBudget) {
         uint32_t width, height;
     };
     const sizing cases[] = {
-        {16384, budget, 2048, 1792},
-        {2048, budget, 2048, 1792},
+        {16384, full_budget, 2048, 1792},
+        {2048, full_budget, 2048, 1792},
         {16384, footprint(2048, 1792, 256), 2048, 1792},
         {16384, footprint(2048, 1792, 256) - 1, 1024, 896},
-        {1024, budget, 1024, 896},
+        {1024, full_budget, 1024, 896},
         {16384, footprint(256, 224, 256), 256, 224},
     };
     for (const sizing& c : cases) {
@@ -266,7 +266,7 @@ TEST_F(HdGpu, VisibleSamplesTakeExactlyTheViewport) {
     ASSERT_TRUE(set);
     hd_gpu_test_limit_max_texture(renderer, 2048);
     hd_gpu_result result{};
-    ASSERT_TRUE(hd_gpu_draw(renderer, set.get(), 8, 1000, 750, true, budget, nullptr, 0, nullptr, 0, &result));
+    ASSERT_TRUE(hd_gpu_draw(renderer, set.get(), 8, 1000, 750, true, full_budget, nullptr, 0, nullptr, 0, &result));
     EXPECT_EQ(result.width, 1000u);
     EXPECT_EQ(result.height, 750u);
     EXPECT_EQ(result.visible_samples, 1u);
@@ -274,8 +274,9 @@ TEST_F(HdGpu, VisibleSamplesTakeExactlyTheViewport) {
         int w, h;
         uint64_t bytes;
     };
-    const viewport refused[] = {{0, 750, budget}, {1000, 0, budget}, {-5, 750, budget}, {2049, 100, budget},
-                                {100, 2049, budget}, {1000, 750, footprint(1000, 750, 256) - 1}};
+    const viewport refused[] = {{0, 750, full_budget}, {1000, 0, full_budget}, {-5, 750, full_budget},
+                                {2049, 100, full_budget}, {100, 2049, full_budget},
+                                {1000, 750, footprint(1000, 750, 256) - 1}};
     for (const viewport& v : refused) {
         SCOPED_TRACE(testing::Message() << v.w << "x" << v.h);
         EXPECT_FALSE(hd_gpu_draw(renderer, set.get(), 8, v.w, v.h, true, v.bytes, nullptr, 0, nullptr, 0, &result));
@@ -291,7 +292,7 @@ TEST_F(HdGpu, PrintsTheModeLineOnlyWhenTheTargetChanges) {
     ::testing::internal::CaptureStderr();
     ASSERT_TRUE(draw(set.get(), 2, &result));
     ASSERT_TRUE(draw(set.get(), 2, &result));
-    ASSERT_TRUE(hd_gpu_draw(renderer, set.get(), 2, 640, 480, true, budget, nullptr, 0, nullptr, 0, &result));
+    ASSERT_TRUE(hd_gpu_draw(renderer, set.get(), 2, 640, 480, true, full_budget, nullptr, 0, nullptr, 0, &result));
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(log,
               "[snes-hd] mode=full-target requested=2x raster=512x448 target=512x448 bytes=917504\n"

@@ -25,9 +25,9 @@ uint32_t overlay_pixel(const hd_reference_input& in, uint32_t line, uint32_t col
     return in.set->lines[line].pixels[ppu_capture_max_width + column];
 }
 
-uint32_t rgba(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16 | 0xFFu << 24; }
+uint32_t opaque_rgba(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16 | 0xFFu << 24; }
 
-uint32_t rgba_of_native(uint32_t xrgb) { return rgba((xrgb >> 16) & 255, (xrgb >> 8) & 255, xrgb & 255); }
+uint32_t rgba_of_native(uint32_t xrgb) { return opaque_rgba((xrgb >> 16) & 255, (xrgb >> 8) & 255, xrgb & 255); }
 
 // Position of the target pixel in the requested raster (one axis).
 uint32_t requested_position(uint32_t pixel, uint32_t requested, uint32_t output) {
@@ -167,7 +167,7 @@ uint32_t hd_reference_pixel(const hd_reference_input& in, uint32_t x, uint32_t y
     if (scale == 1 || line.state == ppu_capture_native || line.reserved[column] != 0)
         return rgba_of_native(native_pixel(in, line_index, column));
     const int64_t sx_screen = int64_t(line.first_x) + column;
-    if (sx_screen < line.left || sx_screen >= line.right) return rgba(0, 0, 0);
+    if (sx_screen < line.left || sx_screen >= line.right) return opaque_rgba(0, 0, 0);
 
     const uint8_t cover = line.coverage[column];
     uint16_t mode7_word = 0x500;

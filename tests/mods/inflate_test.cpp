@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "mods/archive/inflate.h"
+#include "tests/mods/bytes.h"
 #include "tests/support/inflate_reference.h"
 #include "tests/support/zlib_raw.h"
 
 namespace {
-
-using bytes = std::vector<uint8_t>;
 
 // Writes DEFLATE bits least significant first; Huffman codes go in most
 // significant bit first, as the format packs them.

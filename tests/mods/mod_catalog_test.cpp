@@ -7,17 +7,12 @@
 
 #include "diagnostics/coverage/coverage_switch.h"
 #include "mods/catalog/mod_catalog.h"
+#include "tests/mods/package_fixture.h"
 #include "tests/support/test_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string manifest_text(const std::string& id, const std::string& version) {
-    return "format_version = 1\nid = \"" + id + "\"\nversion = \"" + version +
-           "\"\nname = \"N\"\n[[target]]\ngame_id = \"g\"\nrom_sha256 = \"" + std::string(64, 'b') +
-           "\"\n[[feature]]\nid = \"f\"\nname = \"F\"\n";
-}
 
 struct catalog_test : testing::Test {
     mod_manager manager;

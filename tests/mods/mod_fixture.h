@@ -42,3 +42,8 @@ inline bool fixture_enabled(mod_manager& manager, const std::string& package, co
     return mod_feature_enabled(manager, *mod_manager_active_manifest(manager, package),
                                fixture_find(manager, package, feature));
 }
+
+inline void fixture_enable(mod_manager& manager, const std::string& package, const std::string& feature) {
+    mod_enable_feature(manager, *mod_manager_active_manifest(manager, package),
+                       fixture_find(manager, package, feature), 0);
+}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mods/install/mod_install.h"
+#include "tests/mods/package_fixture.h"
 #include "tests/support/file_tree.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/zip_builder.h"
@@ -16,18 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-zip_build_archive zip_of(std::vector<zip_build_entry> entries) {
-    zip_build_archive zip;
-    zip.entries = std::move(entries);
-    return zip;
-}
-
-std::string manifest_text(const std::string& id, const std::string& version) {
-    return "format_version = 1\nid = \"" + id + "\"\nversion = \"" + version +
-           "\"\nname = \"N\"\n[[target]]\ngame_id = \"g\"\nrom_sha256 = \"" + std::string(64, 'b') +
-           "\"\n[[feature]]\nid = \"f\"\nname = \"F\"\n";
-}
 
 zip_build_entry manifest_entry(const std::string& id, const std::string& version) {
     return zip_deflated("manifest.toml", manifest_text(id, version));

@@ -12,14 +12,11 @@
 #include "runtime/cart/cart.h"
 #include "runtime/hooks/mod_hooks.h"
 #include "runtime/system/snes_system.h"
+#include "tests/mods/plugin_hook_fakes.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
 
 namespace {
-
-int ticks = 0;
-void counting_tick() { ++ticks; }
-bool consume_2140(uint16_t address, uint8_t) { return address == 0x2140; }
 
 struct mods_seen {
     uint32_t sram_size = 0;

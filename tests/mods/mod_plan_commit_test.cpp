@@ -27,10 +27,6 @@ std::string hex_of(const std::string& bytes) {
     return hex;
 }
 
-void enable(mod_manager& manager, const std::string& package, const std::string& feature) {
-    mod_enable_feature(manager, *mod_manager_active_manifest(manager, package), fixture_find(manager, package, feature), 0);
-}
-
 TEST(ModPlan, EachDiagnosticKind) {
     mod_manager manager = fixture_manager();
     mod_manifest other = fixture_package("other", "Other");
@@ -51,8 +47,8 @@ TEST(ModPlan, EachDiagnosticKind) {
     mod_manifest quiet = fixture_package("quiet");
     fixture_feature(quiet, "disabled").requires_refs = {"absent/x"};
     for (const mod_manifest& m : {other, p, quiet}) fixture_install(manager, m);
-    enable(manager, "other", "f");
-    enable(manager, "p", "main");
+    fixture_enable(manager, "other", "f");
+    fixture_enable(manager, "p", "main");
     mod_switch_feature_off(manager, *mod_manager_active_manifest(manager, "p"), fixture_find(manager, "p", "off"));
 
     const mod_plan plan = mod_manager_build_plan(manager);
@@ -170,7 +166,7 @@ TEST_F(commit_test, WrongRomAndConflictsLeaveTheStateFile) {
     EXPECT_FALSE(mod_manager_commit(manager, dir + "/missing.sfc", &error));
     EXPECT_EQ(error, "cannot open " + dir + "/missing.sfc");
 
-    enable(manager, "p", "f");
+    fixture_enable(manager, "p", "f");
     EXPECT_FALSE(commit(&error));
     EXPECT_EQ(error, "Resolve the highlighted mod conflicts before Play.");
     EXPECT_EQ(manager.last_error, error);
@@ -243,8 +239,8 @@ TEST_F(commit_test, FirstValidMsu1PackWinsAndAFailingOneFailsTheCommit) {
     fixture_install(manager, b);
     fs::create_directories(dir + "/packs/first");
     fs::create_directories(dir + "/packs/second");
-    enable(manager, "a", "music");
-    enable(manager, "b", "music");
+    fixture_enable(manager, "a", "music");
+    fixture_enable(manager, "b", "music");
     manager.selections["a"].features["music"].resources["pack"] = dir + "/packs/first";
     manager.selections["b"].features["music"].resources["pack"] = dir + "/packs/second";
     std::string error;

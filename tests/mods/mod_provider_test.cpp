@@ -22,6 +22,7 @@
 #include "mods/game/mod_runtime.h"
 #include "platform/env.h"
 #include "runtime/recomp/variant_registry.h"
+#include "tests/mods/package_fixture.h"
 #include "tests/support/file_tree.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/zip_builder.h"
@@ -29,12 +30,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-zip_build_archive zip_of(std::vector<zip_build_entry> entries) {
-    zip_build_archive zip;
-    zip.entries = std::move(entries);
-    return zip;
-}
 
 // What `work` returns when run in a forked child, or "blocked" when the
 // child has not finished within ten seconds (it is killed then).

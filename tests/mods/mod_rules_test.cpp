@@ -18,10 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void enable(mod_manager& manager, const std::string& package, const std::string& feature) {
-    mod_enable_feature(manager, *mod_manager_active_manifest(manager, package), fixture_find(manager, package, feature), 0);
-}
-
 TEST(ModRules, DefaultEnabledBecomesStateWithoutExplicit) {
     mod_manager manager = fixture_manager();
     mod_manifest m = fixture_package("pkg");
@@ -42,7 +38,7 @@ TEST(ModRules, RequirementChainStopsAtDepthSeventeen) {
         if (i < 19) f.requires_refs.push_back("chain/f" + std::to_string(i + 1));
     }
     fixture_install(manager, m);
-    enable(manager, "chain", "f0");
+    fixture_enable(manager, "chain", "f0");
     for (int i = 0; i < 20; ++i) EXPECT_EQ(fixture_enabled(manager, "chain", "f" + std::to_string(i)), i <= 17) << i;
 }
 
@@ -52,7 +48,7 @@ TEST(ModRules, CyclesEndAndMissingRequirementsStayOn) {
     fixture_feature(m, "a").requires_refs = {"cyc/b", "absent/x"};
     fixture_feature(m, "b").requires_refs = {"cyc/a"};
     fixture_install(manager, m);
-    enable(manager, "cyc", "a");
+    fixture_enable(manager, "cyc", "a");
     EXPECT_TRUE(fixture_enabled(manager, "cyc", "a"));
     EXPECT_TRUE(fixture_enabled(manager, "cyc", "b"));
     mod_cascade_requirements(manager);
@@ -66,7 +62,7 @@ TEST(ModRules, CascadeTurnsOffWhatLostItsRequirement) {
     fixture_feature(m, "b").requires_refs = {"p/c"};
     fixture_feature(m, "c");
     fixture_install(manager, m);
-    enable(manager, "p", "a");
+    fixture_enable(manager, "p", "a");
     mod_switch_feature_off(manager, *mod_manager_active_manifest(manager, "p"), fixture_find(manager, "p", "c"));
     mod_cascade_requirements(manager);
     EXPECT_FALSE(fixture_enabled(manager, "p", "a"));
@@ -83,9 +79,9 @@ TEST(ModRules, PluginRivalsAreSwitchedOff) {
     fixture_feature(b, "z").plugins = {"other2"};
     fixture_install(manager, a);
     fixture_install(manager, b);
-    enable(manager, "a", "x");
-    enable(manager, "b", "z");
-    enable(manager, "b", "y");
+    fixture_enable(manager, "a", "x");
+    fixture_enable(manager, "b", "z");
+    fixture_enable(manager, "b", "y");
     EXPECT_FALSE(fixture_enabled(manager, "a", "x"));
     EXPECT_TRUE(manager.selections["a"].features["x"].explicit_choice);
     EXPECT_TRUE(fixture_enabled(manager, "b", "y"));
@@ -117,7 +113,7 @@ TEST(ModRules, CoverageFeatureFollowsTheSwitch) {
     fixture_feature(m, "capture");
     fixture_install(manager, m);
     EXPECT_FALSE(fixture_enabled(manager, m.id, "capture"));
-    enable(manager, m.id, "capture");
+    fixture_enable(manager, m.id, "capture");
     EXPECT_TRUE(fixture_enabled(manager, m.id, "capture"));
     EXPECT_TRUE(tier2_enabled());
     mod_switch_feature_off(manager, *mod_manager_active_manifest(manager, m.id), fixture_find(manager, m.id, "capture"));

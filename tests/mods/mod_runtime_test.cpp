@@ -12,6 +12,7 @@
 #include "mods/catalog/mod_rom_catalog.h"
 #include "mods/game/mod_runtime.h"
 #include "mods/game/synthetic_sram.h"
+#include "tests/mods/plugin_hook_fakes.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -71,10 +72,7 @@ TEST_F(runtime_test, RomCatalogCountsAndGeneration) {
     EXPECT_EQ(mod_rom_catalog.generation, before + 3);
 }
 
-int ticks = 0;
-void counting_tick() { ++ticks; }
 void throwing_tick() { throw std::runtime_error("hook broke"); }
-bool consume_2140(uint16_t address, uint8_t) { return address == 0x2140; }
 bool throwing_filter(uint16_t, uint8_t) { throw 7; }
 
 TEST_F(runtime_test, PluginWalks) {

@@ -9,6 +9,7 @@
 
 #include "mods/archive/zip_extract.h"
 #include "mods/archive/zip_reader.h"
+#include "tests/mods/bytes.h"
 #include "tests/support/file_tree.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/zip_builder.h"
@@ -16,7 +17,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using bytes = std::vector<uint8_t>;
 
 bool extract(const bytes& archive, const std::string& destination, std::string* error) {
     std::vector<zip_entry> entries;

@@ -11,12 +11,11 @@
 #include "mods/archive/read_file_bytes.h"
 #include "mods/archive/zip_path.h"
 #include "mods/archive/zip_reader.h"
+#include "tests/mods/bytes.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/zip_builder.h"
 
 namespace {
-
-using bytes = std::vector<uint8_t>;
 
 zip_build_archive one_entry(zip_build_entry entry) {
     zip_build_archive a;

@@ -6,11 +6,10 @@
 #include "persist/overlay/hud.h"
 #include "persist/overlay/overlay_font.h"
 #include "platform/clock.h"
+#include "tests/persist/fake_clock.h"
 #include "tests/persist/overlay_image_check.h"
 
 namespace {
-uint64_t fake_ms;
-uint64_t fake_clock() { return fake_ms; }
 
 class Hud : public ::testing::Test {
 protected:

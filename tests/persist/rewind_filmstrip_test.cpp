@@ -6,10 +6,10 @@
 #include "persist/rewind/rewind_ring.h"
 #include "platform/env.h"
 #include "tests/persist/overlay_image_check.h"
+#include "tests/persist/pad_bits.h"
 #include "tests/persist/state_machine_fixture.h"
 
 namespace {
-const uint32_t pad_b = 0x001, pad_left = 0x040, pad_right = 0x080, pad_a = 0x100;
 
 class Filmstrip : public testing::Test {
 protected:

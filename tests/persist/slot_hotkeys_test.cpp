@@ -21,7 +21,7 @@
 
 namespace {
 
-uint64_t fake_clock() { return 5000; }
+uint64_t fixed_clock() { return 5000; }
 
 class SlotHotkeys : public persist_folder_test {
 protected:
@@ -33,7 +33,7 @@ protected:
         presented_frame.assign(256 * 224, 0xFF445566u);
         statemenu_set_thumb_source(presented_frame_source);
         hud_reset();
-        platform_clock_override(fake_clock, 1000);
+        platform_clock_override(fixed_clock, 1000);
         ASSERT_TRUE(m.load({"lorom", "frame_irq", false})) << m.runner.error();
         m.runner.run_frames(3);
     }

@@ -13,17 +13,14 @@
 #include "persist/states/thumbnail.h"
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "tests/persist/fake_clock.h"
 #include "tests/persist/overlay_image_check.h"
+#include "tests/persist/pad_bits.h"
 #include "tests/persist/persist_folder_fixture.h"
 #include "tests/persist/presented_frame_source.h"
 #include "tests/persist/state_machine_fixture.h"
 
 namespace {
-const uint32_t pad_b = 1u << 0, pad_select = 1u << 2, pad_up = 1u << 4, pad_down = 1u << 5,
-               pad_a = 1u << 8, pad_x = 1u << 9, pad_r = 1u << 11;
-
-uint64_t fake_ms;
-uint64_t fake_clock() { return fake_ms; }
 
 class StateMenu : public persist_folder_test {
 protected:

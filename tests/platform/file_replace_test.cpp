@@ -120,10 +120,6 @@ TEST_F(FileReplace, AFolderInTheWayIsNotReplaced) {
     EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"taken"}));
 }
 
-}  // namespace
-
-namespace {
-
 bool is_link(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
@@ -135,8 +131,6 @@ struct link_case {
     const char* target;        // the file that gets the content, in the folder
     bool target_exists;
 };
-
-}  // namespace
 
 // A path that is a link is written through to its target and stays a link.
 TEST_F(FileReplace, ALinkIsWrittenThroughToItsTarget) {
@@ -173,16 +167,12 @@ TEST_F(FileReplace, ALinkLoopFailsAndCreatesNothing) {
     EXPECT_EQ(folder_entries(folder), (std::set<std::string>{"a.ini", "b.ini"}));
 }
 
-namespace {
-
 struct leftover_case {
     const char* name;
     bool old;         // last written two minutes ago, else just now
     bool is_folder;
     bool removed;
 };
-
-}  // namespace
 
 // A write killed before its rename leaves its temporary behind; the next
 // write of the same file removes those older than a minute, never a young
@@ -254,3 +244,5 @@ TEST_F(FileReplace, RemoveFile) {
     EXPECT_EQ(platform_remove_file(folder + "/a"), 0);
     EXPECT_EQ(platform_remove_file(""), 0);
 }
+
+}  // namespace

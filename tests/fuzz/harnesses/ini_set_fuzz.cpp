@@ -2,21 +2,15 @@
 // survives in order (at most one line, the key's own, is replaced), the key's
 // line is there afterwards, and setting the same value again changes no line.
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/config/ini_set.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_scratch.h"
+#include "tests/support/test_paths.h"
 
 namespace {
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Lines without their line ends or trailing carriage returns, as an INI
 // reader sees them (a last line "x\r" without its line feed is written back
@@ -43,7 +37,7 @@ MOSSEL_FUZZ_HARNESS(ini_set) {
   if (!fuzz_write_file(path, data, size)) std::abort();
   const std::vector<std::string> before = lines_of(std::string(reinterpret_cast<const char*>(data), size));
   if (ini_set(path.c_str(), "Sound", "Volume", "7") != 1) std::abort();
-  const std::string once = read_text(path);
+  const std::string once = read_test_file(path);
   const std::vector<std::string> after = lines_of(once);
 
   // One edit in one place: the lines before and after it are the old ones;
@@ -67,6 +61,6 @@ MOSSEL_FUZZ_HARNESS(ini_set) {
     if (!had) std::abort();
   }
 
-  if (ini_set(path.c_str(), "Sound", "Volume", "7") != 1 || lines_of(read_text(path)) != after) std::abort();
+  if (ini_set(path.c_str(), "Sound", "Volume", "7") != 1 || lines_of(read_test_file(path)) != after) std::abort();
   return 0;
 }

@@ -1,20 +1,12 @@
 // keybinds.ini of any bytes: whatever the reader takes, the writer writes a
 // file that reads back to the same bindings.
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "host/config/keybinds.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_scratch.h"
-
-namespace {
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-}  // namespace
+#include "tests/support/test_paths.h"
 
 MOSSEL_FUZZ_HARNESS(keybinds) {
   const std::string folder = fuzz_scratch_folder();
@@ -26,7 +18,7 @@ MOSSEL_FUZZ_HARNESS(keybinds) {
   if (!keybinds_write(first.c_str())) std::abort();
   keybinds_defaults();
   if (!keybinds_read(first.c_str()) || !keybinds_write(second.c_str())) std::abort();
-  if (read_text(first) != read_text(second)) std::abort();
+  if (read_test_file(first) != read_test_file(second)) std::abort();
   keybinds_defaults();
   return 0;
 }

@@ -4,21 +4,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "launcher/core/media/memcard_image.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_scratch.h"
-
-namespace {
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-}  // namespace
+#include "tests/support/test_paths.h"
 
 MOSSEL_FUZZ_HARNESS(memcard) {
   const std::string folder = fuzz_scratch_folder();
@@ -26,7 +18,7 @@ MOSSEL_FUZZ_HARNESS(memcard) {
   if (!fuzz_write_file(taken, data, size)) std::abort();
   char error[256];
   if (memcard_create_blank(taken.c_str(), error, sizeof error) != -1 || !error[0]) std::abort();
-  if (read_text(taken) != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
+  if (read_test_file(taken) != std::string(reinterpret_cast<const char*>(data), size)) std::abort();
 
   // The check byte of the input's first frame, as the card format defines it.
   uint8_t frame[memcard_frame_size] = {};
@@ -37,7 +29,7 @@ MOSSEL_FUZZ_HARNESS(memcard) {
 
   const std::string fresh = folder + "/fresh.mcd";
   if (memcard_create_blank(fresh.c_str()) != 0) std::abort();
-  const std::string card = read_text(fresh);
+  const std::string card = read_test_file(fresh);
   std::vector<uint8_t> image(memcard_image_size);
   memcard_format(image.data());
   if (card.size() != memcard_image_size || std::memcmp(card.data(), image.data(), card.size()) != 0) std::abort();

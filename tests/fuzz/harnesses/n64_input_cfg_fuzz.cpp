@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<int> table(const std::string& path) {
+std::vector<int> n64_table(const std::string& path) {
   std::vector<int> out;
   for (int d = 0; d < 2; d++)
     for (int i = 0; i < 18; i++)
@@ -49,11 +49,11 @@ MOSSEL_FUZZ_HARNESS(n64_input_cfg) {
   const std::string folder = fuzz_scratch_folder(), path = folder + "/input.cfg";
   if (!fuzz_write_file(path, data, size)) std::abort();
   n64_cfg_unload();
-  const std::vector<int> defaults = table(folder + "/missing.cfg");
+  const std::vector<int> defaults = n64_table(folder + "/missing.cfg");
   n64_cfg_unload();
   n64_cfg_set(path.c_str(), int(size % 2), int(size / 2 % 18), int(size / 36 % 2), 1 + int(size % 7), int(size % 300));
-  const std::vector<int> held = table(path);
+  const std::vector<int> held = n64_table(path);
   n64_cfg_unload();
-  if (table(path) != as_kept(held, defaults)) std::abort();
+  if (n64_table(path) != as_kept(held, defaults)) std::abort();
   return 0;
 }

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "launcher/core/launcher_model.h"
@@ -14,15 +12,11 @@
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tests/launcher/model_fixture.h"
+#include "tests/support/test_paths.h"
 
 namespace {
 
 constexpr size_t record_size = 22;
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // "dddd-dddd-dddd" with digits 1 to 8, or empty.
 bool shown_well(const char* text) {
@@ -45,7 +39,7 @@ void check_save_file(const std::string& path, const std::string& input, int32_t 
 
   launcher_password_set(model.get(), "1234-5678-8765");
   if (model->job_error[0] || std::strcmp(model->password_text, "1234-5678-8765") != 0) std::abort();
-  const std::string after = read_text(path);
+  const std::string after = read_test_file(path);
   const size_t end = size_t(offset) + record_size;
   if (after.size() != std::max<size_t>({input.size(), size_t(256), end})) std::abort();
   for (size_t i = 0; i < after.size(); i++) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<int> table(const std::string& path) {
+std::vector<int> psx_table(const std::string& path) {
   std::vector<int> out;
   for (int p = 0; p < 5; p++)
     for (int i = 0; i < 24; i++)
@@ -42,9 +42,9 @@ MOSSEL_FUZZ_HARNESS(psx_keyboard) {
   psx_keybinds_load(path.c_str());
   const int player = int(size % 5), input = int(size / 5 % 24), slot = int(size / 120 % 2);
   const int code = size % 7 == 0 ? 513 + int(size % 5) : 4 + int(size % 220);
-  const std::vector<int> before = table(path);
+  const std::vector<int> before = psx_table(path);
   psx_keybinds_set(path.c_str(), player, input, slot, code);
-  const std::vector<int> held = table(path);
+  const std::vector<int> held = psx_table(path);
   // A key the file cannot name is refused and changes nothing.
   if (psx_keybinds_get(path.c_str(), player, input, slot) != code && held != before) std::abort();
   // A player left without any primary key gets the default primaries at the
@@ -58,6 +58,6 @@ MOSSEL_FUZZ_HARNESS(psx_keyboard) {
   }
   psx_keybinds_unload();
   psx_keybinds_load(path.c_str());
-  if (table(path) != expected) std::abort();
+  if (psx_table(path) != expected) std::abort();
   return 0;
 }

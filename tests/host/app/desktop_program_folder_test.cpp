@@ -28,7 +28,7 @@ std::set<std::string> leftovers_in(const std::string& folder) {
     return names;
 }
 
-const std::vector<std::pair<std::string, std::string>> headless = {
+const std::vector<std::pair<std::string, std::string>> headless_3_frames = {
     {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "3"}};
 
 }  // namespace
@@ -46,17 +46,18 @@ TEST(DesktopProgramFolder, runs_leave_nothing_beside_the_built_program) {
 
     // Anchored to its own folder: writes config.ini, keybinds.ini, rom.cfg
     // and saves/ there.
-    const program_result anchored = desktop_program_run({"--no-launcher", rom}, headless);
+    const program_result anchored = desktop_program_run({"--no-launcher", rom}, headless_3_frames);
     EXPECT_EQ(anchored.exit_code, 0) << anchored.err;
     EXPECT_EQ(leftovers_in(anchored.folder),
               (std::set<std::string>{"config.ini", "keybinds.ini", "rom.cfg", "saves"}))
         << "the run's own folder takes what the program keeps beside itself";
 
     // With a config file of its own, and a run that ends on a missing ROM.
-    const program_result configured = desktop_program_run({"--config", config, "--no-launcher", rom}, headless);
+    const program_result configured =
+        desktop_program_run({"--config", config, "--no-launcher", rom}, headless_3_frames);
     EXPECT_EQ(configured.exit_code, 0) << configured.err;
     const program_result missing =
-        desktop_program_run({"--config", config, "--no-launcher", dir + "/no_such.sfc"}, headless);
+        desktop_program_run({"--config", config, "--no-launcher", dir + "/no_such.sfc"}, headless_3_frames);
     EXPECT_EQ(missing.exit_code, 1) << missing.err;
 
     EXPECT_EQ(leftovers_in(built_folder), before) << "new files beside " << program;

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::vector<std::pair<std::string, std::string>> headless = {
+const std::vector<std::pair<std::string, std::string>> headless_600_frames = {
     {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "600"}};
 
 struct script_run {
@@ -23,7 +23,7 @@ struct script_run {
         std::ofstream(script) << script_text;
         return desktop_program_run({"--config", config, "--script", script,
                                     shared_testrom_path("ppu/HelloWorld.sfc")},
-                                   headless);
+                                   headless_600_frames);
     }
 };
 
@@ -34,8 +34,6 @@ protected:
         if (desktop_program_path().empty()) GTEST_SKIP() << "mossel3 is not built";
     }
 };
-
-}  // namespace
 
 TEST_F(DesktopScriptE2E, poke_then_wait_on_it_then_quit_ends_with_zero) {
     const program_result r = script_run().run(
@@ -103,3 +101,5 @@ TEST_F(DesktopScriptE2E, paused_start_runs_no_frame_until_quit) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("exit: SDL_QUIT event after 0 frames"), std::string::npos) << r.err;
 }
+
+}  // namespace

@@ -180,21 +180,21 @@ TEST(FramePacerTimeline, DecoupledRatesEachKeepTheirOwnClock) {
     }
 }
 
-struct fake_clock {
+struct fake_pacer_clock {
     double now = 0.0;
     std::vector<uint32_t> sleeps;
 };
 
-double fake_now(void* user) { return static_cast<fake_clock*>(user)->now; }
+double fake_now(void* user) { return static_cast<fake_pacer_clock*>(user)->now; }
 void fake_sleep(void* user, uint32_t ms) {
-    auto* c = static_cast<fake_clock*>(user);
+    auto* c = static_cast<fake_pacer_clock*>(user);
     c->sleeps.push_back(ms);
     // A zero sleep still lets a little time pass, as a spin would.
     c->now += ms == 0 ? 0.0002 : ms / 1000.0;
 }
 
 TEST(FramePacerWait, SleepsWholeMillisecondsThenSpins) {
-    fake_clock c;
+    fake_pacer_clock c;
     pacer_clock clock{fake_now, fake_sleep, &c};
     double end = pacer_wait_until(&clock, 0.0100);
     // 10 ms left: sleep 9; 1 ms left: spin in zero sleeps until due.
@@ -207,7 +207,7 @@ TEST(FramePacerWait, SleepsWholeMillisecondsThenSpins) {
 }
 
 TEST(FramePacerWait, NoWaitWhenTheTargetHasPassed) {
-    fake_clock c;
+    fake_pacer_clock c;
     c.now = 2.0;
     pacer_clock clock{fake_now, fake_sleep, &c};
     EXPECT_EQ(pacer_wait_until(&clock, 1.0), 2.0);
@@ -221,7 +221,7 @@ TEST(FramePacerWait, BoundaryOfTheSleepThreshold) {
     };
     const case_t cases[] = {{1.5, 0}, {1.6, 1}, {2.4, 1}, {2.6, 2}, {16.7, 16}};
     for (const auto& k : cases) {
-        fake_clock c;
+        fake_pacer_clock c;
         pacer_clock clock{fake_now, fake_sleep, &c};
         pacer_wait_until(&clock, k.remaining_ms / 1000.0);
         ASSERT_FALSE(c.sleeps.empty());

@@ -165,4 +165,6 @@ TEST(LauncherHarnessE2E, RunsOnARealXServer) {
     EXPECT_GT(dashboard.differences(settings, 24, 110, 300, 160), 50) << "the click showed the settings page";
 }
 
+#undef REQUIRE_PROGRAM_AND_GL
+
 }  // namespace

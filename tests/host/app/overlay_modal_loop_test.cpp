@@ -36,7 +36,7 @@ struct key_event {
     SDL_Keycode key;
     int repeat;
 };
-std::map<uint32_t, std::vector<key_event>> script;  // pump -> events pushed then
+std::map<uint32_t, std::vector<key_event>> key_script;  // pump -> events pushed then
 std::vector<uint32_t> pumps_seen;
 
 void push_key(const key_event& k) {
@@ -55,7 +55,7 @@ void release(SDL_Keycode key) { push_key({SDL_KEYUP, key, 0}); }
 // Pushed events are seen at the next pump's event pass.
 void scripted_pump(uint32_t pump) {
     pumps_seen.push_back(pump);
-    for (const key_event& k : script[pump]) push_key(k);
+    for (const key_event& k : key_script[pump]) push_key(k);
 }
 
 key_event down(SDL_Keycode key, int repeat = 0) { return {SDL_KEYDOWN, key, repeat}; }
@@ -87,7 +87,7 @@ protected:
         host_command_pad_word = 0;
         held_button_latch = 0;
         statemenu_reset();
-        script.clear();
+        key_script.clear();
         pumps_seen.clear();
         saves_made.clear();
         overlay_pump_hook = scripted_pump;
@@ -154,9 +154,9 @@ protected:
 TEST_F(OverlayModalLoop, BrowserSavesFromABoundKeyAndClosesOnEscape) {
     // Pump 0: key 2 selects SLOT 02, the key bound to X saves; then X is let
     // go and Escape closes.
-    script[0] = {down(SDLK_2), up(SDLK_2), down(SDLK_s)};
-    script[2] = {up(SDLK_s)};
-    script[4] = {down(SDLK_ESCAPE)};
+    key_script[0] = {down(SDLK_2), up(SDLK_2), down(SDLK_s)};
+    key_script[2] = {up(SDLK_s)};
+    key_script[4] = {down(SDLK_ESCAPE)};
     // The last presented frame, which the host's source hands the save.
     std::fill_n(last_presented_frame, 256 * 224, 0xFF405060u);
     last_presented_width = 256;
@@ -181,15 +181,15 @@ TEST_F(OverlayModalLoop, BrowserSavesFromABoundKeyAndClosesOnEscape) {
 
 TEST_F(OverlayModalLoop, BrowserLoadsFromABoundKeyAndTheGameGoesOnFromThere) {
     const uint64_t saved = runner.machine_hash();
-    script[0] = {down(SDLK_s)};
-    script[1] = {up(SDLK_s), down(SDLK_ESCAPE)};
+    key_script[0] = {down(SDLK_s)};
+    key_script[1] = {up(SDLK_s), down(SDLK_ESCAPE)};
     int running = 1;
     testing::internal::CaptureStdout();
     run_browser(&running);
     runner.run_frames(20);
     ASSERT_NE(saved, runner.machine_hash());
-    script.clear();
-    script[0] = {down(SDLK_l)};  // the key bound to A loads SLOT 01 and closes
+    key_script.clear();
+    key_script[0] = {down(SDLK_l)};  // the key bound to A loads SLOT 01 and closes
     const uint64_t loads = state_load_count();
     const uint32_t pumps = run_browser(&running);
     testing::internal::GetCapturedStdout();
@@ -205,9 +205,9 @@ TEST_F(OverlayModalLoop, SlotHotkeyInsideTheBrowserIsNotDispatched) {
     host_command_hooks hooks{};
     hooks.state_save = record_save;
     host_command_set_hooks(hooks);
-    script[0] = {down(SDLK_F2)};
-    script[1] = {up(SDLK_F2)};
-    script[2] = {down(SDLK_k)};  // bound to B: closes
+    key_script[0] = {down(SDLK_F2)};
+    key_script[1] = {up(SDLK_F2)};
+    key_script[2] = {down(SDLK_k)};  // bound to B: closes
     int running = 1;
     run_browser(&running);
     EXPECT_TRUE(saves_made.empty());
@@ -232,8 +232,8 @@ TEST_F(OverlayModalLoop, WindowCloseEndsTheBrowserAndClearsRunning) {
 TEST_F(OverlayModalLoop, FilmstripScrubsWithArrowsAndAppliesWithReturn) {
     const std::vector<uint64_t> hashes = fill_ring();
     // Left twice (the second an auto-repeat, which still scrubs), then Return.
-    script[0] = {down(SDLK_LEFT), down(SDLK_LEFT, 1), up(SDLK_LEFT)};
-    script[1] = {down(SDLK_RETURN)};
+    key_script[0] = {down(SDLK_LEFT), down(SDLK_LEFT, 1), up(SDLK_LEFT)};
+    key_script[1] = {down(SDLK_RETURN)};
     int running = 1;
     const uint64_t loads = state_load_count();
     const uint32_t pumps = run_filmstrip(&running);
@@ -250,8 +250,8 @@ TEST_F(OverlayModalLoop, FilmstripLeavesTheGameOnEscapeAndIgnoresPadBoundKeys) {
     fill_ring();
     const uint64_t now = runner.machine_hash();
     // The key bound to pad A is not pressed inside the filmstrip.
-    script[0] = {down(SDLK_LEFT), down(SDLK_l)};
-    script[2] = {up(SDLK_l), down(SDLK_ESCAPE)};
+    key_script[0] = {down(SDLK_LEFT), down(SDLK_l)};
+    key_script[2] = {up(SDLK_l), down(SDLK_ESCAPE)};
     int running = 1;
     const uint64_t loads = state_load_count();
     const uint32_t pumps = run_filmstrip(&running);
@@ -266,7 +266,7 @@ TEST_F(OverlayModalLoop, FilmstripLeavesTheGameOnEscapeAndIgnoresPadBoundKeys) {
 TEST_F(OverlayModalLoop, WindowCloseCancelsTheFilmstrip) {
     fill_ring();
     const uint64_t now = runner.machine_hash();
-    script[0] = {down(SDLK_LEFT)};
+    key_script[0] = {down(SDLK_LEFT)};
     int running = 1;
     overlay_pump_hook = [](uint32_t pump) {
         scripted_pump(pump);

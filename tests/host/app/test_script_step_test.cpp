@@ -52,8 +52,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(TestScript, button_lists_and_player_prefixes) {
     struct {
         const char* text;
@@ -131,3 +129,5 @@ TEST_F(TestScript, missing_file_is_reported) {
     EXPECT_EQ(script_load("/nonexistent/dir/script.txt"), 0);
     EXPECT_EQ(script_step(), 0u);
 }
+
+}  // namespace

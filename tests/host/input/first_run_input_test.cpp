@@ -21,10 +21,9 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/shell/window/launcher_window.h"
 #include "tests/host/config/config_folder_fixture.h"
+#include "tests/host/input/pad_word_bits.h"
 
 namespace {
-
-constexpr uint32_t snes_a = 1u << 8;
 
 class FirstRunInput : public config_folder_test {
 protected:

@@ -10,12 +10,9 @@
 #include "host/config/host_config.h"
 #include "host/input/key_pad_bindings.h"
 #include "host/input/pad_source_ids.h"
+#include "tests/host/input/pad_word_bits.h"
 
 namespace {
-
-constexpr uint32_t snes_select = 1u << 2;
-constexpr uint32_t snes_start = 1u << 3;
-constexpr uint32_t snes_a = 1u << 8;
 
 class Gamepad : public ::testing::Test {
 protected:

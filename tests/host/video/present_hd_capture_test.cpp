@@ -15,13 +15,13 @@
 
 namespace {
 
-std::vector<uint32_t> surface;
-void mem_begin(int width, int height, uint32_t** pixels, int* pitch) {
-    surface.assign((size_t)width * height, 0);
-    *pixels = surface.data();
+std::vector<uint32_t> presented_surface;
+void presented_begin(int width, int height, uint32_t** pixels, int* pitch) {
+    presented_surface.assign((size_t)width * height, 0);
+    *pixels = presented_surface.data();
     *pitch = width * 4;
 }
-void mem_end() {}
+void presented_end() {}
 
 ppu_capture_set* descriptor_set;
 ppu_capture_set* descriptor_capture() { return descriptor_set; }
@@ -58,7 +58,7 @@ protected:
         descriptor.hd_capture_hook = descriptor_capture;
         present_set_descriptor(&descriptor);
         present_set_window(nullptr);
-        host_present_ops = present_ops{nullptr, nullptr, nullptr, mem_begin, mem_end, nullptr};
+        host_present_ops = present_ops{nullptr, nullptr, nullptr, presented_begin, presented_end, nullptr};
         gl_set_hd_capture(nullptr, nullptr, 0);
     }
     void TearDown() override {
@@ -86,7 +86,7 @@ TEST_F(PresentHdCapture, AMatchingCaptureIsHandedWithItsOverlayRows) {
     ASSERT_GE(hd_capture_capacity, 256u * 224u);
     EXPECT_EQ(hd_capture_pixels[0], overlay_pixel(0, 0));
     EXPECT_EQ(hd_capture_pixels[223 * 256 + 255], overlay_pixel(255, 223));
-    EXPECT_EQ(surface[0], 0u) << "the presented frame is the host frame, not the capture";
+    EXPECT_EQ(presented_surface[0], 0u) << "the presented frame is the host frame, not the capture";
 }
 
 TEST_F(PresentHdCapture, FramesThatHandNothingOver) {
