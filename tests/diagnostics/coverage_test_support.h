@@ -12,6 +12,7 @@
 #include "diagnostics/coverage/coverage_session.h"
 #include "platform/env.h"
 #include "platform/files/file_replace.h"
+#include "runtime/system/snes_init.h"
 #include "tests/support/json_check.h"
 #include "tests/support/test_paths.h"
 
@@ -32,6 +33,9 @@ protected:
         for (const char* name : coverage_variables) platform_setenv(name, nullptr);
         // Whatever default root is taken, it lies inside this test's folder.
         platform_setenv("HOME", dir.c_str());
+        // Files are named after the installed game: these tests run with none,
+        // whatever a test before them left installed.
+        snes_set_game_info(nullptr);
         forget();
     }
 

@@ -10,10 +10,12 @@
 
 #include "host/app/desktop_main.h"
 #include "host/input/host_commands.h"
+#include "host/config/config_read.h"
 #include "host/config/host_config.h"
 #include "host/config/keybinds.h"
 #include "host/app/ingame_launcher.h"
 #include "host/rom/launcher_bridge.h"
+#include "host/video/renderer_choice.h"
 #include "host/app/main_loop.h"
 #include "src/gen/game_program.h"
 
@@ -113,6 +115,11 @@ TEST(DesktopIngameLauncher, offscreen_window_close_resumes_and_quit_game_ends) {
     probe.close();
     // The settings the launcher hands back are written where the test runs.
     const temp_working_folder folder("ingame_launcher_offscreen");
+    // The settings of a started program: defaults, with the renderer resolved
+    // as the output's start-up resolves it.
+    const host_config saved = g_config;
+    config_set_defaults();
+    renderer_request_apply(renderer_config_index());
     desktop_host.descriptor = &ingame_descriptor();
     launcher_bridge_bind(&ingame_descriptor(), nullptr, 0);
     {
@@ -134,4 +141,5 @@ TEST(DesktopIngameLauncher, offscreen_window_close_resumes_and_quit_game_ends) {
         EXPECT_STREQ(reason, "player quit from the in-game launcher");
     }
     desktop_host.descriptor = nullptr;
+    g_config = saved;
 }

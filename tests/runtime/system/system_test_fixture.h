@@ -13,6 +13,7 @@
 #include "runtime/cpu/cpu_io.h"
 #include "runtime/dma/dma.h"
 #include "runtime/cpu/joypad.h"
+#include "runtime/system/frame_counter.h"
 #include "runtime/system/snes_system.h"
 
 // A ROM whose every byte differs from its neighbours: byte i = i ^ (i >> 8) ^ (i >> 16).
@@ -55,6 +56,7 @@ protected:
         snes_set_dma_clock_hook(nullptr);
         snes_set_write_log_hook(nullptr);
         master_clock_refresh_state_set(0, 0);
+        frame_counter = 0;
     }
 
     void TearDown() override { cart_load(sys->cart, cart_type_unknown, nullptr, 0, 0); }
