@@ -23,6 +23,7 @@
 #include "runtime/recomp/ram_guard.h"
 #include "runtime/recomp/recomp_stack.h"
 #include "runtime/system/snes_system.h"
+#include "tests/support/test_machine.h"
 #include "src/gen/compiled_entry_table.h"
 #include "src/gen/game_program.h"
 #include "src/gen/gen_frame.h"
@@ -35,16 +36,10 @@
 
 // ---------------------------------------------------------------- machine
 
-inline snes_system* kit_system() {
-    static snes_system* sys = snes_system_init(wram);
-    snes_sys = sys;
-    return sys;
-}
-
 // Loads the image into the one machine and resets the runtime state a body
 // touches. Returns false when the cartridge refuses the image.
 inline bool kit_load(const sa1_test_image& image) {
-    snes_system* sys = kit_system();
+    snes_system* sys = test_machine();
     if (!snes_load(sys, image.bytes.data(), int32_t(image.bytes.size()))) return false;
     snes_system_reset(sys, true);
     snes_cpu_context_init(&main_cpu_context, wram);
@@ -96,8 +91,8 @@ int32_t kit_interp_floor(snes_cpu_context* ctx) {
 // ---------------------------------------------------------------- snapshot
 
 // The cartridge's BW-RAM: bodies reach it at $6000-$7FFF of the low banks.
-inline uint8_t* kit_bwram() { return kit_system()->cart->sram; }
-inline uint32_t kit_bwram_size() { return kit_bwram() != nullptr ? kit_system()->cart->sram_size : 0; }
+inline uint8_t* kit_bwram() { return test_machine()->cart->sram; }
+inline uint32_t kit_bwram_size() { return kit_bwram() != nullptr ? test_machine()->cart->sram_size : 0; }
 
 struct kit_snapshot {
     snes_cpu_context ctx;

@@ -16,7 +16,7 @@ TEST(kit_image, loads_as_the_games_cartridge_with_bytes_where_they_were_placed) 
     image.set_region(0x02);
     ASSERT_EQ(image.bytes.size(), 0x400000u);
     ASSERT_TRUE(kit_load(image));
-    EXPECT_EQ(kit_system()->cart->type, cart_type_sa1);
+    EXPECT_EQ(test_machine()->cart->type, cart_type_sa1);
     snes_cpu_context* ctx = &main_cpu_context;
     EXPECT_EQ(snes_read8(ctx, 0x00, 0x9000), 0x11);
     EXPECT_EQ(snes_read8(ctx, 0x00, 0x9001), 0x22);

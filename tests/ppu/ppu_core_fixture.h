@@ -9,6 +9,7 @@
 #include "ppu/debug/raster_log.h"
 #include "ppu/debug/write_log.h"
 #include "runtime/system/snes_system.h"
+#include "tests/support/test_machine.h"
 
 struct ppu_owner {
     ppu* p = ppu_create();
@@ -37,10 +38,8 @@ protected:
     ppu* p = nullptr;
 
     void SetUp() override {
-        static snes_system* shared = snes_system_init(wram);
-        ASSERT_NE(shared, nullptr);
-        sys = shared;
-        snes_sys = sys;
+        sys = test_machine();
+        ASSERT_NE(sys, nullptr);
         snes_system_reset(sys, true);
         p = sys->ppu;
         ppu_cur_write_source = ppu_write_source_cpu;

@@ -15,6 +15,7 @@
 #include "runtime/cpu/joypad.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/system/snes_system.h"
+#include "tests/support/test_machine.h"
 
 // A ROM whose every byte differs from its neighbours: byte i = i ^ (i >> 8) ^ (i >> 16).
 inline std::vector<uint8_t> patterned_rom(uint32_t size) {
@@ -30,10 +31,8 @@ protected:
     std::vector<uint8_t> rom;
 
     void SetUp() override {
-        static snes_system* shared = snes_system_init(wram);
-        ASSERT_NE(shared, nullptr);
-        sys = shared;
-        snes_sys = sys;
+        sys = test_machine();
+        ASSERT_NE(sys, nullptr);
         // Everything but the owned devices starts from zero, as at creation.
         snes_system fresh{};
         fresh.cpu_regs = sys->cpu_regs;

@@ -302,6 +302,7 @@ TEST_F(timing_test, hv_position_source) {
     EXPECT_EQ(h, 345);
     snes_sys = nullptr;
     bus_hv_position(&line, &h, 0, 0);
+    snes_sys = sys;
     EXPECT_EQ(line, 0);
     EXPECT_EQ(h, 0);
 }
