@@ -7,7 +7,6 @@
 #include "coprocessors/cx4/cx4.h"
 #include "coprocessors/cx4/cx4_internal.h"
 #include "platform/env.h"
-#include "tests/coprocessors/write_file.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -73,7 +72,7 @@ TEST_F(Cx4DataRomFile, NoFileUsesTheSynthesis) {
 TEST_F(Cx4DataRomFile, MatchingFilesAreVerifiedWithTheirFullPath) {
     for (size_t size : {size_t(3072), size_t(4000)}) {
         SCOPED_TRACE(size);
-        write_file(folder + "/cx4.rom", data_rom_file(size));
+        write_test_file(folder + "/cx4.rom", data_rom_file(size));
         EXPECT_EQ(load(""), 1);
         EXPECT_NE(log.find("[cx4] data ROM synthesis VERIFIED bit-exact against " + folder + "/cx4.rom (1024/1024)\n"),
                   std::string::npos)
@@ -85,7 +84,7 @@ TEST_F(Cx4DataRomFile, ADifferingFileWinsAndIsReported) {
     std::vector<uint8_t> bytes = data_rom_file();
     bytes[3 * 700] ^= 0x01;
     std::string path = folder + "/mine.rom";
-    write_file(path, bytes);
+    write_test_file(path, bytes);
     uint32_t synthesized = 0;
     {
         std::vector<uint32_t> rom(cx4_data_rom_entries);
@@ -101,8 +100,8 @@ TEST_F(Cx4DataRomFile, ADifferingFileWinsAndIsReported) {
 
 TEST_F(Cx4DataRomFile, AShortFileIsReportedAndTheSearchGoesOn) {
     std::string shortfile = folder + "/short.rom";
-    write_file(shortfile, std::vector<uint8_t>(100, 0));
-    write_file(folder + "/cx4.rom", data_rom_file());
+    write_test_file(shortfile, std::vector<uint8_t>(100, 0));
+    write_test_file(folder + "/cx4.rom", data_rom_file());
     ASSERT_EQ(load(shortfile.c_str()), 1);
     EXPECT_NE(log.find("[cx4] " + shortfile + " is 100 bytes, expected 3072"), std::string::npos) << log;
     EXPECT_NE(log.find("VERIFIED bit-exact against " + folder + "/cx4.rom"), std::string::npos) << log;

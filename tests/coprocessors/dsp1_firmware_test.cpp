@@ -8,7 +8,6 @@
 
 #include "coprocessors/dsp1/dsp1.h"
 #include "platform/env.h"
-#include "tests/coprocessors/write_file.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -59,8 +58,8 @@ class Dsp1Firmware : public testing::Test {
 TEST_F(Dsp1Firmware, BothByteOrdersGiveTheSameRom) {
     std::string little = folder + "/little.rom";
     std::string big = folder + "/big.rom";
-    write_file(little, firmware_image(false));
-    write_file(big, firmware_image(true));
+    write_test_file(little, firmware_image(false));
+    write_test_file(big, firmware_image(true));
 
     ASSERT_EQ(load(little.c_str()), 1);
     EXPECT_NE(log.find("[dsp1] implementation=LLE (build-fixed)\n"), std::string::npos);
@@ -88,8 +87,8 @@ TEST_F(Dsp1Firmware, WrongSizesAreReportedAndTheSearchGoesOn) {
     for (SizeCase c : {SizeCase{8191, "8191"}, SizeCase{8193, "8193"}, SizeCase{20000, "8193"}}) {
         SCOPED_TRACE(c.size);
         std::string odd = folder + "/odd.rom";
-        write_file(odd, firmware_image(false, c.size));
-        write_file(folder + "/dsp1.rom", firmware_image(true));
+        write_test_file(odd, firmware_image(false, c.size));
+        write_test_file(folder + "/dsp1.rom", firmware_image(true));
         ASSERT_EQ(load(odd.c_str()), 1);
         EXPECT_NE(log.find("[dsp1] " + odd + " is " + c.reported + " bytes, expected 8192 - ignoring\n"),
                   std::string::npos)
@@ -99,8 +98,8 @@ TEST_F(Dsp1Firmware, WrongSizesAreReportedAndTheSearchGoesOn) {
 }
 
 TEST_F(Dsp1Firmware, RomFolderNamesAreTriedInOrderAndAnEmptyVariableIsIgnored) {
-    write_file(folder + "/dsp1.bin", firmware_image(false));
-    write_file(folder + "/dsp1b.rom", firmware_image(true));
+    write_test_file(folder + "/dsp1.bin", firmware_image(false));
+    write_test_file(folder + "/dsp1b.rom", firmware_image(true));
     ASSERT_EQ(load(""), 1);
     EXPECT_NE(log.find("[dsp1] loaded " + folder + "/dsp1b.rom"), std::string::npos) << log;
     EXPECT_EQ(chip->firmware_loaded, 1u);
@@ -116,7 +115,7 @@ TEST_F(Dsp1Firmware, NothingFoundLeavesTheChipIdle) {
 
 TEST_F(Dsp1Firmware, ARelativeCandidateIsNamedByItsFullPath) {
     std::string relative = "dsp1_relative_candidate.rom";
-    write_file(relative, firmware_image(false));
+    write_test_file(relative, firmware_image(false));
     int loaded = load(relative.c_str());
     std::remove(relative.c_str());
     ASSERT_EQ(loaded, 1);

@@ -59,6 +59,10 @@ void write_test_file(const std::string& path, const std::string& bytes) {
     if (!out) ADD_FAILURE() << "cannot write test file " << path;
 }
 
+void write_test_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    write_test_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
 std::string read_test_file(const std::string& path) {
     std::string bytes;
     read_file_bytes(path, &bytes);

@@ -1,6 +1,8 @@
 // Where tests find their inputs and put their outputs.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // build/tests/roms/<kind>/<name>.sfc, assembled from tests/roms by the build.
 std::string test_rom_path(const std::string& kind, const std::string& name);
@@ -16,6 +18,7 @@ std::string test_temp_dir(const std::string& tag);
 bool read_file_bytes(const std::string& path, std::string* out);
 // Writes a test's input file; a failure fails the running test.
 void write_test_file(const std::string& path, const std::string& bytes);
+void write_test_file(const std::string& path, const std::vector<uint8_t>& bytes);
 // A file's bytes, or "" when it cannot be read.
 std::string read_test_file(const std::string& path);
 
