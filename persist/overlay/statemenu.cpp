@@ -51,12 +51,14 @@ void thumb_path(int slot, char* out, size_t size) {
     std::snprintf(out, size, "%s.thumb", state_path);
 }
 
-// The slot's state file time; false when the file is missing or empty.
+// The slot's state file time; false when the file is missing or empty. A
+// FIFO or a device in its place is something there that a load refuses.
 bool slot_stat(int slot, int64_t* modified) {
     char path[512];
     slot_path(slot, path, sizeof path);
     int64_t size = 0;
-    return platform_file_status(path, &size, modified) && size > 0;
+    bool regular = true;
+    return platform_file_status(path, &size, modified, &regular) && (size > 0 || !regular);
 }
 
 void set_status(statemenu_state& s, statemenu_outcome outcome, int slot) {

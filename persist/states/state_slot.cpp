@@ -11,6 +11,7 @@
 #include "persist/states/state_identity.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
+#include "platform/files/regular_file.h"
 #include "runtime/system/game_info.h"
 
 const char* const saves_dir = "saves";
@@ -29,20 +30,12 @@ bool starts_with_saves_folder(const char* dir) {
     return std::strncmp(dir, "saves/", 6) == 0 || std::strncmp(dir, "saves\\", 6) == 0;
 }
 
-// The whole file when it holds 1 byte to 16 MiB; false otherwise.
-bool read_state_file(const char* path, std::vector<uint8_t>* bytes) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-    if (length <= 0 || uint64_t(length) > state_load_max_length || std::fseek(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return false;
-    }
-    bytes->resize(size_t(length));
-    const size_t got = std::fread(bytes->data(), 1, bytes->size(), file);
-    const bool closed = std::fclose(file) == 0;
-    return got == bytes->size() && closed;
+// The whole file when it is a regular file of 1 byte to 16 MiB. It is
+// opened without blocking, so a FIFO or a device in a slot's place is
+// refused at once instead of holding the game until a writer comes.
+platform_read_result read_state_file(const char* path, std::vector<uint8_t>* bytes) {
+    const platform_read_result result = platform_read_regular_file(path, state_load_max_length, bytes);
+    return result == platform_read_ok && bytes->empty() ? platform_read_cannot_read : result;
 }
 
 // A state file's bytes into the machine, after its identity chunk agrees.
@@ -91,10 +84,9 @@ int state_slot_io(int op, int slot) {
     if (save) return state_write_file(path) ? 1 : 0;
     if (state_io_refused()) return 0;
     std::vector<uint8_t> bytes;
-    std::FILE* probe = std::fopen(path, "rb");
-    if (probe == nullptr) return 0;  // an empty slot is not an error
-    std::fclose(probe);
-    if (read_state_file(path, &bytes) && load_state_file_bytes(bytes)) return 1;
+    const platform_read_result read = read_state_file(path, &bytes);
+    if (read == platform_read_missing) return 0;  // an empty slot is not an error
+    if (read == platform_read_ok && load_state_file_bytes(bytes)) return 1;
     std::printf("*** Loading slot %d FAILED: %s is damaged or belongs to another cartridge\n", slot, path);
     std::fflush(stdout);
     return 0;
@@ -122,5 +114,5 @@ bool state_write_file(const char* path) {
 bool state_load_file(const char* path) {
     if (state_io_refused()) return false;
     std::vector<uint8_t> bytes;
-    return read_state_file(path, &bytes) && load_state_file_bytes(bytes);
+    return read_state_file(path, &bytes) == platform_read_ok && load_state_file_bytes(bytes);
 }

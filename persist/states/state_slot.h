@@ -23,6 +23,8 @@ int state_slot_io(int op, int slot);
 // stays whole until the new one is complete.
 bool state_write_file(const char* path);
 
+// A state file is read only when it is a regular file: a FIFO or a device in
+// its place is refused at once, never waited on.
 // Loads a state file of 1 byte to 16 MiB; false (machine unchanged) when it
 // is missing, unreadable or refused: also when its identity chunk names
 // another ROM or the bytes before it changed. Files without the chunk load.

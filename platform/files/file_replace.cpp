@@ -256,6 +256,12 @@ int platform_replace_file(const std::string& path, const void* data, size_t size
     // usual ones the umask allows.
     struct stat old_info {};
     bool old_exists = stat(target.c_str(), &old_info) == 0;
+    // Only a regular file is replaced: the rename would turn a device node or
+    // a FIFO (also one a link leads to) into a plain file.
+    if (old_exists && !S_ISREG(old_info.st_mode)) {
+        if (error != nullptr) *error = "cannot replace " + target + ": not a regular file";
+        return 0;
+    }
     mode_t mask = umask(0);
     umask(mask);
     mode_t mode = old_exists ? (old_info.st_mode & 07777) : (0666 & ~mask);

@@ -2,7 +2,8 @@
 // optionally keep the old file as <path>.bak, rename over, fsync the folder.
 // A path that is a symbolic link is written through to its target (the link
 // stays); the target's own temporary files older than a minute, left by a
-// write that was killed, are removed first.
+// write that was killed, are removed first. Only a regular file (or none) is
+// replaced: a device, a FIFO or a folder at the target is refused, untouched.
 #pragma once
 #include <cstddef>
 #include <cstdint>

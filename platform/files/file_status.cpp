@@ -4,11 +4,12 @@
 
 #include <ctime>
 
-bool platform_file_status(const char* path, int64_t* size, int64_t* modified) {
+bool platform_file_status(const char* path, int64_t* size, int64_t* modified, bool* regular) {
     struct stat st;
     if (!path || stat(path, &st) != 0) return false;
     *size = (int64_t)st.st_size;
     *modified = (int64_t)st.st_mtime;
+    *regular = S_ISREG(st.st_mode);
     return true;
 }
 

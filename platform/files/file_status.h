@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// True when the file's status could be read.
-bool platform_file_status(const char* path, int64_t* size, int64_t* modified);
+// True when the file's status could be read (links followed); *regular
+// tells whether it is a regular file.
+bool platform_file_status(const char* path, int64_t* size, int64_t* modified, bool* regular);
 // strftime of the time (seconds since the epoch) in local time.
 void platform_local_time_text(int64_t when, const char* format, char* out, size_t out_size);

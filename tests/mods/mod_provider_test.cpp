@@ -1,17 +1,13 @@
 // The launcher's table over the mod manager: index ranges, enumeration
 // order, the refusals with their messages, and install to commit end to end.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "diagnostics/coverage/coverage_switch.h"
@@ -23,6 +19,7 @@
 #include "platform/env.h"
 #include "runtime/recomp/variant_registry.h"
 #include "tests/mods/package_fixture.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/file_tree.h"
 #include "tests/support/test_paths.h"
 #include "tests/support/zip_builder.h"
@@ -30,39 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// What `work` returns when run in a forked child, or "blocked" when the
-// child has not finished within ten seconds (it is killed then).
-template <class Work>
-std::string answer_of_child_within_deadline(Work&& work) {
-    int channel[2];
-    if (pipe(channel) != 0) return "no pipe";
-    const pid_t child = fork();
-    if (child < 0) return "no fork";
-    if (child == 0) {
-        close(channel[0]);
-        const std::string answer = work();
-        const bool sent = write(channel[1], answer.data(), answer.size()) == ssize_t(answer.size());
-        _exit(sent ? 0 : 1);
-    }
-    close(channel[1]);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            close(channel[0]);
-            return "blocked";
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::string answer;
-    char chunk[512];
-    for (ssize_t got; (got = read(channel[0], chunk, sizeof chunk)) > 0;) answer.append(chunk, size_t(got));
-    close(channel[0]);
-    return answer;
-}
 
 template <class Record>
 bool all_zero(const Record& record) {

@@ -18,6 +18,7 @@
 #include "tests/persist/persist_folder_fixture.h"
 #include "tests/persist/presented_frame_source.h"
 #include "tests/persist/state_machine_fixture.h"
+#include "tests/support/child_deadline.h"
 
 namespace {
 
@@ -104,6 +105,34 @@ TEST_F(SlotHotkeys, FailedLoadsShowTheBrowsersWords) {
         EXPECT_STREQ(c.toast, hud_toast_text());
         EXPECT_EQ(m.runner.machine_hash(), hash) << c.toast;
     }
+}
+
+// A FIFO in a slot's place is refused at once with the failure toast (a
+// plain open would wait for a writer and freeze the game); a save through a
+// link to one is refused with its toast and leaves it a FIFO.
+TEST_F(SlotHotkeys, AFifoInTheSlotsPlaceFailsAtOnceWithAToast) {
+    saves_dir_ensure();
+    std::filesystem::create_directory("elsewhere");
+    ASSERT_EQ(0, mkfifo(path_of(0).c_str(), 0600));
+    ASSERT_EQ(0, mkfifo(path_of(state_quick_slot).c_str(), 0600));
+    ASSERT_EQ(0, mkfifo("elsewhere/node", 0600));
+    std::filesystem::create_symlink("../elsewhere/node", path_of(1));
+    const std::string answer = answer_of_child_within_deadline([&] {
+        const uint64_t hash = m.runner.machine_hash();
+        std::string toasts;
+        const auto outcome = [&toasts](int result) {
+            toasts += std::to_string(result) + " " + hud_toast_text() + ", ";
+        };
+        outcome(slot_hotkey_load(0));
+        outcome(slot_hotkey_load(state_quick_slot));
+        outcome(slot_hotkey_save(1));
+        return toasts + (m.runner.machine_hash() == hash ? "machine unchanged" : "machine changed");
+    });
+    EXPECT_EQ(answer, "0 LOAD FAILED: SLOT 01, 0 QUICK LOAD FAILED, 0 SAVE FAILED: SLOT 02, machine unchanged");
+    struct stat info {};
+    ASSERT_EQ(0, stat(path_of(1).c_str(), &info));
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_FALSE(exists(path_of(1) + ".thumb"));
 }
 
 TEST_F(SlotHotkeys, SaveWritesTheThumbnailAndLoadsQuietly) {

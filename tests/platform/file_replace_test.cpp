@@ -1,6 +1,8 @@
 // Replacing a file leaves the old or the new content at every failure point.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "platform/files/file_replace.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -123,6 +126,45 @@ TEST_F(FileReplace, AFolderInTheWayIsNotReplaced) {
 bool is_link(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+}
+
+// Only a regular file is replaced: a FIFO or a device node at the path, or
+// at the end of its links, would otherwise become a plain file (as the
+// superuser, even a real device). Refused with the reason, nothing written.
+TEST_F(FileReplace, ANodeThatIsNotARegularFileIsLeftAsItIs) {
+    struct node_case {
+        const char* what;
+        mode_t kind;
+        bool behind_link;
+    } cases[] = {
+        {"a FIFO", S_IFIFO, false},
+        {"a link to a FIFO", S_IFIFO, true},
+        {"a device node", S_IFCHR, false},
+        {"a link to a device node", S_IFCHR, true},
+        {"a link to a folder", S_IFDIR, true},
+    };
+    for (const node_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kind == S_IFCHR && geteuid() != 0) continue;  // only the superuser makes device nodes
+        const std::string folder = test_temp_dir("file_replace_node");
+        const std::string path = folder + "/save.srm";
+        const std::string node = c.behind_link ? folder + "/node" : path;
+        if (c.kind == S_IFDIR) ASSERT_EQ(mkdir(node.c_str(), 0700), 0);
+        else ASSERT_EQ(mknod(node.c_str(), c.kind | 0600, c.kind == S_IFCHR ? makedev(1, 3) : 0), 0);
+        if (c.behind_link) std::filesystem::create_symlink("node", path);
+        const std::set<std::string> before = folder_entries(folder);
+        const std::string answer = answer_of_child_within_deadline([&] {
+            std::string error;
+            const int result = platform_replace_file(path, "new", 3, true, &error);
+            return std::to_string(result) + " " + error;
+        });
+        EXPECT_EQ(answer, "0 cannot replace " + node + ": not a regular file");
+        struct stat info {};
+        ASSERT_EQ(lstat(node.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.kind);
+        EXPECT_EQ(is_link(path), c.behind_link);
+        EXPECT_EQ(folder_entries(folder), before);
+    }
 }
 
 struct link_case {

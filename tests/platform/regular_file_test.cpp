@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/app/test_script.h"
 #include "host/config/config_read.h"
@@ -18,6 +19,7 @@
 #include "mods/manifest/toml_lines.h"
 #include "launcher/shell/window/window_size_file.h"
 #include "platform/files/regular_file.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -68,6 +70,46 @@ TEST_F(RegularFile, OpensRegularFilesUpToTheLimitAndRefusesTheRest) {
             EXPECT_EQ(errno, r.expected_errno);
         }
     }
+}
+
+// Reading a file whole tells a missing file from one that is there but not
+// a regular file, and takes only what fits the limit.
+TEST_F(RegularFile, WholeFileReadsTellWhatStoodInTheWay) {
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string text = dir + "/text";
+    {
+        std::FILE* file = std::fopen(text.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("abc", file);
+        std::fclose(file);
+    }
+    struct row {
+        std::string path;
+        platform_read_result expected;
+        size_t size;
+    } rows[] = {
+        {text, platform_read_ok, 3},
+        {sized("empty", 0), platform_read_ok, 0},
+        {sized("at_limit", off_t(platform_text_file_limit)), platform_read_ok, platform_text_file_limit},
+        {sized("above_limit", off_t(platform_text_file_limit) + 1), platform_read_too_large, 0},
+        {dir + "/missing", platform_read_missing, 0},
+        {text + "/below_a_file", platform_read_missing, 0},
+        {dir, platform_read_cannot_open, 0},
+        {fifo, platform_read_cannot_open, 0},
+    };
+    std::string expected;
+    for (const row& r : rows) expected += r.path + " " + std::to_string(r.expected) + " " + std::to_string(r.size) + "\n";
+    const std::string answer = answer_of_child_within_deadline([&] {
+        std::string said;
+        for (const row& r : rows) {
+            std::vector<uint8_t> bytes;
+            const platform_read_result result = platform_read_regular_file(r.path.c_str(), platform_text_file_limit, &bytes);
+            said += r.path + " " + std::to_string(result) + " " + std::to_string(bytes.size()) + "\n";
+        }
+        return said;
+    });
+    EXPECT_EQ(answer, expected);
 }
 
 // The readers built on it refuse a FIFO at once (a plain open would wait
