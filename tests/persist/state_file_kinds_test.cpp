@@ -55,7 +55,8 @@ std::string node_at(const std::string& path) {
 
 std::set<std::string> names_in(const char* folder) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
     return names;
 }
 

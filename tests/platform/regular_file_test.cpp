@@ -99,12 +99,14 @@ TEST_F(RegularFile, WholeFileReadsTellWhatStoodInTheWay) {
         {fifo, platform_read_cannot_open, 0},
     };
     std::string expected;
-    for (const row& r : rows) expected += r.path + " " + std::to_string(r.expected) + " " + std::to_string(r.size) + "\n";
+    for (const row& r : rows)
+        expected += r.path + " " + std::to_string(r.expected) + " " + std::to_string(r.size) + "\n";
     const std::string answer = answer_of_child_within_deadline([&] {
         std::string said;
         for (const row& r : rows) {
             std::vector<uint8_t> bytes;
-            const platform_read_result result = platform_read_regular_file(r.path.c_str(), platform_text_file_limit, &bytes);
+            const platform_read_result result =
+                platform_read_regular_file(r.path.c_str(), platform_text_file_limit, &bytes);
             said += r.path + " " + std::to_string(result) + " " + std::to_string(bytes.size()) + "\n";
         }
         return said;
