@@ -8,6 +8,7 @@
 
 #include "persist/states/state_slot.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/file_status.h"
 #include "platform/files/paths.h"
 #include "runtime/system/game_info.h"
 #include "runtime/system/snes_init.h"
@@ -21,6 +22,7 @@ struct sram_file_state {
     // The file on disk was not loaded (wrong size or unreadable): the first
     // save moves it aside instead of replacing the player's bytes.
     bool keep_aside = false;
+    std::string path;              // this cartridge's battery file
     std::vector<uint8_t> written;  // the bytes the file holds
     std::vector<uint8_t> seen;     // the RAM at the last poll
     double changed_at = 0;
@@ -33,6 +35,25 @@ std::string battery_path() {
     char path[128];
     std::snprintf(path, sizeof path, "%s/save.srm", saves_dir);
     return path;
+}
+
+// The battery file of a cartridge that does not fit save.srm, named after
+// the first 8 bytes of its image's SHA-256.
+std::string own_battery_path() {
+    char path[128];
+    const uint8_t* id = snes_rom_sha256;
+    std::snprintf(path, sizeof path, "%s/save-%02x%02x%02x%02x%02x%02x%02x%02x.srm", saves_dir, id[0], id[1], id[2],
+                  id[3], id[4], id[5], id[6], id[7]);
+    return path;
+}
+
+// False when nothing is there (or it cannot be looked at).
+bool file_size(const std::string& path, uint64_t* size) {
+    int64_t bytes = 0;
+    int64_t modified = 0;
+    if (!platform_file_status(path.c_str(), &bytes, &modified)) return false;
+    *size = uint64_t(bytes);
+    return true;
 }
 
 // Whole file; false when it cannot be opened or read.
@@ -90,6 +111,29 @@ bool move_aside(const std::string& path) {
     return false;
 }
 
+// save.srm, unless it holds another cartridge's battery RAM: a file of
+// another size whose backup does not fit either (a fitting backup means it
+// is this cartridge's save, damaged). That file is left as it is, and this
+// cartridge keeps its battery RAM under a name of its own, which it keeps
+// using once that file exists.
+std::string choose_battery_file(const std::string& path) {
+    uint64_t size = 0;
+    const bool present = file_size(path, &size);
+    if (present && size == snes_sram_size) return path;
+    const std::string own = own_battery_path();
+    uint64_t own_size = 0;
+    if (!file_size(own, &own_size)) {
+        if (!present) return path;
+        uint64_t backup_size = 0;
+        if (file_size(path + ".bak", &backup_size) && backup_size == snes_sram_size) return path;
+    }
+    if (present)
+        std::fprintf(stderr, "[saves] %s holds %llu bytes, another cartridge's battery RAM (this one's is %u "
+                     "bytes): it is left as it is, and this cartridge's is kept in %s\n",
+                     path.c_str(), static_cast<unsigned long long>(size), snes_sram_size, own.c_str());
+    return own;
+}
+
 }  // namespace
 
 int file_publish(const char* path, const void* data, size_t length) {
@@ -102,10 +146,11 @@ int file_publish(const char* path, const void* data, size_t length) {
 
 void sram_load() {
     if (!battery_present()) return;
-    const std::string path = battery_path();
-    migrate_legacy_file(path);
+    migrate_legacy_file(battery_path());
     sram = sram_file_state{};
     sram.loaded = true;
+    sram.path = choose_battery_file(battery_path());
+    const std::string& path = sram.path;
     std::vector<uint8_t> bytes;
     if (read_whole(path, &bytes) && bytes.size() == snes_sram_size) {
         std::memcpy(snes_sram, bytes.data(), bytes.size());
@@ -124,7 +169,8 @@ void sram_load() {
 int sram_save() {
     if (!battery_present()) return 1;
     saves_dir_ensure();
-    const std::string path = battery_path();
+    if (sram.path.empty()) sram.path = choose_battery_file(battery_path());
+    const std::string& path = sram.path;
     if (sram.keep_aside && file_exists(path)) {
         if (!move_aside(path)) return 0;
     }

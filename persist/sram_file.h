@@ -1,14 +1,17 @@
 // The cartridge's battery RAM in saves/save.srm: loaded once at start-up,
 // written through a crash-safe replacement that keeps the previous file as
 // save.srm.bak, at exit, 2 s after the game last wrote it, and on the ways
-// out the host catches.
+// out the host catches. A cartridge whose battery RAM does not fit an
+// existing save.srm leaves it alone and keeps its own in
+// saves/save-<first 16 hex digits of its image's SHA-256>.srm.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 // Fills the battery RAM from the file (after migrating a battery file of the
-// older naming scheme). A file of the wrong size is not loaded: it is named
-// on standard error, its .bak is tried, and the file itself is kept.
+// older naming scheme). A file of this cartridge that cannot be loaded
+// (unreadable, or of the wrong size while its .bak fits) is named on
+// standard error, its .bak is tried, and the first save moves it to .bad.
 void sram_load();
 // Writes the battery RAM. 1 on success or when there is no battery RAM.
 int sram_save();

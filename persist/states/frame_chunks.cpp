@@ -93,6 +93,10 @@ bool frame_chunks_find(const uint8_t* state, uint64_t length, uint64_t position,
     return true;
 }
 
+bool frame_chunks_complete(const frame_chunks_found& found) {
+    return found.resume != nullptr && found.latches != nullptr && found.raster != nullptr;
+}
+
 void frame_chunks_apply(const frame_chunks_found& found) {
     if (found.resume != nullptr) {
         rbrs_record record;

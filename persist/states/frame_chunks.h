@@ -2,7 +2,8 @@
 // the frame-boundary record ("RESM"), the picture unit's port latches the
 // body leaves out ("PPUL": VRAM address and increment, read latches, write
 // phases) and the raster log being recorded ("RLOG"), so a load resumes exactly where the save was made and the next
-// drawn frame replays the same register writes. States without them load.
+// drawn frame replays the same register writes. A state in memory without
+// them loads; a state file must carry all three (state_load_buffer_whole).
 #pragma once
 #include <cstdint>
 
@@ -27,6 +28,9 @@ struct frame_chunks_found {
 
 // Looks for the chunks at position. False when one is there but damaged.
 bool frame_chunks_find(const uint8_t* state, uint64_t length, uint64_t position, frame_chunks_found* out);
+
+// True when every chunk frame_chunks_write writes was found.
+bool frame_chunks_complete(const frame_chunks_found& found);
 
 // Puts the chunks found back into the machine. The caller holds the host lock.
 void frame_chunks_apply(const frame_chunks_found& found);

@@ -107,11 +107,13 @@ uint64_t state_save_buffer(uint8_t* buffer, uint64_t capacity) { return save_sta
 
 uint64_t state_save_buffer_cold(uint8_t* buffer, uint64_t capacity) { return save_state(buffer, capacity, true); }
 
+namespace {
+
 // Failures of the final pass (a stream error there means the dry pass and
 // the real pass disagreed, which only a fault in a serializer can cause)
 // leave the sections read so far in the machine; every other refusal comes
 // before the machine is touched.
-bool state_load_buffer(const uint8_t* data, uint64_t length) {
+bool load_state(const uint8_t* data, uint64_t length, bool whole) {
     if (data == nullptr || length > state_load_max_length || snes_sys == nullptr) return false;
     const game_info* info = active_game_info;
     const char* id = nullptr;
@@ -157,7 +159,8 @@ bool state_load_buffer(const uint8_t* data, uint64_t length) {
     // What may follow the body: the frame chunks, then the game's data.
     // Bytes nobody reads mean a damaged state.
     frame_chunks_found chunks;
-    const bool chunks_intact = !dry.error && frame_chunks_find(state, state_length, dry.position, &chunks);
+    const bool chunks_intact = !dry.error && frame_chunks_find(state, state_length, dry.position, &chunks) &&
+                               (!whole || frame_chunks_complete(chunks));
     const bool takes_extra = info != nullptr && info->load_extra != nullptr;
     if (!chunks_intact || (chunks.end != state_length && !takes_extra)) {
         host_audio_unlock();
@@ -191,3 +194,9 @@ bool state_load_buffer(const uint8_t* data, uint64_t length) {
     state_generation += 1;
     return true;
 }
+
+}  // namespace
+
+bool state_load_buffer(const uint8_t* data, uint64_t length) { return load_state(data, length, false); }
+
+bool state_load_buffer_whole(const uint8_t* data, uint64_t length) { return load_state(data, length, true); }

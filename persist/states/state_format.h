@@ -29,3 +29,7 @@ uint64_t state_save_buffer_cold(uint8_t* buffer, uint64_t capacity);
 // True when the state was loaded. A refused state leaves the machine as it
 // was, except when the final pass itself fails (see the notes in the source).
 bool state_load_buffer(const uint8_t* data, uint64_t length);
+// The same for a state read from a file, whose end may have been cut exactly
+// at a chunk boundary: refused unless every chunk this machine writes after
+// the body is there and whole, so a cut file never loads as a shorter state.
+bool state_load_buffer_whole(const uint8_t* data, uint64_t length);

@@ -39,10 +39,12 @@ platform_read_result read_state_file(const char* path, std::vector<uint8_t>* byt
 }
 
 // A state file's bytes into the machine, after its identity chunk agrees.
+// The state must be whole: a file without the chunk (written before it
+// existed) could also be one cut at a chunk boundary.
 bool load_state_file_bytes(const std::vector<uint8_t>& bytes) {
     size_t state_length = 0;
     return state_identity_check(bytes.data(), bytes.size(), &state_length) &&
-           state_load_buffer(bytes.data(), state_length);
+           state_load_buffer_whole(bytes.data(), state_length);
 }
 
 }  // namespace

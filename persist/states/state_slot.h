@@ -27,5 +27,6 @@ bool state_write_file(const char* path);
 // its place is refused at once, never waited on.
 // Loads a state file of 1 byte to 16 MiB; false (machine unchanged) when it
 // is missing, unreadable or refused: also when its identity chunk names
-// another ROM or the bytes before it changed. Files without the chunk load.
+// another ROM or the bytes before it changed. Files without the chunk load
+// only whole: with every chunk the machine writes after the body.
 bool state_load_file(const char* path);

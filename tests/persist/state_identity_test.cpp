@@ -1,11 +1,13 @@
 // The identity chunk of state files: a state of another ROM, or one whose
 // bytes changed, is refused with the slot's message and leaves the machine
-// as it was; a file written before the chunk existed still loads.
+// as it was; a file written before the chunk existed still loads, but only
+// whole: one cut at a chunk boundary is refused.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "persist/states/frame_chunks.h"
 #include "persist/states/state_format.h"
 #include "persist/states/state_identity.h"
 #include "persist/states/state_slot.h"
@@ -20,17 +22,33 @@ std::string flipped(std::string bytes, size_t at) {
     return bytes;
 }
 
+// Where each chunk after the machine body starts in a whole state: the
+// first start is the end of the body. Empty when they cannot be found.
+std::vector<size_t> frame_chunk_starts(const std::string& state) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(state.data());
+    for (size_t at = state.rfind("RESM"); at != std::string::npos && at > 0; at = state.rfind("RESM", at - 1)) {
+        frame_chunks_found found;
+        if (frame_chunks_find(bytes, state.size(), at, &found) && found.end == state.size() &&
+            found.resume == bytes + at + frame_chunk_head && frame_chunks_complete(found))
+            return {at, size_t(found.latches - bytes) - frame_chunk_head,
+                    size_t(found.raster - bytes) - frame_chunk_head};
+    }
+    return {};
+}
+
 class StateIdentity : public persist_folder_test {
 protected:
     state_machine m;
     std::string file;  // a slot file as written now
     std::string bare;  // the same state as a file written before the chunk
+    uint64_t saved = 0;  // the machine the state holds
     void SetUp() override {
         persist_folder_test::SetUp();
         ASSERT_TRUE(m.load({"lorom", "frame_irq", false})) << m.runner.error();
         m.runner.run_frames(5);
         saves_dir_ensure();
         ASSERT_TRUE(state_write_file("saves/written.sav"));
+        saved = m.runner.machine_hash();
         file = read_test_file("saves/written.sav");
         std::vector<uint8_t> state(state_save_buffer(nullptr, 0));
         ASSERT_EQ(state_save_buffer(state.data(), state.size()), state.size());
@@ -70,6 +88,10 @@ TEST_F(StateIdentity, DamagedOrCutFilesAreRefusedAndOlderFilesLoad) {
     const size_t in_body = bare.size() / 2;
     ASSERT_TRUE(state_load_buffer(reinterpret_cast<const uint8_t*>(flipped(bare, in_body).data()), bare.size()))
         << "pick a byte the body's own checks accept";
+    // The body, then the frame-boundary record, the port latches and the
+    // raster log, then the identity chunk.
+    const std::vector<size_t> starts = frame_chunk_starts(bare);
+    ASSERT_EQ(starts.size(), 3u);
     struct identity_case {
         const char* what;
         std::string bytes;
@@ -87,8 +109,18 @@ TEST_F(StateIdentity, DamagedOrCutFilesAreRefusedAndOlderFilesLoad) {
         {"cut inside the chunk", file.substr(0, file.size() - 1), false},
         {"cut inside the body", file.substr(0, in_body), false},
         {"a byte after the chunk", file + "x", false},
+        // The same bytes as an older file: a whole state, which loads as saved.
+        {"cut after the last frame chunk", file.substr(0, chunk), true},
+        {"cut after the port latches", file.substr(0, starts[2]), false},
+        {"cut after the frame-boundary record", file.substr(0, starts[1]), false},
+        {"cut at the end of the machine body", file.substr(0, starts[0]), false},
     };
-    for (const identity_case& c : cases) EXPECT_EQ(loads(c.bytes), c.loads) << c.what;
+    for (const identity_case& c : cases) {
+        EXPECT_EQ(loads(c.bytes), c.loads) << c.what;
+        if (c.loads) {
+            EXPECT_EQ(m.runner.machine_hash(), saved) << c.what << ": the machine as it was saved";
+        }
+    }
 }
 
 TEST_F(StateIdentity, AStateOfAnotherRomIsRefused) {
