@@ -38,6 +38,7 @@
 #include "host/rom/launcher_bridge.h"
 #include "host/rom/launcher_records.h"
 #include "host/app/main_loop.h"
+#include "host/app/resume_state.h"
 #include "host/video/present.h"
 #include "host/rom/rom_identity.h"
 #include "host/rom/rom_load.h"
@@ -517,15 +518,7 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     gamepads_enumerate();
 
     if (g_config.autosave && state_slot_io(0, 0)) after_load_resync();
-    if (o.resume_state != nullptr) {
-        const bool loaded = state_load_file(o.resume_state);
-        if (loaded) {
-            after_load_resync();
-            std::error_code removed;
-            std::filesystem::remove(o.resume_state, removed);
-        }
-        breadcrumb_log("resume state %s: %s", o.resume_state, loaded ? "loaded" : "FAILED to load (kept)");
-    }
+    if (o.resume_state != nullptr) resume_state_load(o.resume_state);
     if (o.script != nullptr) script_load(o.script);
     apu_enable_guest_clock();
 
