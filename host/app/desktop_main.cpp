@@ -38,6 +38,7 @@
 #include "host/rom/launcher_bridge.h"
 #include "host/rom/launcher_records.h"
 #include "host/app/main_loop.h"
+#include "host/app/resume_state.h"
 #include "host/video/present.h"
 #include "host/rom/rom_identity.h"
 #include "host/rom/rom_load.h"
@@ -46,6 +47,7 @@
 #include "host/app/startup_hooks.h"
 #include "host/app/test_script.h"
 #include "launcher/core/codegen_setup.h"
+#include "launcher/core/play/launch_readiness.h"
 #include "launcher/shell/window/launcher_window.h"
 #include "mods/game/mod_machine_hooks.h"
 #include "mods/game/mod_runtime.h"
@@ -86,6 +88,25 @@ bool config_unreadable(const char* path) {
 [[noreturn]] void rom_refused(const char* path, const std::string& reason, const char* display_name) {
     std::fprintf(stderr, "You must legally own a copy of %s.\n", display_name);
     host_fatal(rom_load_error_text(path, reason).c_str());
+}
+
+// An archive named as the ROM ends the start with the launcher's reason, as
+// any ROM that cannot be loaded does. (A file that cannot be read is refused
+// by the load step, with the system's reason.)
+void refuse_archive(const char* path) {
+    launcher_file_verdict verdict;
+    launcher_judge_rom(path, &verdict);
+    if (verdict.archive) rom_refused(path, verdict.reason, desktop_host.descriptor->display_name);
+}
+
+// The launcher opens instead of starting a remembered file that it would
+// refuse outright; it shows why there.
+bool cached_rom_refused(const char* path) {
+    launcher_file_verdict verdict;
+    launcher_judge_rom(path, &verdict);
+    if (!verdict.archive && !verdict.unreadable) return false;
+    breadcrumb_log("launcher not skipped: rom.cfg names %s (%s)", path, verdict.caption);
+    return true;
 }
 
 // The battery RAM goes to disk on every way out after it was loaded, also
@@ -147,7 +168,7 @@ int desktop_choose_rom(const char* default_candidate) {
         } else if (o.rom == nullptr) {
             char cached[1024] = "";
             if (g_config.skip_launcher && romcfg_read(cached, sizeof cached) && cached[0] != '\0' &&
-                file_opens(cached)) {
+                file_opens(cached) && !cached_rom_refused(cached)) {
                 std::snprintf(h.current_rom_path, sizeof h.current_rom_path, "%s", cached);
                 breadcrumb_log("launcher skipped (SkipLauncher=1, cached rom)");
                 return -1;
@@ -192,6 +213,7 @@ int desktop_choose_rom(const char* default_candidate) {
         }
     }
     const char* candidate = o.rom != nullptr ? o.rom : default_candidate;
+    if (candidate != nullptr) refuse_archive(candidate);
     const char* list[2] = {h.program_name != nullptr ? h.program_name : "", candidate};
     const rom_select_info info = rom_select_info_for(h.descriptor, h.rom_catalog, h.rom_catalog_count);
     if (!rom_select(candidate != nullptr ? 2 : 1, list, h.current_rom_path, sizeof h.current_rom_path,
@@ -496,15 +518,7 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     gamepads_enumerate();
 
     if (g_config.autosave && state_slot_io(0, 0)) after_load_resync();
-    if (o.resume_state != nullptr) {
-        const bool loaded = state_load_file(o.resume_state);
-        if (loaded) {
-            after_load_resync();
-            std::error_code removed;
-            std::filesystem::remove(o.resume_state, removed);
-        }
-        breadcrumb_log("resume state %s: %s", o.resume_state, loaded ? "loaded" : "FAILED to load (kept)");
-    }
+    if (o.resume_state != nullptr) resume_state_load(o.resume_state);
     if (o.script != nullptr) script_load(o.script);
     apu_enable_guest_clock();
 

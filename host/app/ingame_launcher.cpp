@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -25,6 +24,7 @@
 #include "host/app/main_loop.h"
 #include "host/video/present.h"
 #include "host/app/relaunch.h"
+#include "host/app/resume_state.h"
 #include "host/video/sdl_renderer.h"
 #include "launcher/shell/window/launcher_window.h"
 #include "persist/rewind/rewind_ring.h"
@@ -102,11 +102,9 @@ const char* restart_reason(const host_config& before, const char* returned_path,
 
 // The running game as saves/resume.sav, named absolutely for the new process.
 bool resume_state_write() {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute("saves/resume.sav", error);
-    if (error) return false;
+    const std::string path = resume_state_own_path();
+    if (path.empty() || path.size() >= sizeof resume_state_path) return false;
     std::snprintf(resume_state_path, sizeof resume_state_path, "%s", path.c_str());
-    if (std::strlen(path.c_str()) >= sizeof resume_state_path) return false;
     saves_dir_ensure();
     return state_write_file(resume_state_path);
 }

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
+#include <vector>
 
 #include "host/config/config_read.h"
 #include "host/config/config_write.h"
@@ -15,6 +17,7 @@
 #include "host/rom/rom_identity.h"
 #include "host/rom/rom_select.h"
 #include "launcher/core/codegen_setup.h"
+#include "launcher/core/play/launch_readiness.h"
 #include "mods/game/mod_runtime.h"
 
 namespace {
@@ -63,22 +66,51 @@ void copy_shader(char (&field)[512]) {
     std::snprintf(field, sizeof field, "%s", g_config.shader ? g_config.shader : "");
 }
 
+// The catalog as the launcher's rows, in storage of bound_catalog_count
+// rows (null: no rows).
+void fill_known_dumps(launcher_config* config, known_dump* rows) {
+    config->known_dumps = nullptr;
+    config->known_dump_count = 0;
+    if (!rows || !bound_catalog || bound_catalog_count < 1) return;
+    for (int i = 0; i < bound_catalog_count; ++i) {
+        const known_rom& row = bound_catalog[i];
+        rows[i] = {row.label, row.sha256_hex, row.sha1_hex, row.crc32_hex, known_dump_matches(&row),
+                   row.note};
+    }
+    config->known_dumps = rows;
+    config->known_dump_count = bound_catalog_count;
+}
+
 void build_known_dumps(launcher_config* config) {
     std::free(dump_rows);
     dump_rows = nullptr;
-    config->known_dumps = nullptr;
-    config->known_dump_count = 0;
-    if (!bound_catalog || bound_catalog_count < 1) return;
-    dump_rows = static_cast<known_dump*>(
-        std::calloc(static_cast<size_t>(bound_catalog_count), sizeof(known_dump)));
-    if (!dump_rows) return;
-    for (int i = 0; i < bound_catalog_count; ++i) {
-        const known_rom& row = bound_catalog[i];
-        dump_rows[i] = {row.label, row.sha256_hex, row.sha1_hex, row.crc32_hex,
-                        known_dump_matches(&row), row.note};
+    if (bound_catalog && bound_catalog_count >= 1)
+        dump_rows = static_cast<known_dump*>(
+            std::calloc(static_cast<size_t>(bound_catalog_count), sizeof(known_dump)));
+    fill_known_dumps(config, dump_rows);
+}
+
+// What the launcher judges a game file by: the console, the title, the
+// expected digests and the known dumps. The digests and the rows the
+// config points at are the caller's.
+void describe_identity(launcher_config* config, expected_rom_digests* expected) {
+    const game_descriptor& d = descriptor();
+    system_profile_apply("snes", config);
+    config->title = d.display_name;
+    if (!empty(d.region)) {
+        std::snprintf(region_text, sizeof region_text, "(%s)", d.region);
+        config->region_label = region_text;
     }
-    config->known_dumps = dump_rows;
-    config->known_dump_count = bound_catalog_count;
+    rom_expected_hash_parse(d.expected_sha256, d.expected_crc32, expected);
+    config->expected_crc32 = expected->crc32;
+    config->has_expected_crc32 = expected->valid;
+    config->expected_sha256 = expected->valid ? expected->sha256 : nullptr;
+    config->expected_sha256_count = expected->valid ? 1 : 0;
+    config->expected_sha1 = d.alias_sha1;
+    config->expected_sha1_count = d.alias_sha1 ? d.alias_sha1_count : 0;
+    config->dump_note = empty(d.rom_help_text) ? rom_default_help_text : d.rom_help_text;
+    config->identify_fn = launcher_header_describe;
+    config->identify_user_data = nullptr;
 }
 
 void describe_aspect(launcher_config* config) {
@@ -168,27 +200,12 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
     describe_settings(settings);
 
     std::memset(config, 0, sizeof *config);
-    system_profile_apply("snes", config);
-    config->title = d.display_name;
-    if (!empty(d.region)) {
-        std::snprintf(region_text, sizeof region_text, "(%s)", d.region);
-        config->region_label = region_text;
-    }
-    rom_expected_hash_parse(d.expected_sha256, d.expected_crc32, &digests);
-    config->expected_crc32 = digests.crc32;
-    config->has_expected_crc32 = digests.valid;
-    config->expected_sha256 = digests.valid ? digests.sha256 : nullptr;
-    config->expected_sha256_count = digests.valid ? 1 : 0;
-    config->expected_sha1 = d.alias_sha1;
-    config->expected_sha1_count = d.alias_sha1 ? d.alias_sha1_count : 0;
+    describe_identity(config, &digests);
+    build_known_dumps(config);
     config->shared_deadzone = d.launcher_u32_a;
     config->player_count = d.players < 1 ? 1 : d.players;
     config->msu1_feature = d.launcher_u32_b;
     config->save_path = in_game ? nullptr : d.sram_path_text;
-    build_known_dumps(config);
-    config->dump_note = empty(d.rom_help_text) ? rom_default_help_text : d.rom_help_text;
-    config->identify_fn = launcher_header_describe;
-    config->identify_user_data = nullptr;
     config->frame_blend_feature = 1;
     describe_aspect(config);
 
@@ -215,6 +232,15 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
     config->ingame_launcher_hotkey = d.ingame_launcher;
     if (!in_game) codegen_setup_default(config, launcher_title, d.expected_sha256, d.expected_crc32);
     if (d.launcher_model_hook) d.launcher_model_hook(config);
+}
+
+void launcher_judge_rom(const char* path, launcher_file_verdict* verdict) {
+    auto config = std::make_unique<launcher_config>();
+    expected_rom_digests expected;
+    std::vector<known_dump> rows(static_cast<size_t>(bound_catalog_count));
+    describe_identity(config.get(), &expected);
+    fill_known_dumps(config.get(), rows.data());
+    launcher_judge_file(config.get(), path, verdict);
 }
 
 void launcher_settings_apply(const launcher_settings* s, const char* config_path) {

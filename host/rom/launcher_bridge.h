@@ -8,6 +8,8 @@
 #include "host/rom/launcher_records.h"
 #include "src/gen/game_descriptor.h"
 
+struct launcher_file_verdict;
+
 // The game being run and its catalog of known dumps (the descriptor's rows
 // plus the supported dump). Both must outlive every describe.
 void launcher_bridge_bind(const game_descriptor* descriptor, const known_rom* catalog,
@@ -16,6 +18,9 @@ void launcher_bridge_bind(const game_descriptor* descriptor, const known_rom* ca
 // Fills both records. config_path null means "config.ini".
 void launcher_describe(launcher_settings* settings, launcher_config* config,
                        const char* config_path, int in_game);
+// The launcher's verdict on a game file for the bound game, as its home page
+// would give it; for starts that do not show the launcher.
+void launcher_judge_rom(const char* path, launcher_file_verdict* verdict);
 // Copies the settings back into host_config, rewrites config.ini and reloads
 // the binding tables.
 void launcher_settings_apply(const launcher_settings* settings, const char* config_path);

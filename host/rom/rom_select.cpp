@@ -7,7 +7,9 @@
 #include <string>
 
 #include "host/app/exe_dir.h"
+#include "host/rom/launcher_bridge.h"
 #include "host/rom/rom_identity.h"
+#include "launcher/core/play/launch_readiness.h"
 #include "platform/desktop/file_picker.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
@@ -67,6 +69,26 @@ const char* caption_for(int status) {
 
 int verify_with_info(const char* path, int from_command_line, void* data) {
     return rom_select_verify(path, from_command_line, static_cast<const rom_select_info*>(data));
+}
+
+void report(const char* caption, const char* path, const char* message) {
+    std::fprintf(stderr, "[Launcher] %s: '%s'\n[Launcher] %s\n", caption, path, message);
+}
+
+// The box for a remembered or picked file that was refused; the dialog
+// opens again after it.
+int ask_again(const char* caption, const char* message) {
+    char text[1700];
+    std::snprintf(text, sizeof text, "%s\n\nPlease select the correct ROM file.", message);
+    active_ui.show_warning(caption, text);
+    return 0;
+}
+
+// rom.cfg keeps only a file the launcher would let PLAY start.
+void remember_if_playable(const char* path) {
+    launcher_file_verdict verdict;
+    launcher_judge_rom(path, &verdict);
+    if (verdict.playable) romcfg_write(path);
 }
 
 }  // namespace
@@ -181,7 +203,7 @@ int rom_pick(int count, const char* const* list, char* out, size_t size, rom_ver
         }
     }
 
-    romcfg_write(out);
+    remember_if_playable(out);
     std::fprintf(stdout, "[Launcher] ROM: %s\n", out);
     return 1;
 }
@@ -191,6 +213,17 @@ int rom_select_verify(const char* path, int from_command_line, const rom_select_
     if (!info) info = &none;
     const char* name = empty(info->display_name) ? "This game" : info->display_name;
     const char* help = empty(info->help_text) ? rom_default_help_text : info->help_text;
+    if (!from_command_line) {
+        // An archive is no ROM even where nothing is verified; the launcher
+        // says why in its own words. The start-up refuses one named on the
+        // command line before the selection.
+        launcher_file_verdict verdict;
+        launcher_judge_rom(path, &verdict);
+        if (verdict.archive) {
+            report(verdict.caption, path, verdict.reason);
+            return ask_again(verdict.caption, verdict.reason);
+        }
+    }
     rom_check_result result;
     char message[1536];
     int status = rom_verify_file(path, info->rows, info->row_count, info->expected_sha256, name,
@@ -198,17 +231,14 @@ int rom_select_verify(const char* path, int from_command_line, const rom_select_
     if (status == rom_status_accepted) return 1;
 
     const char* caption = caption_for(status);
-    std::fprintf(stderr, "[Launcher] %s: '%s'\n[Launcher] %s\n", caption, path, message);
+    report(caption, path, message);
     if (from_command_line) {
         std::fprintf(stderr, "[Launcher] Warning: continuing anyway with an unverified ROM\n");
         return 1;
     }
     // A remembered file that no longer exists goes straight back to the dialog.
     if (status == rom_status_unreadable && !file_exists(path)) return 0;
-    char text[1700];
-    std::snprintf(text, sizeof text, "%s\n\nPlease select the correct ROM file.", message);
-    active_ui.show_warning(caption, text);
-    return 0;
+    return ask_again(caption, message);
 }
 
 int rom_select(int count, const char* const* list, char* out, size_t size,

@@ -1,7 +1,9 @@
 // ROM selection without the launcher: a file from the command line (or the
 // default ROM beside the executable), else the path remembered in rom.cfg,
 // else the open-file dialog. Every candidate is verified against the
-// supported dump; the accepted path is remembered in rom.cfg.
+// supported dump, and a remembered or picked archive is refused; the
+// accepted path is remembered in rom.cfg when the launcher would let PLAY
+// start it.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -29,6 +29,8 @@ std::string desktop_program_copy_into(const std::string& folder) {
     if (built.empty()) return "";
     const std::filesystem::path copy = std::filesystem::path(folder) / "mossel3";
     std::error_code error;
+    // A folder run in before holds the copy already.
+    if (std::filesystem::equivalent(built, copy, error)) return copy.string();
     std::filesystem::create_hard_link(built, copy, error);
     if (error) {
         error.clear();
@@ -42,7 +44,8 @@ namespace {
 // Runs the copy (behind the wrapper's argv when one is given); with
 // while_running, spawns it and calls that before waiting, else waits and
 // captures standard output.
-program_result run_child(const std::vector<std::string>& wrapper, const std::vector<std::string>& args,
+program_result run_child(const std::string& folder, const std::vector<std::string>& wrapper,
+                         const std::vector<std::string>& args,
                          const std::vector<std::pair<std::string, std::string>>& env,
                          const std::function<void(int pid, const std::string& err_path)>& while_running) {
     program_result result;
@@ -61,7 +64,7 @@ program_result run_child(const std::vector<std::string>& wrapper, const std::vec
     const int file = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(file, 2);
     close(file);
-    result.folder = test_temp_dir("desktop_program");
+    result.folder = folder.empty() ? test_temp_dir("desktop_program") : folder;
     std::vector<std::string> argv = wrapper;
     argv.push_back(desktop_program_copy_into(result.folder));
     argv.insert(argv.end(), args.begin(), args.end());
@@ -92,13 +95,18 @@ program_result run_child(const std::vector<std::string>& wrapper, const std::vec
 
 program_result desktop_program_run(const std::vector<std::string>& args,
                                    const std::vector<std::pair<std::string, std::string>>& env) {
-    return run_child({}, args, env, nullptr);
+    return run_child("", {}, args, env, nullptr);
+}
+
+program_result desktop_program_run_in(const std::string& folder, const std::vector<std::string>& args,
+                                      const std::vector<std::pair<std::string, std::string>>& env) {
+    return run_child(folder, {}, args, env, nullptr);
 }
 
 program_result desktop_program_run_then_quit(const std::vector<std::string>& args,
                                              const std::vector<std::pair<std::string, std::string>>& env,
                                              int wait_ms) {
-    return run_child({}, args, env, [wait_ms](int pid, const std::string&) {
+    return run_child("", {}, args, env, [wait_ms](int pid, const std::string&) {
         platform_sleep_ms(uint32_t(wait_ms));
         kill(pid, SIGTERM);
     });
@@ -108,7 +116,7 @@ program_result desktop_program_run_during(const std::vector<std::string>& wrappe
                                           const std::vector<std::string>& args,
                                           const std::vector<std::pair<std::string, std::string>>& env,
                                           const std::function<void(int pid, const std::string& err_path)>& while_running) {
-    return run_child(wrapper, args, env, while_running);
+    return run_child("", wrapper, args, env, while_running);
 }
 
 bool ppm_read(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels) {

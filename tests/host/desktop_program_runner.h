@@ -21,12 +21,16 @@ struct program_result {
 // The built mossel3 beside or above the test program; empty when not built.
 std::string desktop_program_path();
 // Places a private copy of the built program (a hard link where the file
-// system allows, else a copy) in folder and returns its path; empty when the
-// program is not built or cannot be placed.
+// system allows, else a copy) in folder, unless one is there already, and
+// returns its path; empty when the program is not built or cannot be placed.
 std::string desktop_program_copy_into(const std::string& folder);
 // Runs a private copy with the switches set for the child only (restored afterwards).
 program_result desktop_program_run(const std::vector<std::string>& args,
                                    const std::vector<std::pair<std::string, std::string>>& env);
+// The same with the copy placed in the given folder, where the test may have
+// put what the program finds beside itself (config.ini, rom.cfg).
+program_result desktop_program_run_in(const std::string& folder, const std::vector<std::string>& args,
+                                      const std::vector<std::pair<std::string, std::string>>& env);
 // The working directory is the copy's folder unless the test already moved
 // into a folder of the test output.
 // Starts a private copy, waits wait_ms, asks it to quit (SIGTERM, which SDL turns into

@@ -6,9 +6,9 @@
 
 #include "host/app/exe_dir.h"
 #include "launcher/core/disc/disc_set.h"
-#include "launcher/core/identity/game_identity.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/core/play/launch_readiness.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
 
@@ -53,11 +53,6 @@ bool read_remembered(const char* path, char* out, size_t size) {
     return true;
 }
 
-bool game_has_expectations(const launcher_model* model) {
-    return model->has_expected_crc32 || model->expected_sha256_count || model->expected_sha1_count ||
-           launcher_has_accepted_dumps(model);
-}
-
 const char* rom_cfg_name(const launcher_model* model) {
     return model->rom_cfg_name && model->rom_cfg_name[0] ? model->rom_cfg_name : "rom.cfg";
 }
@@ -77,10 +72,21 @@ std::string joined_disc_paths(const launcher_model* model) {
     return joined;
 }
 
-void write_three(const char* dir, const char* rom, const char* disc, const char* bios) {
-    cfg_write_path(dir, "rom.cfg", rom);
-    cfg_write_path(dir, "disc.cfg", disc);
-    cfg_write_path(dir, "bios.cfg", bios);
+// What launcher_cfg_write remembers; game_kept leaves rom.cfg and disc.cfg
+// as they were.
+struct selection_values {
+    const char* rom;
+    const char* disc;
+    const char* bios;
+    bool game_kept;
+};
+
+void write_three(const char* dir, const selection_values& values) {
+    if (!values.game_kept) {
+        cfg_write_path(dir, "rom.cfg", values.rom);
+        cfg_write_path(dir, "disc.cfg", values.disc);
+    }
+    cfg_write_path(dir, "bios.cfg", values.bios);
 }
 
 }  // namespace
@@ -146,8 +152,8 @@ void cfg_write_path(const char* dir, const char* name, const char* value) {
 void launcher_write_rom_cfg(const launcher_model* model) {
     if (!model || model->jobs_present || model->disc_count > 1) return;
     if (model->profile && model->profile->disc_system) return;
-    if (!model->file_selected || !file_opens(model->file_path)) return;
-    if (game_has_expectations(model) && model->identity != identity_verified) return;
+    // Only a file PLAY would start replaces the game remembered last.
+    if (!launcher_file_playable(model) || !file_opens(model->file_path)) return;
     char absolute[1024];
     if (!path_absolute(model->file_path, absolute, sizeof absolute)) return;
     const char* name = rom_cfg_name(model);
@@ -164,18 +170,22 @@ void launcher_cfg_write(const launcher_model* model) {
     const int discs = launcher_disc_count(model);
     std::string disc = rom;
     if (discs >= 2 && launcher_disc_located(model) > 0) disc = joined_disc_paths(model);
+    // A file that is no game at all does not replace the game remembered
+    // last. Any other file is remembered, verified or not: the setup wizard
+    // may confirm the file the game is about to be generated from.
+    const selection_values values = {rom, disc.c_str(), bios, launcher_file_refused(model)};
 
     if (!model->no_cfg_files) {
-        write_three(nullptr, rom, disc.c_str(), bios);
+        write_three(nullptr, values);
         char dir[1024];
-        if (exe_dir(dir, sizeof dir) && dir[0]) write_three(dir, rom, disc.c_str(), bios);
+        if (exe_dir(dir, sizeof dir) && dir[0]) write_three(dir, values);
         const char* program = model->built_program_path;
         const char* cut = std::strrchr(program, '/');
         const char* back = std::strrchr(program, '\\');
         if (back && (!cut || back > cut)) cut = back;
         if (program[0] && cut && size_t(cut - program) < max_program_dir) {
             std::string program_dir(program, size_t(cut - program));
-            write_three(program_dir.empty() ? "/" : program_dir.c_str(), rom, disc.c_str(), bios);
+            write_three(program_dir.empty() ? "/" : program_dir.c_str(), values);
         }
     }
 

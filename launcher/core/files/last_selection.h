@@ -18,10 +18,13 @@ int cfg_read_path(const char* name, char* out, size_t size);
 // Writes value and a line feed to dir/name (dir null: name alone) through a
 // safe replacement; an empty or null value removes the file.
 void cfg_write_path(const char* dir, const char* name, const char* value);
-// Remembers a verified cartridge file in rom.cfg (working directory and the
-// executable's folder) when the launcher closes.
+// Remembers the cartridge file in rom.cfg (working directory and the
+// executable's folder) when the launcher closes, only when PLAY would start
+// it; otherwise the game remembered last stays.
 void launcher_write_rom_cfg(const launcher_model* model);
-// Remembers the confirmed selection in all three files and tells the host.
+// Remembers the confirmed selection in all three files and tells the host;
+// a cartridge file that is no game image (an archive, unreadable) leaves
+// rom.cfg and disc.cfg as they were.
 void launcher_cfg_write(const launcher_model* model);
 // The running executable's folder; 1 on success.
 int exe_dir(char* out, size_t size);

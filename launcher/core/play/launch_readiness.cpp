@@ -1,6 +1,7 @@
 #include "launcher/core/play/launch_readiness.h"
 
 #include <cstring>
+#include <memory>
 
 #include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/disc/disc_set.h"
@@ -24,19 +25,37 @@ bool has_expectation(const launcher_model* m) {
 
 }  // namespace
 
-bool launcher_can_play(const launcher_model* m) {
+bool launcher_file_refused(const launcher_model* m) {
+    if (!m || !m->file_selected || is_disc_system(m)) return false;
+    return m->identity == identity_archive || m->identity == identity_unreadable;
+}
+
+bool launcher_file_playable(const launcher_model* m) {
     if (!m || !m->file_selected || strcmp(m->file_size_text, "--") == 0) return false;
+    if (is_disc_system(m)) return !disc_refused(m);
+    if (has_expectation(m)) return m->identity == identity_verified;
+    // Not a game image at all: without digests nothing else would stop it.
+    return !launcher_file_refused(m);
+}
+
+bool launcher_can_play(const launcher_model* m) {
+    if (!launcher_file_playable(m)) return false;
     if (m->patch_feature && m->settings.patch_enabled && !m->settings.patch_path[0]) return false;
-    if (is_disc_system(m)) {
-        if (disc_refused(m)) return false;
-    } else if (has_expectation(m) && m->identity != identity_verified) {
-        return false;
-    } else if (m->identity == identity_archive || m->identity == identity_unreadable) {
-        // Not a game image at all: without digests nothing else would stop it.
-        return false;
-    }
     const bool bios_ok = !m->bios_feature || m->bios_usable;
     return bios_ok && !m->job_busy;
+}
+
+void launcher_judge_file(const launcher_config* config, const char* path, launcher_file_verdict* verdict) {
+    *verdict = {};
+    launcher_config described = config ? *config : launcher_config{};
+    described.selection_fixed = 1;  // this file, not the one remembered
+    auto model = std::make_unique<launcher_model>();
+    launcher_model_init(model.get(), nullptr, &described, path);
+    verdict->playable = launcher_file_playable(model.get());
+    verdict->archive = model->identity == identity_archive;
+    verdict->unreadable = model->identity == identity_unreadable;
+    launcher_status_text(model.get(), verdict->caption, sizeof verdict->caption);
+    text_copy(verdict->reason, sizeof verdict->reason, model->identity_message);
 }
 
 bool launcher_can_confirm(const launcher_model* m) {

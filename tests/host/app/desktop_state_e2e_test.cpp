@@ -1,6 +1,7 @@
 // Save states through the built program: script slot saves and loads,
-// autosave, and --resume-state loaded and deleted (or kept when it fails),
-// with the frames after a resume in a new process equal to the original run.
+// autosave, and --resume-state loaded (the program's own resume file then
+// deleted, any other file kept; a file that fails to load kept too), with
+// the frames after a resume in a new process equal to the original run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -90,7 +91,8 @@ TEST_F(DesktopStateE2E, ResumeStateContinuesTheRunInANewProcessAndIsDeleted) {
     const std::string trace_a = dir + "/a.csv";
     program_result r = run("", {"--script", script("wait 20\nsavestate 1\nwait 200\n")}, 60, trace_a);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const std::string resume = dir + "/resume.sav";
+    // Where the in-game launcher's restart leaves it.
+    const std::string resume = dir + "/saves/resume.sav";
     std::filesystem::copy_file("saves/save1.sav", resume);
 
     const std::string trace_b = dir + "/b.csv";
@@ -107,6 +109,19 @@ TEST_F(DesktopStateE2E, ResumeStateContinuesTheRunInANewProcessAndIsDeleted) {
     ASSERT_LT(start + b.size(), a.size() + 1) << "the resumed run's first frame is not in the original run";
     EXPECT_GT(start, 15u) << "the resumed run must start where the state was saved, not at boot";
     for (size_t i = 0; i < b.size(); i++) EXPECT_EQ(b[i], a[start + i]) << "frame " << i + 1 << " after the resume";
+}
+
+TEST_F(DesktopStateE2E, AnyOtherResumeStateIsLoadedAndKept) {
+    program_result r = run("", {"--script", script("wait 20\nsavestate 1\nwait 5\n")}, 30);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::filesystem::copy_file("saves/save1.sav", "my.sav");
+    std::filesystem::create_symlink(dir + "/saves/save1.sav", "link.sav");
+    for (const std::string& given : {dir + "/my.sav", dir + "/link.sav", dir + "/saves/save1.sav"}) {
+        r = run("", {"--resume-state", given}, 5);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.err.find("resume state " + given + ": loaded"), std::string::npos) << given << "\n" << r.err;
+        EXPECT_TRUE(std::filesystem::exists(given)) << given;
+    }
 }
 
 TEST_F(DesktopStateE2E, DamagedResumeStateIsKept) {

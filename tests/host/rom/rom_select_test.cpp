@@ -202,6 +202,47 @@ TEST_F(RomSelect, WithoutVerificationEverythingIsAcceptedUnread) {
     EXPECT_EQ(rom_select(1, nullptr, out, sizeof out, nullptr), 1) << "null info verifies nothing";
 }
 
+// A ZIP archive named like a ROM, with nothing to verify against: the
+// launcher's verdict refuses it where the digests cannot.
+TEST_F(RomSelect, RememberedArchiveIsRefusedEvenWithoutVerification) {
+    const std::string zip = dir + "/z.sfc";
+    write_test_file(zip, std::string("PK\x03\x04", 4) + std::string(4096, 'z'));
+    info.expected_sha256 = nullptr;
+    write_test_file(romcfg, zip + "\n");
+    dialog_answers = {zip, good};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(select({"prog"}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string reason =
+        "This is a ZIP archive, not a ROM. Extract it first, then select the ROM file that was inside.";
+    ASSERT_EQ(warnings.size(), 2u) << "once for rom.cfg, once for the same file picked again";
+    EXPECT_EQ(warnings[0].first, "Archive, not a ROM");
+    EXPECT_EQ(warnings[0].second, reason + "\n\nPlease select the correct ROM file.");
+    EXPECT_NE(err.find("[Launcher] Archive, not a ROM: '" + zip + "'\n[Launcher] " + reason + "\n"),
+              std::string::npos) << err;
+    EXPECT_EQ(dialog_opened, 2);
+    EXPECT_EQ(std::string(out), good);
+    EXPECT_EQ(read_test_file(romcfg), good + "\n");
+}
+
+// A file from the command line starts (the start-up refuses archives before
+// the selection), but rom.cfg keeps only a file the launcher would play.
+TEST_F(RomSelect, CommandLineFileTheLauncherWouldRefuseIsNotRemembered) {
+    const std::string zip = dir + "/z.sfc";
+    write_test_file(zip, std::string("PK\x03\x04", 4) + "rest");
+    const std::string empty_rom = dir + "/empty.sfc";
+    write_test_file(empty_rom, "");
+    info.expected_sha256 = nullptr;
+    for (const std::string& path : {zip, empty_rom, gone}) {
+        write_test_file(romcfg, good + "\n");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(select({"prog", path.c_str()}), 1) << path;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::string(out), path);
+        EXPECT_EQ(read_test_file(romcfg), good + "\n") << path;
+    }
+}
+
 TEST_F(RomSelect, RomCfgReadAndWrite) {
     char buffer[16];
     EXPECT_EQ(romcfg_read(buffer, sizeof buffer), 0) << "missing file";

@@ -327,6 +327,11 @@ const rom_cfg_case rom_cfg_cases[] = {
          m->identity = identity_wrong_dump;
      },
      false},
+    {"an archive of a game without expectations", [](launcher_model* m) { m->identity = identity_archive; }, false},
+    {"an unreadable file of a game without expectations", [](launcher_model* m) { m->identity = identity_unreadable; },
+     false},
+    {"an unverified file of a game without expectations", [](launcher_model* m) { m->identity = identity_not_verified; },
+     true},
 };
 
 TEST_F(LastSelection, RomCfgOnlyForAVerifiedCartridgeFile) {
@@ -351,6 +356,45 @@ TEST_F(LastSelection, RomCfgOnlyForAVerifiedCartridgeFile) {
     launcher_write_rom_cfg(model.get());
     EXPECT_TRUE(fs::exists("game.cfg"));
     EXPECT_TRUE(fs::exists(exe + "/game.cfg"));
+}
+
+// The launcher closed on a file PLAY refuses: the game remembered last stays.
+TEST_F(LastSelection, AnArchiveSelectedAndTheLauncherClosedKeepsTheRememberedGame) {
+    const std::string a = game("a.sfc");
+    const std::string zip = work.file("z.sfc");
+    write_test_file(zip, std::string("PK\x03\x04", 4) + std::string(4096, 'z'));
+    write_test_file("rom.cfg", a + "\n");
+    write_test_file(exe + "/rom.cfg", a + "\n");
+    auto settings = std::make_unique<launcher_settings>();
+    auto config = std::make_unique<launcher_config>();
+    config->console_name = "SUPER NINTENDO";
+
+    launcher_model_init(model.get(), settings.get(), config.get(), zip.c_str());
+    ASSERT_EQ(model->identity, identity_archive) << model->identity_message;
+    launcher_settings_out(model.get(), settings.get());
+    EXPECT_EQ(read_test_file("rom.cfg"), a + "\n");
+    EXPECT_EQ(read_test_file(exe + "/rom.cfg"), a + "\n");
+}
+
+// A confirmed selection that is no game at all leaves rom.cfg and disc.cfg,
+// but the BIOS chosen with it is remembered.
+TEST_F(LastSelection, ConfirmedArchiveLeavesTheGameFilesAndRemembersTheBios) {
+    const std::string a = game("a.sfc");
+    for (const char* name : {"rom.cfg", "disc.cfg"}) write_test_file(name, a + "\n");
+    selection_record record;
+    model->file_selected = 1;
+    std::strcpy(model->file_path, work.file("z.sfc").c_str());
+    model->identity = identity_archive;
+    model->bios_feature = 1;
+    std::strcpy(model->settings.bios_path, "/bios/scph.bin");
+    model->selection_changed_fn = on_selection;
+    model->selection_user_data = &record;
+    launcher_cfg_write(model.get());
+    for (const char* name : {"rom.cfg", "disc.cfg"}) EXPECT_EQ(read_test_file(name), a + "\n") << name;
+    EXPECT_EQ(read_test_file("bios.cfg"), "/bios/scph.bin\n");
+    EXPECT_FALSE(fs::exists(exe + "/rom.cfg"));
+    EXPECT_EQ(read_test_file(exe + "/bios.cfg"), "/bios/scph.bin\n");
+    EXPECT_EQ(record.calls, 1) << "the host is still told";
 }
 
 // Initialisation takes the remembered game unless the config fixes the
