@@ -240,10 +240,11 @@ TEST_F(Keybinds, ReadOnlyProgramFolderKeepsTheFileInTheWorkingFolder) {
     EXPECT_EQ(keybinds_file_path(), in_work.string());
     keybinds_set(1, 0, SDL_SCANCODE_Q);
     testing::internal::CaptureStdout();
-    ASSERT_EQ(keybinds_write(keybinds_file_path().c_str()), 1);
+    const int written = keybinds_write(keybinds_file_path().c_str());
     keybinds_init(read_only.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[Keybinds] Wrote " + in_work.string() + "\n[Keybinds] Loaded " + in_work.string() + "\n");
+    EXPECT_EQ(written, 1);
     EXPECT_EQ(bits_with(1, {SDL_SCANCODE_Q}), 1 << 8) << "the binding lasts";
     keybinds_defaults();
 }
@@ -276,8 +277,9 @@ TEST_F(Keybinds, UnsavedBindingsOutliveTheNextInit) {
     EXPECT_EQ(bits_with(1, {SDL_SCANCODE_J}), 1 << 8);
     // A successful write, or a fresh start from the defaults, ends that.
     testing::internal::CaptureStdout();
-    ASSERT_EQ(keybinds_write((dir / "keybinds.ini").c_str()), 1);
+    const int written = keybinds_write((dir / "keybinds.ini").c_str());
     testing::internal::GetCapturedStdout();
+    EXPECT_EQ(written, 1);
     write_test_file(dir / "keybinds.ini", "[player1]\na = K\n");
     init();
     EXPECT_EQ(bits_with(1, {SDL_SCANCODE_K}), 1 << 8);
