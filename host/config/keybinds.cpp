@@ -148,7 +148,9 @@ std::string keybinds_path_for(const std::string& folder) {
 }
 
 std::string keybinds_home_path(const std::string& program_folder) {
-    if (program_folder.empty() || platform_folder_writable(program_folder)) return keybinds_path_for(program_folder);
+    if (program_folder.empty() || platform_folder_writable(program_folder))
+        return keybinds_path_for(program_folder);
+    // Where config.ini, rom.cfg and the saves went instead.
     std::error_code error;
     const std::string working = std::filesystem::current_path(error).string();
     return keybinds_path_for(error ? std::string() : working);

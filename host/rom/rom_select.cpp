@@ -37,12 +37,13 @@ void copy_cut(char* out, size_t size, const char* text) {
     std::snprintf(out, size, "%s", text);
 }
 
+// Two names of one file (the working folder is the program's when anchored).
 bool same_file_place(const std::string& a, const std::string& b) {
-    std::error_code error;
-    const std::filesystem::path full_a = std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error);
-    if (error) return false;
-    const std::filesystem::path full_b = std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
-    return !error && full_a == full_b;
+    std::error_code error_a, error_b;
+    namespace fs = std::filesystem;
+    const fs::path full_a = fs::weakly_canonical(fs::absolute(a, error_a), error_a);
+    const fs::path full_b = fs::weakly_canonical(fs::absolute(b, error_b), error_b);
+    return !error_a && !error_b && full_a == full_b;
 }
 
 // The rom.cfg files in the order they are read, the launcher's order: the
@@ -53,7 +54,8 @@ std::vector<std::string> romcfg_paths() {
     if (!romcfg_override.empty()) return {romcfg_override};
     std::vector<std::string> paths = {"rom.cfg"};
     char beside[512];
-    if (exe_dir_join("rom.cfg", beside, sizeof beside) && !same_file_place(paths[0], beside)) paths.push_back(beside);
+    if (exe_dir_join("rom.cfg", beside, sizeof beside) && !same_file_place(paths[0], beside))
+        paths.push_back(beside);
     return paths;
 }
 

@@ -12,7 +12,7 @@ namespace {
 std::string folder_override;
 bool folder_overridden;
 std::string path = "keybinds.ini";
-bool unreadable_at_load;
+std::string unreadable_at_load;  // the file that could not be read at load, else empty
 std::string save_problem;  // why the last save failed; empty after one that worked
 
 const int snes_rows[12] = {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7};
@@ -37,7 +37,7 @@ void snes_keybinds_load() {
     save_problem.clear();
     std::string text;
     const text_file_state state = text_file_load(source.c_str(), &text);
-    unreadable_at_load = state == text_file_state::unreadable;
+    unreadable_at_load = state == text_file_state::unreadable ? source : "";
     if (state == text_file_state::read) keybinds_read(source.c_str());
     else if (state == text_file_state::missing) snes_keybinds_save();
     else std::fprintf(stderr, "[Keybinds] %s cannot be read; it is not rewritten\n", source.c_str());
@@ -52,10 +52,10 @@ void snes_keybinds_set(int player, int row, int code) { keybinds_set(player_of(p
 void snes_keybinds_defaults(int player) { keybinds_player_defaults(player_of(player)); }
 
 int snes_keybinds_save() {
-    // The game started from this launcher plays with the table either way.
-    if (unreadable_at_load) {
-        std::fprintf(stderr, "[Keybinds] %s cannot be read; it is not rewritten\n", path.c_str());
-        save_problem = path + " could not be read when the launcher opened, so it is left as it is";
+    // Unsaved or not, the game started from this launcher plays with the table.
+    if (!unreadable_at_load.empty()) {
+        std::fprintf(stderr, "[Keybinds] %s cannot be read; it is not rewritten\n", unreadable_at_load.c_str());
+        save_problem = unreadable_at_load + " could not be read when the launcher opened, so it is left as it is";
         keybinds_mark_unsaved();
         return 0;
     }
