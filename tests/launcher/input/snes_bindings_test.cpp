@@ -190,6 +190,23 @@ TEST_F(SnesBindings, read_only_program_folder_keeps_bindings_in_the_working_fold
     EXPECT_EQ(keybinds_get(1, 0), SDL_SCANCODE_J);
 }
 
+// Lines under a broken header are read by nobody: the launcher shows what
+// the game plays with, and a change lands in a section the game reads.
+TEST_F(SnesBindings, broken_headers_are_read_as_the_game_reads_them) {
+    write_test_file(config, "[GamepadMap\nControls = Y, Y\n[KeyMap]x\nFullscreen = F9\n");
+    load();
+    EXPECT_STREQ(model->pad_labels[0][0], "D-Pad Up");
+    EXPECT_STREQ(model->hotkey_labels[0], "Alt+Return");
+    char layout[snes_pad_entries][48];
+    snes_pad_map_get(0, layout);
+    std::strcpy(layout[1], "Y");
+    ASSERT_EQ(snes_pad_map_write(0, layout), 1);
+    snes_pad_map_get(0, layout);
+    EXPECT_STREQ(layout[0], "DpadUp");
+    EXPECT_STREQ(layout[1], "Y");
+    EXPECT_EQ(read_test_file(config).rfind("[GamepadMap\nControls = Y, Y\n", 0), 0u) << "kept as written";
+}
+
 TEST_F(SnesBindings, failed_replace_keeps_the_old_file_at_every_step) {
     load();
     const std::string before = read_test_file(keybinds);
