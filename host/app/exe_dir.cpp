@@ -1,11 +1,9 @@
 #include "host/app/exe_dir.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -28,28 +26,6 @@ bool copy_fits(const std::string& text, char* buffer, size_t size) {
     if (text.size() >= size) return false;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return true;
-}
-
-// Creates a fresh file of a unique name in dir, exclusively so that no file
-// or link of the user is ever opened, then removes it.
-bool write_probe(const std::string& dir) {
-    std::random_device seed;
-    std::mt19937_64 random(((uint64_t)seed() << 32) ^ seed());
-    for (int attempt = 0; attempt < 8; attempt++) {
-        char name[64];
-        std::snprintf(name, sizeof name, ".ostrel_write_probe.%016llx",
-                      (unsigned long long)random());
-        std::string path = dir + name;
-        if (path.size() >= 1024) return false;
-        std::FILE* f = std::fopen(path.c_str(), "wbx");
-        if (f) {
-            std::fclose(f);
-            std::remove(path.c_str());
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
 }
 
 }  // namespace
@@ -113,7 +89,7 @@ int text_appendf(char* buffer, size_t capacity, const char* format, ...) {
 
 int launcher_anchor_dir(const char* dir) {
     if (!dir || is_dot_dir(dir)) return 0;
-    if (!write_probe(dir)) {
+    if (!platform_folder_writable(dir)) {
         std::fprintf(stderr,
                      "[Launcher] Executable directory '%s' is not writable; config and saves "
                      "stay in the current directory.\n",

@@ -373,21 +373,25 @@ int parse_diagnostics(const char* key, const char* value) {
     return 0;
 }
 
+// The section a header line selects; a broken header or an unknown name
+// selects none (section_invalid).
 int section_of(const char* line) {
     static const struct {
         const char* name;
         int section;
     } sections[] = {
-        {"[KeyMap]", section_keymap},     {"[Graphics]", section_graphics},
-        {"[Sound]", section_sound},       {"[General]", section_general},
-        {"[Features]", section_features}, {"[GamepadMap]", section_gamepad_map},
-        {"[Netplay]", section_netplay},   {"[Controller]", section_controller},
-        {"[Video]", section_video},       {"[Emulation]", section_video},
-        {"[Rewind]", section_rewind},     {"[Diagnostics]", section_diagnostics},
+        {"KeyMap", section_keymap},     {"Graphics", section_graphics},
+        {"Sound", section_sound},       {"General", section_general},
+        {"Features", section_features}, {"GamepadMap", section_gamepad_map},
+        {"Netplay", section_netplay},   {"Controller", section_controller},
+        {"Video", section_video},       {"Emulation", section_video},
+        {"Rewind", section_rewind},     {"Diagnostics", section_diagnostics},
     };
+    std::string name;
+    if (ini_header_of(line, &name) != ini_header::named) return section_invalid;
     for (const auto& s : sections)
-        if (text_ieq(line, s.name)) return s.section;
-    if (text_iprefix(line, "[Controller.")) return section_controller_sub;
+        if (text_ieq(name.c_str(), s.name)) return s.section;
+    if (text_iprefix(name.c_str(), "Controller.")) return section_controller_sub;
     return section_invalid;
 }
 
@@ -460,15 +464,14 @@ void key_bindings_defaults() {
 
 // Feeds the "key = value" lines of one section of a file to config_parse_key
 // without messages.
-void parse_section_only(const char* path, const char* wanted, int section,
-                        bool (*accept)(const char* key)) {
+void parse_section_only(const char* path, int section, bool (*accept)(const char* key)) {
     char* text = read_file_or_die(path, nullptr);
     if (!text) return;
     char* cursor = text;
     bool inside = false;
     while (char* line = text_next_line(&cursor)) {
         if (line[0] == '[') {
-            inside = text_ieq(line, wanted);
+            inside = section_of(line) == section;
             continue;
         }
         if (!inside) continue;
@@ -640,8 +643,8 @@ void key_bindings_load(const char* path) {
     key_bindings_clear();
     for (bool& bound : row_bound) bound = false;
     auto every_key = [](const char*) { return true; };
-    parse_section_only(path ? path : "config.ini", "[KeyMap]", section_keymap, every_key);
-    parse_section_only(local_config_path, "[KeyMap]", section_keymap, every_key);
+    parse_section_only(path ? path : "config.ini", section_keymap, every_key);
+    parse_section_only(local_config_path, section_keymap, every_key);
     key_bindings_defaults();
 }
 
@@ -653,8 +656,7 @@ void pad_bindings_load(const char* path) {
         return !text_ieq(key, "EnableGamepad1") && !text_ieq(key, "EnableGamepad2") &&
                !text_ieq(key, "GamepadDeadzone");
     };
-    parse_section_only(path ? path : "config.ini", "[GamepadMap]", section_gamepad_map,
-                       bindings_only);
-    parse_section_only(local_config_path, "[GamepadMap]", section_gamepad_map, bindings_only);
+    parse_section_only(path ? path : "config.ini", section_gamepad_map, bindings_only);
+    parse_section_only(local_config_path, section_gamepad_map, bindings_only);
     pad_bindings_defaults();
 }

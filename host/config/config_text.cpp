@@ -159,6 +159,20 @@ std::string path_replace_filename(const char* path, const char* name) {
     return result + name;
 }
 
+ini_header ini_header_of(const std::string& line, std::string* name) {
+    // The reader drops everything from the first "#" and the blanks and
+    // carriage returns around what is left.
+    size_t end = line.find('#');
+    if (end == std::string::npos) end = line.size();
+    while (end > 0 && (is_blank(line[end - 1]) || line[end - 1] == '\r')) end--;
+    size_t start = 0;
+    while (start < end && is_blank(line[start])) start++;
+    if (start == end || line[start] != '[') return ini_header::none;
+    if (end - start < 2 || line[end - 1] != ']') return ini_header::broken;
+    *name = line.substr(start + 1, end - start - 2);
+    return ini_header::named;
+}
+
 std::string ini_clean(const char* text, ini_part part) {
     std::string out;
     if (!text) return out;

@@ -36,6 +36,15 @@ const char* text_prefix(const char* text, const char* prefix);
 // The folder part of path (through its last "/" or "\") followed by name.
 std::string path_replace_filename(const char* path, const char* name);
 
+// What a config.ini line is to the host's reader, and so to every writer of
+// that file: a section header is "[", the name and "]" with nothing else on
+// the line but blanks and a "#" comment. Any other line that starts with "["
+// (after blanks) is a broken header: it ends the section before it and opens
+// none, so the keys below it are read by nobody (the reader reports it).
+enum class ini_header { none, named, broken };
+// The line's kind; for a header, its name (without the brackets) in *name.
+ini_header ini_header_of(const std::string& line, std::string* name);
+
 // What an INI text is used as; each part has characters that would end or
 // split its line.
 enum class ini_part { value, key, section };

@@ -182,12 +182,13 @@ std::string config_write_text(const std::string& existing) {
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
 
-        size_t first = line.find_first_not_of(" \t");
-        if (first != std::string::npos && line[first] == '[') {
+        std::string name;
+        const ini_header header = ini_header_of(line, &name);
+        if (header != ini_header::none) {
             emit_unwritten(out, rows, section);
-            size_t close = line.find(']', first + 1);
-            section = line.substr(first + 1, close == std::string::npos ? std::string::npos
-                                                                         : close - first - 1);
+            // Below a broken header the reader reads nothing: its lines are
+            // kept as they are and the settings go where they are read.
+            section = header == ini_header::named ? name : "";
             if (section.size() > 63) section.resize(63);
         } else if (!section.empty()) {
             kvs_row* match = nullptr;

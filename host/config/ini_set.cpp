@@ -42,15 +42,6 @@ bool is_commented_setting(const std::string& line, const std::string& key) {
     return key_then_equals(line, skip_blanks(line, at + 1), key);
 }
 
-// The header's name, or false when the line is no section header.
-bool header_name(const std::string& line, std::string* name) {
-    size_t at = skip_blanks(line, 0);
-    if (at >= line.size() || line[at] != '[') return false;
-    size_t end = line.find(']', at + 1);
-    *name = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
-    return true;
-}
-
 bool same_text_ignoring_case(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); i++)
@@ -104,9 +95,11 @@ edit_place place_in_first_section(const std::vector<std::string>& lines, const s
     size_t first = lines.size(), end = lines.size();
     std::string name;
     for (size_t i = 0; i < lines.size(); i++) {
-        if (!header_name(lines[i], &name)) continue;
+        // A broken header ends a section and starts none.
+        const ini_header header = ini_header_of(lines[i], &name);
+        if (header == ini_header::none) continue;
         if (first == lines.size()) {
-            if (same_text_ignoring_case(name, section)) first = i;
+            if (header == ini_header::named && same_text_ignoring_case(name, section)) first = i;
         } else {
             end = i;
             break;

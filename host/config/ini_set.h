@@ -5,7 +5,8 @@
 #include <string>
 
 // Sets [section] key = value (null value as empty) in the first section of
-// that name (case ignored). The key's first active line there is replaced,
+// that name (case ignored), its headers read as config.ini's reader reads
+// them (ini_header_of). The key's first active line there is replaced,
 // else a commented-out setting of it, else the line goes after the
 // section's last non-blank line; a missing section is appended. Section,
 // key and value are cleaned with ini_clean first. The file is rewritten with

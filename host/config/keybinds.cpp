@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "host/config/config_text.h"
 #include "host/input/sdl_key_names.h"
@@ -29,6 +31,7 @@ const char* const default_names[row_count] = {"X",  "Z",    "S",    "A",     "C"
 int scancodes[player_count][row_count];
 bool present[player_count];  // players 3-8 that have a section in the file
 bool extended;               // the file (or the launcher) used l2, r2, l3 or r3
+bool unsaved;                // the file lacks bindings the launcher set
 std::string file_path = "keybinds.ini";
 
 const char file_header[] =
@@ -109,6 +112,7 @@ int key_name_parse(const char* text) {
 
 void keybinds_defaults() {
     extended = false;
+    unsaved = false;
     for (int p = 1; p <= player_count; p++) keybinds_player_defaults(p);
 }
 
@@ -143,14 +147,40 @@ std::string keybinds_path_for(const std::string& folder) {
     return path.size() >= 512 ? "keybinds.ini" : path;
 }
 
+std::string keybinds_home_path(const std::string& program_folder) {
+    if (program_folder.empty() || platform_folder_writable(program_folder))
+        return keybinds_path_for(program_folder);
+    // Where config.ini, rom.cfg and the saves went instead.
+    std::error_code error;
+    const std::string working = std::filesystem::current_path(error).string();
+    return keybinds_path_for(error ? std::string() : working);
+}
+
+std::string keybinds_source_path(const std::string& program_folder, const std::string& home) {
+    std::error_code error;
+    if (std::filesystem::exists(home, error) || program_folder.empty()) return home;
+    const std::string beside_program = keybinds_path_for(program_folder);
+    return std::filesystem::exists(beside_program, error) ? beside_program : home;
+}
+
 const std::string& keybinds_file_path() { return file_path; }
+
+void keybinds_mark_unsaved() { unsaved = true; }
 
 void keybinds_init(const char* folder) {
     // The executable's real folder: argv[0] is wrong after a chdir or when
     // the program was found through PATH.
-    file_path = keybinds_path_for(folder ? std::string(folder) : platform_exe_dir());
+    const std::string program_folder = folder ? std::string(folder) : platform_exe_dir();
+    file_path = keybinds_home_path(program_folder);
+    if (unsaved) {
+        // The player sees these in the launcher; the file would undo them.
+        std::fprintf(stderr, "[Keybinds] %s lacks the bindings set in the launcher; they are used for this run\n",
+                     file_path.c_str());
+        return;
+    }
     keybinds_defaults();
-    if (keybinds_read(file_path.c_str())) return;
+    const std::string source = keybinds_source_path(program_folder, file_path);
+    if (keybinds_read(source.c_str())) return;
     const int why = errno;
     if (why == ENOENT) {
         keybinds_write(file_path.c_str());
@@ -159,7 +189,7 @@ void keybinds_init(const char* folder) {
     // The player's file stays as it is: it may only be unreadable for now.
     std::fprintf(stderr,
                  "[Keybinds] %s cannot be read (%s); the default keys are used and the file is left as it is\n",
-                 file_path.c_str(), std::strerror(why));
+                 source.c_str(), std::strerror(why));
 }
 
 int keybinds_read(const char* path) {
@@ -220,7 +250,7 @@ int keybinds_read(const char* path) {
 
 int keybinds_write(const char* path) { return keybinds_write_form(path, keybinds_form_host); }
 
-int keybinds_write_form(const char* path, keybinds_form form) {
+int keybinds_write_form(const char* path, keybinds_form form, std::string* why) {
     std::string out = form == keybinds_form_launcher ? launcher_header : file_header;
     const int rows = form == keybinds_form_launcher || extended ? row_count : button_count;
     append_player(out, 0, rows);
@@ -230,8 +260,10 @@ int keybinds_write_form(const char* path, keybinds_form form) {
     std::string error;
     if (!platform_replace_file(path, out.data(), out.size(), false, &error)) {
         std::fprintf(stderr, "[Keybinds] Could not write %s (%s)\n", path, error.c_str());
+        if (why) *why = error;
         return 0;
     }
+    unsaved = false;
     std::printf("[Keybinds] Wrote %s\n", path);
     return 1;
 }

@@ -14,17 +14,32 @@ constexpr int keybinds_rows = 16;
 // set). The launcher's form: the launcher's header and always 16 rows.
 enum keybinds_form { keybinds_form_host, keybinds_form_launcher };
 
-// Sets the file to keybinds.ini in the given folder (null: the executable's
-// real folder; "keybinds.ini" in the working directory when the folder is
-// unknown or the path would reach 512 characters), loads the defaults, then
-// reads the file, or writes it with the defaults when it does not exist. A
-// file that exists but cannot be read (a folder, too large, no permission)
-// is reported on standard error and left untouched; the defaults stay.
+// Sets the file to keybinds.ini of the given program folder (null: the
+// executable's real folder; see keybinds_home_path), loads the defaults,
+// then reads the file (keybinds_source_path), or writes it with the
+// defaults when it does not exist. A file that exists but cannot be read (a
+// folder, too large, no permission) is reported on standard error and left
+// untouched; the defaults stay. While the table is marked unsaved it is kept
+// as it is instead.
 void keybinds_init(const char* folder);
 // The file keybinds_init chose.
 const std::string& keybinds_file_path();
-// The path keybinds_init would choose for a folder.
+// keybinds.ini in a folder ("keybinds.ini" in the working directory when the
+// folder is unknown or the path would reach 512 characters).
 std::string keybinds_path_for(const std::string& folder);
+// Where keybinds.ini is kept: beside the program when its folder can be
+// written, else in the working folder, where config.ini, rom.cfg and the
+// saves then are too.
+std::string keybinds_home_path(const std::string& program_folder);
+// The file the bindings are read from: home while it exists, else the one
+// beside the program when that exists (a read-only program folder keeps
+// serving the bindings it holds until the first save), else home.
+std::string keybinds_source_path(const std::string& program_folder, const std::string& home);
+// The table holds bindings its file lacks (the launcher could not save
+// them): keybinds_init keeps the table for the rest of the run, so the game
+// plays with what the launcher shows. keybinds_defaults and a successful
+// write clear the mark.
+void keybinds_mark_unsaved();
 
 // Reads a file over the current bindings. Returns 1 when it could be read;
 // 0 with errno telling why not (ENOENT: there is no such file). A value
@@ -32,9 +47,10 @@ std::string keybinds_path_for(const std::string& folder);
 // reported on standard error with the file, the line and the key.
 int keybinds_read(const char* path);
 // Writes the bindings through a safe replacement. Returns 1 on success;
-// a failure is reported and the old file stays.
+// a failure is reported (and its reason, naming the file, put in *why when
+// given) and the old file stays.
 int keybinds_write(const char* path);
-int keybinds_write_form(const char* path, keybinds_form form);
+int keybinds_write_form(const char* path, keybinds_form form, std::string* why = nullptr);
 // Every player back to the defaults (players 3-8 unbound and not present).
 void keybinds_defaults();
 // One player (1..8; any other number is player 1) back to the defaults.

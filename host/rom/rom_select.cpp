@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "host/app/exe_dir.h"
 #include "host/rom/launcher_bridge.h"
@@ -36,11 +39,47 @@ void copy_cut(char* out, size_t size, const char* text) {
     std::snprintf(out, size, "%s", text);
 }
 
-std::string romcfg_path() {
-    if (!romcfg_override.empty()) return romcfg_override;
-    char path[512];
-    if (exe_dir_join("rom.cfg", path, sizeof path)) return path;
-    return "rom.cfg";
+// Two names of one file (the working folder is the program's when anchored).
+bool same_file_place(const std::string& a, const std::string& b) {
+    std::error_code error_a, error_b;
+    namespace fs = std::filesystem;
+    const fs::path full_a = fs::weakly_canonical(fs::absolute(a, error_a), error_a);
+    const fs::path full_b = fs::weakly_canonical(fs::absolute(b, error_b), error_b);
+    return !error_a && !error_b && full_a == full_b;
+}
+
+// The rom.cfg files in the order they are read, the launcher's order: the
+// working folder's first (the launcher always writes it, and it is the only
+// one written when the program's folder is read-only), then the one beside
+// the program when that is another file.
+std::vector<std::string> romcfg_paths() {
+    if (!romcfg_override.empty()) return {romcfg_override};
+    std::vector<std::string> paths = {"rom.cfg"};
+    char beside[512];
+    if (exe_dir_join("rom.cfg", beside, sizeof beside) && !same_file_place(paths[0], beside))
+        paths.push_back(beside);
+    return paths;
+}
+
+// The first line of one rom.cfg, without its line end; 1 when it is not empty.
+int romcfg_read_file(const std::string& path, char* buffer, size_t size) {
+    buffer[0] = '\0';
+    std::FILE* file = platform_open_regular_file(path.c_str(), platform_text_file_limit);
+    if (!file) return 0;
+    size_t length = 0;
+    int c;
+    bool has_nul = false;
+    while (length + 1 < size && (c = std::fgetc(file)) != EOF && c != '\n') {
+        has_nul |= c == 0;
+        buffer[length++] = static_cast<char>(c);
+    }
+    std::fclose(file);
+    // A NUL byte would cut the path short: such a file names no file.
+    if (has_nul) length = 0;
+    buffer[length] = '\0';
+    while (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n'))
+        buffer[--length] = '\0';
+    return length > 0 ? 1 : 0;
 }
 
 int hex_digit(char c) {
@@ -136,29 +175,18 @@ rom_select_info rom_select_info_for(const game_descriptor* descriptor, const kno
 
 int romcfg_read(char* buffer, size_t size) {
     if (!buffer || !size) return 0;
-    buffer[0] = '\0';
-    std::FILE* file = platform_open_regular_file(romcfg_path().c_str(), platform_text_file_limit);
-    if (!file) return 0;
-    size_t length = 0;
-    int c;
-    bool has_nul = false;
-    while (length + 1 < size && (c = std::fgetc(file)) != EOF && c != '\n') {
-        has_nul |= c == 0;
-        buffer[length++] = static_cast<char>(c);
-    }
-    std::fclose(file);
-    // A NUL byte would cut the path short: such a file names no file.
-    if (has_nul) length = 0;
-    buffer[length] = '\0';
-    while (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n'))
-        buffer[--length] = '\0';
-    return length > 0 ? 1 : 0;
+    for (const std::string& path : romcfg_paths())
+        if (romcfg_read_file(path, buffer, size)) return 1;
+    return 0;
 }
 
 int romcfg_write(const char* path) {
     if (empty(path)) return 0;
     std::string line = std::string(path) + "\n";
-    return platform_replace_file(romcfg_path(), line.data(), line.size(), false) ? 1 : 0;
+    int written = 0;
+    for (const std::string& place : romcfg_paths())
+        written |= platform_replace_file(place, line.data(), line.size(), false);
+    return written;
 }
 
 int rom_file_dialog(char* buffer, size_t size) {

@@ -50,7 +50,9 @@ int rom_pick(int count, const char* const* list, char* out, size_t size, rom_ver
              void* data);
 int rom_select_verify(const char* path, int from_command_line, const rom_select_info* info);
 
-// rom.cfg beside the executable, else in the working directory.
+// rom.cfg is written in the working folder and beside the program (1 when
+// either was written; the program's folder may be read-only) and read in
+// that order, as the launcher reads it: the first with a non-empty line.
 int romcfg_read(char* buffer, size_t size);
 int romcfg_write(const char* path);
 // Tests point rom.cfg elsewhere; null restores the normal location.

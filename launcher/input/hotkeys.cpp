@@ -50,9 +50,10 @@ void hotkey_labels_load(launcher_model* m) {
         if (first == std::string::npos) continue;
         line = trim_end(line.substr(first));
         if (line.empty() || line[0] == '#') continue;
-        if (line[0] == '[') {
-            const size_t close = line.find(']');
-            inside = text_ieq(line.substr(1, close == std::string::npos ? std::string::npos : close - 1).c_str(), "KeyMap");
+        // Headers as the game reads them: a broken one opens no section.
+        std::string name;
+        if (const ini_header header = ini_header_of(line, &name); header != ini_header::none) {
+            inside = header == ini_header::named && text_ieq(name.c_str(), "KeyMap");
             continue;
         }
         const size_t equals = line.find('=');

@@ -101,6 +101,12 @@ const char* input_ini_path_n64() {
     return n64_input_ini;
 }
 
+std::string binds_save_problem(const launcher_model* m) {
+    if (!m || !m->profile) return "";
+    const backend b = backend_of(m);
+    return b == backend::snes || b == backend::other ? snes_keybinds_save_problem() : "";
+}
+
 void launcher_binds_load(launcher_model* m, const char* config_ini_path, const char* keybinds_path) {
     binds_paths_set(config_ini_path, keybinds_path);
     if (!m || !m->profile) return;

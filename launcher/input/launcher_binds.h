@@ -23,6 +23,10 @@ void binds_set_key_n64_slot(launcher_model* model, int player, int input, int sl
 // kind 0 none, 1 button, 2 axis (sign < 0 negative).
 void binds_set_button(launcher_model* model, int player, int input, int kind, int index, int sign);
 
+// Why the keyboard bindings of the model's profile could not be saved
+// (the file and the reason), or "" when the last save worked.
+std::string binds_save_problem(const launcher_model* model);
+
 // Key codes: 0 none, 1..512 SDL scancodes, 513..517 mouse buttons 1..5.
 std::string key_code_name(int code);
 // "Controller <guid>" for a GUID under 8 characters, "Controller …" and its

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 
 std::string platform_exe_path() {
     char buffer[PATH_MAX];
@@ -23,3 +27,25 @@ std::string platform_exe_dir() {
 }
 
 bool platform_make_folder(const char* path) { return path != nullptr && mkdir(path, 0777) == 0; }
+
+bool platform_folder_writable(const std::string& folder) {
+    if (folder.empty()) return false;
+    const std::string dir = folder.back() == '/' ? folder : folder + "/";
+    // A fresh file of a unique name, created exclusively so that no file or
+    // link of the user is ever opened, then removed.
+    std::random_device seed;
+    std::mt19937_64 random((uint64_t(seed()) << 32) ^ seed());
+    for (int attempt = 0; attempt < 8; attempt++) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".ostrel_write_probe.%016llx", (unsigned long long)random());
+        const std::string path = dir + name;
+        if (path.size() >= 1024) return false;
+        if (std::FILE* f = std::fopen(path.c_str(), "wbx")) {
+            std::fclose(f);
+            std::remove(path.c_str());
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}

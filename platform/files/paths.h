@@ -8,3 +8,6 @@ std::string platform_exe_path();
 std::string platform_exe_dir();
 // Creates one folder; false when it cannot (an existing folder included).
 bool platform_make_folder(const char* path);
+// Whether a new file can be created in the folder (a probe file is made and
+// removed again; nothing else there is touched).
+bool platform_folder_writable(const std::string& folder);

@@ -319,6 +319,14 @@ void draw_generic_table(launcher_model* m, const launcher_theme* t, int p) {
         if (direct) launcher_binds_reset_player(m, p);
         else binds_reset_player(m, p + 1);
     }
+    // The player must know a binding shown here will not last.
+    const std::string problem = binds_save_problem(m);
+    if (!problem.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, vec4(t->warn));
+        ImGui::TextWrapped("%s %s. %s", dvl_tr("Key bindings not saved:"), problem.c_str(),
+                           dvl_tr("They apply until the program closes."));
+        ImGui::PopStyleColor();
+    }
     char status[160];
     if (auto_map_step >= 0 && auto_map_player == p) {
         if (!m->capture_armed && pad_column && !pad_idle(m, p)) {

@@ -53,20 +53,14 @@ std::string trim(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-// A header's name (up to ']'), or false when the line is none.
-bool header(const std::string& line, std::string* name) {
-    if (line.empty() || line[0] != '[') return false;
-    *name = line.substr(1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
-    return true;
-}
-
 // The value of the first matching key in the named section ("" when none).
 std::string section_value(const char* section, const char* key, bool cut_at_hash) {
     bool inside = false;
     std::string name;
     for (const std::string& line : config_lines()) {
-        if (header(line, &name)) {
-            inside = text_ieq(name.c_str(), section);
+        // Headers as the game reads them: a broken one opens no section.
+        if (const ini_header header = ini_header_of(line, &name); header != ini_header::none) {
+            inside = header == ini_header::named && text_ieq(name.c_str(), section);
             continue;
         }
         if (!inside || line[0] == '#' || line[0] == ';') continue;

@@ -12,7 +12,8 @@ namespace {
 std::string folder_override;
 bool folder_overridden;
 std::string path = "keybinds.ini";
-bool unreadable_at_load;
+std::string unreadable_at_load;  // the file that could not be read at load, else empty
+std::string save_problem;  // why the last save failed; empty after one that worked
 
 const int snes_rows[12] = {8, 9, 10, 11, 0, 1, 2, 3, 4, 5, 6, 7};
 const int gba_rows[10] = {8, 9, 10, 11, 0, 1, 4, 5, 6, 7};
@@ -27,16 +28,19 @@ void snes_keybinds_use_folder(const char* folder) {
 }
 
 void snes_keybinds_load() {
-    char program_folder[1024] = "";
-    if (!folder_overridden && !exe_dir(program_folder, sizeof program_folder)) program_folder[0] = 0;
-    path = keybinds_path_for(folder_overridden ? folder_override : std::string(program_folder));
+    char exe_folder[1024] = "";
+    if (!folder_overridden && !exe_dir(exe_folder, sizeof exe_folder)) exe_folder[0] = 0;
+    const std::string program_folder = folder_overridden ? folder_override : std::string(exe_folder);
+    path = keybinds_home_path(program_folder);
+    const std::string source = keybinds_source_path(program_folder, path);
     keybinds_defaults();
+    save_problem.clear();
     std::string text;
-    const text_file_state state = text_file_load(path.c_str(), &text);
-    unreadable_at_load = state == text_file_state::unreadable;
-    if (state == text_file_state::read) keybinds_read(path.c_str());
+    const text_file_state state = text_file_load(source.c_str(), &text);
+    unreadable_at_load = state == text_file_state::unreadable ? source : "";
+    if (state == text_file_state::read) keybinds_read(source.c_str());
     else if (state == text_file_state::missing) snes_keybinds_save();
-    else std::fprintf(stderr, "[Keybinds] %s cannot be read; it is not rewritten\n", path.c_str());
+    else std::fprintf(stderr, "[Keybinds] %s cannot be read; it is not rewritten\n", source.c_str());
 }
 
 const char* snes_keybinds_path() { return path.c_str(); }
@@ -48,12 +52,22 @@ void snes_keybinds_set(int player, int row, int code) { keybinds_set(player_of(p
 void snes_keybinds_defaults(int player) { keybinds_player_defaults(player_of(player)); }
 
 int snes_keybinds_save() {
-    if (unreadable_at_load) {
-        std::fprintf(stderr, "[Keybinds] %s cannot be read; it is not rewritten\n", path.c_str());
+    // Unsaved or not, the game started from this launcher plays with the table.
+    if (!unreadable_at_load.empty()) {
+        std::fprintf(stderr, "[Keybinds] %s cannot be read; it is not rewritten\n", unreadable_at_load.c_str());
+        save_problem = unreadable_at_load + " could not be read when the launcher opened, so it is left as it is";
+        keybinds_mark_unsaved();
         return 0;
     }
-    return keybinds_write_form(path.c_str(), keybinds_form_launcher);
+    if (!keybinds_write_form(path.c_str(), keybinds_form_launcher, &save_problem)) {
+        keybinds_mark_unsaved();
+        return 0;
+    }
+    save_problem.clear();
+    return 1;
 }
+
+const std::string& snes_keybinds_save_problem() { return save_problem; }
 
 int snes_label_rows(bool gba, const int** rows) {
     *rows = gba ? gba_rows : snes_rows;

@@ -235,6 +235,41 @@ TEST_F(ConfigWrite, WrittenSettingsReadBackTheSame) {
     EXPECT_EQ(c.rewind_interval, before.rewind_interval);
 }
 
+// What the writer takes for a section header is what the reader does: the
+// window scale set in the launcher is the one the next start reads, and a
+// broken header stays reported with the lines below it kept.
+TEST_F(ConfigWrite, SettingsGoWhereTheNextStartReadsThem) {
+    struct header_case {
+        const char* header;
+        bool read;  // the reader opens [Graphics] at this line
+    };
+    const header_case cases[] = {
+        {"[Graphics", false},         {"[Graphics]x", false},          {"[Graphics]]", false},
+        {"[Gra#phics]", false},       {"[Graphics] # the picture", true}, {"  [graphics]\r", true},
+    };
+    for (const header_case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const std::string existing = std::string(c.header) + "\nWindowScale = 2\n[Sound]\nVolume = 40\n";
+        load(existing);
+        ASSERT_EQ(g_config.window_scale, c.read ? 2 : 0);
+        g_config.window_scale = 5;  // as the launcher's apply leaves it
+        ASSERT_EQ(WriteConfigFile(nullptr), 1);
+        testing::internal::CaptureStderr();
+        config_load(nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_config.window_scale, 5) << read_test_file(dir / "config.ini");
+        EXPECT_EQ(g_config.volume, 40u);
+        const std::string text = read_test_file(dir / "config.ini");
+        if (c.read) {
+            EXPECT_EQ(text.find("WindowScale = 2"), std::string::npos) << text;
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(text.rfind(std::string(c.header) + "\nWindowScale = 2\n", 0), 0u) << text;
+            EXPECT_NE(err.find(":1: Invalid .ini section"), std::string::npos) << err;
+        }
+    }
+}
+
 TEST_F(ConfigWrite, InterruptedWriteLeavesTheOldOrTheNewFile) {
     const std::string old_text = "# mine\n[Sound]\nVolume = 70\n";
     g_config.volume = 25;

@@ -45,8 +45,18 @@ const ini_set_case ini_set_cases[] = {
     {"indented header", "  [A]\nKey = 1\n", "A", "Key", "2", "  [A]\nKey = 2\n"},
     {"a header needs the same length", "[AB]\nKey = 1\n", "A", "Key", "2", "[AB]\nKey = 1\n\n[A]\nKey = 2\n"},
     {"CRLF comes back with line feeds", "[A]\r\nx = 1\r\n; note\r\n", "A", "x", "2", "[A]\nx = 2\n; note\n"},
-    {"every carriage return before a line feed ends the line", "[B\r\r\n[A\r\r\n", "A", "x", "1",
-     "[B\n[A\nx = 1\n"},
+    {"every carriage return before a line feed ends the line", "[B]\r\r\n[A]\r\r\n", "A", "x", "1",
+     "[B]\n[A]\nx = 1\n"},
+    // Headers as config.ini's reader reads them: a line that starts with "["
+    // and is no "[name]" (a comment aside) opens no section, so nothing is
+    // written where the game would not read it.
+    {"a header may carry a comment", "[A] # note\nx = 1\n", "A", "x", "2", "[A] # note\nx = 2\n"},
+    {"a header without its bracket opens no section", "[A\nx = 1\n", "A", "x", "2",
+     "[A\nx = 1\n\n[A]\nx = 2\n"},
+    {"a header with text after its bracket opens no section", "[A]x\nx = 1\n", "A", "x", "2",
+     "[A]x\nx = 1\n\n[A]\nx = 2\n"},
+    {"a broken header ends the section before it", "[A]\nx = 1\n[B\ny = 1\n", "A", "y", "2",
+     "[A]\nx = 1\ny = 2\n[B\ny = 1\n"},
     {"no final line feed", "[A]\nx = 1", "A", "y", "2", "[A]\nx = 1\ny = 2\n"},
     {"null value", "[A]\nx = 1\n", "A", "x", nullptr, "[A]\nx = \n"},
     {"line breaks in the value cannot add a key", "[A]\n", "A", "x", "1\nInjected = 1\r", "[A]\nx = 1Injected = 1\n"},

@@ -208,6 +208,88 @@ TEST_F(Keybinds, PathComesFromTheGivenFolderOrFallsBack) {
               (fs::path(platform_exe_dir()) / "keybinds.ini").string());
 }
 
+// A folder no one can create a file in, not even root: its parent is a file.
+std::string folder_under_a_file(const fs::path& dir) {
+    write_test_file(dir / "plain_file", "");
+    return (dir / "plain_file" / "program").string();
+}
+
+// Moves into a folder for one test and back.
+struct keybinds_working_folder {
+    fs::path kept = fs::current_path();
+    explicit keybinds_working_folder(const fs::path& folder) {
+        fs::create_directories(folder);
+        fs::current_path(folder);
+    }
+    ~keybinds_working_folder() { fs::current_path(kept); }
+};
+
+// A program folder that cannot be written keeps keybinds.ini in the working
+// folder, beside config.ini, rom.cfg and the saves: written and read there.
+TEST_F(Keybinds, ReadOnlyProgramFolderKeepsTheFileInTheWorkingFolder) {
+    const keybinds_working_folder working(dir / "work");
+    const std::string read_only = folder_under_a_file(dir);
+    const fs::path in_work = dir / "work" / "keybinds.ini";
+    EXPECT_EQ(keybinds_home_path(read_only), in_work.string());
+    EXPECT_EQ(keybinds_home_path(dir.string()), (dir / "keybinds.ini").string()) << "a writable program folder";
+    EXPECT_EQ(keybinds_home_path(""), "keybinds.ini") << "an unknown program folder";
+
+    testing::internal::CaptureStdout();
+    keybinds_init(read_only.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Wrote " + in_work.string() + "\n");
+    EXPECT_EQ(keybinds_file_path(), in_work.string());
+    keybinds_set(1, 0, SDL_SCANCODE_Q);
+    testing::internal::CaptureStdout();
+    const int written = keybinds_write(keybinds_file_path().c_str());
+    keybinds_init(read_only.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "[Keybinds] Wrote " + in_work.string() + "\n[Keybinds] Loaded " + in_work.string() + "\n");
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_Q}), 1 << 8) << "the binding lasts";
+    keybinds_defaults();
+}
+
+// The bindings a read-only program folder holds serve until the working
+// folder has its own file.
+TEST_F(Keybinds, TheProgramFoldersFileIsReadUntilTheWorkingFolderHasOne) {
+    const fs::path program = dir / "program", home = dir / "work" / "keybinds.ini";
+    fs::create_directories(program);
+    fs::create_directories(home.parent_path());
+    EXPECT_EQ(keybinds_source_path(program.string(), home.string()), home.string()) << "neither exists";
+    write_test_file(program / "keybinds.ini", "[player1]\na = Q\n");
+    EXPECT_EQ(keybinds_source_path(program.string(), home.string()), (program / "keybinds.ini").string());
+    EXPECT_EQ(keybinds_source_path("", home.string()), home.string());
+    write_test_file(home, "[player1]\na = W\n");
+    EXPECT_EQ(keybinds_source_path(program.string(), home.string()), home.string());
+}
+
+// Bindings the launcher could not save are the ones the game plays with:
+// the start that follows keeps the table instead of reading the file.
+TEST_F(Keybinds, UnsavedBindingsOutliveTheNextInit) {
+    init();
+    keybinds_set(1, 0, SDL_SCANCODE_J);
+    keybinds_mark_unsaved();
+    testing::internal::CaptureStderr();
+    init();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[Keybinds] " + (dir / "keybinds.ini").string() +
+                  " lacks the bindings set in the launcher; they are used for this run\n");
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_J}), 1 << 8);
+    // A successful write, or a fresh start from the defaults, ends that.
+    testing::internal::CaptureStdout();
+    const int written = keybinds_write((dir / "keybinds.ini").c_str());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(written, 1);
+    write_test_file(dir / "keybinds.ini", "[player1]\na = K\n");
+    init();
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_K}), 1 << 8);
+    keybinds_mark_unsaved();
+    keybinds_defaults();
+    init();
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_K}), 1 << 8);
+    keybinds_defaults();
+}
+
 TEST_F(Keybinds, FailedWriteIsReportedAndKeepsTheOldFile) {
     init();
     const fs::path file = dir / "keybinds.ini";

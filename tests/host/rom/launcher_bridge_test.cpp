@@ -13,6 +13,7 @@
 #include "host/config/host_config.h"
 #include "host/input/pad_source_ids.h"
 #include "host/video/renderer_choice.h"
+#include "launcher/core/config_ini/config_ini.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -224,6 +225,31 @@ TEST_F(LauncherBridge, ApplyRewritesConfigIni) {
     settings.volume = 50;
     apply();
     EXPECT_EQ(mix_gain.load(), 64) << "(50 x 128 + 50) / 100";
+}
+
+// The launcher's whole close (its export of changed keys, then the host's
+// apply) over a config.ini with a broken [Graphics header: the next start
+// reads what the launcher set.
+TEST_F(LauncherBridge, LauncherSettingsLastPastABrokenSectionHeader) {
+    load_config("[Graphics\nWindowScale = 2\nVSync = 0\n[Sound]\nVolume = 40\n");
+    describe();
+    config.console_name = "Super Nintendo";
+    config_ini_import(&settings, &config);
+    const launcher_settings baseline = settings;
+    settings.window_scale = 5;
+    settings.vsync_mode = 3;  // adaptive
+    ASSERT_TRUE(config_ini_export(&settings, &baseline, &config));
+    apply();
+    config_set_defaults();
+    testing::internal::CaptureStderr();
+    config_load(config_path.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_config.window_scale, 5) << read_test_file(config_path);
+    EXPECT_EQ(g_config.vsync, 2);
+    EXPECT_EQ(g_config.volume, 40u);
+    EXPECT_NE(err.find(":1: Invalid .ini section [Graphics"), std::string::npos) << "still reported: " << err;
+    EXPECT_EQ(read_test_file(config_path).rfind("[Graphics\nWindowScale = 2\nVSync = 0\n", 0), 0u)
+        << "the lines under it are kept as the player wrote them";
 }
 
 TEST_F(LauncherBridge, PlayerSourcesFollowThePlayerCount) {

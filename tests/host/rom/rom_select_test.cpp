@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,20 @@ TEST_F(RomSelect, RomCfgReadAndWrite) {
     }
     EXPECT_EQ(romcfg_write("/roms/new.sfc"), 1);
     EXPECT_EQ(read_test_file(romcfg), "/roms/new.sfc\n");
+}
+
+// With the program's folder read-only the launcher's rom.cfg is only in the
+// working folder: a start without the launcher reads it from there.
+TEST_F(RomSelect, RomCfgIsReadFromTheWorkingFolderFirst) {
+    romcfg_set_path_override(nullptr);
+    const std::filesystem::path kept = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    write_test_file(dir + "/rom.cfg", good + "\n");
+    char buffer[1024];
+    const int read = romcfg_read(buffer, sizeof buffer);
+    std::filesystem::current_path(kept);
+    EXPECT_EQ(read, 1);
+    EXPECT_EQ(std::string(buffer), good);
 }
 
 TEST(RomExpectedHash, ParseTable) {

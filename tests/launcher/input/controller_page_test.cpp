@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -22,6 +23,7 @@
 #include "launcher/shell/frame/frame_loop.h"
 #include "launcher/netplay/provider/netplay_provider.h"
 #include "mods/provider/mod_provider.h"
+#include "platform/files/file_replace.h"
 #include "tests/launcher/input/fake_pads.h"
 #include "tests/launcher/input/program_folder.h"
 #include "tests/launcher/model_fixture.h"
@@ -95,6 +97,26 @@ TEST_F(ControllerPage, snes_page_idle_and_listening) {
     driver.frame([&] { page(); });
     EXPECT_FALSE(driver.shows("Listening"));
     EXPECT_STREQ(model->key_labels[0][4], "J");
+}
+
+TEST_F(ControllerPage, snes_page_says_when_a_binding_was_not_saved) {
+    use("snes");
+    driver.frames(2, [&] { page(); });
+    EXPECT_FALSE(driver.shows("not saved"));
+    ASSERT_TRUE(driver.press_in_table("###key4", "binds", "cfg_binds"));
+    driver.frame([&] { page(); });
+    platform_replace_file_fail_at(platform_replace_step_create_temp);
+    testing::internal::CaptureStderr();
+    key(SDL_SCANCODE_J);
+    testing::internal::GetCapturedStderr();
+    platform_replace_file_fail_at(platform_replace_step_none);
+    driver.frames(2, [&] { page(); });
+    std::string shown = driver.texts;  // the message wraps over lines at blanks
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    EXPECT_NE(shown.find("Key bindings not saved: cannot create a temporary file for " + dir +
+                         "/keybinds.ini: Input/output error. They apply until the program closes."),
+              std::string::npos)
+        << driver.texts;
 }
 
 TEST_F(ControllerPage, auto_map_arms_every_input_in_order_then_stops) {

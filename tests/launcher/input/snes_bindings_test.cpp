@@ -122,6 +122,89 @@ TEST_F(SnesBindings, unreadable_keybinds_is_never_rewritten) {
     binds_set_key_simple(model.get(), 1, 0, SDL_SCANCODE_W);
     EXPECT_TRUE(std::filesystem::is_directory(keybinds));
     EXPECT_STREQ(model->key_labels[0][0], "W");  // memory keeps the change
+    EXPECT_EQ(binds_save_problem(model.get()),
+              keybinds + " could not be read when the launcher opened, so it is left as it is");
+}
+
+// A binding the file cannot take is named with the file and the reason, and
+// the game started from this launcher plays with it all the same.
+TEST_F(SnesBindings, unsaved_binding_is_reported_and_played) {
+    load();
+    EXPECT_EQ(binds_save_problem(model.get()), "");
+    const std::string before = read_test_file(keybinds);
+    platform_replace_file_fail_at(platform_replace_step_create_temp);
+    testing::internal::CaptureStderr();
+    binds_set_key_simple(model.get(), 1, 4, SDL_SCANCODE_J);  // A
+    testing::internal::GetCapturedStderr();
+    platform_replace_file_fail_at(platform_replace_step_none);
+    EXPECT_STREQ(model->key_labels[0][4], "J");
+    EXPECT_EQ(binds_save_problem(model.get()),
+              "cannot create a temporary file for " + keybinds + ": Input/output error");
+    EXPECT_EQ(read_test_file(keybinds), before);
+    // PLAY: the host's start reads the bindings.
+    testing::internal::CaptureStderr();
+    keybinds_init(dir.c_str());
+    testing::internal::GetCapturedStderr();
+    static uint8_t state[SDL_NUM_SCANCODES];
+    state[SDL_SCANCODE_J] = 1;
+    EXPECT_EQ(keybinds_pad_bits(state, 1), 1 << 8) << "A is on J, as the launcher showed";
+    state[SDL_SCANCODE_J] = 0;
+    // The next save that works clears the report.
+    testing::internal::CaptureStdout();
+    binds_set_key_simple(model.get(), 1, 5, SDL_SCANCODE_K);  // B
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(binds_save_problem(model.get()), "");
+    EXPECT_NE(read_test_file(keybinds).find("a       = J\n"), std::string::npos);
+}
+
+// Moves into a folder for one test and back.
+struct snes_working_folder {
+    std::filesystem::path kept = std::filesystem::current_path();
+    explicit snes_working_folder(const std::string& folder) {
+        std::filesystem::create_directories(folder);
+        std::filesystem::current_path(folder);
+    }
+    ~snes_working_folder() { std::filesystem::current_path(kept); }
+};
+
+// With the program's folder read-only (here a folder under a plain file,
+// which not even root can write) the launcher keeps keybinds.ini in the
+// working folder, and the game's start reads it from there.
+TEST_F(SnesBindings, read_only_program_folder_keeps_bindings_in_the_working_folder) {
+    write_test_file(dir + "/plain_file", "");
+    const std::string read_only = dir + "/plain_file/program";
+    snes_keybinds_use_folder(read_only.c_str());
+    const snes_working_folder working(dir + "/work");
+    const std::string in_work = dir + "/work/keybinds.ini";
+    load();
+    EXPECT_EQ(std::string(snes_keybinds_path()), in_work);
+    testing::internal::CaptureStdout();
+    binds_set_key_simple(model.get(), 1, 4, SDL_SCANCODE_J);  // A
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(binds_save_problem(model.get()), "");
+    EXPECT_NE(read_test_file(in_work).find("a       = J\n"), std::string::npos);
+    keybinds_defaults();
+    testing::internal::CaptureStdout();
+    keybinds_init(read_only.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[Keybinds] Loaded " + in_work + "\n");
+    EXPECT_EQ(keybinds_get(1, 0), SDL_SCANCODE_J);
+}
+
+// Lines under a broken header are read by nobody: the launcher shows what
+// the game plays with, and a change lands in a section the game reads.
+TEST_F(SnesBindings, broken_headers_are_read_as_the_game_reads_them) {
+    write_test_file(config, "[GamepadMap\nControls = Y, Y\n[KeyMap]x\nFullscreen = F9\n");
+    load();
+    EXPECT_STREQ(model->pad_labels[0][0], "D-Pad Up");
+    EXPECT_STREQ(model->hotkey_labels[0], "Alt+Return");
+    char layout[snes_pad_entries][48];
+    snes_pad_map_get(0, layout);
+    std::strcpy(layout[1], "Y");
+    ASSERT_EQ(snes_pad_map_write(0, layout), 1);
+    snes_pad_map_get(0, layout);
+    EXPECT_STREQ(layout[0], "DpadUp");
+    EXPECT_STREQ(layout[1], "Y");
+    EXPECT_EQ(read_test_file(config).rfind("[GamepadMap\nControls = Y, Y\n", 0), 0u) << "kept as written";
 }
 
 TEST_F(SnesBindings, failed_replace_keeps_the_old_file_at_every_step) {

@@ -1,0 +1,120 @@
+// The built program in a folder it cannot write: rom.cfg, keybinds.ini and
+// the saves go to the working folder with config.ini, and the next start
+// reads them from there.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+#include "tests/host/desktop_program_runner.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private copy of the program in a folder of its own that the program
+// cannot write. Permissions do not stop root, so as root the program runs in
+// a user namespace of its own where it is an ordinary user.
+class DesktopReadOnlyFolder : public testing::Test {
+protected:
+    std::string program_folder, program, working, log;
+    std::vector<std::string> wrapper;
+
+    void SetUp() override {
+        if (desktop_program_path().empty()) GTEST_SKIP() << "build the mossel3 target first";
+        const std::string base = fs::canonical(test_temp_dir("read_only_program")).string();
+        program_folder = base + "/program";
+        working = base + "/work";
+        log = base + "/log.txt";
+        fs::create_directories(program_folder);
+        fs::create_directories(working);
+        program = desktop_program_copy_into(program_folder);
+        ASSERT_FALSE(program.empty());
+        // The test's own settings: no sound, no frame delay; and a config.ini
+        // here keeps the start from looking for one further up.
+        write_test_file(working + "/config.ini", "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n");
+        if (geteuid() == 0) wrapper = {"unshare", "--user", "--map-user=1000", "--map-group=1000"};
+    }
+    void TearDown() override {
+        if (!program_folder.empty()) chmod(program_folder.c_str(), 0755);
+    }
+
+    // Makes the folder read-only; false when the program could still write
+    // it (or cannot be run as an ordinary user here).
+    bool make_read_only() {
+        if (chmod(program_folder.c_str(), 0555) != 0) return false;
+        platform_start_options options;
+        options.output = child_output::log_file;
+        options.log_path = log;
+        std::vector<std::string> runs = wrapper, touch = wrapper;
+        runs.push_back("true");
+        touch.insert(touch.end(), {"touch", program_folder + "/probe"});
+        const bool wrapper_runs = platform_start(runs, options) == 0;
+        const bool touch_failed = platform_start(touch, options) != 0;
+        return wrapper_runs && touch_failed && !fs::exists(program_folder + "/probe");
+    }
+
+    // Runs the program headless for a few frames from the working folder;
+    // returns the exit code, with standard output and error in *output.
+    int run(const std::vector<std::string>& args, std::string* output) {
+        fs::remove(log);
+        std::vector<std::string> argv = wrapper;
+        argv.push_back(program);
+        argv.insert(argv.end(), args.begin(), args.end());
+        platform_start_options options;
+        options.env_overrides = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "OSTREL_RUN_FRAMES=3"};
+        options.working_folder = working;
+        options.output = child_output::log_file;
+        options.log_path = log;
+        const int code = platform_start(argv, options);
+        *output = read_test_file(log);
+        return code;
+    }
+
+    std::set<std::string> names_in(const std::string& folder) {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+TEST_F(DesktopReadOnlyFolder, SettingsAndTheRomChoiceStickInTheWorkingFolder) {
+    const std::string rom = test_rom_path("lorom", "frame_irq");
+    ASSERT_TRUE(fs::exists(rom)) << rom;
+    if (!make_read_only()) GTEST_SKIP() << "no way to keep the program from writing its folder here";
+
+    std::string output;
+    ASSERT_EQ(run({"--no-launcher", rom}, &output), 0) << output;
+    EXPECT_NE(output.find("[Keybinds] Wrote " + working + "/keybinds.ini\n"), std::string::npos) << output;
+    EXPECT_EQ(read_test_file(working + "/rom.cfg"), rom + "\n");
+    EXPECT_TRUE(fs::is_directory(working + "/saves"));
+    EXPECT_EQ(names_in(program_folder), std::set<std::string>{"mossel3"}) << "nothing is written beside it";
+
+    // The next start without a ROM takes the remembered one, and the keys.
+    write_test_file(working + "/keybinds.ini", "[player1]\na = Q\n");
+    ASSERT_EQ(run({"--no-launcher"}, &output), 0) << output;
+    EXPECT_NE(output.find("[Launcher] ROM: " + rom + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("[Keybinds] Loaded " + working + "/keybinds.ini\n"), std::string::npos) << output;
+    EXPECT_EQ(read_test_file(working + "/keybinds.ini"), "[player1]\na = Q\n") << "read, not rewritten";
+}
+
+// A keybinds.ini the read-only folder already holds keeps serving until the
+// working folder has one of its own.
+TEST_F(DesktopReadOnlyFolder, BindingsBesideTheProgramAreStillRead) {
+    write_test_file(program_folder + "/keybinds.ini", "[player1]\na = Q\n");
+    if (!make_read_only()) GTEST_SKIP() << "no way to keep the program from writing its folder here";
+    std::string output;
+    ASSERT_EQ(run({"--no-launcher", test_rom_path("lorom", "frame_irq")}, &output), 0) << output;
+    EXPECT_NE(output.find("[Keybinds] Loaded " + program_folder + "/keybinds.ini\n"), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(working + "/keybinds.ini"));
+}
+
+}  // namespace
