@@ -10,12 +10,15 @@
 #include "platform/files/file_replace.h"
 #include "platform/files/file_status.h"
 #include "platform/files/paths.h"
+#include "platform/files/regular_file.h"
 #include "runtime/system/game_info.h"
 #include "runtime/system/snes_init.h"
 
 namespace {
 
 constexpr double quiet_seconds_before_save = 2.0;
+// Far above any cartridge's battery RAM; a larger file is not this save.
+constexpr uint64_t battery_file_read_limit = 16u << 20;
 
 struct sram_file_state {
     bool loaded = false;
@@ -51,29 +54,22 @@ std::string own_battery_path() {
 bool file_size(const std::string& path, uint64_t* size) {
     int64_t bytes = 0;
     int64_t modified = 0;
-    if (!platform_file_status(path.c_str(), &bytes, &modified)) return false;
+    bool regular = false;
+    if (!platform_file_status(path.c_str(), &bytes, &modified, &regular)) return false;
     *size = uint64_t(bytes);
     return true;
 }
 
-// Whole file; false when it cannot be opened or read.
+// Whole file; false when it cannot be opened or read. Only a regular file
+// is read, so a FIFO or a device in the save's place cannot stall the start.
 bool read_whole(const std::string& path, std::vector<uint8_t>* out) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    uint8_t chunk[4096];
-    size_t got = 0;
-    out->clear();
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) out->insert(out->end(), chunk, chunk + got);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
+    return platform_read_regular_file(path.c_str(), battery_file_read_limit, out) == platform_read_ok;
 }
 
+// Looked at, never opened: opening a FIFO would wait for a writer.
 bool file_exists(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
+    uint64_t size = 0;
+    return file_size(path, &size);
 }
 
 void migrate_legacy_file(const std::string& path) {

@@ -135,6 +135,24 @@ TEST_F(StateFileKinds, SlotQuickAndResumeLoadsRefuseANodeAtOnce) {
     }
 }
 
+TEST_F(StateFileKinds, BatteryLoadPassesANodeInTheSavesPlaceAtOnce) {
+    for (const node_case& c : node_cases) {
+        SCOPED_TRACE(c.what);
+        const std::string node = place(c, "saves/save.srm");
+        if (node.empty()) continue;  // no device node without the superuser
+        const std::string kind = node_at(node);
+        const std::string answer = answer_of_child_within_deadline([] {
+            testing::internal::CaptureStderr();
+            sram_load();
+            testing::internal::GetCapturedStderr();
+            return std::string("loaded");
+        });
+        EXPECT_EQ(answer, "loaded");
+        EXPECT_EQ(node_at(node), kind);
+        take_away("saves/save.srm", node);
+    }
+}
+
 struct save_case {
     const char* what;
     const char* path;
