@@ -226,6 +226,8 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
 
     const mod_provider* real = d.mod_provider_factory ? d.mod_provider_factory() : nullptr;
     if (!real) real = snes_mod_runtime_launcher_provider_c();
+    // Without a mod manager the mods page still says why.
+    if (!real) real = snes_mod_runtime_unavailable_provider_c();
     config->mods = hd_mode7_wrap_provider(real);
 
     config->in_game = in_game;

@@ -1,6 +1,8 @@
 // All offsets and sums are 64-bit, so no field value can wrap a bounds test.
 #include "mods/archive/zip_reader.h"
 
+#include <unordered_set>
+
 #include "mods/archive/read_file_bytes.h"
 #include "mods/archive/zip_path.h"
 
@@ -40,6 +42,25 @@ bool find_end_record(const std::vector<uint8_t>& archive, uint64_t* position) {
     return false;
 }
 
+// Adds the folder (a folded path; empty: the archive's root) and every
+// folder above it, deepest first. A folder already known ends the walk: its
+// parents were added with it, so each folder costs one step however many
+// entries lie below it.
+void add_folders(std::unordered_set<std::string>& folders, std::string folder) {
+    while (!folder.empty() && folders.insert(folder).second) {
+        const size_t slash = folder.rfind('/');
+        folder.resize(slash == std::string::npos ? 0 : slash);
+    }
+}
+
+// The folder an entry makes: itself for a folder entry, else its parent.
+std::string entry_folder(const zip_entry& entry, const std::string& checked) {
+    const std::string folded = zip_path_folded(checked);
+    if (entry.is_dir) return folded;
+    const size_t slash = folded.rfind('/');
+    return slash == std::string::npos ? std::string() : folded.substr(0, slash);
+}
+
 }  // namespace
 
 bool zip_read_central_directory(const std::vector<uint8_t>& archive, std::vector<zip_entry>* entries,
@@ -59,6 +80,7 @@ bool zip_read_central_directory(const std::vector<uint8_t>& archive, std::vector
 
     uint64_t at = directory_offset;
     uint64_t expanded = 0;
+    std::unordered_set<std::string> folders;
     for (uint32_t i = 0; i < entry_count; ++i) {
         if (size < at || size - at < central_record_size || u32_at(archive, at) != central_signature)
             return fail(error, "ZIP entry record is invalid");
@@ -87,6 +109,8 @@ bool zip_read_central_directory(const std::vector<uint8_t>& archive, std::vector
         if (!zip_path_is_safe(checked)) return fail(error, "unsafe ZIP path: " + zip_path_printable(entry.name));
         expanded += entry.uncompressed_size;
         if (expanded > archive_size_limit) return fail(error, "expanded archive exceeds the size limit");
+        add_folders(folders, entry_folder(entry, checked));
+        if (folders.size() > zip_folder_limit) return fail(error, "expanded archive exceeds the folder limit");
         entries->push_back(std::move(entry));
         at += record_size;
     }

@@ -19,9 +19,16 @@ struct zip_entry {
 
 // Most entries an archive may list.
 constexpr uint32_t zip_entry_limit = 4096;
+// Most folders an archive may make, counted from its central directory:
+// folder entries and every folder above an entry, each once. No more folders
+// than entries: a packer that lists folders could never list more, and real
+// trees hold several files per folder. One 512-byte name can stand for 255
+// folders, so the entry limit alone would let an archive make a million.
+constexpr uint32_t zip_folder_limit = 4096;
 
-// Lists the archive's entries in central-directory order. On failure *error
-// (when given) holds the reason and *entries is of no use.
+// Lists the archive's entries in central-directory order, within the entry,
+// folder and expanded-size limits. On failure *error (when given) holds the
+// reason and *entries is of no use.
 bool zip_read_central_directory(const std::vector<uint8_t>& archive, std::vector<zip_entry>* entries,
                                 std::string* error);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mods/archive/zip_extract.h"
 #include "mods/install/mod_install.h"
 #include "tests/mods/package_fixture.h"
 #include "tests/support/file_tree.h"
@@ -143,6 +144,32 @@ TEST_F(install_test, RefusalsChangeNothing) {
     EXPECT_EQ(error, "ZIP end record is missing");
     fs::remove(root + "/text.rededed");
     EXPECT_EQ(tree_of(root), before);
+}
+
+// Folders are counted from the central directory before anything is
+// written: an archive of short names that would make thousands of folders
+// makes none, and a package of thousands of files in a real tree installs.
+TEST_F(install_test, FolderLimitIsCheckedBeforeAnythingIsWritten) {
+    std::string chain;
+    for (int depth = 1; depth < 250; ++depth) chain += "d/";
+    zip_build_archive bomb = zip_of({manifest_entry("pkg", "1.0")});
+    for (int i = 0; i < 64; ++i) bomb.entries.push_back(zip_stored(std::to_string(i) + "/" + chain + "f", "x"));
+    const std::string path = archive(bomb);
+    const auto before = tree_of(root);
+    const uint64_t folders_before = zip_extract_folder_creations();
+    std::string error;
+    EXPECT_FALSE(install(path, &error)) << "64 chains of 250 folders";
+    EXPECT_EQ(error, "expanded archive exceeds the folder limit");
+    EXPECT_EQ(zip_extract_folder_creations() - folders_before, 0u);
+    EXPECT_EQ(tree_of(root), before);
+
+    zip_build_archive package = zip_of({manifest_entry("pkg", "1.0")});
+    for (int i = 0; i < 4000; ++i) {
+        const std::string folder = "textures/" + std::to_string(i % 16) + "/" + std::to_string(i % 256);
+        package.entries.push_back(zip_stored(folder + "/t" + std::to_string(i) + ".png", std::to_string(i)));
+    }
+    ASSERT_TRUE(install(archive(package, "big.rededed"), &error)) << error;
+    EXPECT_EQ(read_test_file(mods + "/packages/pkg/1.0/textures/15/159/t3999.png"), "3999");
 }
 
 TEST_F(install_test, ReplacingSwapsTheWholeVersion) {

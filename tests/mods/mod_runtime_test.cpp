@@ -59,6 +59,22 @@ TEST_F(runtime_test, InitialiseScansAndAFailedOneStartsOver) {
     EXPECT_EQ(snes_mod_runtime_commit_c("/no/such/rom"), 1);
 }
 
+// The launcher's table while the manager is not initialised: nothing to
+// list or install, and an error that says why, prefixed once.
+TEST_F(runtime_test, UnavailableTableSaysWhy) {
+    mod_manager_instance() = mod_manager{};
+    const mod_provider* table = snes_mod_runtime_unavailable_provider_c();
+    EXPECT_EQ(table->provider_install, nullptr);
+    EXPECT_EQ(table->provider_package_count, nullptr);
+    EXPECT_STREQ(table->archive_extension, ".rededed");
+    EXPECT_STREQ(table->provider_error(table->user_data), "Mods are unavailable.") << "never initialised";
+    EXPECT_EQ(snes_mod_runtime_initialize_c(dir.c_str(), "game", ""), 0);
+    EXPECT_STREQ(table->provider_error(table->user_data),
+                 "Mods are unavailable: invalid SNES mod target identity");
+    mod_manager_instance().last_error = "Mods are unavailable: unknown exception";
+    EXPECT_STREQ(table->provider_error(table->user_data), "Mods are unavailable: unknown exception");
+}
+
 TEST_F(runtime_test, RomCatalogCountsAndGeneration) {
     const known_rom rows[2] = {};
     const uint32_t before = mod_rom_catalog.generation;

@@ -144,6 +144,43 @@ std::vector<reader_case> reader_cases() {
                          return build_zip(a);
                      },
                      "expanded archive exceeds the size limit"});
+    // Folders: each counted once, whether an entry names it or lies below it.
+    cases.push_back({"4,096 folders: a folder of its own for each file, under one parent",
+                     [] {
+                         zip_build_archive a = one_entry(zip_stored("manifest.toml", "id"));
+                         for (int i = 0; i < 4095; ++i)
+                             a.entries.push_back(zip_stored("t/" + std::to_string(i) + "/x", ""));
+                         return build_zip(a);
+                     },
+                     ""});
+    cases.push_back({"4,097 folders",
+                     [] {
+                         zip_build_archive a = one_entry(zip_stored("u/x", ""));
+                         for (int i = 0; i < 4095; ++i)
+                             a.entries.push_back(zip_stored("t/" + std::to_string(i) + "/x", ""));
+                         return build_zip(a);
+                     },
+                     "expanded archive exceeds the folder limit"});
+    cases.push_back({"folder entries and the folders their files imply, counted once",
+                     [] {
+                         zip_build_archive a;
+                         for (int i = 0; i < 2048; ++i) {
+                             a.entries.push_back(zip_directory("t/" + std::to_string(i)));
+                             a.entries.push_back(zip_stored("t\\" + std::to_string(i) + "\\x", ""));
+                         }
+                         return build_zip(a);
+                     },
+                     ""});
+    cases.push_back({"4,095 files, each under its own chain of 250 folders",
+                     [] {
+                         std::string chain;
+                         for (int depth = 1; depth < 250; ++depth) chain += "d/";
+                         zip_build_archive a = one_entry(zip_stored("manifest.toml", "id"));
+                         for (int i = 0; i < 4095; ++i)
+                             a.entries.push_back(zip_stored(std::to_string(i) + "/" + chain + "f", "x"));
+                         return build_zip(a);
+                     },
+                     "expanded archive exceeds the folder limit"});
     cases.push_back({"sizes wrapping 32 bits",
                      [] {
                          zip_build_archive a;

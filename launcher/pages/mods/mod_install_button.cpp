@@ -29,7 +29,12 @@ void draw_mod_install_button(launcher_model* model) {
                                   ? provider->archive_description
                                   : "Pelmar mod package (.varadu)";
     const std::string label = std::string(dvl_tr("Install")) + " " + strip_private_use(extension) + "###install";
-    if (!ImGui::Button(label.c_str())) return;
+    // Without an install slot the button stays, greyed; the page says why.
+    const bool can_install = provider->provider_install != nullptr;
+    if (!can_install) ImGui::BeginDisabled();
+    const bool pressed = ImGui::Button(label.c_str());
+    if (!can_install) ImGui::EndDisabled();
+    if (!pressed) return;
     picker_request request;
     request.mode = 0;
     request.title = dvl_tr("Install Mod Package");

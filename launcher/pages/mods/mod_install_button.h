@@ -1,5 +1,5 @@
 // "Install <extension>": picks a mod package archive and hands it to the
-// provider.
+// provider; greyed when the provider cannot install.
 #pragma once
 
 struct launcher_model;

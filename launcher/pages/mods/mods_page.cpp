@@ -33,6 +33,14 @@ void draw_load_failures(const mod_provider* p, const launcher_theme* theme) {
     ImGui::Separator();
 }
 
+// A table that cannot install (the host's while mods are unavailable) tells
+// the player why; Install is then not offered.
+void draw_unavailable_reason(const mod_provider* p, const launcher_theme* theme) {
+    if (p->provider_install || !p->provider_error) return;
+    const char* reason = p->provider_error(p->user_data);
+    if (reason && reason[0]) mod_text_wrapped(reason, theme->warn);
+}
+
 }  // namespace
 
 void draw_mods_page(launcher_model* model, const launcher_theme* theme) {
@@ -46,6 +54,7 @@ void draw_mods_page(launcher_model* model, const launcher_theme* theme) {
         ImGui::Dummy(ImVec2(0.0f, 8.0f));
     }
     draw_load_failures(p, theme);
+    draw_unavailable_reason(p, theme);
     if (mod_provider_has_features(p)) {
         if (ImGui::RadioButton(dvl_tr("Features"), !model->mods_show_packages)) model->mods_show_packages = 0;
         ImGui::SameLine();
