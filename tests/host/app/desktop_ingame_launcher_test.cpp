@@ -39,8 +39,24 @@ struct exe_keybinds_guard {
     }
 };
 
+// This test needs the launcher window to fail as it does under the dummy
+// driver; a GL test earlier in the process leaves SDL's video on another.
+struct dummy_video_driver {
+    const char* old = platform_getenv("SDL_VIDEODRIVER");
+    const std::string saved = old ? old : "";
+    dummy_video_driver() {
+        for (int i = 0; i < 8 && SDL_WasInit(SDL_INIT_VIDEO); ++i) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        platform_setenv("SDL_VIDEODRIVER", "dummy");
+    }
+    ~dummy_video_driver() {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        platform_setenv("SDL_VIDEODRIVER", old ? saved.c_str() : nullptr);
+    }
+};
+
 TEST(DesktopIngameLauncher, no_launcher_window_resumes_without_restart) {
     const exe_keybinds_guard keybinds;
+    const dummy_video_driver dummy;
     static const game_descriptor descriptor = [] {
         game_descriptor d = mossel3_descriptor_make("", "");
         d.ingame_launcher = 1;
