@@ -601,6 +601,9 @@ int main_loop_run() {
         }
         double now = host_now_seconds();
         if (pause_flag && !statemenu_request && !rewind_request && !launcher_request) {
+            // Nothing runs while paused, so a toast raised now (a failed
+            // save) or one running out would otherwise never show.
+            if (hud_differs_from_composed()) present_last_picture(pause_dimmed != 0);
             pacer_reset(&s.pacer, now, simulation_hz, s.present_hz);
             platform_sleep_ms(16);
             continue;
