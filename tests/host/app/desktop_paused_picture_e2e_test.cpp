@@ -3,7 +3,8 @@
 // PauseDimmed key darkens the picture on the default output (OpenGL) and on
 // the SDL software renderer, and a toast raised while paused (a failed
 // hotkey save) shows at once, over the dimmed picture or the plain one, and
-// goes away again when it runs out.
+// goes away again when it runs out; the save-state browser, opened and
+// closed during the dimmed pause, leaves the dimmed picture behind.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,6 +119,16 @@ struct paused_player {
         return true;
     }
 
+    // Presses the key until the progress log shows the text (a key may
+    // land before the program listens).
+    bool press_until_logged(const char* key, const std::string& err_path, const std::string& text) {
+        for (int attempt = 0; attempt < 5; attempt++) {
+            x_program_window_key(window, key);
+            if (desktop_program_wait_for_text(err_path, text, 2000)) return true;
+        }
+        return fail(std::string("pressing ") + key + " never showed: " + text);
+    }
+
     // The player's part; false with `failure` set at the first thing that
     // did not show.
     bool play(int wrapper_pid, const std::string& err_path, bool expiry) {
@@ -145,8 +156,18 @@ struct paused_player {
                         std::to_string(veil_error) + ")");
         if (!toast_shows_over(dimmed, expiry, "dimmed")) return false;
 
-        x_program_window_key(window, "p");
+        // The save-state browser shows the picture without the veil; once
+        // it closes, the pause's dimmed picture is back.
+        if (!press_until_logged("F11", err_path, "save-state browser OPEN") ||
+            !press_until_logged("Escape", err_path, "save-state browser CLOSED"))
+            return false;
         window_shot shot;
+        if (!shoot_until(&shot, 1500, [&](const window_shot& s) {
+                return shot_difference(dimmed, s, lower_half) < 0.5;
+            }))
+            return fail("the picture left by the save-state browser is not the dimmed one");
+
+        x_program_window_key(window, "p");
         if (!shoot_until(&shot, 3000, [&](const window_shot& s) {
                 return shot_difference(running, s, whole_window) < 0.5;
             }))
@@ -187,7 +208,7 @@ TEST_P(DesktopPausedPictureE2E, dimmed_and_plain_pause_show_the_veil_and_the_toa
     const std::string config = dir + "/t.ini";
     std::ofstream(config) << "[General]\nDisableFrameDelay = 0\n[Graphics]\nWindowScale = 1\n"
                           << c.graphics << "[Sound]\nEnableAudio = 0\n"
-                          << "[KeyMap]\nPauseDimmed = p\nPause = j\nSave = k\n";
+                          << "[KeyMap]\nPauseDimmed = p\nPause = j\nSave = k\nSaveStateMenu = F11\n";
     // The slot's file cannot be written where a folder stands.
     std::filesystem::create_directories(dir + "/saves/save0.sav");
     const std::filesystem::path kept = std::filesystem::current_path();
