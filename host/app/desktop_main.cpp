@@ -44,6 +44,7 @@
 #include "host/rom/rom_load.h"
 #include "host/rom/rom_select.h"
 #include "host/video/sdl_renderer.h"
+#include "host/video/window_size.h"
 #include "host/app/startup_hooks.h"
 #include "host/app/test_script.h"
 #include "launcher/core/codegen_setup.h"
@@ -453,18 +454,12 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
 
     keybinds_init(nullptr);
 
+    // A window larger than the display would open off screen, or not at all.
     int width = 0;
     int height = 0;
-    if (g_config.window_width != 0 && g_config.window_height != 0) {
-        width = int(g_config.window_width);
-        height = int(g_config.window_height);
-    } else {
-        width = descriptor->window_width_hook != nullptr ? descriptor->window_width_hook(raster_width)
-                                                        : (raster_width * 5 + 2) / 4;
-        height = descriptor->window_height_hook != nullptr ? descriptor->window_height_hook() : 240;
-        width *= window_scale;
-        height *= window_scale;
-    }
+    window_display_area area;
+    const bool area_known = window_display_area_of(nullptr, &area);
+    window_start_size(descriptor, raster_width, area_known ? &area : nullptr, &width, &height);
 
     h.window_flags |= present_backend_select();
 

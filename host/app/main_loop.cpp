@@ -288,6 +288,12 @@ void write_state_trace(loop_state& s) {
                  crc32(wram, snes_wram_size), c.A, c.X, c.Y, c.S, c.D, c.DB, c.PB, p);
 }
 
+// A view opened during a pause presents its own pictures, the last one
+// without the pause's veil: the pause's picture comes back as it closes.
+void show_paused_picture_after_view() {
+    if (pause_flag) present_last_picture(pause_dimmed != 0);
+}
+
 // One emulated frame and what follows it. Returns false when the loop ends.
 bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
     const double step_start = host_now_seconds();
@@ -317,6 +323,7 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
             rewind_filmstrip_run(&s.running);
             // The filmstrip's own load must not rebuild the ring it came from.
             s.load_count = state_load_count();
+            show_paused_picture_after_view();
             if (!s.running) s.reason = "SDL_QUIT event";
             return s.running != 0;
         }
@@ -328,6 +335,7 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
     }
     if (statemenu_open()) {
         statemenu_modal_run(&s.running);
+        show_paused_picture_after_view();
         if (!s.running) s.reason = "SDL_QUIT event";
         return s.running != 0;
     }
@@ -601,6 +609,9 @@ int main_loop_run() {
         }
         double now = host_now_seconds();
         if (pause_flag && !statemenu_request && !rewind_request && !launcher_request) {
+            // Nothing runs while paused, so a toast raised now (a failed
+            // save) or one running out would otherwise never show.
+            if (hud_differs_from_composed()) present_last_picture(pause_dimmed != 0);
             pacer_reset(&s.pacer, now, simulation_hz, s.present_hz);
             platform_sleep_ms(16);
             continue;

@@ -40,6 +40,8 @@ void hook_apply_swap_interval() {
 
 void hook_screenshot_request() { screenshot_request(); }
 
+void hook_dim_paused_picture() { present_last_picture(true); }
+
 void hook_volume_show(uint32_t volume) { hud_volume_show(int(volume > 100 ? 100 : volume)); }
 
 }  // namespace
@@ -50,7 +52,7 @@ void startup_install_command_hooks() {
     hooks.state_save = hook_state_save;
     hooks.console_reset = console_reset;
     hooks.set_fullscreen = hook_set_fullscreen;
-    hooks.dim_paused_picture = sdl_renderer_dim_picture;
+    hooks.dim_paused_picture = hook_dim_paused_picture;
     hooks.window_scale_step = window_scale_step;
     hooks.set_new_renderer = hook_set_new_renderer;
     hooks.apply_swap_interval = hook_apply_swap_interval;

@@ -11,6 +11,7 @@ uint8_t statemenu_request;
 uint8_t rewind_request;
 uint8_t launcher_request;
 uint8_t pause_flag;
+uint8_t pause_dimmed;
 uint8_t turbo_held;
 uint8_t host_fullscreen_on;
 std::atomic<int32_t> mix_gain{128};
@@ -99,9 +100,11 @@ void host_command(uint32_t id, uint8_t down) {
         break;
     case host_command_pause:
         pause_flag ^= 1;
+        pause_dimmed = 0;
         break;
     case host_command_pause_dimmed:
         pause_flag ^= 1;
+        pause_dimmed = pause_flag;
         if (pause_flag && hooks.dim_paused_picture) hooks.dim_paused_picture();
         break;
     case host_command_window_bigger:

@@ -64,6 +64,8 @@ extern uint8_t statemenu_request;
 extern uint8_t rewind_request;
 extern uint8_t launcher_request;
 extern uint8_t pause_flag;
+// The pause came from PauseDimmed: what it presents goes under the veil.
+extern uint8_t pause_dimmed;
 extern uint8_t turbo_held;
 // The window's fullscreen bit, as the start-up created the window.
 extern uint8_t host_fullscreen_on;

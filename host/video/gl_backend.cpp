@@ -212,6 +212,18 @@ void draw_flash(int dw, int dh) {
     gl.Disable(GL_BLEND);
 }
 
+// Black at alpha 0x9F over the whole drawable (the dimmed pause), as the
+// SDL backend draws it.
+void draw_veil(int dw, int dh) {
+    gl.Viewport(0, 0, dw, dh);
+    gl.UseProgram(backend.programs.colour);
+    gl.Uniform4f(backend.programs.colour_location, 0.0f, 0.0f, 0.0f, 159.0f / 255.0f);
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl_quad_draw(&backend.quad);
+    gl.Disable(GL_BLEND);
+}
+
 void gl_end_frame() {
     if (!backend.context) return;
     int dw = 0, dh = 0;
@@ -242,6 +254,7 @@ void gl_end_frame() {
         set_filter(g_config.linear_filtering ? GL_LINEAR : GL_NEAREST);
         gl_quad_draw(&backend.quad);
     }
+    if (present_veiled) draw_veil(dw, dh);
     if (screenshot_pending) {
         screenshot_pending = 0;
         screenshot_bmp(dw, dh);

@@ -14,6 +14,7 @@
 #include "platform/crash/host_fatal.h"
 #include "host/app/main_loop.h"
 #include "host/video/sdl_renderer.h"
+#include "host/video/window_size.h"
 #include "persist/overlay/blit_memo.h"
 #include "persist/overlay/hud.h"
 #include "ppu/debug/mode7_capture.h"
@@ -43,6 +44,7 @@ ppu_capture* hd_capture;
 uint8_t hd_capture_valid;
 uint32_t* hd_capture_pixels;
 uint64_t hd_capture_capacity;
+uint8_t present_veiled;
 
 namespace {
 
@@ -53,6 +55,14 @@ const ppu_capture_set* hd_capture_set;  // the set hd_capture_pixels came from
 // The HUD's last composites: a frame whose pixels under the HUD did not
 // change gets them back without mixing.
 overlay_blit_memo toast_memo, volume_memo;
+
+// What the HUD showed when it was last composed.
+struct hud_look {
+    bool toast, volume;
+    uint64_t generation;
+    bool operator==(const hud_look&) const = default;
+};
+hud_look composed_look;
 
 struct screenshot_switches {
     bool read;
@@ -314,11 +324,43 @@ void present_frame() {
     if (profiling) host_profile_sample(profile_upload_present, profile_lap(&lap));
 }
 
+void present_last_picture(bool veiled) {
+    const int width = last_presented_width, height = last_presented_height;
+    if (width < 1 || height < 1) return;
+    uint32_t* pixels = nullptr;
+    int pitch = 0;
+    if (host_present_ops.begin_frame) host_present_ops.begin_frame(width, height, &pixels, &pitch);
+    if (pixels) {
+        copy_rows(pixels, pitch, last_presented_frame, width * 4, width, height);
+        // The Mode 7 picture is drawn again from the same capture.
+        if (width == raster_width && height == raster_height) take_hd_capture();
+        compose_overlays(pixels, pitch, width, height, 2);
+        if (g_config.output_method == 2 && hd_capture_valid)
+            gl_set_hd_capture(hd_capture_set, hd_capture_pixels, raster_width * 4);
+        hd_capture_valid = 0;
+    }
+    present_veiled = veiled ? 1 : 0;
+    if (host_present_ops.end_frame) host_present_ops.end_frame();
+    present_veiled = 0;
+}
+
+bool hud_differs_from_composed() {
+    const uint32_t* image;
+    int w, h;
+    hud_look now{};
+    now.toast = hud_toast_image(&image, &w, &h) && w > 0 && h > 0;
+    now.volume = hud_volume_image(&image, &w, &h) && w > 0 && h > 0;
+    now.generation = hud_image_generation();
+    return !(now == composed_look);
+}
+
 void compose_overlays(uint32_t* pixels, int pitch, int width, int height, int divisor) {
     if (divisor < 1) divisor = 1;
     const uint32_t* image;
     int w, h;
+    composed_look = hud_look{};
     if (hud_toast_image(&image, &w, &h) && w > 0 && h > 0) {
+        composed_look.toast = true;
         const int x = 4 / divisor, y = 4 / divisor;
         overlay_blit_alpha_remembered(&toast_memo, hud_image_generation(), pixels, pitch, width, height, image,
                                       w, h, x, y, w / divisor, h / divisor);
@@ -326,12 +368,14 @@ void compose_overlays(uint32_t* pixels, int pitch, int width, int height, int di
             hd_capture_draw_image(image, w, h, x, y, w / divisor, h / divisor, width, height);
     }
     if (hud_volume_image(&image, &w, &h) && w > 0 && h > 0) {
+        composed_look.volume = true;
         const int x = width - 4 / divisor - w / divisor, y = (height - h / divisor) / 2;
         overlay_blit_alpha_remembered(&volume_memo, hud_image_generation(), pixels, pitch, width, height, image,
                                       w, h, x, y, w / divisor, h / divisor);
         if (hd_capture_valid)
             hd_capture_draw_image(image, w, h, x, y, w / divisor, h / divisor, width, height);
     }
+    composed_look.generation = hud_image_generation();
     hud_mark_clean();
 }
 
@@ -413,25 +457,12 @@ void window_scale_step(int step) {
     if (!window) return;
     const uint32_t flags = SDL_GetWindowFlags(window);
     if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
-    const int bw = descriptor && descriptor->window_width_hook
-                       ? descriptor->window_width_hook(raster_width)
-                       : (raster_width * 5 + 2) / 4;
-    const int bh = descriptor && descriptor->window_height_hook ? descriptor->window_height_hook()
-                                                                : 240;
+    int bw = 0, bh = 0;
+    window_base_size(descriptor, raster_width, &bw, &bh);
     if (bw < 1 || bh < 1) return;
-    int largest = 10;
-    const int display = SDL_GetWindowDisplayIndex(window);
-    SDL_Rect usable;
-    const bool known = display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0;
-    int top = 31, left = 1, bottom = 1, right = 1;
-    if (known) {
-        if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
-            top = 31;
-            left = bottom = right = 1;
-        }
-        largest = SDL_min((bw / 4 + usable.w - left - right) / bw,
-                          (bh / 4 + usable.h - bottom - top) / bh);
-    }
+    window_display_area area;
+    const bool known = window_display_area_of(window, &area);
+    const int largest = known ? window_largest_scale(area, bw, bh) : 10;
     int scale = SDL_min((int)window_scale + step, largest);
     if (scale < 1) scale = 1;
     window_scale = (uint8_t)scale;
@@ -440,10 +471,10 @@ void window_scale_step(int step) {
     if (known) {
         int mx, my;
         SDL_GetGlobalMouseState(&mx, &my);
-        const int x = SDL_max(left + usable.x,
-                              SDL_min(mx - w / 2, usable.x + usable.w - w - left - right));
-        const int y = SDL_max(top + usable.y,
-                              SDL_min(my - h / 2, usable.y + usable.h - h - bottom - top));
+        const int x = SDL_max(area.left + area.x,
+                              SDL_min(mx - w / 2, area.x + area.w - w - area.left - area.right));
+        const int y = SDL_max(area.top + area.y,
+                              SDL_min(my - h / 2, area.y + area.h - h - area.bottom - area.top));
         SDL_SetWindowPosition(window, x, y);
     } else {
         SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);

@@ -74,6 +74,16 @@ void compose_overlays(uint32_t* pixels, int pitch, int width, int height, int di
 // clipped to width x height: nearest sampling, source over destination.
 void hd_capture_draw_image(const uint32_t* image, int w, int h, int x, int y, int dw, int dh,
                            int width, int height);
+// Black at alpha 0x9F over the whole picture (the dimmed pause): the
+// backends' end_frame draws it while this is set.
+extern uint8_t present_veiled;
+// Presents the last picture once more with the HUD as it is now, under the
+// veil when asked, for a pause, which runs no frames; nothing before a
+// first picture.
+void present_last_picture(bool veiled);
+// True when the HUD would now look different from its last composite: a
+// toast raised or run out, the volume bar shown or gone, the label changed.
+bool hud_differs_from_composed();
 // Changes the window scale by step (+1 bigger, -1 smaller).
 void window_scale_step(int step);
 // The picture for a save's thumbnail: the descriptor's rasterizer draws the

@@ -130,11 +130,25 @@ void draw_picture() {
     SDL_RenderCopyF(renderer, texture, &source_rect, &dst);
 }
 
+// Black at alpha 0x9F over the whole render target (the dimmed pause).
+void draw_veil() {
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawBlendMode(renderer, &mode);
+    SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0x9F);
+    SDL_RenderFillRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, r, g, b, a);
+    SDL_SetRenderDrawBlendMode(renderer, mode);
+}
+
 void sdl_end_frame() {
     if (!renderer || !texture) return;
     SDL_UnlockTexture(texture);
     if (unseen_window) return;
     draw_picture();
+    if (present_veiled) draw_veil();
     SDL_RenderPresent(renderer);
 }
 
@@ -156,23 +170,6 @@ SDL_HitTestResult hit_test(SDL_Window* window, const SDL_Point* point, void*) {
 
 const present_ops sdl_present_ops = {sdl_init,        sdl_destroy,   sdl_output_size,
                                      sdl_begin_frame, sdl_end_frame, sdl_reconfigure};
-
-void sdl_renderer_dim_picture() {
-    if (!renderer || !texture || unseen_window) return;
-    // What a present left in the render target is undefined: draw the
-    // picture again, then the veil over all of it.
-    draw_picture();
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-    SDL_GetRenderDrawBlendMode(renderer, &mode);
-    SDL_GetRenderDrawColor(renderer, &r, &g, &b, &a);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0x9F);
-    SDL_RenderFillRect(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, r, g, b, a);
-    SDL_SetRenderDrawBlendMode(renderer, mode);
-    SDL_RenderPresent(renderer);
-}
 
 void sdl_renderer_set_descriptor(const game_descriptor* descriptor) {
     descriptor_for_rate = descriptor;
@@ -245,8 +242,11 @@ SDL_Window* present_backend_open(uint32_t* flags, present_window_fn create) {
         window = create(*flags);
     }
     if (!window) {
+        char message[512];
+        std::snprintf(message, sizeof message, "Failed to create window: %s", SDL_GetError());
         breadcrumb_log("SDL_CreateWindow FAILED: %s", SDL_GetError());
-        std::printf("Failed to create window: %s\n", SDL_GetError());
+        std::printf("%s\n", message);
+        host_error_show(message);
         return nullptr;
     }
     if (present_backend_init(window)) return window;

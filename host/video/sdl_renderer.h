@@ -13,9 +13,6 @@ void sdl_renderer_set_descriptor(const game_descriptor* descriptor);
 
 // The SDL backend's six operations.
 extern const present_ops sdl_present_ops;
-// Presents the last picture once more under black at alpha 0x9F (the
-// dimmed pause). Nothing without an SDL renderer or on an unseen window.
-void sdl_renderer_dim_picture();
 
 // 0 off, 1 vsync, -1 adaptive: from [Graphics] VSync, [General]
 // DisableFrameDelay and the descriptor's present-rate hook.

@@ -20,6 +20,10 @@ void host_fatal_set_hooks(host_fatal_hook record, host_fatal_hook show) {
     show_hook = show;
 }
 
+void host_error_show(const char* message) {
+    if (show_hook != nullptr && message != nullptr) show_hook(message);
+}
+
 void host_fatal(const char* message) {
     // The report is written by an exit handler, far from here: keep the
     // stack of the fatal call for it.

@@ -15,6 +15,10 @@ const platform_stack* host_fatal_stack();
 // report, and showing it to the player. Either may be null.
 using host_fatal_hook = void (*)(const char* message);
 void host_fatal_set_hooks(host_fatal_hook record, host_fatal_hook show);
+// Shows a failure that ends the start without host_fatal (the caller
+// returns its exit code) through the same message-box hook; nothing without
+// one.
+void host_error_show(const char* message);
 
 // OSTREL_<name>, then <env_prefix>_<name>; empty values count as unset.
 // Returns null when neither is set.

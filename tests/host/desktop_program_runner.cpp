@@ -119,6 +119,48 @@ program_result desktop_program_run_during(const std::vector<std::string>& wrappe
     return run_child("", wrapper, args, env, while_running);
 }
 
+int desktop_program_child(int parent_pid, const std::string& name) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat, comm;
+        if (!read_file_bytes(entry.path().string() + "/stat", &stat) ||
+            !read_file_bytes(entry.path().string() + "/comm", &comm))
+            continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, the ")" closes it.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) != 1 || parent != parent_pid) continue;
+        if (comm == name + "\n") return std::stoi(pid);
+    }
+    return 0;
+}
+
+std::string desktop_program_environment(int pid, const std::string& name) {
+    std::string environment;
+    read_file_bytes("/proc/" + std::to_string(pid) + "/environ", &environment);
+    const std::string lead = name + "=";
+    for (size_t at = 0; at < environment.size();) {
+        const size_t end = environment.find('\0', at);
+        const std::string entry = environment.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (entry.rfind(lead, 0) == 0) return entry.substr(lead.size());
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return "";
+}
+
+bool desktop_program_wait_for_text(const std::string& path, const std::string& text, uint32_t timeout_ms) {
+    for (uint32_t waited = 0; waited < timeout_ms; waited += 50) {
+        std::string content;
+        if (read_file_bytes(path, &content) && content.find(text) != std::string::npos) return true;
+        platform_sleep_ms(50);
+    }
+    return false;
+}
+
 bool ppm_read(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels) {
     std::string bytes;
     if (!read_file_bytes(path, &bytes)) return false;

@@ -4,6 +4,7 @@
 // program keeps beside itself (config.ini, rom.cfg, keybinds.ini, saves/)
 // lands there, never beside the built program.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -45,5 +46,13 @@ program_result desktop_program_run_during(const std::vector<std::string>& wrappe
                                           const std::vector<std::string>& args,
                                           const std::vector<std::pair<std::string, std::string>>& env,
                                           const std::function<void(int pid, const std::string& err_path)>& while_running);
+// The child of parent_pid running a program of that name (the program
+// behind a wrapper such as xvfb-run); 0 when none.
+int desktop_program_child(int parent_pid, const std::string& name);
+// A variable of a running process's environment; "" when it has none.
+std::string desktop_program_environment(int pid, const std::string& name);
+// Waits until the file (the progress log on standard error, flushed line by
+// line) holds the text; false after timeout_ms.
+bool desktop_program_wait_for_text(const std::string& path, const std::string& text, uint32_t timeout_ms);
 // Reads a binary PPM (P6, maxval 255) into 0x00RRGGBB pixels.
 bool ppm_read(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels);

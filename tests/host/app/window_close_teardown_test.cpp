@@ -19,56 +19,13 @@
 
 namespace {
 
-// The child of parent_pid running a program of that name; 0 when none.
-int child_named(int parent_pid, const std::string& name) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string stat, comm;
-        if (!read_file_bytes(entry.path().string() + "/stat", &stat) ||
-            !read_file_bytes(entry.path().string() + "/comm", &comm))
-            continue;
-        // "pid (comm) state ppid ...": the name may hold blanks, the ")" closes it.
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        int parent = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) != 1 || parent != parent_pid) continue;
-        if (comm == name + "\n") return std::stoi(pid);
-    }
-    return 0;
-}
-
-std::string environment_value(int pid, const std::string& name) {
-    std::string environment;
-    read_file_bytes("/proc/" + std::to_string(pid) + "/environ", &environment);
-    const std::string lead = name + "=";
-    for (size_t at = 0; at < environment.size();) {
-        const size_t end = environment.find('\0', at);
-        const std::string entry = environment.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (entry.rfind(lead, 0) == 0) return entry.substr(lead.size());
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
-    return "";
-}
-
-bool wait_for_text(const std::string& path, const std::string& text, uint32_t timeout_ms) {
-    for (uint32_t waited = 0; waited < timeout_ms; waited += 50) {
-        std::string content;
-        if (read_file_bytes(path, &content) && content.find(text) != std::string::npos) return true;
-        platform_sleep_ms(50);
-    }
-    return false;
-}
-
 // Presses the key until the progress log shows the text (a key may land
 // before the program listens); false when it never does.
 bool press_until(const x_program_window& window, const char* key, const std::string& err_path,
                  const std::string& text) {
     for (int attempt = 0; attempt < 10; attempt++) {
         x_program_window_key(window, key);
-        if (wait_for_text(err_path, text, 3000)) return true;
+        if (desktop_program_wait_for_text(err_path, text, 3000)) return true;
     }
     return false;
 }
@@ -77,12 +34,12 @@ bool press_until(const x_program_window& window, const char* key, const std::str
 // rewind, then the window closed from outside. Returns what went wrong.
 std::string use_browser_and_rewind_then_close(int wrapper_pid, const std::string& err_path, x_close_way way) {
     // The progress log flushes standard error with each line.
-    if (!wait_for_text(err_path, "first frame simulated", 120000)) return "the game did not start";
-    const int pid = child_named(wrapper_pid, "mossel3");
+    if (!desktop_program_wait_for_text(err_path, "first frame simulated", 120000)) return "the game did not start";
+    const int pid = desktop_program_child(wrapper_pid, "mossel3");
     if (pid == 0) return "the program's process was not found";
     x_program_window window;
     std::string error;
-    if (!x_program_window_find(environment_value(pid, "DISPLAY"), environment_value(pid, "XAUTHORITY"), pid,
+    if (!x_program_window_find(desktop_program_environment(pid, "DISPLAY"), desktop_program_environment(pid, "XAUTHORITY"), pid,
                                &window, &error))
         return error;
     const struct {

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/app/startup_hooks.h"
 #include "host/config/host_config.h"
 #include "host/input/host_commands.h"
 #include "host/video/present.h"
+#include "platform/crash/host_fatal.h"
 #include "src/gen/game_descriptor.h"
 #include "tests/support/gl_test_context.h"
 #include "tests/support/test_paths.h"
@@ -161,6 +163,32 @@ TEST_F(SdlBackend, OpenGlThatFailsToStartFallsBackToTheSdlRenderer) {
     EXPECT_EQ(host_present_ops.init, sdl_present_ops.init);
     host_present_ops.destroy();
     SDL_DestroyWindow(opened);
+}
+
+// What the error box was asked to show.
+std::vector<std::string> error_box_texts;
+void record_error_box(const char* message) { error_box_texts.emplace_back(message); }
+SDL_Window* refused_window(uint32_t) {
+    SDL_SetError("Window is too large.");
+    return nullptr;
+}
+
+TEST_F(SdlBackend, AWindowThatCannotBeMadeIsShownInTheErrorBox) {
+    // With and without OpenGL asked for: the reason reaches the player, not
+    // only the log.
+    for (const char* renderer : {"software", "opengl"}) {
+        SCOPED_TRACE(renderer);
+        std::snprintf(g_config.renderer, sizeof g_config.renderer, "%s", renderer);
+        uint32_t flags = present_backend_select();
+        error_box_texts.clear();
+        host_fatal_set_hooks(nullptr, record_error_box);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(present_backend_open(&flags, refused_window), nullptr);
+        const std::string out = testing::internal::GetCapturedStdout();
+        host_fatal_set_hooks(nullptr, nullptr);
+        EXPECT_EQ(error_box_texts, std::vector<std::string>{"Failed to create window: Window is too large."});
+        EXPECT_NE(out.find("Failed to create window: Window is too large.\n"), std::string::npos) << out;
+    }
 }
 
 TEST_F(SdlBackend, PresentsAFrameAndWritesTheScreenshot) {

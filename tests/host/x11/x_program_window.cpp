@@ -38,6 +38,8 @@ Window window_of(Display* display, Window window, Atom pid_atom, long pid) {
 
 }  // namespace
 
+bool x_program_window_available() { return true; }
+
 bool x_program_window_find(const std::string& display_name, const std::string& xauthority, int pid,
                            x_program_window* out, std::string* error) {
     // The authority file is read when the display opens.
@@ -96,6 +98,40 @@ void x_program_window_close(const x_program_window& target, x_close_way way) {
     XSync(display, False);
 }
 
+bool x_program_window_capture(const x_program_window& target, std::vector<uint32_t>* pixels, int* width,
+                              int* height) {
+    Display* display = display_of(target);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, target.window, &attributes) || attributes.width < 1 || attributes.height < 1)
+        return false;
+    XImage* image = XGetImage(display, target.window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    // Each channel's mask gives its place in the pixel value.
+    const auto channel = [](unsigned long value, unsigned long mask) {
+        if (mask == 0) return uint32_t(0);
+        while ((mask & 1) == 0) {
+            mask >>= 1;
+            value >>= 1;
+        }
+        return uint32_t((value & mask) * 255 / mask);
+    };
+    *width = attributes.width;
+    *height = attributes.height;
+    pixels->resize(size_t(*width) * size_t(*height));
+    // The image's own operations are what Xutil.h's macros call; that
+    // header's macros stay out of the tests' unity batches.
+    for (int y = 0; y < *height; y++)
+        for (int x = 0; x < *width; x++) {
+            const unsigned long value = image->f.get_pixel(image, x, y);
+            (*pixels)[size_t(y) * size_t(*width) + size_t(x)] = channel(value, image->red_mask) << 16 |
+                                                               channel(value, image->green_mask) << 8 |
+                                                               channel(value, image->blue_mask);
+        }
+    image->f.destroy_image(image);
+    return true;
+}
+
 void x_program_window_release(x_program_window* target) {
     if (target->display != nullptr) XCloseDisplay(display_of(*target));
     *target = x_program_window{};
@@ -103,12 +139,15 @@ void x_program_window_release(x_program_window* target) {
 
 #else
 
+bool x_program_window_available() { return false; }
+
 bool x_program_window_find(const std::string&, const std::string&, int, x_program_window*, std::string* error) {
     *error = "the tests were built without the X client library";
     return false;
 }
 void x_program_window_key(const x_program_window&, const char*) {}
 void x_program_window_close(const x_program_window&, x_close_way) {}
+bool x_program_window_capture(const x_program_window&, std::vector<uint32_t>*, int*, int*) { return false; }
 void x_program_window_release(x_program_window* target) { *target = x_program_window{}; }
 
 #endif

@@ -3,9 +3,14 @@
 // from outside, either by asking (the WM_DELETE_WINDOW message of the close
 // button) or by destroying it outright.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 enum class x_close_way { ask, destroy };
+
+// False when the tests were built without the X client library.
+bool x_program_window_available();
 
 struct x_program_window {
     void* display = nullptr;  // the client's connection
@@ -20,5 +25,9 @@ bool x_program_window_find(const std::string& display, const std::string& xautho
 // Presses and releases the key of that X key name ("F11", "Escape").
 void x_program_window_key(const x_program_window& target, const char* key_name);
 void x_program_window_close(const x_program_window& target, x_close_way way);
+// The window's inside as the X server holds it (what xwd would save), in
+// 0x00RRGGBB rows of *width pixels; false when it cannot be read.
+bool x_program_window_capture(const x_program_window& target, std::vector<uint32_t>* pixels, int* width,
+                              int* height);
 // Ends the connection.
 void x_program_window_release(x_program_window* target);
