@@ -11,6 +11,7 @@
 #include "platform/env.h"
 #include "ppu/ppu_ports.h"
 #include "runtime/bus/bus.h"
+#include "runtime/dma/hdma_replay.h"
 #include "runtime/cart/cart.h"
 #include "runtime/system/snes_system.h"
 
@@ -163,6 +164,7 @@ void dma_init(dma_controller* dma) {
     dma->hdma_init_pending = 0;
     dma->wait_cycles = 0;
     dma->active = 0;
+    hdma_display_start_take(dma);
 }
 
 uint8_t dma_reg_read(dma_controller* dma, uint16_t address) {

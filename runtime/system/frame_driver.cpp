@@ -10,6 +10,7 @@
 #include "runtime/cart/cart.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/dma/dma.h"
+#include "runtime/dma/hdma_replay.h"
 #include "runtime/bridge/interp_bridge.h"
 #include "runtime/system/snes_system.h"
 
@@ -122,7 +123,9 @@ void frame_driver_run() {
         ppu_latch_overscan(sys->ppu);
         ppu_vblank_reload(sys->ppu);
         begin_frame(sys);
-        if (sys->nmi_enable) {
+        // A CPU stopped by STP takes no interrupt and runs nothing: time
+        // alone moves to the frame end.
+        if (sys->nmi_enable && !main_cpu_stopped()) {
             sys->nmi_flag = 1;
             frame_wait = 0;
             frame_driver_interrupt(interrupt_vector(sys, vector_nmi, vector_nmi_emulation), frame_end);
@@ -130,7 +133,8 @@ void frame_driver_run() {
         }
     }
 
-    for (uint32_t pass = 0; pass < frame_driver_pass_limit && ctx->master_clock < frame_end; pass++) {
+    for (uint32_t pass = 0; pass < frame_driver_pass_limit && ctx->master_clock < frame_end && !main_cpu_stopped();
+         pass++) {
         if (frame_wait && frame_driver_irq_line()) frame_wait = 0;
         if (!frame_wait && (ctx->flag_i || !frame_driver_irq_line())) {
             interp_set_deadline(frame_end);
@@ -138,6 +142,7 @@ void frame_driver_run() {
             interp_set_deadline(0);
             take_resume_address();
             if (interp_take_pending_yield() != 0) frame_wait = 1;
+            if (main_cpu_stopped()) break;
         }
         if (ctx->master_clock >= frame_end) break;
         if (!ctx->flag_i && frame_driver_irq_line()) {
@@ -169,17 +174,22 @@ void frame_driver_render_lines() {
     if (sys == nullptr) return;
     snes_set_hdma_inline(sys, false);
     ppu_render_begin(sys->ppu);
-    hdma_frame_init(sys->dma);
+    // The writes of the V-blank before the display come first; the HDMAEN
+    // written among them is part of the display start the HDMA begins from.
+    ppu_replay_to_line(sys->ppu, snes_lines_per_frame - 1);
+    ppu_take_hdmaen(nullptr);
+    hdma_replay replay = hdma_replay_begin(sys->dma);
     // HDMA writes in the H-blank of line n - 1, after that line's CPU writes,
     // and line n is drawn with them; so line 0's transfer is the first entry's
     // first line and an entry of k lines covers exactly k display lines.
     for (int line = 1; line <= ppu_visible_lines; line++) {
         ppu_replay_to_line(sys->ppu, line - 1);
         uint8_t hdmaen = 0;
-        if (ppu_take_hdmaen(&hdmaen)) dma_start(sys->dma, hdmaen, true);
+        if (ppu_take_hdmaen(&hdmaen)) hdma_replay_hdmaen(sys->dma, &replay, hdmaen);
         hdma_run_line(sys->dma);
         ppu_run_line(sys->ppu, line);
     }
+    hdma_replay_end(sys->dma, replay);
     ppu_render_end(sys->ppu);
 }
 
