@@ -174,10 +174,8 @@ void frame_driver_render_lines() {
     if (sys == nullptr) return;
     snes_set_hdma_inline(sys, false);
     ppu_render_begin(sys->ppu);
-    // The writes of the V-blank before the display come first; the HDMAEN
-    // written among them is part of the display start the HDMA begins from.
-    ppu_replay_to_line(sys->ppu, snes_lines_per_frame - 1);
-    ppu_take_hdmaen(nullptr);
+    // HDMA starts from the display start: an HDMAEN write replayed from the
+    // V-blank before it changes nothing there.
     hdma_replay replay = hdma_replay_begin(sys->dma);
     // HDMA writes in the H-blank of line n - 1, after that line's CPU writes,
     // and line n is drawn with them; so line 0's transfer is the first entry's

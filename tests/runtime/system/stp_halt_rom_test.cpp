@@ -3,6 +3,7 @@
 // on; a state without the stop and a console reset run it again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -36,8 +37,11 @@ protected:
         return (pixel >> 16 & 0xFF) == 0 && (pixel & 0xFF) != 0;
     }
 
-    // Frames on a stopped CPU: each reaches its deadline and nothing runs.
+    // Frames on a stopped CPU: each reaches its deadline, nothing runs and
+    // no interrupt frame is pushed.
     void expect_stopped_frames(int count) {
+        const std::vector<uint8_t> memory(runner.wram(), runner.wram() + snes_wram_size);
+        const uint16_t s = main_cpu_context.S;
         for (int k = 0; k < count; k++) {
             const uint64_t clock = main_cpu_context.master_clock;
             const uint32_t frames = frame_counter;
@@ -45,6 +49,8 @@ protected:
             ASSERT_TRUE(main_cpu_stopped()) << "frame " << k;
             EXPECT_EQ(runner.wram_byte(stp_marker), 0xA5) << "frame " << k;
             EXPECT_EQ(runner.wram_byte(stp_after_runs), 0) << "frame " << k;
+            EXPECT_EQ(main_cpu_context.S, s) << "frame " << k;
+            EXPECT_TRUE(std::equal(memory.begin(), memory.end(), runner.wram())) << "frame " << k;
             EXPECT_TRUE(backdrop_blue()) << "frame " << k;
             EXPECT_EQ(frame_counter, frames + 1);
             EXPECT_EQ(main_cpu_context.master_clock, clock + snes_frame_cycles);
