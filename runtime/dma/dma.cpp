@@ -11,8 +11,8 @@
 #include "platform/env.h"
 #include "ppu/ppu_ports.h"
 #include "runtime/bus/bus.h"
-#include "runtime/dma/hdma_replay.h"
 #include "runtime/cart/cart.h"
+#include "runtime/dma/hdma_replay.h"
 #include "runtime/system/snes_system.h"
 
 static_assert(std::endian::native == std::endian::little, "save-state records are stored as host bytes");

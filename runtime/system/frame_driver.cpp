@@ -110,6 +110,7 @@ void frame_driver_run() {
     snes_system* sys = snes_sys;
     snes_cpu_context* ctx = &main_cpu_context;
     if (sys == nullptr) return;
+    const snes_cpu_regs* regs = sys->cpu_regs;  // its stopped byte: STP's halt
 
     uint32_t to_vblank = snes_cycles_to_line(sys, snes_vblank_line);
     if (to_vblank == 0) to_vblank = snes_frame_cycles;
@@ -125,7 +126,7 @@ void frame_driver_run() {
         begin_frame(sys);
         // A CPU stopped by STP takes no interrupt and runs nothing: time
         // alone moves to the frame end.
-        if (sys->nmi_enable && !main_cpu_stopped()) {
+        if (sys->nmi_enable && !regs->stopped) {
             sys->nmi_flag = 1;
             frame_wait = 0;
             frame_driver_interrupt(interrupt_vector(sys, vector_nmi, vector_nmi_emulation), frame_end);
@@ -133,8 +134,7 @@ void frame_driver_run() {
         }
     }
 
-    for (uint32_t pass = 0; pass < frame_driver_pass_limit && ctx->master_clock < frame_end && !main_cpu_stopped();
-         pass++) {
+    for (uint32_t pass = 0; pass < frame_driver_pass_limit && ctx->master_clock < frame_end && !regs->stopped; pass++) {
         if (frame_wait && frame_driver_irq_line()) frame_wait = 0;
         if (!frame_wait && (ctx->flag_i || !frame_driver_irq_line())) {
             interp_set_deadline(frame_end);
@@ -142,7 +142,7 @@ void frame_driver_run() {
             interp_set_deadline(0);
             take_resume_address();
             if (interp_take_pending_yield() != 0) frame_wait = 1;
-            if (main_cpu_stopped()) break;
+            if (regs->stopped) break;
         }
         if (ctx->master_clock >= frame_end) break;
         if (!ctx->flag_i && frame_driver_irq_line()) {
