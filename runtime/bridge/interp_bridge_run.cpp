@@ -96,6 +96,8 @@ void coverage_note_site(uint32_t site, uint32_t target, uint8_t bits, int kind) 
         coverage->record_outcome(site, target, bits, kind, tier2_observed);
 }
 
+static_assert(offsetof(interp_cpu, stopped) == offsetof(interp_cpu, waiting) + 1);
+
 // Per-run state of interp_run. Plain data: a guest long jump may cross it.
 struct run_state {
     snes_cpu_context* ctx;
@@ -444,8 +446,11 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
             interp_apu_catch_up(ctx);
             i = 0;
         }
-        if (cpu->stopped) return stp_stop(&run);
-        if (cpu->waiting) {
+        // WAI or STP, both rare: one test of the two bytes.
+        uint16_t waiting_or_stopped;
+        memcpy(&waiting_or_stopped, &cpu->waiting, sizeof waiting_or_stopped);
+        if (waiting_or_stopped != 0) {
+            if (cpu->stopped) return stp_stop(&run);
             cpu->waiting = 0;
             if (run.sched) {
                 bridge_pending_yield = 1;
