@@ -11,12 +11,15 @@
 
 namespace {
 
-using picture = std::vector<uint32_t>;
+using frame_picture = std::vector<uint32_t>;
 
-std::vector<picture> first_frames(const char* name, int count) {
+std::vector<frame_picture> first_frames(const char* name, int count) {
     snes_runner runner;
-    std::vector<picture> frames;
-    EXPECT_TRUE(runner.load_file(test_rom_path("lorom", name))) << runner.error();
+    std::vector<frame_picture> frames;
+    if (!runner.load_file(test_rom_path("lorom", name))) {
+        ADD_FAILURE() << runner.error();
+        return frames;
+    }
     for (int k = 0; k < count; k++) {
         runner.run_frames(1);
         frames.emplace_back(runner.frame(), runner.frame() + runner_frame_width * runner_frame_height);
@@ -24,22 +27,24 @@ std::vector<picture> first_frames(const char* name, int count) {
     return frames;
 }
 
-uint32_t pixel(const picture& frame, int row) { return frame[size_t(row) * runner_frame_width + 128]; }
+uint32_t row_pixel(const frame_picture& frame, int row) { return frame[size_t(row) * runner_frame_width + 128]; }
 
 // Dark rows at the top of the picture, or -1 when the rest is not one lit colour.
-int dark_rows_on_top(const picture& frame) {
+int dark_rows_on_top(const frame_picture& frame) {
     int dark = 0;
-    while (dark < runner_frame_height && pixel(frame, dark) == 0) dark++;
+    while (dark < runner_frame_height && row_pixel(frame, dark) == 0) dark++;
     if (dark == runner_frame_height) return -1;
     for (int row = dark; row < runner_frame_height; row++) {
-        if (pixel(frame, row) != pixel(frame, dark)) return -1;
+        if (row_pixel(frame, row) != row_pixel(frame, dark)) return -1;
     }
     return dark;
 }
 
 TEST(hdma_display_start_rom, hdma_turned_off_after_its_table_ended_draws_the_same_frames) {
-    const std::vector<picture> on = first_frames("hdma_first_line", 8);
-    const std::vector<picture> off = first_frames("hdma_first_line_off", 8);
+    const std::vector<frame_picture> on = first_frames("hdma_first_line", 8);
+    const std::vector<frame_picture> off = first_frames("hdma_first_line_off", 8);
+    ASSERT_EQ(on.size(), 8u);
+    ASSERT_EQ(off.size(), 8u);
     // Frame 0 is the reset frame; the NMI enables HDMA from frame 1 on.
     for (int k = 1; k < 8; k++) {
         EXPECT_EQ(dark_rows_on_top(on[k]), 1) << "frame " << k;
@@ -59,7 +64,7 @@ TEST(hdma_display_start_rom, a_table_address_written_during_the_display_is_for_t
         // Odd switches point A1T at the two-line table; this frame drew what
         // the switch before its display left.
         const int expected = (switches - 1) % 2 == 1 ? 2 : 1;
-        const picture frame(runner.frame(), runner.frame() + runner_frame_width * runner_frame_height);
+        const frame_picture frame(runner.frame(), runner.frame() + runner_frame_width * runner_frame_height);
         EXPECT_EQ(dark_rows_on_top(frame), expected) << "frame " << k;
     }
 }
