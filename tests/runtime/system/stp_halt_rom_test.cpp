@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "persist/states/state_format.h"
+#include "runtime/apu/apu.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/system/snes_init.h"
@@ -37,14 +38,16 @@ protected:
         return (pixel >> 16 & 0xFF) == 0 && (pixel & 0xFF) != 0;
     }
 
-    // Frames on a stopped CPU: each reaches its deadline, nothing runs and
-    // no interrupt frame is pushed.
+    // Frames on a stopped CPU: each reaches its deadline with the picture
+    // drawn and the sound unit run, nothing runs on the CPU and no interrupt
+    // frame is pushed.
     void expect_stopped_frames(int count) {
         const std::vector<uint8_t> memory(runner.wram(), runner.wram() + snes_wram_size);
         const uint16_t s = main_cpu_context.S;
         for (int k = 0; k < count; k++) {
             const uint64_t clock = main_cpu_context.master_clock;
             const uint32_t frames = frame_counter;
+            const uint64_t sound_cycles = runner.system()->apu->cycles;
             runner.run_frames(1);
             ASSERT_TRUE(main_cpu_stopped()) << "frame " << k;
             EXPECT_EQ(runner.wram_byte(stp_marker), 0xA5) << "frame " << k;
@@ -55,6 +58,7 @@ protected:
             EXPECT_EQ(frame_counter, frames + 1);
             EXPECT_EQ(main_cpu_context.master_clock, clock + snes_frame_cycles);
             EXPECT_EQ(runner.system()->vpos, snes_vblank_line);
+            EXPECT_GT(runner.system()->apu->cycles, sound_cycles);
         }
         EXPECT_EQ(runner.watchdog_trips(), 0);
     }
