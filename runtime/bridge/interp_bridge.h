@@ -144,6 +144,7 @@ enum interp_resume_reason : uint8_t {
     resume_step_cap = 13,
     resume_external = 14,
     resume_rollback = 15,
+    resume_stp = 16,
 };
 enum interp_resume_kind : uint8_t { resume_set = 0, resume_unwind_arm = 1, resume_unwind_consume = 2, resume_restore = 3 };
 enum interp_edge_kind : uint8_t {

@@ -96,6 +96,8 @@ void coverage_note_site(uint32_t site, uint32_t target, uint8_t bits, int kind) 
         coverage->record_outcome(site, target, bits, kind, tier2_observed);
 }
 
+static_assert(offsetof(interp_cpu, stopped) == offsetof(interp_cpu, waiting) + 1);
+
 // Per-run state of interp_run. Plain data: a guest long jump may cross it.
 struct run_state {
     snes_cpu_context* ctx;
@@ -119,6 +121,22 @@ int32_t sched_stop(run_state* run, uint8_t reason) {
     bridge_resume_pc = stop;
     interp_cpu_to_context(&run->cpu, run->ctx);
     interp_apu_catch_up(run->ctx);
+    return interp_result_done;
+}
+
+// STP: the run ends, a scheduler run with the resume address after the
+// STP; the frame driver makes no run and takes no interrupt while the CPU is
+// stopped. Generated code that called out to this run must not go on either:
+// a deadline yield unwinds it to the run that made the call-out.
+int32_t stp_stop(run_state* run) {
+    main_cpu_stop();
+    if (run->sched) return sched_stop(run, resume_stp);
+    interp_cpu_to_context(&run->cpu, run->ctx);
+    interp_apu_catch_up(run->ctx);
+    if (bounce_owner_depth > 0) {
+        deadline_fired = 1;
+        interp_trap_yield(run->ctx, cpu_pc24(&run->cpu));
+    }
     return interp_result_done;
 }
 
@@ -318,6 +336,8 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
     cpu->write16 = bridge_write16;
     cpu->report_brk = 1;
     interp_cpu_from_context(cpu, ctx);
+    // A stopped CPU executes nothing: its first step only idles.
+    cpu->stopped = main_cpu_stopped() ? 1 : 0;
     cpu_set_pc24(cpu, run.entry_address);
     bridge_pages_check(ctx);
 
@@ -426,7 +446,11 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
             interp_apu_catch_up(ctx);
             i = 0;
         }
-        if (cpu->waiting) {
+        // WAI or STP, both rare: one test of the two bytes.
+        uint16_t waiting_or_stopped;
+        memcpy(&waiting_or_stopped, &cpu->waiting, sizeof waiting_or_stopped);
+        if (waiting_or_stopped != 0) {
+            if (cpu->stopped) return stp_stop(&run);
             cpu->waiting = 0;
             if (run.sched) {
                 bridge_pending_yield = 1;

@@ -12,6 +12,7 @@
 #include "ppu/ppu_ports.h"
 #include "runtime/bus/bus.h"
 #include "runtime/cart/cart.h"
+#include "runtime/dma/hdma_replay.h"
 #include "runtime/system/snes_system.h"
 
 static_assert(std::endian::native == std::endian::little, "save-state records are stored as host bytes");
@@ -163,6 +164,7 @@ void dma_init(dma_controller* dma) {
     dma->hdma_init_pending = 0;
     dma->wait_cycles = 0;
     dma->active = 0;
+    hdma_display_start_take(dma);
 }
 
 uint8_t dma_reg_read(dma_controller* dma, uint16_t address) {

@@ -44,12 +44,31 @@ static_assert(offsetof(dma_channel, mode) == 16);
 static_assert(offsetof(dma_channel, from_b) == 20);
 static_assert(offsetof(dma_channel, unit_index) == 24);
 
+// The registers HDMA reads of one channel.
+struct hdma_channel_setup {
+    uint16_t a1t;
+    uint8_t a1b;
+    uint8_t bbad;
+    uint8_t dasb;
+    uint8_t mode;
+    uint8_t indirect;
+};
+
+// What a frame's HDMA starts from: the channels enabled when its display
+// started and the registers they had then. The picture is drawn after the
+// frame, when the CPU may have changed both for the next one.
+struct hdma_display_start {
+    uint8_t enabled;
+    hdma_channel_setup channels[8];
+};
+
 struct dma_controller {
     snes_system* system;
     uint8_t hdma_init_pending;  // bit n: channel n enabled mid-frame, table not loaded
     dma_channel channels[8];
     uint32_t wait_cycles;
     uint8_t active;
+    hdma_display_start display_start;  // not saved: every frame takes it anew at line 0
 };
 
 constexpr uint32_t dma_section_size = 222;

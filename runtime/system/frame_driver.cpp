@@ -10,6 +10,7 @@
 #include "runtime/cart/cart.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/dma/dma.h"
+#include "runtime/dma/hdma_replay.h"
 #include "runtime/bridge/interp_bridge.h"
 #include "runtime/system/snes_system.h"
 
@@ -109,6 +110,7 @@ void frame_driver_run() {
     snes_system* sys = snes_sys;
     snes_cpu_context* ctx = &main_cpu_context;
     if (sys == nullptr) return;
+    const snes_cpu_regs* regs = sys->cpu_regs;  // its stopped byte: STP's halt
 
     uint32_t to_vblank = snes_cycles_to_line(sys, snes_vblank_line);
     if (to_vblank == 0) to_vblank = snes_frame_cycles;
@@ -122,7 +124,9 @@ void frame_driver_run() {
         ppu_latch_overscan(sys->ppu);
         ppu_vblank_reload(sys->ppu);
         begin_frame(sys);
-        if (sys->nmi_enable) {
+        // A CPU stopped by STP takes no interrupt and runs nothing: time
+        // alone moves to the frame end.
+        if (sys->nmi_enable && !regs->stopped) {
             sys->nmi_flag = 1;
             frame_wait = 0;
             frame_driver_interrupt(interrupt_vector(sys, vector_nmi, vector_nmi_emulation), frame_end);
@@ -130,7 +134,7 @@ void frame_driver_run() {
         }
     }
 
-    for (uint32_t pass = 0; pass < frame_driver_pass_limit && ctx->master_clock < frame_end; pass++) {
+    for (uint32_t pass = 0; pass < frame_driver_pass_limit && ctx->master_clock < frame_end && !regs->stopped; pass++) {
         if (frame_wait && frame_driver_irq_line()) frame_wait = 0;
         if (!frame_wait && (ctx->flag_i || !frame_driver_irq_line())) {
             interp_set_deadline(frame_end);
@@ -138,6 +142,7 @@ void frame_driver_run() {
             interp_set_deadline(0);
             take_resume_address();
             if (interp_take_pending_yield() != 0) frame_wait = 1;
+            if (regs->stopped) break;
         }
         if (ctx->master_clock >= frame_end) break;
         if (!ctx->flag_i && frame_driver_irq_line()) {
@@ -169,17 +174,20 @@ void frame_driver_render_lines() {
     if (sys == nullptr) return;
     snes_set_hdma_inline(sys, false);
     ppu_render_begin(sys->ppu);
-    hdma_frame_init(sys->dma);
+    // HDMA starts from the display start: an HDMAEN write replayed from the
+    // V-blank before it changes nothing there.
+    hdma_replay replay = hdma_replay_begin(sys->dma);
     // HDMA writes in the H-blank of line n - 1, after that line's CPU writes,
     // and line n is drawn with them; so line 0's transfer is the first entry's
     // first line and an entry of k lines covers exactly k display lines.
     for (int line = 1; line <= ppu_visible_lines; line++) {
         ppu_replay_to_line(sys->ppu, line - 1);
         uint8_t hdmaen = 0;
-        if (ppu_take_hdmaen(&hdmaen)) dma_start(sys->dma, hdmaen, true);
+        if (ppu_take_hdmaen(&hdmaen)) hdma_replay_hdmaen(sys->dma, &replay, hdmaen);
         hdma_run_line(sys->dma);
         ppu_run_line(sys->ppu, line);
     }
+    hdma_replay_end(sys->dma, replay);
     ppu_render_end(sys->ppu);
 }
 

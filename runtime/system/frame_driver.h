@@ -15,13 +15,16 @@ extern uint8_t frame_wait;
 constexpr uint32_t frame_driver_pass_limit = 1024;
 constexpr uint32_t frame_driver_run_limit = 1200;
 
+// While STP has the CPU stopped the frame enters nothing and only moves
+// time (picture, sound, coprocessors) to its end.
 void frame_driver_run();
 // Pushes the interrupt frame for frame_vector and runs the handler at the
 // bank-0 vector until its RTI.
 void frame_driver_interrupt(uint16_t vector, uint64_t frame_end);
 // The main CPU's IRQ input: the system's IRQ flag or a coprocessor's line.
 bool frame_driver_irq_line();
-// Renders the 224 visible lines of the frame just run.
+// Renders the 224 visible lines of the frame just run, replaying its HDMA
+// from the display start (runtime/dma/hdma_replay.h).
 void frame_driver_render_lines();
 // The next frame enters at the reset vector.
 void frame_driver_reset();

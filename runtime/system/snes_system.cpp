@@ -12,6 +12,7 @@
 #include "runtime/cart/cart.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/dma/dma.h"
+#include "runtime/dma/hdma_replay.h"
 #include "runtime/bridge/interp_bridge.h"
 #include "runtime/cpu/joypad.h"
 
@@ -44,6 +45,7 @@ void timing_next_line(snes_system* sys, uint32_t& line, bool events) {
         sys->in_vblank = 0;
         if (events) {
             if (!sys->hdma_deferred) hdma_frame_init(sys->dma);
+            hdma_display_start_take(sys->dma);
             if ((sys->hirq_enable || sys->virq_enable) && !sys->irq_fired_this_frame) {
                 sys->irq_missed_frames += 1;
                 sys->irq_missed_vtime = sys->vtime;

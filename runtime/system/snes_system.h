@@ -27,12 +27,17 @@ struct snes_cpu_regs {
     uint16_t A, X, Y, S, PC, D;
     uint8_t PB, DB;
     uint8_t flag_c, flag_z, flag_v, flag_n, flag_i, flag_d, flag_x, flag_m, flag_e;
-    uint8_t reserved;
+    // The main CPU executed STP and runs nothing more until a console reset,
+    // which clears the image. Live, unlike the registers: the CPU context has
+    // no room for it, and here it travels with the state body in the byte
+    // that older states leave 0 (not halted).
+    uint8_t stopped;
 };
 static_assert(sizeof(snes_cpu_regs) == 24);
 static_assert(offsetof(snes_cpu_regs, PB) == 12);
 static_assert(offsetof(snes_cpu_regs, flag_c) == 14);
 static_assert(offsetof(snes_cpu_regs, flag_e) == 22);
+static_assert(offsetof(snes_cpu_regs, stopped) == 23);
 
 struct snes_system {
     snes_cpu_regs* cpu_regs;
@@ -116,6 +121,12 @@ static_assert(sizeof(snes_system) == snes_timing_block_offset + snes_timing_bloc
 // The one system object and the work RAM it is built around.
 extern snes_system* snes_sys;
 extern uint8_t wram[snes_wram_size];
+
+// Whether the main CPU is halted by STP (see snes_cpu_regs::stopped).
+inline bool main_cpu_stopped() { return snes_sys != nullptr && snes_sys->cpu_regs->stopped != 0; }
+inline void main_cpu_stop() {
+    if (snes_sys != nullptr) snes_sys->cpu_regs->stopped = 1;
+}
 
 // Module state of the bus timing.
 extern uint8_t irq_timing_disabled;  // set: no H/V IRQ is evaluated

@@ -77,6 +77,7 @@ uint8_t bit(uint8_t value) { return value & 1; }
 void bring_into_range(snes_system* sys) {
     snes_cpu_regs* r = sys->cpu_regs;
     for (uint8_t* flag = &r->flag_c; flag <= &r->flag_e; flag++) *flag = bit(*flag);
+    r->stopped = bit(r->stopped);
 
     for (dma_channel& ch : sys->dma->channels) {
         ch.mode &= 7;

@@ -68,6 +68,39 @@ TEST(Sa1Serialize, SaveMidRunAndLoadGivesIdenticalResults) {
     EXPECT_GT(a.chip->insn_count, 10000u);
 }
 
+// The SA-1's run path keeps its CPU record between runs: STP holds across
+// runs, the S-CPU's NMI and IRQ and a load of a chunk saved while stopped;
+// the CCNT reset starts the program again.
+TEST(Sa1Serialize, StpHoldsThroughRunsInterruptsAndALoadUntilTheCcntReset) {
+    sa1_fake_cart cart;
+    // LDA #$FF; STA $222A; LDA #$90; STA $220A (IRQ, NMI); CLI; INC $0021; STP; INC $0022; BRA *
+    cart.code(0, {0xA9, 0xFF, 0x8D, 0x2A, 0x22, 0xA9, 0x90, 0x8D, 0x0A, 0x22, 0x58, 0xEE, 0x21, 0x00, 0xDB, 0xEE,
+                  0x22, 0x00, 0x80, 0xFE});
+    // Both handlers at $8100: INC $0030; LDA #$90; STA $220B (clear both); RTI
+    cart.code(0x100, {0xEE, 0x30, 0x00, 0xA9, 0x90, 0x8D, 0x0B, 0x22, 0x40});
+    cart.scpu(0x2205, 0x00);
+    cart.scpu(0x2206, 0x81);
+    cart.scpu(0x2207, 0x00);
+    cart.scpu(0x2208, 0x81);
+    cart.start(2000);
+    ASSERT_EQ(cart.chip->iram[0x21], 1);
+    ASSERT_EQ(cart.chip->cpu->stopped, 1);
+    std::vector<uint8_t> chunk = save_chunk(cart.chip);
+    cart.scpu(0x2200, 0x90);
+    for (int k = 0; k < 4; k++) cart.run(5000);
+    load_chunk(cart.chip, chunk);
+    cart.run(5000);
+    EXPECT_EQ(cart.chip->cpu->stopped, 1);
+    EXPECT_EQ(cart.chip->iram[0x22], 0);
+    EXPECT_EQ(cart.chip->iram[0x30], 0) << "an interrupt woke the stopped SA-1";
+
+    cart.scpu(0x2200, 0x20);
+    cart.scpu(0x2200, 0x00);
+    cart.run(2000);
+    EXPECT_EQ(cart.chip->iram[0x21], 2) << "the CCNT reset did not restart the program";
+    EXPECT_EQ(cart.chip->cpu->stopped, 1);
+}
+
 TEST(Sa1Serialize, DamagedChunkLoadsIntoRangeAndRuns) {
     sa1_fake_cart cart;
     std::vector<uint8_t> junk(sa1_chunk_size, 0xFF);

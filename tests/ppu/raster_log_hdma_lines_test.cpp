@@ -9,6 +9,7 @@
 #include "ppu_core_fixture.h"
 #include "runtime/bus/bus.h"
 #include "runtime/dma/dma.h"
+#include "runtime/dma/hdma_replay.h"
 #include "runtime/system/frame_driver.h"
 
 namespace {
@@ -46,6 +47,7 @@ TEST_P(raster_log_hdma_lines, each_entry_covers_its_line_count) {
     cpu_write(230, 0x2122, 0xFF);  // white backdrop
     cpu_write(230, 0x2122, 0x7F);
     ppu_log_vblank_flip();
+    hdma_display_start_take(sys->dma);  // the display starts with channel 0 on
     frame_driver_render_lines();
 
     std::string drawn;

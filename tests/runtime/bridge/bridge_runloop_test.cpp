@@ -74,8 +74,10 @@ TEST_F(bridge_idle_test, WaitLoopLeavesAtItsExitOnceTheFlagIsSet) {
     wram[0xD9] = 1;
     interp_set_deadline(ctx->master_clock + 100000);
     EXPECT_EQ(interp_run_sched(ctx, 0xC084B2), interp_result_done);
-    // The STP after the loop then spins without side effects.
-    EXPECT_EQ(last_reason(), resume_quiescent);
+    // The STP after the loop then stops the CPU.
+    EXPECT_EQ(last_reason(), resume_stp);
+    EXPECT_EQ(interp_resume_pc(), 0xC084B7u);
+    EXPECT_TRUE(main_cpu_stopped());
     EXPECT_EQ(ctx->A & 0xFF, 1);
     bool exit_seen = false;
     for (uint64_t k = 0; k < step_ring_count && k < step_ring_size; k++) exit_seen |= step_ring[k].address == 0xC084B6;

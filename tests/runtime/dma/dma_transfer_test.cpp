@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "persist/stream/state_stream.h"
+#include "runtime/dma/hdma_replay.h"
 #include "tests/runtime/system/system_test_fixture.h"
 
 namespace {
@@ -200,6 +201,47 @@ TEST_F(hdma_test, channel_enabled_mid_frame_loads_its_table_on_the_next_line) {
     snes_write8(ctx, 0x00, 0x420C, 0x08);
     snes_write8(ctx, 0x00, 0x420C, 0x08);
     EXPECT_EQ(hdma_init_pending_get(sys->dma), 0x08);
+}
+
+// The replay after the frame starts from the display start that the bus
+// timing takes at line 0, whatever the CPU wrote later; a channel turned off
+// and on again during the display loads the table the CPU left; afterwards
+// every channel holds what the CPU wrote.
+TEST_F(hdma_test, replay_starts_from_the_display_start_and_leaves_the_cpu_writes) {
+    put_wram(0x1000, {0x01, 0xA1, 0x00});
+    put_wram(0x1100, {0x01, 0xB1, 0x00});
+    set_channel(0, 0x00, 0x80, 0x7E1000, 0);
+    set_channel(1, 0x00, 0x80, 0x7E1000, 0);
+    enable(0x03);
+    snes_set_hdma_inline(sys, false);
+    snes_catch_up(sys, sys->master_clock + snes_frame_cycles);
+    ASSERT_EQ(sys->vpos, 0);
+    ASSERT_EQ(written(), 0u);
+    // During the display: both tables moved for the next frame, HDMA off.
+    snes_write(sys, 0x4303, 0x11);
+    snes_write(sys, 0x4313, 0x11);
+    snes_write8(ctx, 0x00, 0x420C, 0x00);
+
+    hdma_replay replay = hdma_replay_begin(sys->dma);
+    hdma_run_line(sys->dma);
+    EXPECT_EQ(written(), 2u);
+    EXPECT_EQ(wram[0x6000], 0xA1);
+    EXPECT_EQ(wram[0x6001], 0xA1);
+    hdma_replay_hdmaen(sys->dma, &replay, 0x01);
+    hdma_replay_hdmaen(sys->dma, &replay, 0x03);
+    hdma_run_line(sys->dma);  // channel 1 loads its table
+    hdma_run_line(sys->dma);
+    EXPECT_EQ(written(), 3u);
+    EXPECT_EQ(wram[0x6002], 0xB1);
+    hdma_replay_end(sys->dma, replay);
+
+    for (int n = 0; n < 2; n++) {
+        EXPECT_EQ(sys->dma->channels[n].a1t, 0x1100) << "channel " << n;
+        EXPECT_EQ(sys->dma->channels[n].hdma_enabled, 0) << "channel " << n;
+    }
+    // The display start stays for another drawing of the same frame.
+    EXPECT_EQ(sys->dma->display_start.enabled, 0x03);
+    EXPECT_EQ(sys->dma->display_start.channels[0].a1t, 0x1000);
 }
 
 TEST_F(hdma_test, inline_hdma_runs_at_the_hdma_point_of_visible_lines) {
