@@ -1,6 +1,7 @@
 #include "launcher/core/identity/game_identity.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "runtime/system/hash.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/string_bytes.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -228,6 +230,27 @@ TEST(GameIdentity, UnreadableEmptyAndMissingFiles) {
         EXPECT_STREQ(status, "ROM unreadable");
     }
     std::filesystem::remove(dir + "/huge.sfc");
+}
+
+// A folder or a FIFO chosen as the game file is unreadable at once: a FIFO
+// opened to measure it would wait for a writer for good (so each case runs
+// in a child with a deadline), and a folder measured by seeking gives a
+// length no file has.
+TEST(GameIdentity, FolderAndFifoAreUnreadableAtOnce) {
+    const std::string dir = test_temp_dir("identity_nodes");
+    std::filesystem::create_directory(dir + "/folder.sfc");
+    ASSERT_EQ(mkfifo((dir + "/fifo.sfc").c_str(), 0600), 0);
+    for (const char* name : {"/folder.sfc", "/fifo.sfc"}) {
+        const std::string path = dir + name;
+        const std::string answer = answer_of_child_within_deadline([&] {
+            auto model = make_test_model();
+            launcher_select_file(model.get(), path.c_str());
+            char status[64];
+            launcher_status_text(model.get(), status, sizeof status);
+            return std::string(status) + " | " + model->identity_message + " | " + model->file_size_text;
+        });
+        EXPECT_EQ(answer, "ROM unreadable | This file could not be read. | --") << name;
+    }
 }
 
 TEST(GameIdentity, SelectionRecordsSizeAndName) {

@@ -9,6 +9,7 @@
 #include "launcher/core/disc/disc_set.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
+#include "platform/files/file_status.h"
 #include "runtime/system/hash.h"
 
 namespace {
@@ -51,7 +52,16 @@ void set_unreadable(launcher_model* model, const char* message) {
 
 // Reads the selected file's size and, on cartridge systems, identifies it.
 void size_and_identify(launcher_model* model) {
-    std::FILE* file = std::fopen(model->file_path, "rb");
+    // Looked at before it is opened: opening a FIFO waits for a writer, and
+    // a folder "opens" with a length no file has.
+    int64_t status_size = 0, modified = 0;
+    bool regular = false;
+    const bool present = platform_file_status(model->file_path, &status_size, &modified, &regular);
+    if (present && !regular) {
+        if (!is_disc_system(model)) set_unreadable(model, "This file could not be read.");
+        return;
+    }
+    std::FILE* file = present ? std::fopen(model->file_path, "rb") : nullptr;
     bool opened = file != nullptr;
     long size = -1;
     if (file) {
