@@ -138,6 +138,11 @@ int desktop_program_child(int parent_pid, const std::string& name) {
     return 0;
 }
 
+std::string desktop_program_asan_options_without_leak_check() {
+    const char* options = platform_getenv("ASAN_OPTIONS");
+    return (options != nullptr && options[0] != '\0' ? std::string(options) + ":" : "") + "detect_leaks=0";
+}
+
 std::string desktop_program_environment(int pid, const std::string& name) {
     std::string environment;
     read_file_bytes("/proc/" + std::to_string(pid) + "/environ", &environment);

@@ -49,6 +49,12 @@ program_result desktop_program_run_during(const std::vector<std::string>& wrappe
 // The child of parent_pid running a program of that name (the program
 // behind a wrapper such as xvfb-run); 0 when none.
 int desktop_program_child(int parent_pid, const std::string& name);
+// ASAN_OPTIONS for a child that opens a real window: this process's options
+// with the leak check off. In a sanitizer build the leak check would list
+// what the X, D-Bus and GL driver libraries keep to the end (the GL driver
+// is unloaded by then, so no suppression can name it); memory faults are
+// what count in such a run.
+std::string desktop_program_asan_options_without_leak_check();
 // A variable of a running process's environment; "" when it has none.
 std::string desktop_program_environment(int pid, const std::string& name);
 // Waits until the file (the progress log on standard error, flushed line by

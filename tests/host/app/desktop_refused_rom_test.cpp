@@ -49,7 +49,8 @@ protected:
 std::vector<std::pair<std::string, std::string>> refused_rom_launcher_env(const std::string& script) {
     return {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
             {"QMT_TEST_HIDDEN", "1"},        {"QMT_FORCE_USABLE_BOUNDS", "4000x4000"},
-            {"QMT_SCRIPT", script},          {"OSTREL_RUN_FRAMES", "3"}};
+            {"QMT_SCRIPT", script},          {"OSTREL_RUN_FRAMES", "3"},
+            {"ASAN_OPTIONS", desktop_program_asan_options_without_leak_check()}};
 }
 
 bool refused_rom_gl_missing(std::string* why) {

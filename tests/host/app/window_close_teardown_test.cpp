@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/env.h"
 #include "platform/process.h"
 #include "tests/host/desktop_program_runner.h"
 #include "tests/host/x11/x_program_window.h"
@@ -79,19 +78,13 @@ TEST(WindowCloseTeardown, closing_the_window_from_outside_ends_the_run_in_order)
                                  "[KeyMap]\nSaveStateMenu = F11\nRewind = F12\n";
         const std::filesystem::path kept = std::filesystem::current_path();
         std::filesystem::current_path(dir);  // saves/ is made in the working directory
-        // A sanitizer build's leak check would list what the X and D-Bus
-        // client libraries keep to the end; memory faults are what count here.
-        const char* asan_options = platform_getenv("ASAN_OPTIONS");
-        const std::string child_asan_options =
-            (asan_options != nullptr && asan_options[0] != '\0' ? std::string(asan_options) + ":" : "") +
-            "detect_leaks=0";
         std::string failure;
         const program_result r = desktop_program_run_during(
             {xvfb_run, "-a", "-s", "-screen 0 640x480x24"},
             {"--config", config, "--no-launcher", test_rom_path("lorom", "frame_irq")},
             {{"SDL_VIDEODRIVER", "x11"},
              {"SDL_AUDIODRIVER", "dummy"},
-             {"ASAN_OPTIONS", child_asan_options},
+             {"ASAN_OPTIONS", desktop_program_asan_options_without_leak_check()},
              // The run's own end, should the window never be closed.
              {"OSTREL_RUN_FRAMES", "3000"}},
             [&](int wrapper_pid, const std::string& err_path) {
