@@ -111,10 +111,16 @@ TEST_F(ControllerPage, snes_page_says_when_a_binding_was_not_saved) {
     testing::internal::GetCapturedStderr();
     platform_replace_file_fail_at(platform_replace_step_none);
     driver.frames(2, [&] { page(); });
-    std::string shown = driver.texts;  // the message wraps over lines at blanks
-    std::replace(shown.begin(), shown.end(), '\n', ' ');
-    EXPECT_NE(shown.find("Key bindings not saved: cannot create a temporary file for " + dir +
-                         "/keybinds.ini: Input/output error. They apply until the program closes."),
+    // The message wraps over lines, at blanks or, inside a long path, where
+    // the line ends: it is compared without line breaks and blanks.
+    const auto squeezed = [](std::string text) {
+        text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\n'; }),
+                   text.end());
+        return text;
+    };
+    EXPECT_NE(squeezed(driver.texts)
+                  .find(squeezed("Key bindings not saved: cannot create a temporary file for " + dir +
+                                 "/keybinds.ini: Input/output error. They apply until the program closes.")),
               std::string::npos)
         << driver.texts;
 }
