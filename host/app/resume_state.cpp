@@ -6,6 +6,7 @@
 #include "diagnostics/crash/crash_report.h"
 #include "host/app/main_loop.h"
 #include "persist/states/state_slot.h"
+#include "platform/files/paths.h"
 
 std::string resume_state_own_path() {
     std::error_code error;
@@ -15,11 +16,7 @@ std::string resume_state_own_path() {
 
 bool resume_state_is_own(const char* path) {
     const std::string own = resume_state_own_path();
-    if (path == nullptr || path[0] == '\0' || own.empty()) return false;
-    std::error_code own_error, given_error;
-    const std::filesystem::path own_resolved = std::filesystem::weakly_canonical(own, own_error);
-    const std::filesystem::path given_resolved = std::filesystem::weakly_canonical(path, given_error);
-    return !own_error && !given_error && own_resolved == given_resolved;
+    return path != nullptr && path[0] != '\0' && !own.empty() && platform_same_place(own, path);
 }
 
 void resume_state_load(const char* path) {

@@ -4,9 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "host/app/exe_dir.h"
@@ -15,6 +13,7 @@
 #include "launcher/core/play/launch_readiness.h"
 #include "platform/desktop/file_picker.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/paths.h"
 #include "platform/files/regular_file.h"
 
 const char* const rom_default_help_text =
@@ -39,15 +38,6 @@ void copy_cut(char* out, size_t size, const char* text) {
     std::snprintf(out, size, "%s", text);
 }
 
-// Two names of one file (the working folder is the program's when anchored).
-bool same_file_place(const std::string& a, const std::string& b) {
-    std::error_code error_a, error_b;
-    namespace fs = std::filesystem;
-    const fs::path full_a = fs::weakly_canonical(fs::absolute(a, error_a), error_a);
-    const fs::path full_b = fs::weakly_canonical(fs::absolute(b, error_b), error_b);
-    return !error_a && !error_b && full_a == full_b;
-}
-
 // The rom.cfg files in the order they are read, the launcher's order: the
 // working folder's first (the launcher always writes it, and it is the only
 // one written when the program's folder is read-only), then the one beside
@@ -56,7 +46,7 @@ std::vector<std::string> romcfg_paths() {
     if (!romcfg_override.empty()) return {romcfg_override};
     std::vector<std::string> paths = {"rom.cfg"};
     char beside[512];
-    if (exe_dir_join("rom.cfg", beside, sizeof beside) && !same_file_place(paths[0], beside))
+    if (exe_dir_join("rom.cfg", beside, sizeof beside) && !platform_same_place(paths[0], beside))
         paths.push_back(beside);
     return paths;
 }

@@ -8,7 +8,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <random>
+#include <system_error>
 
 std::string platform_exe_path() {
     char buffer[PATH_MAX];
@@ -27,6 +29,16 @@ std::string platform_exe_dir() {
 }
 
 bool platform_make_folder(const char* path) { return path != nullptr && mkdir(path, 0777) == 0; }
+
+bool platform_same_place(const std::string& a, const std::string& b) {
+    std::error_code error_a, error_b;
+    // Made absolute first: a relative path with no existing part would
+    // otherwise stay relative.
+    namespace fs = std::filesystem;
+    const fs::path full_a = fs::weakly_canonical(fs::absolute(a, error_a), error_a);
+    const fs::path full_b = fs::weakly_canonical(fs::absolute(b, error_b), error_b);
+    return !error_a && !error_b && full_a == full_b;
+}
 
 bool platform_folder_writable(const std::string& folder) {
     if (folder.empty()) return false;
