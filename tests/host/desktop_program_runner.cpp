@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -101,6 +103,20 @@ program_result desktop_program_run(const std::vector<std::string>& args,
 program_result desktop_program_run_in(const std::string& folder, const std::vector<std::string>& args,
                                       const std::vector<std::pair<std::string, std::string>>& env) {
     return run_child(folder, {}, args, env, nullptr);
+}
+
+program_result desktop_program_run_in_with_deadline(const std::string& folder, const std::vector<std::string>& args,
+                                                    const std::vector<std::pair<std::string, std::string>>& env,
+                                                    int deadline_seconds) {
+    return run_child(folder, {}, args, env, [deadline_seconds](int pid, const std::string&) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(deadline_seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            siginfo_t info{};  // waitid leaves si_pid 0 while the program runs
+            if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return;
+            platform_sleep_ms(20);
+        }
+        kill(pid, SIGKILL);
+    });
 }
 
 program_result desktop_program_run_then_quit(const std::vector<std::string>& args,
