@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,8 @@
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
 #include "platform/crash/host_fatal.h"
+#include "platform/files/file_status.h"
+#include "platform/files/regular_file.h"
 #include "platform/host_lock.h"
 #include "host/input/key_pad_bindings.h"
 #include "host/config/keybinds.h"
@@ -78,11 +81,15 @@ bool file_opens(const char* path) {
 
 // A file given with --config that exists but cannot be read is refused
 // rather than run on defaults and later rewritten over the player's file.
+// Only a regular file is opened: a FIFO would wait for a writer.
 bool config_unreadable(const char* path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return false;
-    if (std::filesystem::is_directory(path, error)) return true;
-    return !file_opens(path);
+    int64_t size = 0, modified = 0;
+    bool regular = false;
+    if (!platform_file_status(path, &size, &modified, &regular)) return false;
+    if (!regular) return true;
+    std::FILE* file = platform_open_regular_file(path, UINT64_MAX);
+    if (file != nullptr) std::fclose(file);
+    return file == nullptr;
 }
 
 // Ends the start with the path and the reason, in the box and the log.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -101,6 +102,23 @@ program_result desktop_program_run(const std::vector<std::string>& args,
 program_result desktop_program_run_in(const std::string& folder, const std::vector<std::string>& args,
                                       const std::vector<std::pair<std::string, std::string>>& env) {
     return run_child(folder, {}, args, env, nullptr);
+}
+
+program_result desktop_program_run_within(const std::string& folder, const std::vector<std::string>& args,
+                                          const std::vector<std::pair<std::string, std::string>>& env,
+                                          uint32_t deadline_ms, bool* ended) {
+    *ended = false;
+    return run_child(folder, {}, args, env, [deadline_ms, ended](int pid, const std::string&) {
+        for (uint32_t waited = 0; waited < deadline_ms; waited += 20) {
+            siginfo_t info{};  // waitid leaves si_pid 0 while the program runs
+            if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
+                *ended = true;
+                return;
+            }
+            platform_sleep_ms(20);
+        }
+        kill(pid, SIGKILL);
+    });
 }
 
 program_result desktop_program_run_then_quit(const std::vector<std::string>& args,
