@@ -150,9 +150,11 @@ void statemenu_render(statemenu_state& s) {
         } else {
             overlay_fill_rect(img, w, h, 108, t + 3, 116, 100, 0xFF242A35u);
             overlay_draw_rect(img, w, h, 108, t + 3, 116, 100, 0xFF3A4352u);
-            if (kind == slot_kind::unreadable) overlay_draw_text(img, w, h, 122, t + 46, "LOAD FAILED", 0xFF9AA3B2u, 1);
-            else overlay_draw_text(img, w, h, 142, t + 46, kind == slot_kind::saved ? "SAVED" : "NEW",
-                                   kind == slot_kind::saved ? 0xFF9AA3B2u : 0xFF707887u, 1);
+            if (kind == slot_kind::unreadable)
+                overlay_draw_text(img, w, h, 122, t + 46, "LOAD FAILED", 0xFF9AA3B2u, 1);
+            else
+                overlay_draw_text(img, w, h, 142, t + 46, kind == slot_kind::saved ? "SAVED" : "NEW",
+                                  kind == slot_kind::saved ? 0xFF9AA3B2u : 0xFF707887u, 1);
         }
         if (kind == slot_kind::saved) {
             platform_local_time_text(modified, "%Y-%m-%d %H:%M", text, sizeof text);

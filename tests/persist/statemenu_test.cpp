@@ -241,7 +241,7 @@ TEST_F(StateMenu, NodeInASlotsPlaceShowsAsASlotThatCannotBeRead) {
         const uint32_t* pixels;
         int w, h;
         ASSERT_EQ(1, statemenu_image(&pixels, &w, &h));
-        EXPECT_EQ(0x00000000u, overlay_image_crc(pixels, w, h, std::string("browser_unreadable_") + kind.what));
+        EXPECT_EQ(0xB999CEA0u, overlay_image_crc(pixels, w, h, std::string("browser_unreadable_") + kind.what));
         statemenu_pad(pad_a, 0);
         EXPECT_STREQ("LOAD FAILED: SLOT 02", statemenu_status());
         std::filesystem::remove(path_of(1));

@@ -54,7 +54,9 @@ void place(obstacle kind, const std::string& folder, const std::string& file) {
             if (mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) fs::create_symlink("/dev/null", path);
             break;
         case obstacle::folder: fs::create_directory(path); break;
-        case obstacle::dangling_link: fs::create_symlink(folder + "/elsewhere/" + fs::path(file).filename().string(), path); break;
+        case obstacle::dangling_link:
+            fs::create_symlink(folder + "/elsewhere/" + fs::path(file).filename().string(), path);
+            break;
         case obstacle::device_link: fs::create_symlink("/dev/null", path); break;
     }
 }
@@ -64,7 +66,8 @@ std::string kind_at(const std::string& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) return "nothing";
     if (S_ISFIFO(info.st_mode)) return "FIFO";
-    if (S_ISCHR(info.st_mode)) return "device " + std::to_string(major(info.st_rdev)) + "," + std::to_string(minor(info.st_rdev));
+    if (S_ISCHR(info.st_mode))
+        return "device " + std::to_string(major(info.st_rdev)) + "," + std::to_string(minor(info.st_rdev));
     if (S_ISDIR(info.st_mode)) return "folder";
     if (S_ISLNK(info.st_mode)) return "link to " + fs::read_symlink(path).string();
     return "file";
