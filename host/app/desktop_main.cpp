@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,15 +80,9 @@ bool file_opens(const char* path) {
 
 // A file given with --config that exists but cannot be read is refused
 // rather than run on defaults and later rewritten over the player's file.
-// Only a regular file is opened: a FIFO would wait for a writer.
+// Neither check waits on a FIFO for a writer.
 bool config_unreadable(const char* path) {
-    int64_t size = 0, modified = 0;
-    bool regular = false;
-    if (!platform_file_status(path, &size, &modified, &regular)) return false;
-    if (!regular) return true;
-    std::FILE* file = platform_open_regular_file(path, UINT64_MAX);
-    if (file != nullptr) std::fclose(file);
-    return file == nullptr;
+    return platform_file_present(path) && !platform_regular_file_opens(path);
 }
 
 // Ends the start with the path and the reason, in the box and the log.

@@ -3,6 +3,7 @@
 // writer fails here instead of hanging the run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -43,11 +44,10 @@ TEST(DesktopConfigFifo, StartsWithoutWaitingAndLeavesTheFifo) {
         if (c.linked) fs::create_symlink(fifo, folder + "/config.ini");
         std::vector<std::string> args = {"--no-launcher", test_rom_path("lorom", "frame_irq")};
         if (c.given) args.insert(args.begin(), {"--config", fifo});
-        bool ended = false;
-        const program_result r = desktop_program_run_within(
+        const program_result r = desktop_program_run_in_within(
             folder, args, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "3"}},
-            20000, &ended);
-        EXPECT_TRUE(ended) << "the start waited on the FIFO";
+            20000);
+        EXPECT_NE(r.term_signal, SIGKILL) << "the start waited on the FIFO";
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_TRUE(is_fifo(fifo));
