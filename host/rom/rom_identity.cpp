@@ -2,11 +2,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "platform/files/regular_file.h"
 #include "runtime/system/hash.h"
+#include "platform/files/regular_file.h"
 
 const char* const rom_region_names[18] = {
     "Japan",  "North America", "Europe",      "Sweden",         "Finland", "Denmark",
@@ -300,11 +300,35 @@ int rom_verify_file(const char* path, const known_rom* rows, int row_count,
         return result->status;
     };
 
-    // Read through the regular-file door: a FIFO named here would otherwise
-    // wait for a writer for good.
-    std::vector<uint8_t> bytes;
-    if (empty(path) || platform_read_regular_file(path, uint64_t(rom_verify_max_file_size), &bytes) != platform_read_ok)
+    if (empty(path)) return unreadable();
+    std::FILE* file = platform_open_regular_file(path, UINT64_MAX);
+    if (!file) return unreadable();
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    // No cartridge comes near this size; a directory also reports a huge one.
+    if (size < 0 || size > rom_verify_max_file_size || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
         return unreadable();
-    return rom_classify(bytes.empty() ? nullptr : bytes.data(), bytes.size(), rows, row_count, expected_sha256,
-                        display_name, help_text, result, message, message_size);
+    }
+    if (size == 0) {
+        // A directory or a device also reports no size: only a clean end of
+        // file counts as an empty file.
+        bool really_empty = std::fgetc(file) == EOF && !std::ferror(file);
+        std::fclose(file);
+        if (!really_empty) return unreadable();
+        return rom_classify(nullptr, 0, rows, row_count, expected_sha256, display_name, help_text,
+                            result, message, message_size);
+    }
+    auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+    bool read_all = bytes && std::fread(bytes, 1, static_cast<size_t>(size), file) ==
+                                 static_cast<size_t>(size);
+    std::fclose(file);
+    if (!read_all) {
+        std::free(bytes);
+        return unreadable();
+    }
+    int status = rom_classify(bytes, static_cast<size_t>(size), rows, row_count, expected_sha256,
+                              display_name, help_text, result, message, message_size);
+    std::free(bytes);
+    return status;
 }

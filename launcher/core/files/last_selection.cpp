@@ -10,7 +10,6 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "platform/files/file_replace.h"
-#include "platform/files/file_status.h"
 #include "platform/files/regular_file.h"
 
 namespace {
@@ -22,21 +21,6 @@ constexpr size_t max_program_dir = 1024;
 std::string exe_dir_for_tests;
 bool exe_dir_overridden = false;
 
-// A file that opens, or something at the path that is no file (a folder, a
-// FIFO, a device), which is not opened: a FIFO would wait for a writer. The
-// selection then shows why such a path cannot be played.
-bool selectable(const char* path) {
-    if (!path || !*path) return false;
-    int64_t size = 0, modified = 0;
-    bool regular = false;
-    if (!platform_file_status(path, &size, &modified, &regular)) return false;
-    if (!regular) return true;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
-
 bool has_separator(const char* text) { return std::strpbrk(text, "/\\") != nullptr; }
 
 // A name that is a path of its own is not joined to a folder.
@@ -44,8 +28,8 @@ bool stands_alone(const char* name) {
     return has_separator(name) || (std::strlen(name) > 2 && name[1] == ':');
 }
 
-// The first line of file at path, without its line end, when it names a
-// selectable path.
+// The first line of file at path, without its line end, when it names a file
+// that opens.
 bool read_remembered(const char* path, char* out, size_t size) {
     if (std::strlen(path) > 1023) return false;
     std::FILE* file = platform_open_regular_file(path, platform_text_file_limit);
@@ -56,7 +40,7 @@ bool read_remembered(const char* path, char* out, size_t size) {
     if (!got) return false;
     size_t length = std::strlen(line);
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = 0;
-    if (!line[0] || !selectable(line)) return false;
+    if (!line[0] || !platform_regular_file_opens(line)) return false;
     text_copy(out, size, line);
     return true;
 }
@@ -133,7 +117,7 @@ int cfg_read_path(const char* name, char* out, size_t size) {
 }
 
 int launcher_cfg_find(const launcher_config* config, const char* hint, char* out, size_t size) {
-    if (selectable(hint)) return 0;
+    if (platform_regular_file_opens(hint)) return 0;
     const char* name = config && config->rom_cfg_name && config->rom_cfg_name[0] ? config->rom_cfg_name : "rom.cfg";
     if (cfg_read_path(name, out, size)) return 1;
     if (!text_equal_ignore_case(name, "rom.cfg") && cfg_read_path("rom.cfg", out, size)) return 1;
@@ -167,7 +151,9 @@ void launcher_write_rom_cfg(const launcher_model* model) {
     if (!model || model->jobs_present || model->disc_count > 1) return;
     if (model->profile && model->profile->disc_system) return;
     // Only a file PLAY would start replaces the game remembered last.
-    if (!launcher_file_playable(model) || !selectable(model->file_path) || !rom_cfg_holds(model->file_path)) return;
+    if (!launcher_file_playable(model) || !platform_regular_file_opens(model->file_path) ||
+        !rom_cfg_holds(model->file_path))
+        return;
     char absolute[1024];
     if (!path_absolute(model->file_path, absolute, sizeof absolute)) return;
     const char* name = rom_cfg_name(model);

@@ -9,13 +9,11 @@ struct launcher_config;
 struct launcher_model;
 
 // The remembered game file for a start without one: 0 when the hint opens
-// or names something that is no file (use the hint: its verdict says why it
-// cannot play); else the first of the config's rom_cfg_name, "rom.cfg" and
-// "disc.cfg" that names such a path fills out and gives 1.
+// (use the hint); else the first of the config's rom_cfg_name, "rom.cfg"
+// and "disc.cfg" that names an existing file fills out and gives 1.
 int launcher_cfg_find(const launcher_config* config, const char* hint, char* out, size_t size);
 // The path in the file name (working directory first, then the
-// executable's folder) when it names a file that opens or something that is
-// no file; 1 when found.
+// executable's folder) when it names a file that opens; 1 when found.
 int cfg_read_path(const char* name, char* out, size_t size);
 // Writes value and a line feed to dir/name (dir null: name alone) through a
 // safe replacement; an empty or null value removes the file.

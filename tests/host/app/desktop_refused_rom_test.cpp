@@ -116,7 +116,7 @@ TEST_F(DesktopRefusedRom, SkippedLauncherOpensForARememberedFileItRefuses) {
         SCOPED_TRACE(c.file);
         write_test_file(program + "/rom.cfg", c.file + "\n");
         const program_result r =
-            desktop_program_run_in_with_deadline(program, {}, refused_rom_launcher_env("wait:2;quit"), 30);
+            desktop_program_run_in_within(program, {}, refused_rom_launcher_env("wait:2;quit"), 30000);
         EXPECT_NE(r.term_signal, SIGKILL) << "the start hung\n" << r.err;
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_NE(r.err.find("launcher not skipped: rom.cfg names " + c.file + " (" + c.verdict + ")"),
@@ -151,7 +151,7 @@ TEST_F(DesktopRefusedRom, SkippedLauncherOpensWhenRomCfgIsNoFile) {
         std::filesystem::remove_all(rom_cfg);
         c.make();
         const program_result r =
-            desktop_program_run_in_with_deadline(program, {}, refused_rom_launcher_env("wait:2;quit"), 30);
+            desktop_program_run_in_within(program, {}, refused_rom_launcher_env("wait:2;quit"), 30000);
         EXPECT_NE(r.term_signal, SIGKILL) << "the start hung\n" << r.err;
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_NE(r.err.find("launcher: opening GUI"), std::string::npos) << r.err;
