@@ -7,6 +7,7 @@
 ; bit, which HDMA ignores, makes its general DMA read the B bus and write
 ; the A bus: had it run, it would have overwritten the table.
 .include "snes_header.inc"
+.include "native_start.inc"
 .p816
 .smart
 
@@ -16,14 +17,7 @@ DAS1_WRONG  = $0004     ; word: NMIs that found DAS1 changed
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce
-    rep #$30
-    ldx #$1FFF
-    txs
-    lda #$0000
-    tcd
+    NATIVE_START
     stz NMI_COUNT
     stz A1T1_WRONG
     stz DAS1_WRONG

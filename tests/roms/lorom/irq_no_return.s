@@ -4,6 +4,7 @@
 ; backdrop green; on the console it never runs again and the handler's
 ; interrupt frame stays on the stack.
 .include "snes_header.inc"
+.include "native_start.inc"
 .p816
 .smart
 
@@ -15,14 +16,7 @@ RED        = $001F
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce
-    rep #$30
-    ldx #$1FFF
-    txs
-    lda #$0000
-    tcd
+    NATIVE_START
     sep #$20
     stz MARKER
     stz GREEN_RUNS

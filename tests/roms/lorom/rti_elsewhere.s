@@ -3,6 +3,7 @@
 ; (sta 2,s) and bank (sta 4,s), to $80:escaped (this bank's mirror) before
 ; RTI. The code there records the bank it runs in and S, then waits.
 .include "snes_header.inc"
+.include "native_start.inc"
 .p816
 .smart
 
@@ -13,14 +14,7 @@ STACK      = $0004      ; word: S there
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce
-    rep #$30
-    ldx #$1FFF
-    txs
-    lda #$0000
-    tcd
+    NATIVE_START
     sta NMI_COUNT
     sta ESCAPES         ; and BANK
     sta STACK

@@ -4,6 +4,7 @@
 ; after STP, the NMI or the IRQ handler) changes the marker, counts itself
 ; and turns the backdrop white.
 .include "snes_header.inc"
+.include "native_start.inc"
 .p816
 .smart
 
@@ -14,14 +15,7 @@ WHITE      = $7FFF
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce
-    rep #$30
-    ldx #$1FFF
-    txs
-    lda #$0000
-    tcd
+    NATIVE_START
     sep #$20
     stz $212C           ; no layers: the backdrop shows
     stz $2121
