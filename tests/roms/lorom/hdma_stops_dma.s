@@ -8,6 +8,7 @@
 ; the A bus: had it run, it would have overwritten the table.
 .include "snes_header.inc"
 .include "native_start.inc"
+.include "backdrop.inc"
 .p816
 .smart
 
@@ -25,11 +26,7 @@ reset:
     lda #$80
     sta $2100           ; forced blank until HDMA takes over
     stz $212C           ; no layers: the backdrop shows
-    stz $2121
-    lda #$FF
-    sta $2122
-    lda #$7F
-    sta $2122           ; backdrop white
+    BACKDROP $7FFF      ; white
 
     ldx #table_end - table - 1
 copy_table:

@@ -5,6 +5,7 @@
 ; interrupt frame stays on the stack.
 .include "snes_header.inc"
 .include "native_start.inc"
+.include "backdrop.inc"
 .p816
 .smart
 
@@ -21,11 +22,7 @@ reset:
     stz MARKER
     stz GREEN_RUNS
     stz $212C           ; no layers: the backdrop shows
-    stz $2121
-    lda #<BLUE
-    sta $2122
-    lda #>BLUE
-    sta $2122
+    BACKDROP BLUE
     lda #$0F
     sta $2100           ; display on, full brightness
     lda #100
@@ -38,22 +35,14 @@ wait:
     lda MARKER
     beq wait
     inc GREEN_RUNS
-    stz $2121
-    lda #<GREEN
-    sta $2122
-    lda #>GREEN
-    sta $2122
+    BACKDROP GREEN
 done:
     bra done
 
 irq:
     sep #$20
     lda $4211
-    stz $2121
-    lda #<RED
-    sta $2122
-    lda #>RED
-    sta $2122
+    BACKDROP RED
     stz $4200
     lda #$A5
     sta MARKER
