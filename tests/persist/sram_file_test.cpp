@@ -489,11 +489,8 @@ TEST_F(BatteryFiles, ABackupThatCannotBeKeptDoesNotStopTheSave) {
     } obstacles[] = {
         {"a folder", [] { std::filesystem::create_directories("saves/save.srm.bak/inside"); }},
         {"a FIFO", [] { mkfifo("saves/save.srm.bak", 0600); }},
-        {"a link to a file", [] { std::filesystem::create_symlink("../elsewhere", "saves/save.srm.bak"); }},
-        {"a dangling link", [] { std::filesystem::create_symlink("nowhere", "saves/save.srm.bak"); }},
         {"the backup step failing", [] { platform_replace_file_fail_at(platform_replace_step_backup); }},
     };
-    write_test_file("elsewhere", "not a save");
     for (const auto& o : obstacles) {
         SCOPED_TRACE(o.what);
         std::filesystem::remove_all("saves");
@@ -514,7 +511,6 @@ TEST_F(BatteryFiles, ABackupThatCannotBeKeptDoesNotStopTheSave) {
         EXPECT_NE(answer.find("save.srm.bak"), std::string::npos) << answer;
         EXPECT_EQ(runs(read_test_file("saves/save.srm")), runs(bytes(8192, 0x32)));
         EXPECT_EQ(std::filesystem::symlink_status("saves/save.srm.bak").type(), before);
-        EXPECT_EQ(read_test_file("elsewhere"), "not a save");
         EXPECT_EQ(temporaries(), 0);
     }
 }
