@@ -7,6 +7,7 @@
 #include "apu/msu1/msu1_feed.h"
 #include "platform/host_lock.h"
 #include "platform/env.h"
+#include "platform/files/regular_file.h"
 
 msu1_state msu1{};
 
@@ -48,7 +49,7 @@ void open_data_file_once() {
     if (msu1.data_open_tried) return;
     msu1.data_open_tried = 1;
     const std::string path = std::string(msu1.base_path) + ".msu";
-    msu1.data_file = std::fopen(path.c_str(), "rb");
+    msu1.data_file = platform_open_regular_file(path.c_str(), UINT64_MAX);
 }
 
 uint8_t read_status() {
@@ -168,7 +169,7 @@ void msu1_open_track(unsigned track) {
     msu1.track_file = nullptr;
 
     char path[msu1_track_path_capacity];
-    FILE* file = resolve_track_path(track, path, sizeof path) ? std::fopen(path, "rb") : nullptr;
+    FILE* file = resolve_track_path(track, path, sizeof path) ? platform_open_regular_file(path, UINT64_MAX) : nullptr;
     uint32_t loop_point = 0;
     uint32_t data_offset = 0;
     if (file != nullptr) {

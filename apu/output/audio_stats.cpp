@@ -52,6 +52,7 @@ void audio_stats_apply_switch(const char* value) {
     if (value[0] == '1' && value[1] == '\0') {
         output_stream = stderr;
     } else {
+        // Raw: a developer's statistics log, named by an environment switch.
         output_stream = std::fopen(value, "a");
         if (output_stream == nullptr) return;
     }

@@ -8,6 +8,7 @@
 
 #include "coprocessors/cx4/cx4_internal.h"
 #include "platform/env.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ std::string cx4_shown_path(const std::string& path) {
 
 // 1 when the candidate ends the search (it was compared, and wins when it differs).
 int cx4_check_data_rom(cx4* chip, const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = platform_open_regular_file(path.c_str(), UINT64_MAX);
     if (file == nullptr) return 0;
     uint8_t bytes[data_rom_bytes];
     size_t got = std::fread(bytes, 1, sizeof bytes, file);

@@ -7,6 +7,7 @@
 
 #include "coprocessors/dsp1/dsp1_internal.h"
 #include "platform/env.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string dsp1_shown_path(const std::string& path) {
 
 // 1 when the candidate was accepted and loaded.
 int dsp1_try_firmware(dsp1* chip, const std::string& path) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = platform_open_regular_file(path.c_str(), UINT64_MAX);
     if (file == nullptr) return 0;
     std::vector<uint8_t> image(dsp1_firmware_size);
     size_t got = std::fread(image.data(), 1, image.size(), file);

@@ -98,6 +98,7 @@ void store_identity(char* out, size_t capacity, const char* text) {
 
 void compute_build_digest() {
     const std::string exe = platform_exe_path();
+    // Raw: the running program's own executable.
     FILE* f = exe.empty() ? nullptr : std::fopen(exe.c_str(), "rb");
     if (f == nullptr) return;
     std::vector<uint8_t> bytes;
@@ -220,6 +221,7 @@ FILE* open_journal(const char* title) {
     if (state.failed) return nullptr;
     if (state.journal != nullptr) return state.journal;
     if (state.journal_path.empty()) return nullptr;
+    // Raw: a developer's coverage journal, appended to while the capture runs.
     state.journal = std::fopen(state.journal_path.c_str(), "a");
     if (state.journal == nullptr) {
         std::fprintf(stderr, "[coverage] cannot open journal: %s\n", state.journal_path.c_str());

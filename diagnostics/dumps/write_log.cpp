@@ -115,6 +115,7 @@ void read_address_log_settings() {
     if (std::sscanf(setting, "%x:%x:%511[^\n]", &low, &high, path) == 3) {
         addr.low = uint16_t(low);
         addr.high = uint16_t(high);
+        // Raw: a developer's write log, named by an environment switch.
         addr.out = std::fopen(path, "w");
         if (addr.out != nullptr) {
             std::setvbuf(addr.out, nullptr, _IONBF, 0);
@@ -179,6 +180,7 @@ void wlog_func_init() {
     func.state = 0;
     const char* path = platform_getenv("OSTREL_WLOG");
     if (path != nullptr && path[0] != '\0') {
+        // Raw: a developer's write log, named by an environment switch.
         func.out = std::fopen(path, "w");
         if (func.out != nullptr) func.state = 1;
     }

@@ -31,6 +31,7 @@
 #include "persist/rewind/runahead.h"
 #include "persist/states/state_slot.h"
 #include "platform/env.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ char restart_rom_path[1024] = "";
 char resume_state_path[1024] = "";
 
 bool read_whole(const char* path, std::string* out) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform_open_regular_file(path, UINT64_MAX);
     if (file == nullptr) return false;
     char chunk[65536];
     size_t got = 0;

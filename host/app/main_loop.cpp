@@ -97,6 +97,7 @@ void frame_timing_row(uint32_t frame) {
 
 void frame_timing_write() {
     if (frame_timing_path == nullptr) return;
+    // Raw: a developer's timing table, named by an environment switch.
     std::FILE* file = std::fopen(frame_timing_path, "w");
     if (file == nullptr) {
         breadcrumb_log("could not write frame timing file: %s", frame_timing_path);
@@ -539,6 +540,7 @@ int main_loop_selftest_pad_ok() { return selftest_failed ? 0 : 1; }
 int main_loop_run() {
     loop_state s;
     s.run_frames_limit = uint32_t(switch_number("RUN_FRAMES", 0) > 0 ? switch_number("RUN_FRAMES", 0) : 0);
+    // Raw: a developer's state trace, named by an environment switch.
     if (const char* trace_path = host_getenv("STATE_TRACE")) s.trace = std::fopen(trace_path, "w");
     s.trace_start = uint32_t(switch_number("STATE_TRACE_START_FRAME", 1));
     frame_timing_path = host_getenv("FRAME_TIMING");

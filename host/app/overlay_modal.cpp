@@ -29,6 +29,7 @@ bool dumped[2];  // browser, filmstrip
 void write_ppm(int kind, const uint32_t* pixels, int pitch, int width, int height) {
     const char* path = host_getenv(kind == 0 ? "OVERLAY_DUMP" : "REWIND_DUMP");
     if (path == nullptr || dumped[kind]) return;
+    // Raw: a developer's picture dump, named by an environment switch.
     std::FILE* f = std::fopen(path, "wb");
     if (f == nullptr) return;  // tried again at the next pump
     std::fprintf(f, "P6\n%d %d\n255\n", width, height);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "runtime/system/hash.h"
+#include "platform/files/regular_file.h"
 
 const char* const rom_region_names[18] = {
     "Japan",  "North America", "Europe",      "Sweden",         "Finland", "Denmark",
@@ -300,7 +301,7 @@ int rom_verify_file(const char* path, const known_rom* rows, int row_count,
     };
 
     if (empty(path)) return unreadable();
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform_open_regular_file(path, UINT64_MAX);
     if (!file) return unreadable();
     long size = -1;
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);

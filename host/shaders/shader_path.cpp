@@ -4,6 +4,7 @@
 
 #include "host/app/exe_dir.h"
 #include "host/shaders/shader_preset.h"
+#include "platform/files/regular_file.h"
 
 std::string shader_resolve_path(const char* path) {
     static const char prefix[] = "assets/shaders/";
@@ -11,10 +12,7 @@ std::string shader_resolve_path(const char* path) {
     // The bundled shaders sit beside the executable, wherever it was started from.
     char beside_exe[2048];
     if (exe_dir_join(path, beside_exe, sizeof beside_exe)) {
-        if (std::FILE* f = std::fopen(beside_exe, "rb")) {
-            std::fclose(f);
-            return beside_exe;
-        }
+        if (platform_regular_file_opens(beside_exe)) return beside_exe;
     }
     return path;
 }

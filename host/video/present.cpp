@@ -129,6 +129,7 @@ void take_screenshots(const uint32_t* target, int pitch) {
         } else {
             std::snprintf(path, sizeof path, "%s/presents.csv", shots.dir);
         }
+        // Raw: a developer's capture log, named by an environment switch.
         shots.log = std::fopen(path, "w");
         if (shots.log) std::fputs("present,frame,alpha,crc32,luma\n", shots.log);
     }
@@ -427,6 +428,7 @@ int write_ppm(const char* path, const uint32_t* pixels, int pitch, int width, in
         breadcrumb_log("screenshot: bad size %dx%d for %s", width, height, path);
         return 0;
     }
+    // Raw: a developer's frame capture, in the folder an environment switch names.
     FILE* file = std::fopen(path, "wb");
     if (!file) {
         breadcrumb_log("screenshot: cannot open %s", path);

@@ -51,14 +51,19 @@ void thumb_path(int slot, char* out, size_t size) {
     std::snprintf(out, size, "%s.thumb", state_path);
 }
 
-// The slot's state file time; false when the file is missing or empty. A
-// FIFO or a device in its place is something there that a load refuses.
-bool slot_stat(int slot, int64_t* modified) {
+enum class slot_kind { empty, saved, unreadable };
+
+// What the slot's state file is, and its time when saved. A missing or
+// empty file is an empty slot; a folder, FIFO or device in its place is
+// something there that a load refuses.
+slot_kind slot_stat(int slot, int64_t* modified) {
     char path[512];
     slot_path(slot, path, sizeof path);
     int64_t size = 0;
     bool regular = true;
-    return platform_file_status(path, &size, modified, &regular) && (size > 0 || !regular);
+    if (!platform_file_status(path, &size, modified, &regular)) return slot_kind::empty;
+    if (!regular) return slot_kind::unreadable;
+    return size > 0 ? slot_kind::saved : slot_kind::empty;
 }
 
 void set_status(statemenu_state& s, statemenu_outcome outcome, int slot) {
@@ -138,20 +143,23 @@ void statemenu_render(statemenu_state& s) {
         else std::snprintf(text, sizeof text, "SLOT %02d", j + 1);
         overlay_draw_text(img, w, h, 32, t + 14, text, sel ? gold : light, 1);
         int64_t modified = 0;
-        const bool exists = slot_stat(j, &modified);
-        if (s.slot_has_thumb[j]) {
+        const slot_kind kind = slot_stat(j, &modified);
+        if (s.slot_has_thumb[j] && kind != slot_kind::unreadable) {
             draw_thumb(img, s.slot_thumbs[j], 108, t + 3);
             overlay_draw_rect(img, w, h, 108, t + 3, 116, 100, 0xFF3A4352u);
         } else {
             overlay_fill_rect(img, w, h, 108, t + 3, 116, 100, 0xFF242A35u);
             overlay_draw_rect(img, w, h, 108, t + 3, 116, 100, 0xFF3A4352u);
-            overlay_draw_text(img, w, h, 142, t + 46, exists ? "SAVED" : "NEW",
-                              exists ? 0xFF9AA3B2u : 0xFF707887u, 1);
+            if (kind == slot_kind::unreadable)
+                overlay_draw_text(img, w, h, 122, t + 46, "LOAD FAILED", 0xFF9AA3B2u, 1);
+            else
+                overlay_draw_text(img, w, h, 142, t + 46, kind == slot_kind::saved ? "SAVED" : "NEW",
+                                  kind == slot_kind::saved ? 0xFF9AA3B2u : 0xFF707887u, 1);
         }
-        if (exists) {
+        if (kind == slot_kind::saved) {
             platform_local_time_text(modified, "%Y-%m-%d %H:%M", text, sizeof text);
         } else {
-            std::snprintf(text, sizeof text, "NEW SLOT");
+            std::snprintf(text, sizeof text, kind == slot_kind::unreadable ? "CANNOT BE READ" : "NEW SLOT");
         }
         overlay_draw_text(img, w, h, 242, t + 42, text, sel ? 0xFFFFFFFFu : 0xFFB2B8C2u, 1);
         if (sel) overlay_draw_text(img, w, h, 420, t + 84, "SELECT", gold, 1);
@@ -172,7 +180,7 @@ void statemenu_render(statemenu_state& s) {
 
 bool statemenu_slot_exists(int slot) {
     int64_t modified;
-    return slot_stat(slot, &modified);
+    return slot_stat(slot, &modified) != slot_kind::empty;
 }
 
 void statemenu_outcome_text(statemenu_outcome outcome, int slot, char* out, size_t size) {

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,29 +61,25 @@ void thumbnail_downscale(uint32_t* thumb, const uint32_t* pixels, int width, int
 }
 
 void thumbnail_write(const char* path, const uint32_t* thumb) {
-    // Best effort: a torn file fails the size check when it is read.
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) return;
-    uint8_t header[thumb_header_size];
-    put_u32(header, thumb_magic);
-    put_u32(header + 4, thumb_width);
-    put_u32(header + 8, thumb_height);
-    static uint8_t pixels[thumb_pixels * 4];  // main thread only
+    static uint8_t file[thumb_file_size];  // main thread only
+    put_u32(file, thumb_magic);
+    put_u32(file + 4, thumb_width);
+    put_u32(file + 8, thumb_height);
+    uint8_t* pixels = file + thumb_header_size;
     for (int i = 0; i < thumb_pixels; ++i) put_u32(pixels + 4 * i, thumb[i]);
-    std::fwrite(header, 1, sizeof header, f);
-    std::fwrite(pixels, 1, sizeof pixels, f);
-    std::fclose(f);
+    std::string error;
+    if (!platform_replace_file(path, file, sizeof file, false, &error))
+        std::fprintf(stderr, "savestate: no picture kept: %s\n", error.c_str());
 }
 
 bool thumbnail_read(const char* path, uint32_t* thumb) {
-    std::FILE* f = std::fopen(path, "rb");
+    // Only the leading picture is read, so the size is not limited here.
+    std::FILE* f = platform_open_regular_file(path, UINT64_MAX);
     if (!f) return false;
-    uint8_t header[thumb_header_size];
-    static uint8_t pixels[thumb_pixels * 4];
-    bool ok = std::fread(header, 1, sizeof header, f) == sizeof header &&
-              get_u32(header) == thumb_magic && get_u32(header + 4) == thumb_width &&
-              get_u32(header + 8) == thumb_height &&
-              std::fread(pixels, 1, sizeof pixels, f) == sizeof pixels;
+    static uint8_t file[thumb_file_size];  // main thread only
+    const uint8_t* pixels = file + thumb_header_size;
+    bool ok = std::fread(file, 1, sizeof file, f) == sizeof file && get_u32(file) == thumb_magic &&
+              get_u32(file + 4) == thumb_width && get_u32(file + 8) == thumb_height;
     std::fclose(f);
     if (!ok) return false;
     for (int i = 0; i < thumb_pixels; ++i) thumb[i] = get_u32(pixels + 4 * i);

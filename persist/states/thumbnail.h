@@ -14,7 +14,9 @@ static_assert(thumb_file_size == 57356, "the .thumb file layout is fixed");
 // stride pixels apart (0: packed, stride = width).
 void thumbnail_downscale(uint32_t* thumb, const uint32_t* pixels, int width, int height,
                          int stride = 0);
-// Best effort: a file that cannot be written is skipped.
+// Best effort: a picture that cannot be written (also where something other
+// than a regular file stands) is skipped with a line on standard error.
 void thumbnail_write(const char* path, const uint32_t* thumb);
-// True when the file holds a 128 x 112 thumbnail (extra bytes ignored).
+// True when the file, a regular one, holds a 128 x 112 thumbnail (extra
+// bytes ignored).
 bool thumbnail_read(const char* path, uint32_t* thumb);

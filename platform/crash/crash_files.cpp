@@ -3,6 +3,7 @@
 #include "platform/crash/crash_signals.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -10,20 +11,34 @@
 #include <cstring>
 #include <ctime>
 
-int platform_raw_create(const char* path, bool exclusive) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusive ? O_EXCL : O_TRUNC);
+namespace {
+
+// Opens without waiting on a FIFO, then keeps only a regular file: a FIFO
+// or a device in a report's place neither stalls a crash nor receives the
+// report. EISDIR for a folder, EINVAL for any other kind.
+int open_regular(const char* path, int flags) {
     int fd;
-    do fd = open(path, flags, 0644);
+    do fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0644);
     while (fd < 0 && errno == EINTR);
-    return fd;
+    if (fd < 0) return -1;
+    struct stat info;
+    int refusal = 0;
+    if (fstat(fd, &info) != 0) refusal = errno;
+    else if (S_ISDIR(info.st_mode)) refusal = EISDIR;
+    else if (!S_ISREG(info.st_mode)) refusal = EINVAL;
+    if (refusal == 0) return fd;
+    close(fd);
+    errno = refusal;
+    return -1;
 }
 
-int platform_raw_open_read(const char* path) {
-    int fd;
-    do fd = open(path, O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd;
+}  // namespace
+
+int platform_raw_create(const char* path, bool exclusive) {
+    return open_regular(path, O_WRONLY | O_CREAT | (exclusive ? O_EXCL : O_TRUNC));
 }
+
+int platform_raw_open_read(const char* path) { return open_regular(path, O_RDONLY); }
 
 long platform_raw_read(int fd, void* data, size_t size) {
     ssize_t got;

@@ -41,6 +41,9 @@ void platform_raise_access_fault();
 bool platform_symbol_name(uint64_t pc, char* out, size_t capacity);
 
 // Files without stdio: -1 on failure, with platform_last_error() telling why.
+// Only a regular file is opened (links followed), never waiting on a FIFO:
+// a folder gives EISDIR, a FIFO or a device EINVAL (or ENXIO for a FIFO
+// nobody reads), and is left as it is.
 int platform_raw_create(const char* path, bool exclusive);
 int platform_raw_open_read(const char* path);
 long platform_raw_read(int fd, void* data, size_t size);

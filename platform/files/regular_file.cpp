@@ -39,6 +39,13 @@ std::FILE* platform_open_regular_file(const char* path, uint64_t max_size) {
     return file;
 }
 
+bool platform_regular_file_opens(const char* path) {
+    std::FILE* file = platform_open_regular_file(path, UINT64_MAX);
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
 platform_read_result platform_read_regular_file(const char* path, uint64_t max_size, std::vector<uint8_t>* out) {
     std::FILE* file = platform_open_regular_file(path, max_size);
     if (file == nullptr) {

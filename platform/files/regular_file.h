@@ -14,6 +14,10 @@ constexpr uint64_t platform_text_file_limit = 16u << 20;
 // than max_size bytes (EFBIG). Never blocks on a FIFO.
 std::FILE* platform_open_regular_file(const char* path, uint64_t max_size);
 
+// Whether path is a regular file that opens for reading (links followed);
+// looked at without reading it or waiting on a FIFO.
+bool platform_regular_file_opens(const char* path);
+
 enum platform_read_result {
     platform_read_ok,
     platform_read_missing,      // nothing at the path

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -101,6 +103,27 @@ program_result desktop_program_run(const std::vector<std::string>& args,
 program_result desktop_program_run_in(const std::string& folder, const std::vector<std::string>& args,
                                       const std::vector<std::pair<std::string, std::string>>& env) {
     return run_child(folder, {}, args, env, nullptr);
+}
+
+program_result desktop_program_run_in_within(const std::string& folder, const std::vector<std::string>& args,
+                                             const std::vector<std::pair<std::string, std::string>>& env,
+                                             int deadline_ms) {
+    // A shell that execs the program keeps its process id and sends its
+    // standard output to a file, since a spawned child's is not captured.
+    const std::string out_path = test_temp_dir("desktop_stdout") + "/stdout.txt";
+    const std::vector<std::string> wrapper = {"/bin/sh", "-c", "exec \"$@\" >\"$0\"", out_path};
+    program_result result = run_child(folder, wrapper, args, env, [deadline_ms](int pid, const std::string&) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+        siginfo_t info{};
+        while (std::chrono::steady_clock::now() < deadline) {
+            info.si_pid = 0;  // waitid leaves it 0 while the program runs
+            if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return;
+            platform_sleep_ms(20);
+        }
+        kill(pid, SIGKILL);
+    });
+    read_file_bytes(out_path, &result.out);
+    return result;
 }
 
 program_result desktop_program_run_then_quit(const std::vector<std::string>& args,

@@ -34,6 +34,11 @@ program_result desktop_program_run_in(const std::string& folder, const std::vect
                                       const std::vector<std::pair<std::string, std::string>>& env);
 // The working directory is the copy's folder unless the test already moved
 // into a folder of the test output.
+// The same with a deadline: a run still going after deadline_ms (one that
+// hangs on a FIFO) is killed, and term_signal then reads SIGKILL.
+program_result desktop_program_run_in_within(const std::string& folder, const std::vector<std::string>& args,
+                                             const std::vector<std::pair<std::string, std::string>>& env,
+                                             int deadline_ms);
 // Starts a private copy, waits wait_ms, asks it to quit (SIGTERM, which SDL turns into
 // a quit event) and collects the result.
 program_result desktop_program_run_then_quit(const std::vector<std::string>& args,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <ctime>
@@ -210,6 +211,41 @@ TEST_F(StateMenu, GoldenImages) {
     EXPECT_EQ(0xC392B8E0u, overlay_image_crc(pixels, w, h, "browser_quick"));
     statemenu_close();
     EXPECT_EQ(0, statemenu_image(&pixels, &w, &h));
+    platform_setenv("TZ", nullptr);
+    tzset();
+}
+
+// A folder or a FIFO in a slot's place is not a saved slot: the row says
+// the slot cannot be read instead of "SAVED" with the folder's date, and a
+// load there fails. Both kinds draw the same row.
+TEST_F(StateMenu, NodeInASlotsPlaceShowsAsASlotThatCannotBeRead) {
+    platform_setenv("TZ", "UTC");
+    tzset();
+    saves_dir_ensure();
+    const auto fixed = std::chrono::file_clock::from_sys(
+        std::chrono::sys_seconds{std::chrono::seconds{1767225600}});  // 2026-01-01 00:00 UTC
+    const struct {
+        const char* what;
+        int (*make)(const char*);
+    } kinds[] = {
+        {"folder", [](const char* path) { return mkdir(path, 0700); }},
+        {"fifo", [](const char* path) { return mkfifo(path, 0600); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        ASSERT_EQ(0, kind.make(path_of(1).c_str()));
+        std::filesystem::last_write_time(path_of(1), fixed);
+        statemenu_reset();
+        open();
+        statemenu_key('2', 0);
+        const uint32_t* pixels;
+        int w, h;
+        ASSERT_EQ(1, statemenu_image(&pixels, &w, &h));
+        EXPECT_EQ(0xB999CEA0u, overlay_image_crc(pixels, w, h, std::string("browser_unreadable_") + kind.what));
+        statemenu_pad(pad_a, 0);
+        EXPECT_STREQ("LOAD FAILED: SLOT 02", statemenu_status());
+        std::filesystem::remove(path_of(1));
+    }
     platform_setenv("TZ", nullptr);
     tzset();
 }

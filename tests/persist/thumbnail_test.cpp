@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "persist/states/thumbnail.h"
 #include "tests/persist/persist_folder_fixture.h"
+#include "tests/support/child_deadline.h"
 
 namespace {
 std::vector<uint32_t> sample_thumb() {
@@ -97,5 +100,42 @@ TEST_F(ThumbnailFile, WrongHeaderShortOrMissingIsRefusedExtraBytesAccepted) {
     }
     std::vector<uint32_t> back(thumb_pixels);
     EXPECT_FALSE(thumbnail_read("missing.thumb", back.data()));
+}
+
+// What is not a regular file in a picture's place is neither waited on nor
+// written: a FIFO blocked the game when it was opened for the picture, and a
+// device took the bytes. The picture is then missing, and the node stays.
+TEST_F(ThumbnailFile, NodeInThePicturesPlaceIsNeitherWaitedOnNorWritten) {
+    std::filesystem::create_directory("elsewhere");
+    ASSERT_EQ(0, mkfifo("fifo.thumb", 0600));
+    ASSERT_EQ(0, mkfifo("elsewhere/fifo", 0600));
+    std::filesystem::create_symlink(std::filesystem::absolute("elsewhere/fifo"), "fifo_link.thumb");
+    std::filesystem::create_directory("folder.thumb");
+    // A device stands behind a link: /dev/null, which would swallow a write.
+    std::filesystem::create_symlink("/dev/null", "device_link.thumb");
+    for (const char* path : {"fifo.thumb", "fifo_link.thumb", "folder.thumb", "device_link.thumb"}) {
+        SCOPED_TRACE(path);
+        const std::string answer = answer_of_child_within_deadline([path] {
+            const std::vector<uint32_t> t = sample_thumb();
+            testing::internal::CaptureStderr();
+            thumbnail_write(path, t.data());
+            const std::string said = testing::internal::GetCapturedStderr();
+            std::vector<uint32_t> back(thumb_pixels);
+            const bool read = thumbnail_read(path, back.data());
+            return std::string(read ? "read" : "not read") +
+                   (said.find("savestate: no picture kept") != std::string::npos ? ", said so" : ", silent: " + said);
+        });
+        EXPECT_EQ("not read, said so", answer);
+    }
+    struct stat info {};
+    ASSERT_EQ(0, lstat("fifo.thumb", &info));
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    ASSERT_EQ(0, stat("fifo_link.thumb", &info));
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_TRUE(std::filesystem::is_symlink("fifo_link.thumb"));
+    ASSERT_EQ(0, lstat("folder.thumb", &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    ASSERT_EQ(0, stat("device_link.thumb", &info));
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 }  // namespace

@@ -69,7 +69,10 @@ TEST_F(RegularFile, OpensRegularFilesUpToTheLimitAndRefusesTheRest) {
             EXPECT_EQ(file, nullptr);
             EXPECT_EQ(errno, r.expected_errno);
         }
+        // The check without reading has no size limit.
+        EXPECT_EQ(platform_regular_file_opens(r.path.c_str()), r.expected_errno == 0 || r.expected_errno == EFBIG);
     }
+    EXPECT_FALSE(platform_regular_file_opens("/dev/null"));
 }
 
 // Reading a file whole tells a missing file from one that is there but not

@@ -9,6 +9,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "platform/files/absolute_path.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -21,13 +22,6 @@ bool file_known(const launcher_model* m) { return m->file_selected && strcmp(m->
 bool has_prepare_callback(const launcher_model* m) { return m->prepare_fn || m->prepare_progress_fn; }
 bool all_discs_located(const launcher_model* m) {
     return launcher_disc_count(m) <= 1 || launcher_disc_located(m) == launcher_disc_count(m);
-}
-
-bool file_opens(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
 }
 
 // The absolute form of a non-empty path, 511 characters at most; the path
@@ -70,7 +64,7 @@ void launcher_bios_check(launcher_model* m) {
     const bool verdict = verify(m, path, &result, &passed);
     if (!verdict) {
         if (*path) {
-            m->bios_usable = file_opens(path);
+            m->bios_usable = platform_regular_file_opens(path);
             if (!m->bios_usable) text_copy(m->bios_message, sizeof m->bios_message, "BIOS file not found.");
         } else {
             m->bios_usable = 1;

@@ -72,6 +72,7 @@ void open_log(codegen_state& state) {
     std::error_code ec;
     fs::create_directories(state.build_dir, ec);
     state.log_path = rebuild_log_path(state.build_dir);
+    // Raw: the developer's rebuild log in the build folder, appended to while the build runs.
     state.log = std::fopen(state.log_path.c_str(), "ab");
 }
 

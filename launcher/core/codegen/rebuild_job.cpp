@@ -242,11 +242,10 @@ void codegen_exit_relaunch(const char* rom_path) {
         std::exit(1);
     }
     if (rom_path != nullptr && rom_path[0] != '\0') {
-        std::FILE* file = std::fopen("rom.cfg", "wb");
-        if (file != nullptr) {
-            std::fprintf(file, "%s\n", rom_path);
-            std::fclose(file);
-        }
+        const std::string line = std::string(rom_path) + "\n";
+        std::string error;
+        if (!platform_replace_file("rom.cfg", line.data(), line.size(), false, &error))
+            std::fprintf(stderr, "ostrel-codegen: %s\n", error.c_str());
     }
     const codegen_state& state = codegen_current_state();
     platform_start_options options;

@@ -58,7 +58,7 @@ int toolchain_version_newer(const char* installed, const char* latest) {
 }
 
 std::string file_sha256_hex(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform_open_regular_file(path.c_str(), UINT64_MAX);
     if (file == nullptr) return "";
     uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};

@@ -7,6 +7,7 @@
 #include "launcher/core/identity/game_identity.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ bool valid_index(const launcher_model* model, int i) {
 }
 
 bool is_disc_system(const launcher_model* model) { return model->profile && model->profile->disc_system == 1; }
-
-bool file_opens(const char* path) {
-    if (!path || !*path) return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
@@ -55,7 +48,7 @@ const char* launcher_disc_path(const launcher_model* model, int i) {
 }
 
 bool launcher_disc_exists(const launcher_model* model, int i) {
-    return valid_index(model, i) && file_opens(launcher_disc_path(model, i));
+    return valid_index(model, i) && platform_regular_file_opens(launcher_disc_path(model, i));
 }
 
 int launcher_active_disc(const launcher_model* model) {
@@ -141,7 +134,7 @@ int launcher_disc_find_siblings(launcher_model* model) {
             if (disc_name_substitute(template_path, choice.token, choice.with_blank, template_number, number,
                                      candidate, sizeof candidate) == 0)
                 continue;
-            if (!candidate[0] || !file_opens(candidate)) continue;
+            if (!candidate[0] || !platform_regular_file_opens(candidate)) continue;
             launcher_disc_attach_sbi(model, j, candidate);
             found++;
             break;

@@ -21,14 +21,6 @@ constexpr size_t max_program_dir = 1024;
 std::string exe_dir_for_tests;
 bool exe_dir_overridden = false;
 
-bool file_opens(const char* path) {
-    if (!path || !*path) return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
-
 bool has_separator(const char* text) { return std::strpbrk(text, "/\\") != nullptr; }
 
 // A name that is a path of its own is not joined to a folder.
@@ -48,7 +40,7 @@ bool read_remembered(const char* path, char* out, size_t size) {
     if (!got) return false;
     size_t length = std::strlen(line);
     while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = 0;
-    if (!line[0] || !file_opens(line)) return false;
+    if (!line[0] || !platform_regular_file_opens(line)) return false;
     text_copy(out, size, line);
     return true;
 }
@@ -125,7 +117,7 @@ int cfg_read_path(const char* name, char* out, size_t size) {
 }
 
 int launcher_cfg_find(const launcher_config* config, const char* hint, char* out, size_t size) {
-    if (file_opens(hint)) return 0;
+    if (platform_regular_file_opens(hint)) return 0;
     const char* name = config && config->rom_cfg_name && config->rom_cfg_name[0] ? config->rom_cfg_name : "rom.cfg";
     if (cfg_read_path(name, out, size)) return 1;
     if (!text_equal_ignore_case(name, "rom.cfg") && cfg_read_path("rom.cfg", out, size)) return 1;
@@ -153,7 +145,7 @@ void launcher_write_rom_cfg(const launcher_model* model) {
     if (!model || model->jobs_present || model->disc_count > 1) return;
     if (model->profile && model->profile->disc_system) return;
     // Only a file PLAY would start replaces the game remembered last.
-    if (!launcher_file_playable(model) || !file_opens(model->file_path)) return;
+    if (!launcher_file_playable(model) || !platform_regular_file_opens(model->file_path)) return;
     char absolute[1024];
     if (!path_absolute(model->file_path, absolute, sizeof absolute)) return;
     const char* name = rom_cfg_name(model);

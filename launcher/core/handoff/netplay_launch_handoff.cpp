@@ -9,6 +9,7 @@
 #include "launcher/core/launcher_text.h"
 #include "mods/provider/mod_provider.h"
 #include "platform/env.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void record_reason(char* reason, size_t reason_size, const char* format, const c
 
 // Reads the whole record into a NUL-terminated text; false with the reason.
 bool read_record(const char* path, std::vector<char>* text, char* reason, size_t reason_size) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform_open_regular_file(path, UINT64_MAX);
     if (!file) {
         record_reason(reason, reason_size, "cannot read the launch record %s", path);
         return false;

@@ -11,6 +11,7 @@
 #include "launcher/core/launcher_text.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -69,9 +70,7 @@ void report(launcher_model* model, const char* what, const std::string& reason) 
 bool store_in_save(launcher_model* model, const uint8_t digits[password_digit_count]) {
     const char* path = model->password_save_path;
     std::vector<uint8_t> bytes;
-    std::FILE* probe = std::fopen(path, "rb");
-    if (probe) {
-        std::fclose(probe);
+    if (platform_regular_file_opens(path)) {
         if (!read_whole_file(path, &bytes)) {
             report(model, "Could not store the password", std::string("cannot read ") + path);
             return false;
@@ -116,7 +115,7 @@ void launcher_password_load(launcher_model* model) {
     if (!model) return;
     model->password_text[0] = 0;
     if (model->password_save_path && model->password_save_path[0]) {
-        std::FILE* file = std::fopen(model->password_save_path, "rb");
+        std::FILE* file = platform_open_regular_file(model->password_save_path, UINT64_MAX);
         if (!file) return;
         uint8_t record[password_record_size];
         bool read = (record_offset(model) == 0 || std::fseek(file, long(record_offset(model)), SEEK_SET) == 0) &&

@@ -9,17 +9,11 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
 constexpr size_t max_backup_path = 599;
-
-bool file_opens(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
 
 void report(launcher_model* model, const char* format, const char* path) {
     std::snprintf(model->job_error, sizeof model->job_error, format, path);
@@ -45,7 +39,7 @@ bool copy_file(const char* from, const char* to) {
 }
 
 void launcher_save_delete(launcher_model* model) {
-    if (!model || !model->save_path || !model->save_path[0] || !file_opens(model->save_path)) return;
+    if (!model || !model->save_path || !model->save_path[0] || !platform_regular_file_opens(model->save_path)) return;
     model->job_error[0] = 0;
     std::string backup;
     if (!backup_path(model->save_path, &backup) || !copy_file(model->save_path, backup.c_str())) {
@@ -65,7 +59,7 @@ void launcher_save_import(launcher_model* model, const char* source) {
         report(model, "Could not read %s; the save file is unchanged.", source);
         return;
     }
-    if (file_opens(save)) {
+    if (platform_regular_file_opens(save)) {
         std::string backup;
         if (!backup_path(save, &backup) || !copy_file(save, backup.c_str())) {
             report(model, "The save file was kept: no backup could be made of %s.", save);

@@ -7,6 +7,7 @@
 #include "host/config/config_text.h"
 #include "launcher/netplay/provider/netplay_text.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ void moderation_load(const char* dir) {
     const int n = std::snprintf(table.path, sizeof table.path, "%s/moderation.ini", folder);
     table.path_ok = n > 0 && size_t(n) < sizeof table.path;
     if (!table.path_ok) return;  // a cut path would name another file
-    FILE* file = std::fopen(table.path, "rb");
+    FILE* file = platform_open_regular_file(table.path, platform_text_file_limit);
     if (!file) return;
     char buffer[1024];
     int kind = 0;

@@ -10,10 +10,11 @@
 #include "launcher/netplay/session/netplay_state.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
+#include "platform/files/regular_file.h"
 
 void netplay_settings_read(launcher_model* model) {
     netplay_page_state& page = model->netplay_page;
-    if (FILE* file = std::fopen(netplay_settings_path, "rb")) {
+    if (FILE* file = platform_open_regular_file(netplay_settings_path, platform_text_file_limit)) {
         char line[320];
         for (;;) {
             line[sizeof line - 1] = 1;  // fgets ends a full buffer here (a NUL inside a line hides its end)

@@ -13,6 +13,7 @@
 #include "launcher/shell/pickers/picker_request.h"
 #include "launcher/shell/widgets.h"
 #include "launcher/shell/window/launcher_window.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -58,16 +59,8 @@ void draw_password_row(launcher_model* model, const launcher_theme* t) {
     }
 }
 
-bool save_file_exists(const char* path) {
-    if (!path || !path[0]) return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
-
 void draw_battery_row(launcher_model* model, const launcher_theme* t) {
-    const bool exists = save_file_exists(model->save_path);
+    const bool exists = platform_regular_file_opens(model->save_path);
     const float row_x = ImGui::GetCursorPosX();
     ImGui::AlignTextToFramePadding();
     page_text(t->text_muted, dvl_tr("Save"));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "launcher/shell/window/launcher_window.h"
+#include "platform/files/regular_file.h"
 
 std::string installed_font_file(const char* family, const char* style) {
     if (!family || !family[0] || !FcInit()) return "";
@@ -33,9 +34,6 @@ std::string installed_font_file(const char* family, const char* style) {
 
 std::string launcher_font_file(const char* bundled, const char* family) {
     const std::string path = asset_path(bundled);
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        std::fclose(file);
-        return path;
-    }
+    if (platform_regular_file_opens(path.c_str())) return path;
     return installed_font_file(family);
 }

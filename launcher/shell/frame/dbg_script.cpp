@@ -246,6 +246,7 @@ bool dbgscript_shot(const char* path, int width, int height) {
         int length = 0;
         unsigned char* png = stbi_write_png_to_mem(rgb.data(), width * 3, width, height, 3, &length);
         if (png) {
+            // Raw: a developer's capture, named by the debug script.
             std::FILE* file = std::fopen(path, "wb");
             if (file) {
                 ok = std::fwrite(png, 1, size_t(length), file) == size_t(length);

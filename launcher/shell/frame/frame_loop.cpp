@@ -36,6 +36,7 @@
 #include "launcher/shell/window/sdl_port.h"
 #include "platform/files/paths.h"
 #include "platform/env.h"
+#include "platform/files/regular_file.h"
 
 launcher_pictures launcher_pics;
 
@@ -48,7 +49,7 @@ gl_texture load_pad_picture(const std::string& name) {
     const std::string path = asset_path(name.c_str());
     unsigned char header[18] = {};
     size_t got = 0;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* file = platform_open_regular_file(path.c_str(), UINT64_MAX)) {
         got = std::fread(header, 1, sizeof header, file);
         std::fclose(file);
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "host/video/gl_api.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ int max_texture_side = 0;
 gl_texture load(const char* path, int tolerance) {
     gl_texture texture{0, 0, 0};
     if (!path || !path[0] || !gl_api_loaded()) return texture;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform_open_regular_file(path, UINT64_MAX);
     if (!file) return texture;
     int w = 0, h = 0, components = 0;
     if (!stbi_info_from_file(file, &w, &h, &components) ||
@@ -86,7 +87,7 @@ void texture_delete(gl_texture* texture) {
 
 unsigned char* image_load_rgba(const char* path, int* width, int* height) {
     if (!path || !path[0]) return nullptr;
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = platform_open_regular_file(path, UINT64_MAX);
     if (!file) return nullptr;
     int w = 0, h = 0, components = 0;
     unsigned char* decoded = nullptr;
