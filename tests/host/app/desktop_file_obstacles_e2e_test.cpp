@@ -164,6 +164,9 @@ TEST_F(DesktopFileObstaclesE2E, BatteryBackup) {
         const program_result first = run(folder, args, {{"OSTREL_RUN_FRAMES", "5"}});
         ASSERT_EQ(first.exit_code, 0) << first.err;
         ASSERT_EQ(kind_at(folder + "/saves/save.srm"), "file");
+        // Without the game's mark the second run changes the battery RAM, so
+        // its exit writes (an unchanged battery RAM is not written again).
+        write_test_file(folder + "/saves/save.srm", std::string(8192, '\0'));
         place(c.kind, folder, rows[0].file);
         const std::vector<std::string> before = kinds_of(folder, rows);
         const program_result r = run(folder, args, {{"OSTREL_RUN_FRAMES", "5"}});
