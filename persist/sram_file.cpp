@@ -145,7 +145,14 @@ std::string choose_battery_file(const std::string& path) {
         return own;
     }
     uint64_t size = 0;
-    const bool present = file_size(path, &size);
+    bool regular = false;
+    const bool present = file_size(path, &size, &regular);
+    if (present && !regular) {
+        std::fprintf(stderr, "[saves] %s is not a regular file: it is left as it is, and this cartridge's "
+                     "battery RAM is kept in %s\n",
+                     path.c_str(), own.c_str());
+        return own;
+    }
     if (present && size == snes_sram_size) return path;
     uint64_t own_size = 0;
     if (!file_size(own, &own_size)) {
