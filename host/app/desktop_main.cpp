@@ -32,6 +32,8 @@
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
 #include "platform/crash/host_fatal.h"
+#include "platform/files/file_status.h"
+#include "platform/files/regular_file.h"
 #include "platform/host_lock.h"
 #include "host/input/key_pad_bindings.h"
 #include "host/config/keybinds.h"
@@ -78,11 +80,9 @@ bool file_opens(const char* path) {
 
 // A file given with --config that exists but cannot be read is refused
 // rather than run on defaults and later rewritten over the player's file.
+// Neither check waits on a FIFO for a writer.
 bool config_unreadable(const char* path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return false;
-    if (std::filesystem::is_directory(path, error)) return true;
-    return !file_opens(path);
+    return platform_file_present(path) && !platform_regular_file_opens(path);
 }
 
 // Ends the start with the path and the reason, in the box and the log.

@@ -6,8 +6,12 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
+#include "host/config/config_write.h"
+#include "platform/files/file_status.h"
 #include "platform/files/paths.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -20,6 +24,12 @@ const char* last_separator(const char* text) {
     const char* slash = std::strrchr(text, '/');
     const char* backslash = std::strrchr(text, '\\');
     return slash > backslash ? slash : backslash;
+}
+
+bool programs_own_config(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (platform_read_regular_file(path.c_str(), platform_text_file_limit, &bytes) != platform_read_ok) return false;
+    return config_text_is_programs_own(std::string(bytes.begin(), bytes.end()));
 }
 
 bool copy_fits(const std::string& text, char* buffer, size_t size) {
@@ -90,10 +100,7 @@ int text_appendf(char* buffer, size_t capacity, const char* format, ...) {
 int launcher_anchor_dir(const char* dir) {
     if (!dir || is_dot_dir(dir)) return 0;
     if (!platform_folder_writable(dir)) {
-        std::fprintf(stderr,
-                     "[Launcher] Executable directory '%s' is not writable; config and saves "
-                     "stay in the current directory.\n",
-                     dir);
+        std::fprintf(stderr, "[Launcher] Executable directory '%s' is not writable.\n", dir);
         return 0;
     }
     std::error_code ec;
@@ -119,9 +126,13 @@ int config_search_parents() {
     std::string dir = current;
     for (int level = 0; level < 3; level++) {
         std::string candidate = dir + "/config.ini";
-        if (std::FILE* f = std::fopen(candidate.c_str(), "rb")) {
-            std::fclose(f);
+        if (platform_file_present(candidate.c_str())) {
             if (level == 0) return 0;
+            if (!programs_own_config(candidate)) {
+                std::fprintf(stderr, "[Launcher] Not taking %s: it has none of this program's sections.\n",
+                             candidate.c_str());
+                return 0;
+            }
             std::printf("Found config.ini in %s\n", dir.c_str());
             std::filesystem::current_path(dir, ec);
             return ec ? 0 : 1;
@@ -135,7 +146,10 @@ int config_search_parents() {
 }
 
 int anchor_working_directory() {
-    int anchored = launcher_anchor_exe_dir();
-    if (!anchored) config_search_parents();
-    return anchored;
+    if (launcher_anchor_exe_dir()) return 1;
+    config_search_parents();
+    std::error_code ec;
+    const std::string here = std::filesystem::current_path(ec).string();
+    if (!ec) std::fprintf(stderr, "[Launcher] Config and saves are in '%s'.\n", here.c_str());
+    return 0;
 }

@@ -28,9 +28,13 @@ int text_appendf(char* buffer, size_t capacity, const char* format, ...)
 int launcher_anchor_dir(const char* dir);
 // The same for the executable's folder.
 int launcher_anchor_exe_dir();
-// Looks for config.ini in the working directory and up to two parents and
-// moves to the nearest folder that has it. Returns 1 when it moved.
+// Looks for config.ini in the working directory and up to two parents; the
+// nearest folder that has one is taken when that config.ini is this
+// program's (config_text_is_programs_own), else the working directory stays.
+// Files are looked at without opening anything but regular files. Returns 1
+// when it moved.
 int config_search_parents();
-// Both steps in order: the executable's folder, else the nearest config.ini.
-// Returns the executable-folder result.
+// Both steps in order: the executable's folder, else the nearest config.ini;
+// then, unless the executable's folder was taken, says where config and
+// saves are. Returns the executable-folder result.
 int anchor_working_directory();

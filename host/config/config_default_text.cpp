@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/files/file_replace.h"
+#include "platform/files/file_status.h"
 #include "src/gen/game_descriptor.h"
 
 namespace {
@@ -93,12 +94,6 @@ std::string alternative_keys_text() {
     return text;
 }
 
-bool file_exists(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (f) std::fclose(f);
-    return f != nullptr;
-}
-
 }  // namespace
 
 std::string default_config_text(const game_descriptor* d) {
@@ -109,7 +104,7 @@ std::string default_config_text(const game_descriptor* d) {
 }
 
 int generate_default_config(const char* program, const game_descriptor* descriptor) {
-    if (file_exists("config.ini")) return 1;
+    if (platform_file_present("config.ini")) return 1;
     const std::string text = default_config_text(descriptor);
     if (platform_replace_file("config.ini", text.data(), text.size(), false)) {
         std::printf("[config.ini] Generated config.ini in the anchored directory\n");

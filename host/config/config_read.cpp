@@ -231,8 +231,15 @@ int parse_graphics(const char* key, const char* value) {
         char* width = text_next_field(&cursor, 'x');
         char* height = text_next_field(&cursor, 'x');
         if (!width || !height) return 0;
-        c.window_width = (uint32_t)std::atoi(width);
-        c.window_height = (uint32_t)std::atoi(height);
+        const int width_pixels = std::atoi(width);
+        const int height_pixels = std::atoi(height);
+        // A side below one pixel would open a window too small to see.
+        if (width_pixels < 1 || height_pixels < 1) {
+            c.window_width = c.window_height = 0;
+            return 0;
+        }
+        c.window_width = uint32_t(width_pixels);
+        c.window_height = uint32_t(height_pixels);
         return 1;
     }
     if (text_ieq(key, "NewRenderer")) return text_parse_bool(value, &c.new_renderer);
@@ -467,7 +474,7 @@ void key_bindings_defaults() {
 void parse_section_only(const char* path, int section, bool (*accept)(const char* key)) {
     char* text = read_file_or_die(path, nullptr);
     if (!text) return;
-    char* cursor = text;
+    char* cursor = text + utf8_bom_length(text);
     bool inside = false;
     while (char* line = text_next_line(&cursor)) {
         if (line[0] == '[') {
@@ -566,7 +573,7 @@ int config_parse_file(const char* path, int depth) {
     include_stack.push_back(identity_of(path));
     int section = section_none;
     int line_number = 0;
-    char* cursor = text;
+    char* cursor = text + utf8_bom_length(text);
     while (char* line = text_next_line(&cursor)) {
         line_number++;
         if (!line[0]) continue;

@@ -20,6 +20,8 @@ char* skip_blanks(char* p) {
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; }
 }  // namespace
 
+size_t utf8_bom_length(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
+
 char* read_file_or_die(const char* path, size_t* length) {
     // Folders, pipes and devices are no files to read, nor is a huge file.
     std::FILE* f = platform_open_regular_file(path, platform_text_file_limit);

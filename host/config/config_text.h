@@ -4,6 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+// Length of the UTF-8 byte-order mark (EF BB BF) that some editors put at the
+// start of a file they save: 3 when the text starts with it, else 0. Every
+// INI reader starts after it; a file rewritten from such a text is written
+// without it.
+size_t utf8_bom_length(std::string_view text);
 
 // The whole file plus a terminating zero (free with std::free); null when it
 // cannot be opened or is no regular file of at most 16 MiB. Out of memory or a read error is fatal.

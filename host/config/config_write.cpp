@@ -76,29 +76,31 @@ std::string with_crlf(const std::string& text) {
 
 const char* const display_aspect_names[] = {"4:3", "8:7", "1:1"};
 
+// The section and key of each row the writer keeps.
+const char* const layout[kvs_row_count][2] = {
+    {"Graphics", "Mode7Enabled"},   {"Graphics", "Mode7Scale"},
+    {"Graphics", "WindowScale"},    {"Graphics", "Fullscreen"},
+    {"Graphics", "DisplayAspect"},  {"Graphics", "OutputMethod"},
+    {"Graphics", "LinearFiltering"}, {"Graphics", "Shader"},
+    {"Graphics", "Widescreen"},     {"Sound", "EnableAudio"},
+    {"Sound", "AudioFreq"},         {"GamepadMap", "EnableGamepad1"},
+    {"GamepadMap", "EnableGamepad2"}, {"General", "SkipLauncher"},
+    {"GamepadMap", "GamepadDeadzone"}, {"Netplay", "PlayerName"},
+    {"Graphics", "FrameBlend"},     {"Graphics", "VSync"},
+    {"Graphics", "Renderer"},       {"General", "RunAhead"},
+    {"Sound", "Volume"},            {"Controller", "SourceP1"},
+    {"Controller", "SourceP2"},     {"GamepadMap", "EnableGamepad3"},
+    {"Controller", "SourceP3"},     {"GamepadMap", "EnableGamepad4"},
+    {"Controller", "SourceP4"},     {"GamepadMap", "EnableGamepad5"},
+    {"Controller", "SourceP5"},     {"GamepadMap", "EnableGamepad6"},
+    {"Controller", "SourceP6"},     {"GamepadMap", "EnableGamepad7"},
+    {"Controller", "SourceP7"},     {"GamepadMap", "EnableGamepad8"},
+    {"Controller", "SourceP8"},     {"Rewind", "Enabled"},
+    {"Rewind", "Depth"},            {"Rewind", "Interval"},
+    {"KeyMap", "VolumeUp"},         {"KeyMap", "VolumeDown"},
+};
+
 std::vector<kvs_row> build_rows() {
-    static const char* const layout[kvs_row_count][2] = {
-        {"Graphics", "Mode7Enabled"},   {"Graphics", "Mode7Scale"},
-        {"Graphics", "WindowScale"},    {"Graphics", "Fullscreen"},
-        {"Graphics", "DisplayAspect"},  {"Graphics", "OutputMethod"},
-        {"Graphics", "LinearFiltering"}, {"Graphics", "Shader"},
-        {"Graphics", "Widescreen"},     {"Sound", "EnableAudio"},
-        {"Sound", "AudioFreq"},         {"GamepadMap", "EnableGamepad1"},
-        {"GamepadMap", "EnableGamepad2"}, {"General", "SkipLauncher"},
-        {"GamepadMap", "GamepadDeadzone"}, {"Netplay", "PlayerName"},
-        {"Graphics", "FrameBlend"},     {"Graphics", "VSync"},
-        {"Graphics", "Renderer"},       {"General", "RunAhead"},
-        {"Sound", "Volume"},            {"Controller", "SourceP1"},
-        {"Controller", "SourceP2"},     {"GamepadMap", "EnableGamepad3"},
-        {"Controller", "SourceP3"},     {"GamepadMap", "EnableGamepad4"},
-        {"Controller", "SourceP4"},     {"GamepadMap", "EnableGamepad5"},
-        {"Controller", "SourceP5"},     {"GamepadMap", "EnableGamepad6"},
-        {"Controller", "SourceP6"},     {"GamepadMap", "EnableGamepad7"},
-        {"Controller", "SourceP7"},     {"GamepadMap", "EnableGamepad8"},
-        {"Controller", "SourceP8"},     {"Rewind", "Enabled"},
-        {"Rewind", "Depth"},            {"Rewind", "Interval"},
-        {"KeyMap", "VolumeUp"},         {"KeyMap", "VolumeDown"},
-    };
     std::vector<kvs_row> rows(kvs_row_count);
     for (int i = 0; i < kvs_row_count; i++) {
         rows[i].section = layout[i][0];
@@ -174,7 +176,7 @@ std::string config_write_text(const std::string& existing) {
     std::vector<kvs_row> rows = build_rows();
     std::string out;
     std::string section;
-    size_t pos = 0;
+    size_t pos = utf8_bom_length(existing);
     while (pos < existing.size()) {
         size_t end = existing.find('\n', pos);
         if (end == std::string::npos) end = existing.size();
@@ -221,6 +223,21 @@ std::string config_write_text(const std::string& existing) {
         emit_unwritten(out, rows, row.section);
     }
     return uses_crlf(existing) ? with_crlf(out) : out;
+}
+
+bool config_text_is_programs_own(const std::string& text) {
+    size_t pos = utf8_bom_length(text);
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string name;
+        if (ini_header_of(text.substr(pos, end - pos), &name) == ini_header::named) {
+            for (const auto& row : layout)
+                if (text_ieq(row[0], name.c_str())) return true;
+        }
+        pos = end + 1;
+    }
+    return false;
 }
 
 int WriteConfigFile(const char* path) {

@@ -66,7 +66,7 @@ bool read_lines(const char* path, std::vector<std::string>* lines) {
     bool ok = !std::ferror(file);
     std::fclose(file);
     if (!ok) return false;
-    size_t start = 0;
+    size_t start = utf8_bom_length(text);
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();

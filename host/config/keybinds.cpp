@@ -41,9 +41,10 @@ const char file_header[] =
     "# Return, Tab, Space, Left Shift, Right Shift, Left Ctrl, Right Ctrl,\n"
     "# Backspace, Escape, Backslash. Use \"None\" to leave a button unbound.\n"
     "#\n"
-    "# Both players default to the same keys. Only a player whose Input\n"
-    "# source is Keyboard reads them, so this is not a conflict unless you\n"
-    "# put BOTH players on the keyboard -- rebind one if you do.\n"
+    "# Both players default to the same keys. A player whose Input source is\n"
+    "# Keyboard reads them; so does player 1 on Gamepad until a pad is\n"
+    "# assigned to it, and another Gamepad player without a pad once its keys\n"
+    "# differ from player 1's. To play two on one keyboard, rebind one.\n"
     "\n";
 
 const char launcher_header[] =
@@ -56,9 +57,10 @@ const char launcher_header[] =
     "# l2/r2/l3/r3 are only used by systems with a deeper button set than\n"
     "# SNES (e.g. PSX L2/R2 shoulders, L3/R3 stick clicks); harmless if unused.\n"
     "#\n"
-    "# Both players default to the same keys. Only a player whose Input\n"
-    "# source is Keyboard reads them, so this is not a conflict unless you\n"
-    "# put BOTH players on the keyboard -- rebind one if you do.\n"
+    "# Both players default to the same keys. A player whose Input source is\n"
+    "# Keyboard reads them; so does player 1 on Gamepad until a pad is\n"
+    "# assigned to it, and another Gamepad player without a pad once its keys\n"
+    "# differ from player 1's. To play two on one keyboard, rebind one.\n"
     "\n";
 
 struct key_alias {
@@ -197,7 +199,7 @@ int keybinds_read(const char* path) {
     if (!text) return 0;
     int player = -1;
     int line_number = 0;
-    char* cursor = text;
+    char* cursor = text + utf8_bom_length(text);
     while (cursor && *cursor) {
         char* line = cursor;
         line_number++;

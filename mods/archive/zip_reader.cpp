@@ -75,8 +75,9 @@ bool zip_read_central_directory(const std::vector<uint8_t>& archive, std::vector
     const uint32_t directory_offset = u32_at(archive, end + 16);
     if (directory_size == zip64_marker || directory_offset == zip64_marker)
         return fail(error, "ZIP64 archives are not supported");
-    if (entry_count > zip_entry_limit || size < uint64_t(directory_offset) + directory_size)
-        return fail(error, "ZIP central directory is invalid");
+    if (entry_count > zip_entry_limit)
+        return fail(error, "ZIP archive has more entries than the limit of " + std::to_string(zip_entry_limit));
+    if (size < uint64_t(directory_offset) + directory_size) return fail(error, "ZIP central directory is invalid");
 
     uint64_t at = directory_offset;
     uint64_t expanded = 0;

@@ -13,6 +13,11 @@ bool platform_file_status(const char* path, int64_t* size, int64_t* modified, bo
     return true;
 }
 
+bool platform_file_present(const char* path) {
+    struct stat st;
+    return path && stat(path, &st) == 0;
+}
+
 void platform_local_time_text(int64_t when, const char* format, char* out, size_t out_size) {
     if (!out || out_size == 0) return;
     const time_t t = (time_t)when;

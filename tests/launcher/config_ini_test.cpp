@@ -174,6 +174,10 @@ TEST_F(ConfigIni, ImportReadsSectionsCommentsAndGates) {
     import_text("[Graphics]\nShader = crt.glslp\n");
     EXPECT_STREQ(settings->shader_path, "crt.glslp");
 
+    // An editor's UTF-8 byte-order mark before the first header is read past.
+    import_text("\xEF\xBB\xBF[Graphics]\nWindowScale = 4\n");
+    EXPECT_EQ(settings->window_scale, 4);
+
     // A line of 2,047 characters fits the 2,048-byte buffer, with or
     // without its line end; one more character does not.
     const std::string padded = "Volume = " + std::string(2036, ' ') + "42";

@@ -62,7 +62,7 @@ std::vector<reader_case> reader_cases() {
                                  a.entries.push_back(zip_stored("f" + std::to_string(i), ""));
                              return build_zip(a);
                          },
-                         count == 4096 ? "" : "ZIP central directory is invalid"});
+                         count == 4096 ? "" : "ZIP archive has more entries than the limit of 4096"});
     }
     cases.push_back({"directory past the end",
                      [] {

@@ -204,9 +204,12 @@ void config_ini_import(launcher_settings* settings, const launcher_config* confi
     char buffer[2048];
     char section[64] = "";
     bool too_long = false;
+    bool first_line = true;
     while (read_line(file, buffer, sizeof buffer, &too_long)) {
+        const size_t mark = first_line ? utf8_bom_length(buffer) : 0;
+        first_line = false;
         if (too_long) continue;
-        char* line = trim_ws(buffer);
+        char* line = trim_ws(buffer + mark);
         if (!*line || *line == '#' || *line == ';') continue;
         if (*line == '[') {
             char* close = std::strchr(line + 1, ']');

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/config/config_text.h"
 #include "platform/files/regular_file.h"
 
 text_file_state text_file_load(const char* path, std::string* text) {
@@ -22,6 +23,7 @@ text_file_state text_file_load(const char* path, std::string* text) {
         text->clear();
         return text_file_state::unreadable;
     }
+    text->erase(0, utf8_bom_length(*text));
     return text_file_state::read;
 }
 

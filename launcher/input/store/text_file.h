@@ -9,7 +9,7 @@
 
 enum class text_file_state { missing, read, unreadable };
 
-// The whole file in *text (empty unless read).
+// The whole file in *text (empty unless read), after a UTF-8 byte-order mark.
 text_file_state text_file_load(const char* path, std::string* text);
 
 // The text's lines split at line feeds; the last one may lack its feed.

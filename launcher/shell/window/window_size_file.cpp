@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/config/config_text.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
 
@@ -52,9 +53,10 @@ bool window_size_read(const char* ini_path, int* width, int* height) {
     if (!file) return false;
     int w = 0, h = 0;
     char line[256];
-    while (std::fgets(line, sizeof line, file)) {
-        if (std::strncmp(line, "logical_width=", 14) == 0) w = parse_window_size(line + 14);
-        else if (std::strncmp(line, "logical_height=", 15) == 0) h = parse_window_size(line + 15);
+    for (bool first_line = true; std::fgets(line, sizeof line, file); first_line = false) {
+        const char* setting = line + (first_line ? utf8_bom_length(line) : 0);
+        if (std::strncmp(setting, "logical_width=", 14) == 0) w = parse_window_size(setting + 14);
+        else if (std::strncmp(setting, "logical_height=", 15) == 0) h = parse_window_size(setting + 15);
     }
     std::fclose(file);
     if (!size_valid(w) || !size_valid(h)) return false;

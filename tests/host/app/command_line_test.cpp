@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "host/app/relaunch.h"
 #include "platform/files/paths.h"
 #include "tests/host/golden.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -261,33 +264,56 @@ TEST(ExeDir, AnchorDeclinesDotAndMissingFolders) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(launcher_anchor_dir(missing.c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[Launcher] Executable directory '" + missing +
-                  "' is not writable; config and saves stay in the current directory.\n");
+              "[Launcher] Executable directory '" + missing + "' is not writable.\n");
     EXPECT_EQ(std::filesystem::current_path(), guard.saved);
 }
 
-TEST(ExeDir, ConfigSearchFindsTheNearestParent) {
+// The nearest config.ini within two levels up is taken when it is this
+// program's; another program's file, or one that is no regular file, keeps
+// the working directory. Each search runs in a child with a deadline: a
+// search that opens a FIFO would wait for a writer for good.
+TEST(ExeDir, ConfigSearchTakesOnlyThisProgramsConfigAndOpensNoFifo) {
     cwd_guard guard;
-    std::filesystem::path top = std::filesystem::canonical(test_temp_dir("search"));
-    std::filesystem::create_directories(top / "a/b/c/d");
-    write_test_file(top / "a/config.ini", "");
+    const std::filesystem::path top = std::filesystem::canonical(test_temp_dir("search"));
+    for (const char* folder : {"a/b/c/d", "own_bom/x", "foreign/x/y", "fifo_above/x", "fifo_here"})
+        std::filesystem::create_directories(top / folder);
+    write_test_file(top / "a/config.ini", "[General]\n");
+    write_test_file(top / "own_bom/config.ini", "\xEF\xBB\xBF[Graphics]\nWindowScale = 2\n");
+    write_test_file(top / "foreign/config.ini", "[database]\nhost = db.example\n");
+    ASSERT_EQ(mkfifo((top / "fifo_above/config.ini").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((top / "fifo_here/config.ini").c_str(), 0600), 0);
+    const auto not_taken = [&top](const char* folder) {
+        return "[Launcher] Not taking " + (top / folder / "config.ini").string() +
+               ": it has none of this program's sections.\n";
+    };
     struct search_case {
         const char* start;
-        int moved;
-        const char* end;
+        const char* end;  // where the search leaves the working directory
+        std::string err;
     };
     const search_case cases[] = {
-        {"a", 0, "a"},          // already here: no message, no move
-        {"a/b/c", 1, "a"},      // two levels up
-        {"a/b/c/d", 0, "a/b/c/d"},  // three levels up is too far
+        {"a", "a", ""},                // already here: no message, no move
+        {"a/b/c", "a", ""},            // two levels up
+        {"a/b/c/d", "a/b/c/d", ""},    // three levels up is too far
+        {"own_bom/x", "own_bom", ""},
+        {"foreign/x/y", "foreign/x/y", not_taken("foreign")},
+        {"fifo_above/x", "fifo_above/x", not_taken("fifo_above")},
+        {"fifo_here", "fifo_here", ""},
     };
     for (const search_case& c : cases) {
-        std::filesystem::current_path(top / c.start);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(config_search_parents(), c.moved) << c.start;
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, c.moved ? "Found config.ini in " + (top / "a").string() + "\n" : "");
-        EXPECT_EQ(std::filesystem::current_path(), top / c.end);
+        SCOPED_TRACE(c.start);
+        const std::string answer = answer_of_child_within_deadline([&] {
+            std::filesystem::current_path(top / c.start);
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const int moved = config_search_parents();
+            const std::string out = testing::internal::GetCapturedStdout();
+            const std::string err = testing::internal::GetCapturedStderr();
+            return std::to_string(moved) + "|" + std::filesystem::current_path().string() + "|" + out + "|" + err;
+        });
+        const bool moves = std::string(c.start) != c.end;
+        const std::string out = moves ? "Found config.ini in " + (top / c.end).string() + "\n" : "";
+        EXPECT_EQ(answer, std::to_string(moves) + "|" + (top / c.end).string() + "|" + out + "|" + c.err);
     }
 }
 

@@ -24,12 +24,12 @@ namespace fs = std::filesystem;
 // a user namespace of its own where it is an ordinary user.
 class DesktopReadOnlyFolder : public testing::Test {
 protected:
-    std::string program_folder, program, working, log;
+    std::string base, program_folder, program, working, log;
     std::vector<std::string> wrapper;
 
     void SetUp() override {
         if (desktop_program_path().empty()) GTEST_SKIP() << "build the mossel3 target first";
-        const std::string base = fs::canonical(test_temp_dir("read_only_program")).string();
+        base = fs::canonical(test_temp_dir("read_only_program")).string();
         program_folder = base + "/program";
         working = base + "/work";
         log = base + "/log.txt";
@@ -78,6 +78,14 @@ protected:
         return code;
     }
 
+    // Starts from <base>/<top>/sub, with no config.ini there and the given
+    // one in <base>/<top>.
+    void start_below(const std::string& top, const std::string& config_above) {
+        working = base + "/" + top + "/sub";
+        fs::create_directories(working);
+        write_test_file(base + "/" + top + "/config.ini", config_above);
+    }
+
     std::set<std::string> names_in(const std::string& folder) {
         std::set<std::string> names;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder))
@@ -115,6 +123,45 @@ TEST_F(DesktopReadOnlyFolder, BindingsBesideTheProgramAreStillRead) {
     ASSERT_EQ(run({"--no-launcher", test_rom_path("lorom", "frame_irq")}, &output), 0) << output;
     EXPECT_NE(output.find("[Keybinds] Loaded " + program_folder + "/keybinds.ini\n"), std::string::npos) << output;
     EXPECT_FALSE(fs::exists(working + "/keybinds.ini"));
+}
+
+// Two folders up from where it starts, the program takes a config.ini only
+// when it is its own; another program's file is left as it is and the
+// program keeps its files where it was started.
+TEST_F(DesktopReadOnlyFolder, AConfigIniAboveIsTakenOnlyWhenItIsThisPrograms) {
+    if (!make_read_only()) GTEST_SKIP() << "no way to keep the program from writing its folder here";
+    const struct {
+        const char* top;
+        const char* config_above;
+        bool taken;
+    } cases[] = {
+        {"foreign", "[database]\nhost = db.example\n", false},
+        {"own", "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.top);
+        start_below(c.top, c.config_above);
+        const std::string above = base + "/" + c.top;
+        const std::string files_folder = c.taken ? above : working;
+        std::string output;
+        ASSERT_EQ(run({"--no-launcher", test_rom_path("lorom", "frame_irq")}, &output), 0) << output;
+        EXPECT_NE(output.find("[Launcher] Config and saves are in '" + files_folder + "'.\n"), std::string::npos)
+            << output;
+        for (const char* name : {"keybinds.ini", "rom.cfg", "saves"})
+            EXPECT_TRUE(fs::exists(files_folder + "/" + name)) << name;
+        if (c.taken) {
+            EXPECT_NE(output.find("Found config.ini in " + above + "\n"), std::string::npos) << output;
+            EXPECT_EQ(names_in(working), std::set<std::string>{});
+        } else {
+            EXPECT_NE(output.find("[Launcher] Not taking " + above +
+                                  "/config.ini: it has none of this program's sections.\n"),
+                      std::string::npos)
+                << output;
+            EXPECT_EQ(read_test_file(above + "/config.ini"), c.config_above);
+            EXPECT_EQ(names_in(above), (std::set<std::string>{"config.ini", "sub"})) << "nothing is written there";
+            EXPECT_TRUE(fs::exists(working + "/config.ini")) << "the defaults are written where the program started";
+        }
+    }
 }
 
 }  // namespace

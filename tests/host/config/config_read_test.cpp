@@ -81,6 +81,14 @@ TEST_F(ConfigRead, ParsesValuesAndReportsBadLines) {
          [](const host_config& c) { return c.window_width == 0 && c.window_height == 0; }},
         {"[Graphics]\nWindowSize = 800\n", "config.ini:2: Can't parse 'WindowSize'\n",
          [](const host_config& c) { return c.window_width == 0; }},
+        // A side below one pixel falls back to the automatic size.
+        {"[Graphics]\nWindowSize = 800x600\nWindowSize = -5x-5\n", "config.ini:3: Can't parse 'WindowSize'\n",
+         [](const host_config& c) { return c.window_width == 0 && c.window_height == 0; }},
+        {"[Graphics]\nWindowSize = 0x600\nWindowSize = 640x-1\n",
+         "config.ini:2: Can't parse 'WindowSize'\nconfig.ini:3: Can't parse 'WindowSize'\n",
+         [](const host_config& c) { return c.window_width == 0 && c.window_height == 0; }},
+        {"[Graphics]\nWindowSize = 1x1\n", "",
+         [](const host_config& c) { return c.window_width == 1 && c.window_height == 1; }},
         {"[graphics]\nmode7scale = 64\n", "", [](const host_config& c) { return c.mode7_scale == 64; }},
         {"[Graphics]\nMode7Scale = 65\nMode7Scale = 0\nMode7Scale = 4x\n",
          "config.ini:2: Can't parse 'Mode7Scale'\nconfig.ini:3: Can't parse 'Mode7Scale'\n"
@@ -141,6 +149,8 @@ TEST_F(ConfigRead, ParsesValuesAndReportsBadLines) {
          [](const host_config& c) { return c.volume == 100; }},
         {"# comment\n\n  [Sound]   # trailing\r\n\tVolume=40 # note\r\n", "",
          [](const host_config& c) { return c.volume == 40; }},
+        // Some editors start the file with a UTF-8 byte-order mark.
+        {"\xEF\xBB\xBF[Sound]\nVolume = 30\n", "", [](const host_config& c) { return c.volume == 30; }},
     };
     for (const value_case& c : cases) {
         SCOPED_TRACE(c.text);

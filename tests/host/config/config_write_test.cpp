@@ -85,6 +85,8 @@ TEST_F(ConfigWrite, EditsInPlaceAndKeepsEverythingElse) {
          long_line + "\n[Rewind]\nEnabled = 1\nDepth = 60\nInterval = 6\n\n[Graphics]\n"},
         {"a last line without newline gets one", [] {}, "[Netplay]\nPlayerName = x",
          "[Netplay]\nPlayerName = \n\n[Graphics]\n"},
+        {"an editor's UTF-8 byte-order mark is read past and left out", [] {},
+         "\xEF\xBB\xBF[Netplay]\nPlayerName = x\n", "[Netplay]\nPlayerName = \n\n[Graphics]\n"},
         {"values as the host writes them",
          [] {
              g_config.vsync = 2;
@@ -339,6 +341,26 @@ TEST_F(ConfigWrite, UnreadableFileIsNotReplaced) {
               "Warning: Unable to read config file folder.ini\n"
               "Warning: unable to write config file folder.ini\n");
     EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
+}
+
+// The parent-folder search takes a config.ini only when it is this
+// program's: one with a header of a section the program writes.
+TEST(ConfigOwnership, OnlyASectionTheProgramWritesMakesItsOwn) {
+    const struct {
+        const char* text;
+        bool own;
+    } cases[] = {
+        {"", false},
+        {"[database]\nhost = db.example\n", false},
+        {"# [General]\nGeneral = 1\n", false},
+        {"[General\n", false},
+        {"[Controller.Pad1]\n", false},
+        {"[database]\nhost = x\n[Sound]\n", true},
+        {"  [graphics] # note\r\n", true},
+        {"\xEF\xBB\xBF[KeyMap]\n", true},
+        {"[Rewind]", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(config_text_is_programs_own(c.text), c.own) << c.text;
 }
 
 }  // namespace

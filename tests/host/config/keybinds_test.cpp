@@ -125,6 +125,14 @@ TEST_F(Keybinds, FileOverridesAndKeepsPresentPlayers) {
     EXPECT_EQ(text.find("[player9]"), std::string::npos);
 }
 
+// An editor's UTF-8 byte-order mark before the first section is read past.
+TEST_F(Keybinds, ByteOrderMarkBeforeTheFirstPlayerIsReadPast) {
+    write_test_file(dir / "keybinds.ini", "\xEF\xBB\xBF[player1]\nup = W\n");
+    init();
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_W}), 1 << 4);
+    EXPECT_EQ(bits_with(1, {SDL_SCANCODE_UP}), 0);
+}
+
 // A keybinds.ini that exists but cannot be read is named on standard error
 // with the reason; the default keys are used and the file stays as it is.
 TEST_F(Keybinds, UnreadableFileIsReportedAndLeftAlone) {

@@ -48,9 +48,10 @@ const char launcher_header[] =
     "# l2/r2/l3/r3 are only used by systems with a deeper button set than\n"
     "# SNES (e.g. PSX L2/R2 shoulders, L3/R3 stick clicks); harmless if unused.\n"
     "#\n"
-    "# Both players default to the same keys. Only a player whose Input\n"
-    "# source is Keyboard reads them, so this is not a conflict unless you\n"
-    "# put BOTH players on the keyboard -- rebind one if you do.\n"
+    "# Both players default to the same keys. A player whose Input source is\n"
+    "# Keyboard reads them; so does player 1 on Gamepad until a pad is\n"
+    "# assigned to it, and another Gamepad player without a pad once its keys\n"
+    "# differ from player 1's. To play two on one keyboard, rebind one.\n"
     "\n";
 
 class SnesBindings : public testing::Test {
@@ -114,6 +115,15 @@ TEST_F(SnesBindings, host_file_keeps_its_rows_and_far_players_survive_a_save) {
     state[SDL_SCANCODE_K] = 1;
     EXPECT_EQ(keybinds_pad_bits(state, 5), 1 << 0);
     state[SDL_SCANCODE_K] = 0;
+}
+
+// Files an editor saved with a UTF-8 byte-order mark lose no section.
+TEST_F(SnesBindings, byte_order_marks_are_read_past) {
+    write_test_file(config, "\xEF\xBB\xBF[KeyMap]\nFullscreen = F9\n");
+    write_test_file(keybinds, "\xEF\xBB\xBF[player1]\nup = W\n");
+    load();
+    EXPECT_STREQ(model->key_labels[0][0], "W");
+    EXPECT_STREQ(model->hotkey_labels[0], "F9");
 }
 
 TEST_F(SnesBindings, unreadable_keybinds_is_never_rewritten) {

@@ -67,6 +67,7 @@ TEST(WindowSizeFile, RoundTripAndBadFiles) {
     } files[] = {
         {"logical_width=900\r\nlogical_height=700\r\n", true},
         {"# c\nlogical_height=700\nlogical_width=900\n", true},
+        {"\xEF\xBB\xBFlogical_width=900\nlogical_height=700\n", true},  // an editor's byte-order mark
         {"logical_width=900\n", false},                       // one valid line keeps the default
         {"logical_width=900\nlogical_height=199\n", false},
         {"logical_width=900x\nlogical_height=700\n", false},
