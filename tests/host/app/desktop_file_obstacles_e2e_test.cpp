@@ -363,6 +363,9 @@ TEST_F(DesktopFileObstaclesE2E, LauncherFiles) {
                                      "offscreen");
         EXPECT_NE(r.err.find("launcher: opening GUI"), std::string::npos) << r.err;
         check(r, folder, rows, before, c.kind == obstacle::dangling_link);
+        // A dangling link is written through to its target: the run reached every write.
+        if (c.kind == obstacle::dangling_link)
+            for (const file_row& row : rows) EXPECT_EQ(kind_at(folder + "/elsewhere/" + row.file), "file") << row.file;
     }
 }
 
