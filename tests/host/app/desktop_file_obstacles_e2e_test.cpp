@@ -304,7 +304,8 @@ TEST_F(DesktopFileObstaclesE2E, BatteryFilesBesideTheSave) {
             const std::string folder = fresh_folder("file_obstacles_battery_bad");
             write_settings(folder);
             write_test_file(folder + "/saves/save.srm", foreign);
-            write_test_file(folder + "/saves/save.srm.bak", battery);
+            // A backup without the game's mark: the run changes the battery RAM, so it saves.
+            write_test_file(folder + "/saves/save.srm.bak", std::string(battery.size(), '\0'));
             const std::vector<file_row> rows = {{"saves/save.srm.bad", ""}};
             place(c.kind, folder, rows[0].file);
             const std::vector<std::string> before = kinds_of(folder, rows);
