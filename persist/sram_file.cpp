@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "persist/battery_owner.h"
 #include "persist/states/state_slot.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/file_status.h"
@@ -29,6 +30,7 @@ struct sram_file_state {
     std::vector<uint8_t> written;  // the bytes the file holds
     std::vector<uint8_t> seen;     // the RAM at the last poll
     double changed_at = 0;
+    std::string problem;           // why the last save failed or went through incomplete
 };
 sram_file_state sram;
 
@@ -51,12 +53,13 @@ std::string own_battery_path() {
 }
 
 // False when nothing is there (or it cannot be looked at).
-bool file_size(const std::string& path, uint64_t* size) {
+bool file_size(const std::string& path, uint64_t* size, bool* regular = nullptr) {
     int64_t bytes = 0;
     int64_t modified = 0;
-    bool regular = false;
-    if (!platform_file_status(path.c_str(), &bytes, &modified, &regular)) return false;
+    bool is_regular = false;
+    if (!platform_file_status(path.c_str(), &bytes, &modified, &is_regular)) return false;
     *size = uint64_t(bytes);
+    if (regular != nullptr) *regular = is_regular;
     return true;
 }
 
@@ -70,6 +73,24 @@ bool read_whole(const std::string& path, std::vector<uint8_t>* out) {
 bool file_exists(const std::string& path) {
     uint64_t size = 0;
     return file_size(path, &size);
+}
+
+bool is_regular_file(const std::string& path) {
+    uint64_t size = 0;
+    bool regular = false;
+    return file_size(path, &size, &regular) && regular;
+}
+
+// The new contents under path, the old ones kept as path.bak when they can
+// be; false with the reason, which is also printed.
+bool publish(const std::string& path, const void* data, size_t length, std::string* error, std::string* warning) {
+    if (data == nullptr && length != 0) {
+        *error = "no data for " + path;
+    } else if (platform_replace_file(path, data, length, true, error, warning)) {
+        return true;
+    }
+    std::fprintf(stderr, "Unable to write %s (%s)\n", path.c_str(), error->c_str());
+    return false;
 }
 
 void migrate_legacy_file(const std::string& path) {
@@ -107,16 +128,32 @@ bool move_aside(const std::string& path) {
     return false;
 }
 
-// save.srm, unless it holds another cartridge's battery RAM: a file of
-// another size whose backup does not fit either (a fitting backup means it
+// save.srm, unless it is another image's: its owner record names another
+// image, or it has none and holds another cartridge's battery RAM (a file of
+// another size whose backup does not fit either; a fitting backup means it
 // is this cartridge's save, damaged). That file is left as it is, and this
 // cartridge keeps its battery RAM under a name of its own, which it keeps
 // using once that file exists.
 std::string choose_battery_file(const std::string& path) {
-    uint64_t size = 0;
-    const bool present = file_size(path, &size);
-    if (present && size == snes_sram_size) return path;
+    const battery_owner owner = battery_owner_of(path, snes_rom_sha256);
+    if (owner == battery_owner::this_image) return path;
     const std::string own = own_battery_path();
+    if (owner == battery_owner::another_image) {
+        std::fprintf(stderr, "[saves] %s belongs to another image (see %s): it is left as it is, and this "
+                     "image's battery RAM is kept in %s\n",
+                     path.c_str(), battery_owner_path(path).c_str(), own.c_str());
+        return own;
+    }
+    uint64_t size = 0;
+    bool regular = false;
+    const bool present = file_size(path, &size, &regular);
+    if (present && !regular) {
+        std::fprintf(stderr, "[saves] %s is not a regular file: it is left as it is, and this cartridge's "
+                     "battery RAM is kept in %s\n",
+                     path.c_str(), own.c_str());
+        return own;
+    }
+    if (present && size == snes_sram_size) return path;
     uint64_t own_size = 0;
     if (!file_size(own, &own_size)) {
         if (!present) return path;
@@ -130,14 +167,73 @@ std::string choose_battery_file(const std::string& path) {
     return own;
 }
 
+bool is_shared_file(const std::string& path) { return path == battery_path(); }
+
+// A save.srm without an owner record is taken by the first image that loads
+// it, so that no other image of its size can take it later.
+void claim_unowned_file(const std::string& path) {
+    if (!is_shared_file(path) || !is_regular_file(path)) return;
+    if (battery_owner_of(path, snes_rom_sha256) != battery_owner::nobody) return;
+    std::string reason;
+    if (battery_owner_record(path, snes_rom_sha256, &reason))
+        std::fprintf(stderr, "[saves] %s had no owner record; it is this image's from now on\n", path.c_str());
+    else
+        std::fprintf(stderr, "[saves] Unable to record the owner of %s (%s)\n", path.c_str(), reason.c_str());
+}
+
+bool battery_ram_written() {
+    return sram.written.size() == snes_sram_size &&
+           std::memcmp(sram.written.data(), snes_sram, snes_sram_size) == 0;
+}
+
+sram_outcome write_battery_file() {
+    sram.problem.clear();
+    if (!battery_present()) return sram_nothing_written;
+    saves_dir_ensure();
+    if (sram.path.empty()) sram.path = choose_battery_file(battery_path());
+    const std::string& path = sram.path;
+    if (sram.keep_aside && file_exists(path)) {
+        if (!move_aside(path)) {
+            sram.problem = "cannot keep the unloaded " + path + " aside";
+            return sram_write_failed;
+        }
+    }
+    sram.keep_aside = false;
+    // The owner goes first: a write killed in between leaves a record that
+    // names the image whose bytes are about to arrive, never a file of this
+    // image that another one could claim. A failed save takes back a record
+    // it made, so it leaves nothing new.
+    const bool new_owner = is_shared_file(path) && battery_owner_of(path, snes_rom_sha256) != battery_owner::this_image;
+    std::string owner_problem;
+    if (new_owner && !battery_owner_record(path, snes_rom_sha256, &owner_problem))
+        std::fprintf(stderr, "[saves] Unable to record the owner of %s (%s)\n", path.c_str(), owner_problem.c_str());
+    std::string error;
+    std::string warning;
+    if (!publish(path, snes_sram, snes_sram_size, &error, &warning)) {
+        if (new_owner && owner_problem.empty()) platform_remove_file(battery_owner_path(path));
+        sram.problem = error;
+        return sram_write_failed;
+    }
+    sram.written.assign(snes_sram, snes_sram + snes_sram_size);
+    if (!owner_problem.empty()) {
+        sram.problem = owner_problem;
+        return sram_written_without_owner;
+    }
+    if (!warning.empty()) {
+        std::fprintf(stderr, "[saves] %s was written without its backup (%s)\n", path.c_str(), warning.c_str());
+        sram.problem = warning;
+        return sram_written_without_backup;
+    }
+    return sram_written;
+}
+
 }  // namespace
 
 int file_publish(const char* path, const void* data, size_t length) {
-    if (path == nullptr || path[0] == '\0' || (data == nullptr && length != 0)) return 0;
+    if (path == nullptr || path[0] == '\0') return 0;
     std::string error;
-    if (platform_replace_file(path, data, length, true, &error)) return 1;
-    std::fprintf(stderr, "Unable to write %s (%s)\n", path, error.c_str());
-    return 0;
+    std::string warning;
+    return publish(path, data, length, &error, &warning) ? 1 : 0;
 }
 
 void sram_load() {
@@ -147,6 +243,7 @@ void sram_load() {
     sram.loaded = true;
     sram.path = choose_battery_file(battery_path());
     const std::string& path = sram.path;
+    claim_unowned_file(path);
     std::vector<uint8_t> bytes;
     if (read_whole(path, &bytes) && bytes.size() == snes_sram_size) {
         std::memcpy(snes_sram, bytes.data(), bytes.size());
@@ -162,30 +259,31 @@ void sram_load() {
     sram.seen = sram.written;
 }
 
-int sram_save() {
-    if (!battery_present()) return 1;
-    saves_dir_ensure();
-    if (sram.path.empty()) sram.path = choose_battery_file(battery_path());
-    const std::string& path = sram.path;
-    if (sram.keep_aside && file_exists(path)) {
-        if (!move_aside(path)) return 0;
+int sram_save() { return write_battery_file() == sram_write_failed ? 0 : 1; }
+
+sram_outcome sram_save_changes() {
+    if (!battery_present()) return sram_nothing_written;
+    if (battery_ram_written()) {
+        sram.problem.clear();
+        return sram_nothing_written;
     }
-    sram.keep_aside = false;
-    if (!file_publish(path.c_str(), snes_sram, snes_sram_size)) return 0;
-    sram.written.assign(snes_sram, snes_sram + snes_sram_size);
-    return 1;
+    return write_battery_file();
 }
 
-void sram_poll(double now_seconds) {
-    if (!sram.loaded || !battery_present() || sram.seen.size() != snes_sram_size) return;
+sram_outcome sram_poll(double now_seconds) {
+    if (!sram.loaded || !battery_present() || sram.seen.size() != snes_sram_size) return sram_nothing_written;
     if (std::memcmp(sram.seen.data(), snes_sram, snes_sram_size) != 0) {
         std::memcpy(sram.seen.data(), snes_sram, snes_sram_size);
         sram.changed_at = now_seconds;
-        return;
+        return sram_nothing_written;
     }
-    if (now_seconds - sram.changed_at < quiet_seconds_before_save) return;
-    if (sram.written.size() == snes_sram_size && std::memcmp(sram.written.data(), snes_sram, snes_sram_size) == 0)
-        return;
+    if (now_seconds - sram.changed_at < quiet_seconds_before_save || battery_ram_written()) return sram_nothing_written;
+    const sram_outcome outcome = write_battery_file();
     // A failed write is retried after the next quiet spell, not every frame.
-    if (!sram_save()) sram.changed_at = now_seconds;
+    if (outcome == sram_write_failed) sram.changed_at = now_seconds;
+    return outcome;
 }
+
+const std::string& sram_problem() { return sram.problem; }
+
+const std::string& sram_file_path() { return sram.path; }

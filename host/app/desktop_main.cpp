@@ -25,6 +25,7 @@
 #include "host/config/config_default_text.h"
 #include "host/config/config_read.h"
 #include "host/config/config_write.h"
+#include "host/app/battery_notices.h"
 #include "host/app/exe_dir.h"
 #include "host/app/fatal_message_box.h"
 #include "host/video/frame_blend.h"
@@ -115,7 +116,7 @@ bool cached_rom_refused(const char* path) {
 // through host_fatal, which leaves by exit().
 bool sram_saved_at_shutdown = false;
 void sram_save_at_exit() {
-    if (!sram_saved_at_shutdown) sram_save();
+    if (!sram_saved_at_shutdown) battery_save_at_exit();
 }
 bool sram_loaded = false;
 
@@ -529,6 +530,6 @@ void desktop_sram_load() {
 
 void desktop_sram_save() {
     if (!sram_loaded || sram_saved_at_shutdown) return;
-    sram_save();
+    battery_save_at_exit();
     sram_saved_at_shutdown = true;
 }

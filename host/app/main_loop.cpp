@@ -14,6 +14,7 @@
 #include "host/audio/audio_output.h"
 #include "host/config/config_read.h"
 #include "host/config/config_write.h"
+#include "host/app/battery_notices.h"
 #include "host/app/desktop_main.h"
 #include "host/video/frame_blend.h"
 #include "host/app/frame_pacer.h"
@@ -34,7 +35,6 @@
 #include "persist/rewind/rewind_ring.h"
 #include "persist/overlay/statemenu.h"
 #include "persist/rewind/runahead.h"
-#include "persist/sram_file.h"
 #include "persist/states/state_slot.h"
 #include "platform/crash/quit_signals.h"
 #include "platform/clock.h"
@@ -380,7 +380,7 @@ bool simulate_frame(loop_state& s, bool pacing, bool decoupled) {
     if (s.frames_done == 1) breadcrumb_log("first frame simulated");
     if (s.frames_done % 3600 == 0) breadcrumb_log("heartbeat: frame=%u", s.frames_done);
 
-    sram_poll(host_now_seconds());
+    battery_poll(host_now_seconds());
     const bool render_skip = turbo_held && s.frames_done % 16 != 0;
     if (!render_skip && !hooks_ran) {
         stage_timer raster(profile_raster_capture);

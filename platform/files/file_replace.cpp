@@ -207,29 +207,47 @@ int link_beside(const std::string& file, const std::string& target, std::string*
     return EEXIST;
 }
 
+// What stands at a backup's place that is not a regular file, judged
+// without following links or opening it; null for a file or nothing.
+const char* obstacle_kind(const std::string& backup) {
+    struct stat info {};
+    if (lstat(backup.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISLNK(info.st_mode)) return "a symbolic link";
+    if (S_ISFIFO(info.st_mode)) return "a FIFO";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    return "something other than a file";
+}
+
 // Makes <path>.bak the current file, replaced in one rename so an earlier
 // backup survives a failure here. A hard link needs no room for a second
 // copy of the bytes, so a disk with room for the new file alone still takes
 // the save; the old file becomes the backup's alone when the new one is
 // renamed over it. Only where links are impossible is the backup a copy.
-bool keep_backup_of(const std::string& path, mode_t mode, std::string* error) {
-    if (step_fails(platform_replace_step_backup)) return fail(error, "cannot keep the backup of", path);
+// Anything but a regular file in the backup's place is left as it is. False
+// with the reason when no backup was kept.
+bool keep_backup_of(const std::string& path, mode_t mode, std::string* reason) {
     std::string backup = path + ".bak";
+    if (const char* kind = obstacle_kind(backup)) {
+        *reason = "cannot keep the backup " + backup + ": " + kind + " is in its place";
+        return false;
+    }
+    if (step_fails(platform_replace_step_backup)) return fail(reason, "cannot keep the backup", backup);
     remove_stale_temps(backup);
     std::string temp;
     const int link_error = link_beside(path, backup, &temp);
     if (link_error != 0) {
         errno = link_error;
-        if (!links_impossible(link_error)) return fail(error, "cannot link the backup of", path);
+        if (!links_impossible(link_error)) return fail(reason, "cannot link the backup", backup);
         std::vector<uint8_t> old_bytes;
-        if (!read_all(path, &old_bytes)) return fail(error, "cannot read the old file", path);
-        if (!write_temp_file(backup, old_bytes.data(), old_bytes.size(), mode, false, &temp, error)) return false;
+        if (!read_all(path, &old_bytes)) return fail(reason, "cannot read the old file", path);
+        if (!write_temp_file(backup, old_bytes.data(), old_bytes.size(), mode, false, &temp, reason)) return false;
     }
     if (rename(temp.c_str(), backup.c_str()) != 0) {
         int saved = errno;
         unlink(temp.c_str());
         errno = saved;
-        return fail(error, "cannot keep the backup", backup);
+        return fail(reason, "cannot keep the backup", backup);
     }
     return true;
 }
@@ -244,7 +262,8 @@ void platform_files_fake_disk(int64_t bytes_free, bool hard_links) {
 }
 
 int platform_replace_file(const std::string& path, const void* data, size_t size, bool keep_backup,
-                          std::string* error) {
+                          std::string* error, std::string* warning) {
+    if (warning != nullptr) warning->clear();
     if (path.empty()) {
         errno = ENOENT;
         fail(error, "cannot replace", "an unnamed file");
@@ -268,10 +287,11 @@ int platform_replace_file(const std::string& path, const void* data, size_t size
 
     std::string temp;
     if (!write_temp_file(target, data, size, mode, true, &temp, error)) return 0;
-    if (keep_backup && old_exists && !keep_backup_of(target, mode, error)) {
-        unlink(temp.c_str());
-        return 0;
-    }
+    // The new contents matter more than the previous ones: a backup that
+    // cannot be kept does not stop the replacement.
+    std::string backup_problem;
+    if (keep_backup && old_exists && !keep_backup_of(target, mode, &backup_problem) && warning != nullptr)
+        *warning = backup_problem;
     if (step_fails(platform_replace_step_rename) || rename(temp.c_str(), target.c_str()) != 0) {
         int saved = errno;
         unlink(temp.c_str());

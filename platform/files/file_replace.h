@@ -10,9 +10,13 @@
 #include <string>
 
 // Returns 1 on success, 0 on failure with the reason in *error (when given);
-// on failure the old file is untouched and no temporary file is left.
-int platform_replace_file(const std::string& path, const void* data, size_t size,
-                          bool keep_backup, std::string* error = nullptr);
+// on failure the old file is untouched and no temporary file is left. With
+// keep_backup, a backup that cannot be kept (anything but a regular file in
+// its place, which is left as it is, or a failure while making it) does not
+// stop the replacement: it succeeds with the reason in *warning (when given;
+// emptied otherwise), and <path>.bak keeps whatever it held.
+int platform_replace_file(const std::string& path, const void* data, size_t size, bool keep_backup,
+                          std::string* error = nullptr, std::string* warning = nullptr);
 
 // The steps of a replacement, in order.
 enum platform_replace_step {

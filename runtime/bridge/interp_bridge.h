@@ -61,7 +61,10 @@ constexpr int32_t interp_result_done = 1;
 
 int32_t interp_bridge_enter(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, uint32_t* first_out,
                             uint32_t* return_out, int mode, int rti_flag);
-// Interrupt entry: nested, entry S = S, ends at the handler's RTI.
+// Interrupt entry: nested, entry S = S. The run ends at the handler's RTI,
+// or, for a handler that does not return, at the deadline or the step cap;
+// each end records where the CPU goes on (interp_resume_pc): where the RTI
+// sent it, or the handler's own code.
 int32_t interp_run_at(snes_cpu_context* ctx, uint16_t vector);
 // Main line of the frame: scheduler mode, entry S = S.
 int32_t interp_run_sched(snes_cpu_context* ctx, uint32_t address);
@@ -145,6 +148,7 @@ enum interp_resume_reason : uint8_t {
     resume_external = 14,
     resume_rollback = 15,
     resume_stp = 16,
+    resume_rti = 17,
 };
 enum interp_resume_kind : uint8_t { resume_set = 0, resume_unwind_arm = 1, resume_unwind_consume = 2, resume_restore = 3 };
 enum interp_edge_kind : uint8_t {

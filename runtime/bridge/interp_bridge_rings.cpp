@@ -16,6 +16,7 @@ static const char* const resume_reason_names[] = {
     "irq_pending", "deadline",        "d9_irq",      "d9_deadline",     "quiescent",     "stable_poll",
     "joypad_wait", "nested_handoff",  "yield_flag",  "wai",             "deadline_unwind", "yield_unwind",
     "yield_primitive", "step_cap",    "external",    "rollback",        "stp",
+    "rti",
 };
 static const char* const resume_kind_names[] = {"set", "unwind_arm", "unwind_consume", "restore"};
 static const char* const edge_kind_names[] = {"?",      "branch", "jump",     "call",

@@ -103,7 +103,6 @@ struct run_state {
     snes_cpu_context* ctx;
     interp_cpu cpu;
     bool sched;
-    int rti_flag;
     uint16_t entry_s;
     uint32_t entry_address;
     uint32_t entry_path[8];
@@ -114,8 +113,10 @@ struct run_state {
     uint32_t trace_ring[256];  // last: cleared only for the diagnostics that read it
 };
 
-// Scheduler stop: resume record, resume address, registers back.
-int32_t sched_stop(run_state* run, uint8_t reason) {
+// A stop that hands the CPU's place to the frame driver (a scheduler stop or
+// the end of an interrupt handler's run): resume record, resume address,
+// registers back.
+int32_t run_stop(run_state* run, uint8_t reason) {
     const uint32_t stop = cpu_pc24(&run->cpu);
     interp_resume_record_add(bridge_resume_pc, stop, run->cpu.sp, reason, resume_set);
     bridge_resume_pc = stop;
@@ -130,7 +131,7 @@ int32_t sched_stop(run_state* run, uint8_t reason) {
 // a deadline yield unwinds it to the run that made the call-out.
 int32_t stp_stop(run_state* run) {
     main_cpu_stop();
-    if (run->sched) return sched_stop(run, resume_stp);
+    if (run->sched) return run_stop(run, resume_stp);
     interp_cpu_to_context(&run->cpu, run->ctx);
     interp_apu_catch_up(run->ctx);
     if (bounce_owner_depth > 0) {
@@ -170,10 +171,9 @@ void bail_dump(run_state* run) {
 int32_t step_cap_bail(run_state* run) {
     bail_dump(run);
     const uint32_t pc24 = cpu_pc24(&run->cpu);
-    if (!run->rti_flag) {
-        interp_resume_record_add(bridge_resume_pc, pc24, run->cpu.sp, resume_step_cap, resume_set);
-        bridge_resume_pc = pc24;
-    }
+    // An interrupt handler cut here did not return: its code is the CPU's.
+    interp_resume_record_add(bridge_resume_pc, pc24, run->cpu.sp, resume_step_cap, resume_set);
+    bridge_resume_pc = pc24;
     interp_cpu_to_context(&run->cpu, run->ctx);
     interp_apu_catch_up(run->ctx);
     static uint32_t last_reported = 0xFFFFFFFF;
@@ -325,7 +325,6 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
     run.cpu.pages = &interp_no_pages;
     run.ctx = ctx;
     run.sched = mode != interp_mode_nested;
-    run.rti_flag = rti_flag;
     run.entry_s = entry_s;
     run.entry_address = address & 0xFFFFFF;
     interp_cpu* cpu = &run.cpu;
@@ -368,11 +367,15 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
         interp_cpu_to_context(cpu, ctx);
 
         if (run.sched) {
-            if (i > 0 && !cpu->flag_i && frame_driver_irq_line()) return sched_stop(&run, resume_irq_pending);
-            if (bridge_deadline != 0 && ctx->master_clock >= bridge_deadline) return sched_stop(&run, resume_deadline);
+            if (i > 0 && !cpu->flag_i && frame_driver_irq_line()) return run_stop(&run, resume_irq_pending);
+            if (bridge_deadline != 0 && ctx->master_clock >= bridge_deadline) return run_stop(&run, resume_deadline);
             const int skip = idle_loop_skip(ctx, cpu);
-            if (skip != 0) return sched_stop(&run, uint8_t(skip - 1));
-            if (quiescent_test(&ring, cpu, i)) return sched_stop(&run, resume_quiescent);
+            if (skip != 0) return run_stop(&run, uint8_t(skip - 1));
+            if (quiescent_test(&ring, cpu, i)) return run_stop(&run, resume_quiescent);
+        } else if (rti_flag && bridge_deadline != 0 && ctx->master_clock >= bridge_deadline) {
+            // An interrupt handler still running at the frame's end has not
+            // returned: the CPU goes on in its code next frame.
+            return run_stop(&run, resume_deadline);
         }
 
         cpu->pages = bridge_pages_for_step(ctx);
@@ -454,14 +457,12 @@ int32_t interp_run(snes_cpu_context* ctx, uint32_t address, uint16_t entry_s, ui
             cpu->waiting = 0;
             if (run.sched) {
                 bridge_pending_yield = 1;
-                return sched_stop(&run, resume_wai);
+                return run_stop(&run, resume_wai);
             }
         }
-        if (op == 0x40 && rti_flag) {
-            interp_cpu_to_context(cpu, ctx);
-            interp_apu_catch_up(ctx);
-            return interp_result_done;
-        }
+        // The handler's RTI: the CPU goes on at the PB:PC it pulled, which
+        // the handler may have rewritten.
+        if (op == 0x40 && rti_flag) return run_stop(&run, resume_rti);
         if (i == 0 && first_out != nullptr) *first_out = cpu_pc24(cpu);
         if (op == 0x6C || op == 0x7C || op == 0xDC) {
             interp_cpu_to_context(cpu, ctx);

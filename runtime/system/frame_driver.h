@@ -4,7 +4,8 @@
 #pragma once
 #include <cstdint>
 
-// Where the interrupted main-line code continues (24-bit).
+// Where the CPU's code continues (24-bit): the interrupted main line, or a
+// handler that never returned.
 extern uint32_t frame_vector;
 // 0 until the reset vector was taken: the next frame starts from it. Kept
 // apart from frame_vector because $00:0000 is a real resume address.
@@ -19,7 +20,9 @@ constexpr uint32_t frame_driver_run_limit = 1200;
 // time (picture, sound, coprocessors) to its end.
 void frame_driver_run();
 // Pushes the interrupt frame for frame_vector and runs the handler at the
-// bank-0 vector until its RTI.
+// bank-0 vector until its RTI, which sends the CPU on to the PB:PC it pulls.
+// A handler still running at the frame's end (or at the step cap) has not
+// returned: its code is the CPU's from then on and its frame stays pushed.
 void frame_driver_interrupt(uint16_t vector, uint64_t frame_end);
 // The main CPU's IRQ input: the system's IRQ flag or a coprocessor's line.
 bool frame_driver_irq_line();

@@ -1,11 +1,16 @@
 // Battery RAM files: load, save with a backup, the legacy name, files of the
-// wrong size kept for the player, the quiet-time save, and failures at every
-// step of the replacement or a kill at any moment leaving old or new bytes.
+// wrong size kept for the player, save.srm staying the image's that owns it,
+// the quiet-time and exit saves writing only changes, a backup that cannot
+// be kept, and failures at every step of the replacement or a kill at any
+// moment leaving old or new bytes.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +19,7 @@
 #include "runtime/system/snes_init.h"
 #include "tests/persist/persist_folder_fixture.h"
 #include "tests/persist/state_machine_fixture.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/kill_soak.h"
 
 namespace {
@@ -45,6 +51,30 @@ protected:
         std::snprintf(name, sizeof name, "saves/save-%02x%02x%02x%02x%02x%02x%02x%02x.srm", digest[0], digest[1],
                       digest[2], digest[3], digest[4], digest[5], digest[6], digest[7]);
         return name;
+    }
+    // The game's image, or another dump of a cartridge of the same battery
+    // size (only its title differs).
+    static std::vector<uint8_t> image_of(char title) {
+        std::string image;
+        EXPECT_TRUE(read_file_bytes(test_rom_path("lorom", "frame_irq"), &image));
+        if (title != '\0') image[0x7FC0] = title;
+        return std::vector<uint8_t>(image.begin(), image.end());
+    }
+    void start(const std::vector<uint8_t>& image) {
+        ASSERT_TRUE(m.runner.load_image(image)) << m.runner.error();
+        ASSERT_EQ(snes_sram_size, 8192u);
+        fill(0);
+        testing::internal::CaptureStderr();
+        sram_load();
+        testing::internal::GetCapturedStderr();
+    }
+    static std::string owner_line(const std::vector<uint8_t>& image) {
+        uint8_t digest[32];
+        sha256(image.data(), image.size(), digest);
+        static const char digits[] = "0123456789abcdef";
+        std::string line;
+        for (uint8_t byte : digest) line += {digits[byte >> 4], digits[byte & 15]};
+        return line + "\n";
     }
 };
 
@@ -201,6 +231,7 @@ TEST_F(BatteryFiles, EachFailedReplacementStepLeavesTheOldFile) {
     ASSERT_EQ(sram_save(), 1);
     fill(0x20);
     for (int step = platform_replace_step_create_temp; step <= platform_replace_step_rename; step++) {
+        if (step == platform_replace_step_backup) continue;  // the save goes through without it (below)
         platform_replace_file_fail_at(step);
         testing::internal::CaptureStderr();
         EXPECT_EQ(sram_save(), 0) << step;
@@ -229,24 +260,25 @@ TEST_F(BatteryFiles, FullDiskWithRoomForTheNewFileStillTakesTheSave) {
     EXPECT_EQ(read_test_file("saves/save.srm.bak"), bytes(8192, 0x22));
     EXPECT_EQ(temporaries(), 0);
 
-    // Without hard links the backup is a copy, which does not fit: the save
-    // fails and loses nothing.
+    // Without hard links the backup is a copy, which does not fit: the new
+    // contents still go in, and the older backup stays as it was.
     platform_files_fake_disk(12 * 1024, false);
     fill(0x44);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(sram_save(), 0);
+    EXPECT_EQ(sram_save_changes(), sram_written_without_backup);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Unable to write saves/save.srm"), std::string::npos) << err;
-    EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x33));
+    EXPECT_NE(err.find("saves/save.srm was written without its backup"), std::string::npos) << err;
+    EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x44));
     EXPECT_EQ(read_test_file("saves/save.srm.bak"), bytes(8192, 0x22));
     EXPECT_EQ(temporaries(), 0);
 
     // With room for both, the copy keeps the previous file as the backup.
     platform_files_fake_disk(-1, false);
-    EXPECT_EQ(sram_save(), 1);
+    fill(0x55);
+    EXPECT_EQ(sram_save_changes(), sram_written);
     platform_files_fake_disk(-1, true);
-    EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x44));
-    EXPECT_EQ(read_test_file("saves/save.srm.bak"), bytes(8192, 0x33));
+    EXPECT_EQ(read_test_file("saves/save.srm"), bytes(8192, 0x55));
+    EXPECT_EQ(read_test_file("saves/save.srm.bak"), bytes(8192, 0x44));
     EXPECT_EQ(temporaries(), 0);
 }
 
@@ -305,17 +337,21 @@ TEST_F(BatteryFiles, NoBatteryRamTouchesNoFile) {
     EXPECT_FALSE(exists("saves"));
 }
 
-TEST_F(BatteryFiles, KilledAtAnyMomentTheFileAndItsBackupHoldOldOrNewBytes) {
-    sram_load();
-    fill(0);
+// Each round's save also records the owner anew (the record is taken away
+// first), so kills land inside the record's write too.
+TEST_F(BatteryFiles, KilledAtAnyMomentTheFileItsBackupAndItsOwnerAreWhole) {
+    const std::vector<uint8_t> game = image_of('\0');
+    start(game);
     ASSERT_EQ(sram_save(), 1);
+    fill(1);
     ASSERT_EQ(sram_save(), 1);  // the backup exists from here on
-    uint8_t value = 0;
+    uint8_t value = 1;
     const std::string failure = kill_soak(
         kill_soak_rounds(200),
         [&] {
             value = uint8_t(value + 1);
             fill(value);
+            platform_remove_file("saves/save.srm.owner");
             sram_save();
         },
         [&]() -> std::string {
@@ -324,9 +360,159 @@ TEST_F(BatteryFiles, KilledAtAnyMomentTheFileAndItsBackupHoldOldOrNewBytes) {
                 if (got.size() != 8192) return std::string(name) + ": size " + std::to_string(got.size());
                 if (got.find_first_not_of(got[0]) != std::string::npos) return std::string(name) + ": mixed bytes";
             }
+            if (exists("saves/save.srm.owner") && read_test_file("saves/save.srm.owner") != owner_line(game))
+                return "saves/save.srm.owner: " + read_test_file("saves/save.srm.owner");
             return "";
         });
     EXPECT_EQ(failure, "");
+}
+
+// The game's own 8 KiB save.srm (from before owner records), then two other
+// dumps with 8 KiB of battery RAM, then the game again: the game claims its
+// file at its first start; the others keep theirs apart and never touch it.
+TEST_F(BatteryFiles, AnotherImageOfTheSameSizeNeverTakesTheGamesSave) {
+    const std::vector<uint8_t> game = image_of('\0');
+    const std::vector<uint8_t> other = image_of('A');
+    const std::vector<uint8_t> third = image_of('B');
+    std::filesystem::create_directory("saves");
+    write_test_file("saves/save.srm", bytes(8192, 0x5A));
+    write_test_file("saves/save.srm.bak", bytes(8192, 0x4B));
+
+    start(game);
+    EXPECT_EQ(runs(ram()), runs(bytes(8192, 0x5A)));
+    EXPECT_EQ(read_test_file("saves/save.srm.owner"), owner_line(game)) << "claimed at once";
+    for (const std::vector<uint8_t>* image : {&other, &third}) {
+        start(*image);
+        EXPECT_EQ(runs(ram()), runs(bytes(8192, 0))) << "the game's battery RAM is not loaded";
+        fill(0x66);
+        EXPECT_EQ(sram_save(), 1);
+        EXPECT_EQ(runs(read_test_file("saves/save.srm")), runs(bytes(8192, 0x5A)));
+        EXPECT_EQ(runs(read_test_file("saves/save.srm.bak")), runs(bytes(8192, 0x4B)));
+        EXPECT_EQ(read_test_file("saves/save.srm.owner"), owner_line(game));
+        EXPECT_EQ(runs(read_test_file(own_battery_file(std::string(image->begin(), image->end())))),
+                  runs(bytes(8192, 0x66)));
+    }
+    start(game);
+    EXPECT_EQ(runs(ram()), runs(bytes(8192, 0x5A))) << "the game goes on from its own save";
+}
+
+// With no save.srm yet, the first image to save takes it; a second image of
+// the same size keeps its own file and neither starts from the other's RAM.
+TEST_F(BatteryFiles, TwoImagesOfOneSizeWithoutASaveKeepTheirOwn) {
+    const std::vector<uint8_t> a = image_of('A');
+    const std::vector<uint8_t> b = image_of('B');
+    const struct {
+        const std::vector<uint8_t>* image;
+        uint8_t finds;  // what the image's battery RAM holds after loading
+        uint8_t writes;
+    } runs_in_order[] = {{&a, 0, 0x11}, {&b, 0, 0x22}, {&a, 0x11, 0x12}, {&b, 0x22, 0x23}, {&a, 0x12, 0x12}};
+    for (const auto& run : runs_in_order) {
+        start(*run.image);
+        EXPECT_EQ(runs(ram()), runs(bytes(8192, char(run.finds)))) << (run.image == &a ? "A" : "B");
+        fill(run.writes);
+        EXPECT_EQ(sram_save(), 1);
+    }
+    EXPECT_EQ(runs(read_test_file("saves/save.srm")), runs(bytes(8192, 0x12)));
+    EXPECT_EQ(read_test_file("saves/save.srm.owner"), owner_line(a));
+    EXPECT_EQ(runs(read_test_file(own_battery_file(std::string(b.begin(), b.end())))), runs(bytes(8192, 0x23)));
+}
+
+// A record that names no image reads as none: the save is the first fitting
+// image's, which then records itself. One that is not a file is left as it
+// is; the save still goes in and says the owner could not be recorded.
+TEST_F(BatteryFiles, DamagedOrMisplacedOwnerRecordNeitherHangsNorLosesTheSave) {
+    const std::vector<uint8_t> game = image_of('\0');
+    const struct {
+        const char* what;
+        const char* text;  // the record's contents; null: a FIFO, "": a folder
+        sram_outcome outcome;
+    } cases[] = {
+        {"garbage", "not a digest at all\n", sram_written},
+        {"a digest one digit short", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde\n", sram_written},
+        {"an empty record", "\n", sram_written},
+        {"a folder", "", sram_written_without_owner},
+        {"a FIFO", nullptr, sram_written_without_owner},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all("saves");
+        std::filesystem::create_directory("saves");
+        write_test_file("saves/save.srm", bytes(8192, 0x5A));
+        if (c.text == nullptr) ASSERT_EQ(mkfifo("saves/save.srm.owner", 0600), 0);
+        else if (c.text[0] == '\0') std::filesystem::create_directory("saves/save.srm.owner");
+        else write_test_file("saves/save.srm.owner", c.text);
+        const std::string answer = answer_of_child_within_deadline([&] {
+            start(game);
+            const std::string loaded = runs(ram());
+            fill(0x5B);
+            testing::internal::CaptureStderr();
+            const int outcome = sram_save_changes();
+            testing::internal::GetCapturedStderr();
+            return loaded + ", " + std::to_string(outcome) + ", " + runs(read_test_file("saves/save.srm"));
+        });
+        EXPECT_EQ(answer, runs(bytes(8192, 0x5A)) + ", " + std::to_string(c.outcome) + ", " +
+                              runs(bytes(8192, 0x5B)));
+        if (c.text == nullptr) {
+            struct stat info {};
+            EXPECT_TRUE(lstat("saves/save.srm.owner", &info) == 0 && S_ISFIFO(info.st_mode));
+        } else if (c.text[0] == '\0') {
+            EXPECT_TRUE(std::filesystem::is_directory("saves/save.srm.owner"));
+        } else {
+            EXPECT_EQ(read_test_file("saves/save.srm.owner"), owner_line(game));
+        }
+    }
+}
+
+// The exit save writes only what the game changed, so the backup stays the
+// earlier version after a run without a battery write.
+TEST_F(BatteryFiles, ExitSaveWritesOnlyAChangedBatteryRam) {
+    std::filesystem::create_directory("saves");
+    write_test_file("saves/save.srm", bytes(8192, 7));
+    write_test_file("saves/save.srm.bak", bytes(8192, 6));
+    start(image_of('\0'));
+    EXPECT_EQ(sram_save_changes(), sram_nothing_written);
+    EXPECT_EQ(runs(read_test_file("saves/save.srm")), runs(bytes(8192, 7)));
+    EXPECT_EQ(runs(read_test_file("saves/save.srm.bak")), runs(bytes(8192, 6)));
+    snes_sram[100] = 8;
+    EXPECT_EQ(sram_save_changes(), sram_written);
+    EXPECT_EQ(runs(read_test_file("saves/save.srm.bak")), runs(bytes(8192, 7)));
+    EXPECT_EQ(sram_save_changes(), sram_nothing_written) << "written once";
+}
+
+// Anything but a file where the backup goes is left exactly as it is; the
+// new contents still reach save.srm, and the save says why no backup was
+// kept.
+TEST_F(BatteryFiles, ABackupThatCannotBeKeptDoesNotStopTheSave) {
+    const struct {
+        const char* what;
+        std::function<void()> put;
+    } obstacles[] = {
+        {"a folder", [] { std::filesystem::create_directories("saves/save.srm.bak/inside"); }},
+        {"a FIFO", [] { mkfifo("saves/save.srm.bak", 0600); }},
+        {"the backup step failing", [] { platform_replace_file_fail_at(platform_replace_step_backup); }},
+    };
+    for (const auto& o : obstacles) {
+        SCOPED_TRACE(o.what);
+        std::filesystem::remove_all("saves");
+        std::filesystem::create_directory("saves");
+        write_test_file("saves/save.srm", bytes(8192, 0x31));
+        o.put();
+        const auto before = std::filesystem::symlink_status("saves/save.srm.bak").type();
+        const std::string answer = answer_of_child_within_deadline([&] {
+            start(image_of('\0'));
+            fill(0x32);
+            testing::internal::CaptureStderr();
+            const int outcome = sram_save_changes();
+            testing::internal::GetCapturedStderr();
+            return std::to_string(outcome) + " " + sram_problem();
+        });
+        platform_replace_file_fail_at(platform_replace_step_none);
+        EXPECT_EQ(answer.substr(0, 2), std::to_string(sram_written_without_backup) + " ") << answer;
+        EXPECT_NE(answer.find("save.srm.bak"), std::string::npos) << answer;
+        EXPECT_EQ(runs(read_test_file("saves/save.srm")), runs(bytes(8192, 0x32)));
+        EXPECT_EQ(std::filesystem::symlink_status("saves/save.srm.bak").type(), before);
+        EXPECT_EQ(temporaries(), 0);
+    }
 }
 
 }  // namespace

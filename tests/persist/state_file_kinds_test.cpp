@@ -144,10 +144,12 @@ TEST_F(StateFileKinds, BatteryLoadPassesANodeInTheSavesPlaceAtOnce) {
         const std::string answer = answer_of_child_within_deadline([] {
             testing::internal::CaptureStderr();
             sram_load();
-            testing::internal::GetCapturedStderr();
-            return std::string("loaded");
+            const std::string said = testing::internal::GetCapturedStderr();
+            // Named for what it is, not taken for another cartridge's save.
+            return std::string("loaded") +
+                   (said.find("saves/save.srm is not a regular file") != std::string::npos ? ", said so" : ", said: " + said);
         });
-        EXPECT_EQ(answer, "loaded");
+        EXPECT_EQ(answer, "loaded, said so");
         EXPECT_EQ(node_at(node), kind);
         take_away("saves/save.srm", node);
     }

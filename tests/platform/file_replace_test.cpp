@@ -43,6 +43,7 @@ struct interrupted_case {
     bool keep_backup;
     bool replaced;              // the new content is in place afterwards
     const char* backup_after;   // what <path>.bak holds afterwards
+    bool warned = false;        // went through, saying the backup was not kept
 };
 
 // An earlier backup holds "older"; the file holds "old" before each try.
@@ -53,7 +54,8 @@ const interrupted_case interrupted_cases[] = {
     {platform_replace_step_write, true, false, "older"},
     {platform_replace_step_sync_file, true, false, "older"},
     {platform_replace_step_close, true, false, "older"},
-    {platform_replace_step_backup, true, false, "older"},
+    // A backup that cannot be made does not stop the new content.
+    {platform_replace_step_backup, true, true, "older", true},
     // The backup is taken before the rename and is a true copy of the old file.
     {platform_replace_step_rename, true, false, "old"},
     {platform_replace_step_rename, false, false, "older"},
@@ -74,11 +76,14 @@ TEST_F(FileReplace, InterruptedAtEveryStep) {
         platform_replace_file_fail_at(c.step);
         std::string fresh(100000, 'n');
         std::string error;
-        int result = platform_replace_file(path, fresh.data(), fresh.size(), c.keep_backup, &error);
+        std::string warning = "left from before";
+        int result = platform_replace_file(path, fresh.data(), fresh.size(), c.keep_backup, &error, &warning);
         platform_replace_file_fail_at(platform_replace_step_none);
 
         EXPECT_EQ(result, c.replaced ? 1 : 0);
         EXPECT_EQ(error.empty(), c.replaced) << error;
+        EXPECT_EQ(warning.find("cannot keep the backup " + path + ".bak") == 0, c.warned) << warning;
+        if (!c.warned) EXPECT_EQ(warning, "");
         EXPECT_EQ(read_text(path), c.replaced ? fresh : "old");
         EXPECT_EQ(read_text(path + ".bak"), c.backup_after);
         // No temporary file is ever left behind.
@@ -163,6 +168,54 @@ TEST_F(FileReplace, ANodeThatIsNotARegularFileIsLeftAsItIs) {
         ASSERT_EQ(lstat(node.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & S_IFMT, c.kind);
         EXPECT_EQ(is_link(path), c.behind_link);
+        EXPECT_EQ(folder_entries(folder), before);
+    }
+}
+
+// Anything but a regular file where the backup goes (judged without
+// following links, never opened) is left exactly as it is, and the new
+// content still goes in, with the reason in the warning.
+TEST_F(FileReplace, AnObstacleInTheBackupsPlaceIsLeftAndTheFileStillReplaced) {
+    const struct {
+        const char* what;
+        mode_t kind;           // what stands at <path>.bak, links not followed
+        const char* link_to;   // the link's text when it is a link
+        const char* named;     // how the warning names it
+    } cases[] = {
+        {"a folder", S_IFDIR, nullptr, "a folder"},
+        {"a FIFO", S_IFIFO, nullptr, "a FIFO"},
+        {"a device node", S_IFCHR, nullptr, "a device"},
+        {"a link to a file", S_IFLNK, "other.txt", "a symbolic link"},
+        {"a link to a folder", S_IFLNK, "sub", "a symbolic link"},
+        {"a link to nothing", S_IFLNK, "missing", "a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.kind == S_IFCHR && geteuid() != 0) continue;  // only the superuser makes device nodes
+        const std::string folder = test_temp_dir("file_replace_backup_obstacle");
+        const std::string path = folder + "/save.srm";
+        const std::string backup = path + ".bak";
+        write_text(path, "old");
+        write_text(folder + "/other.txt", "other");
+        ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0700), 0);
+        if (c.kind == S_IFDIR) ASSERT_EQ(mkdir(backup.c_str(), 0700), 0);
+        else if (c.kind == S_IFLNK) std::filesystem::create_symlink(c.link_to, backup);
+        else ASSERT_EQ(mknod(backup.c_str(), c.kind | 0600, c.kind == S_IFCHR ? makedev(1, 3) : 0), 0);
+        const std::set<std::string> before = folder_entries(folder);
+        const std::string answer = answer_of_child_within_deadline([&] {
+            std::string error;
+            std::string warning;
+            const int result = platform_replace_file(path, "new", 3, true, &error, &warning);
+            return std::to_string(result) + " " + error + "|" + warning;
+        });
+        EXPECT_EQ(answer, "1 |cannot keep the backup " + backup + ": " + c.named + " is in its place");
+        EXPECT_EQ(read_text(path), "new");
+        struct stat info {};
+        ASSERT_EQ(lstat(backup.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.kind);
+        if (c.link_to != nullptr) EXPECT_EQ(std::filesystem::read_symlink(backup).string(), c.link_to);
+        EXPECT_EQ(read_text(folder + "/other.txt"), "other");
+        EXPECT_TRUE(std::filesystem::is_empty(folder + "/sub"));
         EXPECT_EQ(folder_entries(folder), before);
     }
 }

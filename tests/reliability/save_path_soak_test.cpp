@@ -473,7 +473,7 @@ std::string soak_coverage_checkpoint(int rounds) {
 
 std::vector<written_file> written_files() {
     return {
-        {"saves/save.srm and saves/save-<image>.srm (battery RAM)", nullptr,
+        {"saves/save.srm, its owner record and saves/save-<image>.srm (battery RAM)", nullptr,
          "soaked in the battery-file tests (persist)"},
         {"saves/save1.sav (slot 1)", [](int r) { return soak_state_slot(r, 1); }, nullptr},
         {"saves/save2.sav ... save10.sav", [](int r) {

@@ -11,11 +11,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/host/desktop_program_runner.h"
+#include "tests/support/gl_test_context.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -40,7 +42,7 @@ const obstacle_case obstacles[] = {
 // One of the program's files and what a run says when it cannot use it
 // ("" where nothing is promised).
 struct file_row {
-    const char* file;
+    std::string file;
     const char* message;
 };
 
@@ -59,6 +61,36 @@ void place(obstacle kind, const std::string& folder, const std::string& file) {
             break;
         case obstacle::device_link: fs::create_symlink("/dev/null", path); break;
     }
+}
+
+// A file named after the second it is made (<stem><date>_<time><extension>,
+// then _2, _3, ... while a name is taken): the five obstacles, one at each
+// of the first five names, for every second from now to `seconds` ahead.
+// The file then has to go to its sixth name.
+std::vector<file_row> place_at_stamped_names(const std::string& folder, const std::string& stem,
+                                             const std::string& extension, bool utc, int seconds) {
+    std::vector<file_row> rows;
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t when = now - 1; when <= now + seconds; when++) {
+        std::tm parts{};
+        if (utc) gmtime_r(&when, &parts);
+        else localtime_r(&when, &parts);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &parts);
+        for (int n = 1; n <= 5; n++) {
+            const std::string suffix = n == 1 ? "" : "_" + std::to_string(n);
+            rows.push_back({stem + stamp + suffix + extension, ""});
+            place(obstacles[n - 1].kind, folder, rows.back().file);
+        }
+    }
+    return rows;
+}
+
+bool gl_missing(std::string* why) {
+    gl_test_context probe;
+    if (probe.open()) return false;
+    *why = probe.failure;
+    return true;
 }
 
 // What stands at the path, links not followed.
@@ -93,9 +125,10 @@ protected:
         write_test_file(folder + "/config.ini", "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n");
     }
 
+    // "offscreen" video draws with real OpenGL and no X server.
     static program_result run(const std::string& folder, const std::vector<std::string>& args,
-                              std::vector<std::pair<std::string, std::string>> env) {
-        env.insert(env.end(), {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}});
+                              std::vector<std::pair<std::string, std::string>> env, const char* video = "dummy") {
+        env.insert(env.end(), {{"SDL_VIDEODRIVER", video}, {"SDL_AUDIODRIVER", "dummy"}});
         return desktop_program_run_in_within(folder, args, env, 20000);
     }
 
@@ -124,7 +157,7 @@ protected:
 // One run with every file read or written by a headless game run replaced
 // by the obstacle: the start reads the settings, bindings and battery save,
 // remembers the game and loads the resume file; a script saves and loads a
-// slot, the pad self-test opens the state browser (which reads the slots'
+// slot and the quick slot, the pad self-test opens the state browser (which reads the slots'
 // pictures), and the exit writes the battery save and the run report.
 TEST_F(DesktopFileObstaclesE2E, EveryFileOfAGameRun) {
     const std::vector<file_row> rows = {
@@ -134,6 +167,7 @@ TEST_F(DesktopFileObstaclesE2E, EveryFileOfAGameRun) {
         {"saves/save.srm", "saves/save.srm"},
         {"saves/save3.sav", "Save write error: saves/save3.sav"},
         {"saves/save3.sav.thumb", ""},
+        {"saves/savequick.sav", "Save write error: saves/savequick.sav"},
         {"saves/resume.sav", "FAILED to load (kept)"},
         {"last_run_report.json", "cannot write last_run_report.json"},
     };
@@ -143,7 +177,7 @@ TEST_F(DesktopFileObstaclesE2E, EveryFileOfAGameRun) {
         for (const file_row& row : rows) place(c.kind, folder, row.file);
         const std::vector<std::string> before = kinds_of(folder, rows);
         const std::string script = folder + "/elsewhere/script.txt";
-        write_test_file(script, "wait 10\nsavestate 3\nwait 2\nloadstate 3\nwait 3\nquit\n");
+        write_test_file(script, "wait 10\nsavestate 3\nwait 2\nloadstate 3\nsavestate 12\nwait 2\nloadstate 12\nwait 3\nquit\n");
         const program_result r =
             run(folder, {"--no-launcher", "--script", script, "--resume-state", folder + "/saves/resume.sav", rom},
                 {{"OSTREL_RUN_FRAMES", "40"}, {"OSTREL_OVERLAY_SELFTEST_PAD", "3"}});
@@ -164,6 +198,9 @@ TEST_F(DesktopFileObstaclesE2E, BatteryBackup) {
         const program_result first = run(folder, args, {{"OSTREL_RUN_FRAMES", "5"}});
         ASSERT_EQ(first.exit_code, 0) << first.err;
         ASSERT_EQ(kind_at(folder + "/saves/save.srm"), "file");
+        // Without the game's mark the second run changes the battery RAM, so
+        // its exit writes (an unchanged battery RAM is not written again).
+        write_test_file(folder + "/saves/save.srm", std::string(8192, '\0'));
         place(c.kind, folder, rows[0].file);
         const std::vector<std::string> before = kinds_of(folder, rows);
         const program_result r = run(folder, args, {{"OSTREL_RUN_FRAMES", "5"}});
@@ -188,5 +225,153 @@ TEST_F(DesktopFileObstaclesE2E, RunReportAtACrash) {
         check(r, folder, rows, before, c.kind == obstacle::dangling_link);
     }
 }
+
+// The crash drill with the report's time-stamped copy: every name the copy
+// could take in the run's seconds holds an obstacle (one of each kind per
+// second), so the copy has to pass all five and lands on the sixth.
+TEST_F(DesktopFileObstaclesE2E, CrashReportCopy) {
+    const std::string folder = fresh_folder("file_obstacles_crash_copy");
+    write_settings(folder);
+    const std::vector<file_row> rows = place_at_stamped_names(folder, "crash_report_", ".json", true, 25);
+    const std::vector<std::string> before = kinds_of(folder, rows);
+    const program_result r =
+        run(folder, {"--no-launcher", rom}, {{"OSTREL_RUN_FRAMES", "200"}, {"OSTREL_CRASH_TEST", "1"}});
+    EXPECT_EQ(r.term_signal, SIGSEGV) << r.err;
+    check(r, folder, rows, before, false);
+    const size_t copied = r.err.find("crash report preserved: ./crash_report_");
+    ASSERT_NE(copied, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.find('\n', copied) - 7, 7), "_6.json") << r.err;
+}
+
+// A screenshot and a quick save with its picture, taken from the pad on the
+// OpenGL output: the picture's place holds the obstacle, and so does the
+// screenshots folder itself, or, where it is a folder, each name a
+// screenshot could take in the run's seconds.
+TEST_F(DesktopFileObstaclesE2E, ScreenshotsAndTheQuickSlotPicture) {
+    std::string why;
+    if (gl_missing(&why)) GTEST_SKIP() << "OpenGL is not available here (" << why << ")";
+    for (const obstacle_case& c : obstacles) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = fresh_folder("file_obstacles_shots");
+        write_test_file(folder + "/config.ini",
+                        "[General]\nDisableFrameDelay = 1\n[Graphics]\nOutputMethod = 2\n[Sound]\nEnableAudio = 0\n"
+                        "[GamepadMap]\nSave = ,,,,,,,,,,,,Back+R1\nScreenshot = Back+R3\n");
+        std::vector<file_row> rows = {{"saves/savequick.sav.thumb", "savestate: no picture kept"}};
+        place(c.kind, folder, rows[0].file);
+        if (c.kind == obstacle::folder) {
+            fs::create_directory(folder + "/screenshots");
+            for (const file_row& row : place_at_stamped_names(folder, "screenshots/screenshot_", ".bmp", false, 20))
+                rows.push_back(row);
+        } else {
+            rows.push_back({"screenshots", "Screenshot: couldn't open"});
+            place(c.kind, folder, rows.back().file);
+        }
+        const std::vector<std::string> before = kinds_of(folder, rows);
+        const program_result r = run(folder, {"--no-launcher", rom},
+                                     {{"OSTREL_RUN_FRAMES", "100"}, {"OSTREL_OVERLAY_SELFTEST_PAD", "20"}}, "offscreen");
+        check(r, folder, rows, before, c.kind == obstacle::dangling_link);
+        EXPECT_NE(r.out.find("*** Saving slot 12: saves/savequick.sav"), std::string::npos) << r.out;
+        EXPECT_EQ(kind_at(folder + "/saves/savequick.sav"), "file");
+        if (c.kind == obstacle::folder) {
+            const size_t saved = r.out.find("Screenshot saved: screenshots/screenshot_");
+            ASSERT_NE(saved, std::string::npos) << r.out << r.err;
+            EXPECT_EQ(r.out.substr(r.out.find('\n', saved) - 6, 6), "_6.bmp") << r.out;
+        }
+    }
+}
+
+// The battery files beside save.srm: a damaged save.srm is loaded from its
+// backup and moved aside to save.srm.bad at the next save, and a save.srm
+// of another size (another image's) sends this image's battery RAM to
+// save-<16 hex>.srm. Each holds the obstacle in turn.
+TEST_F(DesktopFileObstaclesE2E, BatteryFilesBesideTheSave) {
+    // A first run learns the battery RAM's size and this image's own name.
+    const std::string learn = fresh_folder("file_obstacles_battery_learn");
+    write_settings(learn);
+    const std::vector<std::string> args = {"--no-launcher", rom};
+    ASSERT_EQ(run(learn, args, {{"OSTREL_RUN_FRAMES", "5"}}).exit_code, 0);
+    std::string battery;
+    ASSERT_TRUE(read_file_bytes(learn + "/saves/save.srm", &battery));
+    const std::string foreign(100, 'x');
+    write_test_file(learn + "/saves/save.srm", foreign);
+    const program_result named = run(learn, args, {{"OSTREL_RUN_FRAMES", "5"}});
+    const size_t at = named.err.find("kept in saves/save-");
+    ASSERT_NE(at, std::string::npos) << named.err;
+    const std::string own = named.err.substr(at + 8, std::string("saves/save-0123456789abcdef.srm").size());
+
+    for (const obstacle_case& c : obstacles) {
+        SCOPED_TRACE(c.name);
+        const bool dangling = c.kind == obstacle::dangling_link;
+        {
+            SCOPED_TRACE("damaged save");
+            const std::string folder = fresh_folder("file_obstacles_battery_bad");
+            write_settings(folder);
+            write_test_file(folder + "/saves/save.srm", foreign);
+            // A backup without the game's mark: the run changes the battery RAM, so it saves.
+            write_test_file(folder + "/saves/save.srm.bak", std::string(battery.size(), '\0'));
+            const std::vector<file_row> rows = {{"saves/save.srm.bad", ""}};
+            place(c.kind, folder, rows[0].file);
+            const std::vector<std::string> before = kinds_of(folder, rows);
+            const program_result r = run(folder, args, {{"OSTREL_RUN_FRAMES", "5"}});
+            check(r, folder, rows, before, false);
+            // The damaged bytes are kept: still in save.srm, or set aside under the next free name.
+            const bool kept = read_test_file(folder + "/saves/save.srm") == foreign ||
+                              read_test_file(folder + "/saves/save.srm.bad1") == foreign;
+            EXPECT_TRUE(kept) << r.err;
+        }
+        {
+            SCOPED_TRACE("another image's save");
+            const std::string folder = fresh_folder("file_obstacles_battery_own");
+            write_settings(folder);
+            write_test_file(folder + "/saves/save.srm", foreign);
+            const std::vector<file_row> rows = {{own, own.c_str()}};
+            place(c.kind, folder, own);
+            const std::vector<std::string> before = kinds_of(folder, rows);
+            const program_result r = run(folder, args, {{"OSTREL_RUN_FRAMES", "5"}});
+            check(r, folder, rows, before, dangling);
+            EXPECT_EQ(read_test_file(folder + "/saves/save.srm"), foreign);
+        }
+    }
+}
+
+
+// The launcher's own files: its window's size, read at the opening and
+// written at the close; keybinds.ini, saved when a key is bound in the
+// bindings table; config.ini, saved when a shortcut is bound and at the
+// close, which takes Skip launcher on boot; and rom.cfg, which remembers
+// the game it offered.
+TEST_F(DesktopFileObstaclesE2E, LauncherFiles) {
+    std::string why;
+    if (gl_missing(&why)) GTEST_SKIP() << "OpenGL is not available here (" << why << ")";
+    // Player 1's first button takes the K key, the first shortcut the J key;
+    // then the footer's checkbox, and "Skip on Boot" in the prompt it opens.
+    const std::string script =
+        "capbtn:0;key:k;wait:1;caphk:0;key:j;wait:1;click:40,818;wait:1;click:528,501;wait:1;quit";
+    const std::vector<file_row> rows = {
+        {"launcher-window.ini", ""},
+        {"rom.cfg", ""},
+        {"config.ini", "Warning: Unable to read config file"},
+        {"keybinds.ini", "keybinds.ini cannot be read; it is not rewritten"},
+    };
+    for (const obstacle_case& c : obstacles) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = fresh_folder("file_obstacles_launcher");
+        for (const file_row& row : rows) place(c.kind, folder, row.file);
+        const std::vector<std::string> before = kinds_of(folder, rows);
+        const program_result r = run(folder, {"--launcher", rom},
+                                     {{"QMT_TEST_HIDDEN", "1"},
+                                      {"QMT_FORCE_USABLE_BOUNDS", "4000x4000"},
+                                      {"QMT_SCRIPT", script},
+                                      {"OSTREL_RUN_FRAMES", "3"},
+                                      {"ASAN_OPTIONS", desktop_program_asan_options_without_leak_check()}},
+                                     "offscreen");
+        EXPECT_NE(r.err.find("launcher: opening GUI"), std::string::npos) << r.err;
+        check(r, folder, rows, before, c.kind == obstacle::dangling_link);
+        // A dangling link is written through to its target: the run reached every write.
+        if (c.kind == obstacle::dangling_link)
+            for (const file_row& row : rows) EXPECT_EQ(kind_at(folder + "/elsewhere/" + row.file), "file") << row.file;
+    }
+}
+
 
 }  // namespace

@@ -7,6 +7,8 @@
 ; bit, which HDMA ignores, makes its general DMA read the B bus and write
 ; the A bus: had it run, it would have overwritten the table.
 .include "snes_header.inc"
+.include "native_start.inc"
+.include "backdrop.inc"
 .p816
 .smart
 
@@ -16,14 +18,7 @@ DAS1_WRONG  = $0004     ; word: NMIs that found DAS1 changed
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce
-    rep #$30
-    ldx #$1FFF
-    txs
-    lda #$0000
-    tcd
+    NATIVE_START
     stz NMI_COUNT
     stz A1T1_WRONG
     stz DAS1_WRONG
@@ -31,11 +26,7 @@ reset:
     lda #$80
     sta $2100           ; forced blank until HDMA takes over
     stz $212C           ; no layers: the backdrop shows
-    stz $2121
-    lda #$FF
-    sta $2122
-    lda #$7F
-    sta $2122           ; backdrop white
+    BACKDROP $7FFF      ; white
 
     ldx #table_end - table - 1
 copy_table:

@@ -4,6 +4,8 @@
 ; after STP, the NMI or the IRQ handler) changes the marker, counts itself
 ; and turns the backdrop white.
 .include "snes_header.inc"
+.include "native_start.inc"
+.include "backdrop.inc"
 .p816
 .smart
 
@@ -14,21 +16,10 @@ WHITE      = $7FFF
 
 .segment "CODE"
 reset:
-    sei
-    clc
-    xce
-    rep #$30
-    ldx #$1FFF
-    txs
-    lda #$0000
-    tcd
+    NATIVE_START
     sep #$20
     stz $212C           ; no layers: the backdrop shows
-    stz $2121
-    lda #<BLUE
-    sta $2122
-    lda #>BLUE
-    sta $2122
+    BACKDROP BLUE
     lda #$0F
     sta $2100           ; display on, full brightness
     lda #100
@@ -56,11 +47,7 @@ change:
     lda #$5A
     sta MARKER
     inc AFTER_STP
-    stz $2121
-    lda #<WHITE
-    sta $2122
-    lda #>WHITE
-    sta $2122
+    BACKDROP WHITE
     rts
 
 SNES_HEADER "MOSSEL STP HALT", $20, $05

@@ -1,0 +1,19 @@
+// Who the shared battery file saves/save.srm belongs to: save.srm.owner
+// beside it holds the SHA-256 of the image that wrote it, as 64 hexadecimal
+// digits and a line break. The record covers the file and its backup, which
+// only the owner ever writes. A file without a readable record (every save
+// written before there were records) belongs to nobody yet.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum class battery_owner { nobody, this_image, another_image };
+
+std::string battery_owner_path(const std::string& battery_file);
+// Whose the file is, judged against the image's digest. A missing,
+// unreadable or malformed record, or anything but a file in its place, reads
+// as nobody's; it is never opened unless it is a regular file.
+battery_owner battery_owner_of(const std::string& battery_file, const uint8_t image_sha256[32]);
+// Records the image as the owner (crash-safely; nothing is written when the
+// record already names it). False with the reason when it cannot be written.
+bool battery_owner_record(const std::string& battery_file, const uint8_t image_sha256[32], std::string* reason);
