@@ -119,7 +119,8 @@ bool load_exact(const std::string& path) {
 bool move_aside(const std::string& path) {
     for (int n = 0; n < 1000; n++) {
         const std::string target = path + (n == 0 ? ".bad" : ".bad" + std::to_string(n));
-        if (file_exists(target)) continue;
+        // A link there, even one leading nowhere, is not a free name.
+        if (platform_name_taken(target.c_str())) continue;
         if (std::rename(path.c_str(), target.c_str()) != 0) break;
         std::fprintf(stderr, "[saves] kept the unloaded %s as %s\n", path.c_str(), target.c_str());
         return true;
@@ -247,6 +248,10 @@ void sram_load() {
     std::vector<uint8_t> bytes;
     if (read_whole(path, &bytes) && bytes.size() == snes_sram_size) {
         std::memcpy(snes_sram, bytes.data(), bytes.size());
+    } else if (file_exists(path) && !is_regular_file(path)) {
+        // Never read, never moved aside: the saves to it are refused and shown.
+        std::fprintf(stderr, "[saves] %s is not a regular file: it is left as it is, and the battery RAM "
+                     "cannot be kept\n", path.c_str());
     } else if (file_exists(path)) {
         std::fprintf(stderr, "Error reading %s\n", path.c_str());
         std::fprintf(stderr, "[saves] %s holds %zu bytes but the cartridge's battery RAM is %u bytes; "

@@ -18,6 +18,11 @@ bool platform_file_present(const char* path) {
     return path && stat(path, &st) == 0;
 }
 
+bool platform_name_taken(const char* path) {
+    struct stat st;
+    return path && lstat(path, &st) == 0;
+}
+
 void platform_local_time_text(int64_t when, const char* format, char* out, size_t out_size) {
     if (!out || out_size == 0) return;
     const time_t t = (time_t)when;

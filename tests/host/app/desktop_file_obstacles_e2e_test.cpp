@@ -293,7 +293,9 @@ TEST_F(DesktopFileObstaclesE2E, BatteryFilesBesideTheSave) {
     std::string battery;
     ASSERT_TRUE(read_file_bytes(learn + "/saves/save.srm", &battery));
     const std::string foreign(100, 'x');
+    // Another image's save from before owner records: no record, another size.
     write_test_file(learn + "/saves/save.srm", foreign);
+    fs::remove(learn + "/saves/save.srm.owner");
     const program_result named = run(learn, args, {{"OSTREL_RUN_FRAMES", "5"}});
     const size_t at = named.err.find("kept in saves/save-");
     ASSERT_NE(at, std::string::npos) << named.err;
