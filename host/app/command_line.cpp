@@ -27,8 +27,8 @@ const usage_entry usage_entries[] = {
     {"--paused", "start paused.", nullptr},
     {"--script <path>", "run an input script.", nullptr},
     {"--framedump <dir>", "write frames to this directory.", nullptr},
-    {"--resume-state <path>", "load this save state before the first frame,",
-     "then delete it (the in-game launcher's restart)."},
+    {"--resume-state <path>", "load this save state before the first frame; only",
+     "the program's own saves/resume.sav is then deleted."},
     {"--help, -h", "this message.", nullptr},
 };
 

@@ -102,7 +102,8 @@ void refuse_archive(const char* path) {
 }
 
 // The launcher opens instead of starting a remembered file that it would
-// refuse outright; it shows why there.
+// refuse outright (also one that is gone or is no file at all, which its
+// verdict looks at without opening); it shows why there.
 bool cached_rom_refused(const char* path) {
     launcher_file_verdict verdict;
     launcher_judge_rom(path, &verdict);
@@ -170,7 +171,7 @@ int desktop_choose_rom(const char* default_candidate) {
         } else if (o.rom == nullptr) {
             char cached[1024] = "";
             if (g_config.skip_launcher && romcfg_read(cached, sizeof cached) && cached[0] != '\0' &&
-                file_opens(cached) && !cached_rom_refused(cached)) {
+                !cached_rom_refused(cached)) {
                 std::snprintf(h.current_rom_path, sizeof h.current_rom_path, "%s", cached);
                 breadcrumb_log("launcher skipped (SkipLauncher=1, cached rom)");
                 return -1;
@@ -217,7 +218,9 @@ int desktop_choose_rom(const char* default_candidate) {
     const char* candidate = o.rom != nullptr ? o.rom : default_candidate;
     if (candidate != nullptr) refuse_archive(candidate);
     const char* list[2] = {h.program_name != nullptr ? h.program_name : "", candidate};
-    const rom_select_info info = rom_select_info_for(h.descriptor, h.rom_catalog, h.rom_catalog_count);
+    rom_select_info info = rom_select_info_for(h.descriptor, h.rom_catalog, h.rom_catalog_count);
+    // The mods commit takes only the dump they were made for.
+    info.start_refuses_unverified = h.mods_ready;
     if (!rom_select(candidate != nullptr ? 2 : 1, list, h.current_rom_path, sizeof h.current_rom_path,
                     &info)) {
         cli_usage(h.program_name, nullptr);
@@ -416,10 +419,8 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     if (chosen >= 0) return chosen;
 
     breadcrumb_log("rom resolved: %s", h.current_rom_path);
-    if (h.mods_ready && !snes_mod_runtime_commit_c(h.current_rom_path)) {
-        std::fprintf(stderr, "mods: plan rejected: %s\n", snes_mod_runtime_last_error_c());
-        return 1;
-    }
+    if (h.mods_ready && !snes_mod_runtime_commit_c(h.current_rom_path))
+        host_fatal((std::string("mods: plan rejected: ") + snes_mod_runtime_last_error_c()).c_str());
 
     if (const char* port = platform_getenv("OSTREL_DEBUG_PORT"); port != nullptr && port[0] != '\0') {
         char* end = nullptr;

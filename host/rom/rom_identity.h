@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/rom/rom_image_size.h"
 #include "src/gen/game_descriptor.h"
 
 enum rom_check_status : int32_t {
@@ -29,7 +30,7 @@ struct rom_check_result {
 extern const char* const rom_region_names[18];
 
 // Larger files are reported unreadable instead of being read whole.
-constexpr long rom_verify_max_file_size = 64L << 20;
+constexpr long rom_verify_max_file_size = long(rom_image_max_size);
 
 // Reads the file and classifies it. Without an expected SHA-256 the file is
 // not even opened: status 0. The display name and help text select the

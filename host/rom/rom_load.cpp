@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/rom/rom_identity.h"
-#include "runtime/cart/cart_load.h"
+#include "host/rom/rom_image_size.h"
 
 namespace {
 
@@ -36,18 +35,13 @@ bool rom_load_file(const char* path, std::vector<uint8_t>* bytes, std::string* r
     errno = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         bytes->insert(bytes->end(), chunk, chunk + got);
-        if (bytes->size() > size_t(rom_verify_max_file_size)) break;
+        if (bytes->size() > rom_image_max_size) break;
     }
     const int read_error = std::ferror(file) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(file);
     if (read_error != 0) return refuse(bytes, reason, system_reason(read_error));
-    if (bytes->empty()) return refuse(bytes, reason, "the file is empty");
-    if (bytes->size() > size_t(rom_verify_max_file_size))
-        return refuse(bytes, reason, "too large to be a ROM (more than " +
-                                  std::to_string(rom_verify_max_file_size >> 20) + " MiB)");
-    if (bytes->size() < size_t(cart_min_image_length))
-        return refuse(bytes, reason, "too short to be a ROM (" + std::to_string(bytes->size()) + " bytes, at least " +
-                                  std::to_string(cart_min_image_length) + " needed)");
+    const std::string size_refusal = rom_image_size_refusal(bytes->size());
+    if (!size_refusal.empty()) return refuse(bytes, reason, size_refusal);
     return true;
 }
 

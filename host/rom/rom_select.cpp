@@ -10,6 +10,7 @@
 #include "host/app/exe_dir.h"
 #include "host/rom/launcher_bridge.h"
 #include "host/rom/rom_identity.h"
+#include "launcher/core/files/last_selection.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "platform/desktop/file_picker.h"
 #include "platform/files/file_replace.h"
@@ -171,7 +172,7 @@ int romcfg_read(char* buffer, size_t size) {
 }
 
 int romcfg_write(const char* path) {
-    if (empty(path)) return 0;
+    if (empty(path) || !rom_cfg_holds(path)) return 0;
     std::string line = std::string(path) + "\n";
     int written = 0;
     for (const std::string& place : romcfg_paths())
@@ -251,7 +252,8 @@ int rom_select_verify(const char* path, int from_command_line, const rom_select_
     const char* caption = caption_for(status);
     report(caption, path, message);
     if (from_command_line) {
-        std::fprintf(stderr, "[Launcher] Warning: continuing anyway with an unverified ROM\n");
+        if (!info->start_refuses_unverified)
+            std::fprintf(stderr, "[Launcher] Warning: continuing anyway with an unverified ROM\n");
         return 1;
     }
     // A remembered file that no longer exists goes straight back to the dialog.

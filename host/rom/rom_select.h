@@ -16,6 +16,9 @@ struct rom_select_info {
     int row_count;
     const char* display_name;
     const char* help_text;        // empty: rom_default_help_text
+    // The start refuses a file that fails verification after the selection
+    // (the mods commit), so one from the command line is not accepted "anyway".
+    bool start_refuses_unverified;
 };
 
 extern const char* const rom_default_help_text;
@@ -44,7 +47,8 @@ rom_select_info rom_select_info_for(const game_descriptor* descriptor, const kno
 int rom_select(int count, const char* const* list, char* out, size_t size,
                const rom_select_info* info);
 
-// 1 to accept. from_command_line accepts any file after a warning.
+// 1 to accept. from_command_line accepts any file, after a warning unless
+// the start refuses it later.
 using rom_verify_fn = int (*)(const char* path, int from_command_line, void* data);
 int rom_pick(int count, const char* const* list, char* out, size_t size, rom_verify_fn verify,
              void* data);

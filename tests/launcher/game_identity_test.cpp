@@ -205,7 +205,7 @@ TEST(GameIdentity, ArchiveSignaturesAtAndBelowTheirLengths) {
 TEST(GameIdentity, UnreadableEmptyAndMissingFiles) {
     std::string dir = test_temp_dir("identity_files");
     write_test_file(dir + "/empty.sfc", "");
-    // Larger than the 256 MiB the launcher reads whole (sparse, so cheap).
+    // Larger than any cartridge image (sparse, so cheap): refused before it is read.
     write_test_file(dir + "/huge.sfc", "x");
     std::filesystem::resize_file(dir + "/huge.sfc", (uint64_t(256) << 20) + 1);
     struct file_case {
@@ -215,7 +215,7 @@ TEST(GameIdentity, UnreadableEmptyAndMissingFiles) {
     const file_case cases[] = {
         {dir + "/empty.sfc", "This file is empty."},
         {dir + "/missing.sfc", "This file could not be opened. It may have been moved or deleted."},
-        {dir + "/huge.sfc", "This file could not be read."},
+        {dir + "/huge.sfc", "This file is too large to be a ROM (more than 64 MiB)."},
     };
     for (const file_case& c : cases) {
         auto model = make_test_model();
@@ -271,8 +271,8 @@ TEST(GameIdentity, SelectionRecordsSizeAndName) {
 
 TEST(GameIdentity, FixedSelectionOnlyReidentifies) {
     std::string dir = test_temp_dir("identity_fixed");
-    write_test_file(dir + "/a.sfc", payload(100));
-    write_test_file(dir + "/b.sfc", payload(200));
+    write_test_file(dir + "/a.sfc", payload(32768));
+    write_test_file(dir + "/b.sfc", payload(32769));
     auto model = make_test_model();
     launcher_select_file(model.get(), (dir + "/a.sfc").c_str());
     model->selection_fixed = 1;
@@ -314,7 +314,7 @@ TEST(GameIdentity, SbiSelection) {
 }
 
 TEST(GameIdentity, RequiredTextAndReportGoldens) {
-    std::string file = payload(3000);
+    std::string file = payload(32768);
     const known_dump rows[] = {
         {"Rev A", "ABCDEF", nullptr, nullptr, 1, nullptr},
         {"", nullptr, "0123", nullptr, 1, nullptr},

@@ -141,11 +141,19 @@ void cfg_write_path(const char* dir, const char* name, const char* value) {
     platform_replace_file(path, line.data(), line.size(), false);
 }
 
+bool rom_cfg_holds(const char* path) {
+    if (!path || !std::strpbrk(path, "\r\n")) return true;
+    std::fprintf(stderr, "rom.cfg: not remembering a path with a line break in it: '%s'\n", path);
+    return false;
+}
+
 void launcher_write_rom_cfg(const launcher_model* model) {
     if (!model || model->jobs_present || model->disc_count > 1) return;
     if (model->profile && model->profile->disc_system) return;
     // Only a file PLAY would start replaces the game remembered last.
-    if (!launcher_file_playable(model) || !platform_regular_file_opens(model->file_path)) return;
+    if (!launcher_file_playable(model) || !platform_regular_file_opens(model->file_path) ||
+        !rom_cfg_holds(model->file_path))
+        return;
     char absolute[1024];
     if (!path_absolute(model->file_path, absolute, sizeof absolute)) return;
     const char* name = rom_cfg_name(model);
@@ -162,10 +170,11 @@ void launcher_cfg_write(const launcher_model* model) {
     const int discs = launcher_disc_count(model);
     std::string disc = rom;
     if (discs >= 2 && launcher_disc_located(model) > 0) disc = joined_disc_paths(model);
-    // A file that is no game at all does not replace the game remembered
-    // last. Any other file is remembered, verified or not: the setup wizard
-    // may confirm the file the game is about to be generated from.
-    const selection_values values = {rom, disc.c_str(), bios, launcher_file_refused(model)};
+    // A file that is no game at all, or a path rom.cfg cannot hold, does not
+    // replace the game remembered last. Any other file is remembered,
+    // verified or not: the setup wizard may confirm the file the game is
+    // about to be generated from.
+    const selection_values values = {rom, disc.c_str(), bios, launcher_file_refused(model) || !rom_cfg_holds(rom)};
 
     if (!model->no_cfg_files) {
         write_three(nullptr, values);

@@ -18,6 +18,10 @@ int cfg_read_path(const char* name, char* out, size_t size);
 // Writes value and a line feed to dir/name (dir null: name alone) through a
 // safe replacement; an empty or null value removes the file.
 void cfg_write_path(const char* dir, const char* name, const char* value);
+// Whether rom.cfg can hold the path as its one line. A path with a line
+// break would be read back as the first of two paths, so it is not
+// remembered; says so on standard error.
+bool rom_cfg_holds(const char* path);
 // Remembers the cartridge file in rom.cfg (working directory and the
 // executable's folder) when the launcher closes, only when PLAY would start
 // it; otherwise the game remembered last stays.

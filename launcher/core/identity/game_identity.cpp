@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "host/app/exe_dir.h"
+#include "host/rom/rom_image_size.h"
 #include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/disc/disc_set.h"
 #include "launcher/core/launcher_model.h"
@@ -72,10 +74,16 @@ void size_and_identify(launcher_model* model) {
         std::snprintf(model->file_size_text, sizeof model->file_size_text, "%.2f MB (%ld Mbit)",
                       double(size) / 1048576.0, long(size * 8 / 1048576));
         if (!is_disc_system(model)) {
+            // A file the start would refuse to load for its size is refused
+            // here too, for the same reason; an archive keeps its own, and a
+            // file larger than any ROM is not read at all.
+            const std::string refusal = rom_image_size_refusal(uint64_t(size));
             std::vector<uint8_t> data;
-            if (read_whole_file(model->file_path, &data))
+            if (uint64_t(size) <= rom_image_max_size && read_whole_file(model->file_path, &data))
                 launcher_identify(model, data.data(), data.size());
-            else
+            if (!refusal.empty() && model->identity != identity_archive)
+                set_unreadable(model, ("This file is " + refusal + ".").c_str());
+            else if (model->identity == identity_none)
                 set_unreadable(model, "This file could not be read.");
         }
     }

@@ -43,7 +43,9 @@ int fake_pick(char* buffer, size_t size) {
 
 void fake_warning(const char* caption, const char* text) { warnings.emplace_back(caption, text); }
 
-const char* const kGoodBytes = "the supported dump";
+// As large as the smallest image the load step takes, so the launcher would
+// let PLAY start it.
+const std::string kGoodBytes = "the supported dump" + std::string(32768 - 18, '\0');
 
 class RomSelect : public ::testing::Test {
 protected:
@@ -58,7 +60,7 @@ protected:
         wrong_sha = sha256_hex("another dump");
         rows = {{"Mossel (USA)", expected.c_str(), nullptr, nullptr, nullptr},
                 {"Mossel (Japan)", wrong_sha.c_str(), nullptr, nullptr, nullptr}};
-        info = {expected.c_str(), rows.data(), 2, "Mossel", "Use the right dump."};
+        info = {expected.c_str(), rows.data(), 2, "Mossel", "Use the right dump.", false};
         romcfg = dir + "/rom.cfg";
         romcfg_set_path_override(romcfg.c_str());
         dialog_answers.clear();
@@ -102,6 +104,18 @@ TEST_F(RomSelect, WrongDumpOnTheCommandLineIsReportedAndStillStarts) {
               std::string::npos);
     EXPECT_TRUE(warnings.empty()) << "no message box for a command-line file";
     EXPECT_EQ(dialog_opened, 0) << "a candidate never leads to the dialog";
+}
+
+// Where the start refuses such a file afterwards (the mods commit), it is
+// reported without promising to go on.
+TEST_F(RomSelect, WrongDumpTheStartRefusesLaterIsNotContinuedAnyway) {
+    info.start_refuses_unverified = true;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(select({"prog", wrong.c_str()}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[Launcher] Wrong ROM: '" + wrong + "'\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("continuing anyway"), std::string::npos) << err;
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(RomSelect, RelativeCandidateBecomesAbsolute) {
@@ -233,8 +247,10 @@ TEST_F(RomSelect, CommandLineFileTheLauncherWouldRefuseIsNotRemembered) {
     write_test_file(zip, std::string("PK\x03\x04", 4) + "rest");
     const std::string empty_rom = dir + "/empty.sfc";
     write_test_file(empty_rom, "");
+    const std::string tiny = dir + "/tiny.sfc";
+    write_test_file(tiny, std::string(100, 'x'));
     info.expected_sha256 = nullptr;
-    for (const std::string& path : {zip, empty_rom, gone}) {
+    for (const std::string& path : {zip, empty_rom, gone, tiny}) {
         write_test_file(romcfg, good + "\n");
         testing::internal::CaptureStdout();
         EXPECT_EQ(select({"prog", path.c_str()}), 1) << path;
@@ -275,6 +291,27 @@ TEST_F(RomSelect, RomCfgReadAndWrite) {
     }
     EXPECT_EQ(romcfg_write("/roms/new.sfc"), 1);
     EXPECT_EQ(read_test_file(romcfg), "/roms/new.sfc\n");
+}
+
+// A path with a line break would be read back as its first line, naming
+// another file: it is not remembered, and the player is told.
+TEST_F(RomSelect, PathWithALineBreakIsNotRemembered) {
+    write_test_file(romcfg, good + "\n");
+    info.expected_sha256 = nullptr;
+    for (const char* name : {"/two\nlines.sfc", "/carriage\rreturn.sfc"}) {
+        const std::string path = dir + name;
+        write_test_file(path, kGoodBytes);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(select({"prog", path.c_str()}), 1) << "the start still runs it";
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::string(out), path);
+        EXPECT_EQ(read_test_file(romcfg), good + "\n") << name;
+        EXPECT_NE(err.find("rom.cfg: not remembering a path with a line break in it: '" + path + "'"),
+                  std::string::npos) << err;
+    }
+    EXPECT_EQ(romcfg_write((dir + "/a\nb.sfc").c_str()), 0);
 }
 
 // With the program's folder read-only the launcher's rom.cfg is only in the

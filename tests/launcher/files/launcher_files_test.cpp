@@ -131,9 +131,10 @@ protected:
 
     void SetUp() override { exe_dir_override(exe.c_str()); }
     void TearDown() override { exe_dir_override(nullptr); }
+    // As large as the smallest image the game loads, so PLAY would start it.
     std::string game(const std::string& name) {
         std::string path = work.file(name);
-        write_test_file(path, "game");
+        write_test_file(path, "game" + std::string(32768 - 4, '\0'));
         return path;
     }
 };
@@ -332,11 +333,13 @@ const rom_cfg_case rom_cfg_cases[] = {
      false},
     {"an unverified file of a game without expectations", [](launcher_model* m) { m->identity = identity_not_verified; },
      true},
+    {"a path with a line break", [](launcher_model* m) { std::strcpy(m->file_path, "sub/two\nlines.sfc"); }, false},
 };
 
 TEST_F(LastSelection, RomCfgOnlyForAVerifiedCartridgeFile) {
     fs::create_directory("sub");
     write_test_file("sub/game.sfc", "game");
+    write_test_file("sub/two\nlines.sfc", "game");
     for (const rom_cfg_case& c : rom_cfg_cases) {
         fs::remove("rom.cfg");
         fs::remove(exe + "/rom.cfg");
@@ -376,25 +379,39 @@ TEST_F(LastSelection, AnArchiveSelectedAndTheLauncherClosedKeepsTheRememberedGam
     EXPECT_EQ(read_test_file(exe + "/rom.cfg"), a + "\n");
 }
 
-// A confirmed selection that is no game at all leaves rom.cfg and disc.cfg,
-// but the BIOS chosen with it is remembered.
-TEST_F(LastSelection, ConfirmedArchiveLeavesTheGameFilesAndRemembersTheBios) {
+// A confirmed selection that is no game at all, or whose path rom.cfg
+// cannot hold as one line, leaves rom.cfg and disc.cfg, but the BIOS chosen
+// with it is remembered.
+TEST_F(LastSelection, ConfirmedSelectionThatCannotBeRememberedLeavesTheGameFiles) {
     const std::string a = game("a.sfc");
-    for (const char* name : {"rom.cfg", "disc.cfg"}) write_test_file(name, a + "\n");
-    selection_record record;
-    model->file_selected = 1;
-    std::strcpy(model->file_path, work.file("z.sfc").c_str());
-    model->identity = identity_archive;
-    model->bios_feature = 1;
-    std::strcpy(model->settings.bios_path, "/bios/scph.bin");
-    model->selection_changed_fn = on_selection;
-    model->selection_user_data = &record;
-    launcher_cfg_write(model.get());
-    for (const char* name : {"rom.cfg", "disc.cfg"}) EXPECT_EQ(read_test_file(name), a + "\n") << name;
-    EXPECT_EQ(read_test_file("bios.cfg"), "/bios/scph.bin\n");
-    EXPECT_FALSE(fs::exists(exe + "/rom.cfg"));
-    EXPECT_EQ(read_test_file(exe + "/bios.cfg"), "/bios/scph.bin\n");
-    EXPECT_EQ(record.calls, 1) << "the host is still told";
+    const struct {
+        const char* what;
+        std::string path;
+        identity_status identity;
+    } cases[] = {
+        {"an archive", work.file("z.sfc"), identity_archive},
+        {"a path with a line break", game("two\nlines.sfc"), identity_not_verified},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"rom.cfg", "disc.cfg"}) write_test_file(name, a + "\n");
+        fs::remove(exe + "/bios.cfg");
+        selection_record record;
+        model = make_test_model();
+        model->file_selected = 1;
+        std::strcpy(model->file_path, c.path.c_str());
+        model->identity = c.identity;
+        model->bios_feature = 1;
+        std::strcpy(model->settings.bios_path, "/bios/scph.bin");
+        model->selection_changed_fn = on_selection;
+        model->selection_user_data = &record;
+        launcher_cfg_write(model.get());
+        for (const char* name : {"rom.cfg", "disc.cfg"}) EXPECT_EQ(read_test_file(name), a + "\n") << name;
+        EXPECT_EQ(read_test_file("bios.cfg"), "/bios/scph.bin\n");
+        EXPECT_FALSE(fs::exists(exe + "/rom.cfg"));
+        EXPECT_EQ(read_test_file(exe + "/bios.cfg"), "/bios/scph.bin\n");
+        EXPECT_EQ(record.calls, 1) << "the host is still told";
+    }
 }
 
 // Initialisation takes the remembered game unless the config fixes the

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string rom = std::string(1024, 'R') + "the game";
+const std::string rom = std::string(32768, 'R') + "the game";  // as large as the smallest ROM
 
 int file_count(const std::string& dir) {
     int count = 0;

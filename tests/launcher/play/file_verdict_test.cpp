@@ -2,6 +2,7 @@
 // the home page would show for that file, whatever rom.cfg remembers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,11 @@ TEST(FileVerdict, TheHomePagesVerdictOnTheGivenFileOnly) {
     write_test_file(zip, std::string("PK\x03\x04", 4) + std::string(4096, 'z'));
     write_test_file(plain, std::string(32768, '\x42'));
     write_test_file(empty, "");
+    // What the load step refuses for its size, PLAY refuses with its reason.
+    const std::string tiny = work.file("tiny.sfc"), huge = work.file("huge.sfc");
+    write_test_file(tiny, std::string(100, '\x42'));
+    write_test_file(huge, "x");
+    std::filesystem::resize_file(huge, (uint64_t(64) << 20) + 1);  // sparse, so cheap
     // A start that names a missing file must not get the remembered one.
     write_test_file("rom.cfg", plain + "\n");
     auto config = std::make_unique<launcher_config>();
@@ -46,6 +52,10 @@ TEST(FileVerdict, TheHomePagesVerdictOnTheGivenFileOnly) {
         {"an archive", zip, false, true, false, "Archive, not a ROM", "This is a ZIP archive, not a ROM."},
         {"a plausible ROM", plain, true, false, false, "ROM not verified", ""},
         {"an empty file", empty, false, false, true, "ROM unreadable", "This file is empty."},
+        {"a file too short to be a ROM", tiny, false, false, true, "ROM unreadable",
+         "This file is too short to be a ROM (100 bytes, at least 32768 needed)."},
+        {"a file too large to be a ROM", huge, false, false, true, "ROM unreadable",
+         "This file is too large to be a ROM (more than 64 MiB)."},
         {"a missing file", work.file("gone.sfc"), false, false, true, "ROM unreadable", "This file could not be opened."},
     };
     for (const file_verdict_case& c : without_digests) expect_file_verdict(config.get(), c);
