@@ -20,7 +20,13 @@ char* skip_blanks(char* p) {
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? (char)(c + 32) : c; }
 }  // namespace
 
-size_t utf8_bom_length(std::string_view text) { return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0; }
+// A mark saved twice over (an editor adding one to a file that had one) is
+// read past too, so one rewrite drops them all and the next changes nothing.
+size_t utf8_bom_length(std::string_view text) {
+    size_t length = 0;
+    while (text.substr(length, 3) == "\xEF\xBB\xBF") length += 3;
+    return length;
+}
 
 char* read_file_or_die(const char* path, size_t* length) {
     // Folders, pipes and devices are no files to read, nor is a huge file.

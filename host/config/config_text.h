@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-// Length of the UTF-8 byte-order mark (EF BB BF) that some editors put at the
-// start of a file they save: 3 when the text starts with it, else 0. Every
-// INI reader starts after it; a file rewritten from such a text is written
-// without it.
+// Length of the UTF-8 byte-order marks (EF BB BF) that some editors put at
+// the start of a file they save: 3 for each mark the text starts with, else
+// 0. Every INI reader starts after them; a file rewritten from such a text
+// is written without them.
 size_t utf8_bom_length(std::string_view text);
 
 // The whole file plus a terminating zero (free with std::free); null when it

@@ -1,4 +1,4 @@
-// Line checks shared by the binding-file harnesses: a file's lines as its
+// Line checks shared by the INI-file harnesses: a file's lines as its
 // readers see them, and whether the lines a writer does not own survive it.
 #pragma once
 
@@ -13,10 +13,13 @@ inline std::string binding_file_text(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Lines without their line feeds and trailing carriage returns.
+// Lines without their line feeds and trailing carriage returns, and without
+// the leading UTF-8 byte-order marks, which the readers read past and a
+// rewrite drops.
 inline std::vector<std::string> binding_file_lines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
+  while (text.compare(start, 3, "\xEF\xBB\xBF") == 0) start += 3;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();

@@ -6,39 +6,19 @@
 #include <vector>
 
 #include "host/config/ini_set.h"
+#include "tests/fuzz/binding_lines.h"
 #include "tests/fuzz/fuzz_harness.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tests/support/test_paths.h"
-
-namespace {
-
-// Lines without their line ends or trailing carriage returns, as an INI
-// reader sees them (a last line "x\r" without its line feed is written back
-// as "x\r\n": the same line).
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    size_t cut = end;
-    while (cut > start && text[cut - 1] == '\r') cut--;
-    lines.push_back(text.substr(start, cut - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-}  // namespace
 
 MOSSEL_FUZZ_HARNESS(ini_set) {
   const std::string folder = fuzz_scratch_folder();
   const std::string path = folder + "/config.ini";
   if (!fuzz_write_file(path, data, size)) std::abort();
-  const std::vector<std::string> before = lines_of(std::string(reinterpret_cast<const char*>(data), size));
+  const std::vector<std::string> before = binding_file_lines(std::string(reinterpret_cast<const char*>(data), size));
   if (ini_set(path.c_str(), "Sound", "Volume", "7") != 1) std::abort();
   const std::string once = read_test_file(path);
-  const std::vector<std::string> after = lines_of(once);
+  const std::vector<std::string> after = binding_file_lines(once);
 
   // One edit in one place: the lines before and after it are the old ones;
   // between them at most one old line gave way to at most three new ones
@@ -61,6 +41,6 @@ MOSSEL_FUZZ_HARNESS(ini_set) {
     if (!had) std::abort();
   }
 
-  if (ini_set(path.c_str(), "Sound", "Volume", "7") != 1 || lines_of(read_test_file(path)) != after) std::abort();
+  if (ini_set(path.c_str(), "Sound", "Volume", "7") != 1 || binding_file_lines(read_test_file(path)) != after) std::abort();
   return 0;
 }

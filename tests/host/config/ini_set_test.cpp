@@ -60,6 +60,7 @@ const ini_set_case ini_set_cases[] = {
     {"no final line feed", "[A]\nx = 1", "A", "y", "2", "[A]\nx = 1\ny = 2\n"},
     {"a UTF-8 byte-order mark before the first header", "\xEF\xBB\xBF[A]\nx = 1\n", "A", "x", "2",
      "[A]\nx = 2\n"},
+    {"a byte-order mark saved twice over", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\nx = 1\n", "A", "x", "2", "[A]\nx = 2\n"},
     {"null value", "[A]\nx = 1\n", "A", "x", nullptr, "[A]\nx = \n"},
     {"line breaks in the value cannot add a key", "[A]\n", "A", "x", "1\nInjected = 1\r", "[A]\nx = 1Injected = 1\n"},
     {"key and section are cleaned", "", "A]\n[B", "k=ey\t", "v\tw", "[AB]\nkey  = v w\n"},
