@@ -245,14 +245,17 @@ void sram_load() {
     sram.path = choose_battery_file(battery_path());
     const std::string& path = sram.path;
     claim_unowned_file(path);
+    uint64_t size = 0;
+    bool regular = false;
+    const bool present = file_size(path, &size, &regular);
     std::vector<uint8_t> bytes;
-    if (read_whole(path, &bytes) && bytes.size() == snes_sram_size) {
-        std::memcpy(snes_sram, bytes.data(), bytes.size());
-    } else if (file_exists(path) && !is_regular_file(path)) {
+    if (present && !regular) {
         // Never read, never moved aside: the saves to it are refused and shown.
         std::fprintf(stderr, "[saves] %s is not a regular file: it is left as it is, and the battery RAM "
                      "cannot be kept\n", path.c_str());
-    } else if (file_exists(path)) {
+    } else if (read_whole(path, &bytes) && bytes.size() == snes_sram_size) {
+        std::memcpy(snes_sram, bytes.data(), bytes.size());
+    } else if (present) {
         std::fprintf(stderr, "Error reading %s\n", path.c_str());
         std::fprintf(stderr, "[saves] %s holds %zu bytes but the cartridge's battery RAM is %u bytes; "
                      "it was not loaded and is kept\n", path.c_str(), bytes.size(), snes_sram_size);

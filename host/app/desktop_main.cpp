@@ -72,13 +72,6 @@ char catalog_label[160];
 
 bool text_set(const char* text) { return text != nullptr && text[0] != '\0'; }
 
-bool file_opens(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
-    std::fclose(file);
-    return true;
-}
-
 // A file given with --config that exists but cannot be read is refused
 // rather than run on defaults and later rewritten over the player's file.
 // Neither check waits on a FIFO for a writer.
@@ -408,8 +401,8 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     char default_candidate[1024] = "";
     if (o.rom == nullptr && text_set(descriptor->default_rom)) {
         const bool beside = exe_dir_join(descriptor->default_rom, default_candidate, sizeof default_candidate) &&
-                            file_opens(default_candidate);
-        if (!beside && file_opens(descriptor->default_rom))
+                            platform_regular_file_opens(default_candidate);
+        if (!beside && platform_regular_file_opens(descriptor->default_rom))
             std::snprintf(default_candidate, sizeof default_candidate, "%s", descriptor->default_rom);
         else if (!beside)
             default_candidate[0] = '\0';

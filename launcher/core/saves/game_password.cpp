@@ -11,7 +11,6 @@
 #include "launcher/core/launcher_text.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
-#include "platform/files/regular_file.h"
 
 namespace {
 
