@@ -117,19 +117,33 @@ void frame_bmp_hook(uint32_t* destination, int destination_pitch, const uint32_t
     }
 }
 
-void framedump_init(const char* folder) {
-    if (folder == nullptr || folder[0] == '\0') return;
+bool framedump_init(const char* folder, std::string* problem) {
+    if (folder == nullptr || folder[0] == '\0') {
+        *problem = "no folder named";
+        return false;
+    }
+    std::string path(folder, std::min<size_t>(std::strlen(folder), 511));
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    // Only the kind of what is there is looked at: a FIFO is never opened.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status)) {
+        *problem = "'" + path + "' is not a folder";
+        return false;
+    }
+    if (!std::filesystem::exists(status) && !std::filesystem::create_directory(path, error)) {
+        *problem = "cannot make the folder '" + path + "': " + error.message();
+        return false;
+    }
     const char* pixels = platform_getenv("OSTREL_FRAMEDUMP_PIXELS");
     dump.pixels = pixels != nullptr && std::strcmp(pixels, "1") == 0;
-    dump.folder.assign(folder, std::min<size_t>(std::strlen(folder), 511));
-    while (dump.folder.size() > 1 && dump.folder.back() == '/') dump.folder.pop_back();
+    dump.folder = path;
     dump.first = env_unsigned("OSTREL_FRAMEDUMP_START", 0);
     dump.last = env_unsigned("OSTREL_FRAMEDUMP_END", 0xFFFFFFFFu);
-    std::error_code error;
-    std::filesystem::create_directory(dump.folder, error);
     dump.on = true;
     frame_wram_hook = framedump_wram_frame;
     std::fprintf(stderr, "framedump: writing to '%s' frames %u..%u\n", dump.folder.c_str(), dump.first, dump.last);
+    return true;
 }
 
 void framedump_wram_frame(uint32_t frame, const uint8_t* wram_bytes) {

@@ -36,12 +36,13 @@ void battery_poll(double now_seconds) {
     if (const char* text = toast_text(outcome)) hud_toast(text, 0);
 }
 
-void battery_save_at_exit() {
+bool battery_save_at_exit() {
     const sram_outcome outcome = sram_save_changes();
     log_problem(outcome);
-    if (outcome != sram_write_failed) return;
+    if (outcome != sram_write_failed) return true;
     const std::string message = "The game's battery save could not be written to " + sram_file_path() + " (" +
                                 sram_problem() + "). The progress the game saved during this run is lost; " +
                                 sram_file_path() + " keeps what it held before.";
     host_error_show(message.c_str());
+    return false;
 }

@@ -6,5 +6,6 @@
 // The quiet-time battery save of the main loop, with its toast.
 void battery_poll(double now_seconds);
 // The exit's battery save: written only when the game changed its battery
-// RAM; a failure shows the error box before the program ends.
-void battery_save_at_exit();
+// RAM; a failure shows the error box before the program ends. False when
+// the write failed (the run's progress is lost), true otherwise.
+bool battery_save_at_exit();

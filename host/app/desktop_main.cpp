@@ -28,6 +28,7 @@
 #include "host/app/battery_notices.h"
 #include "host/app/exe_dir.h"
 #include "host/app/fatal_message_box.h"
+#include "host/video/display_presence.h"
 #include "host/video/frame_blend.h"
 #include "host/input/gamepad.h"
 #include "host/input/host_commands.h"
@@ -223,6 +224,14 @@ int desktop_choose_rom(const char* default_candidate) {
     return -1;
 }
 
+// A run that ends at its command line (help, a refused option) leaves its
+// report where every run's files go, not in the folder it was started
+// from; the move is silent, the usage or the refusal is all it says.
+int end_at_command_line(int exit_code) {
+    if (desktop_host.options.config == nullptr) anchor_working_directory(anchor_voice::quiet);
+    return exit_code;
+}
+
 // The main window at the size the start-up settled; the backend choice may
 // ask for it a second time, without OpenGL.
 int main_window_width, main_window_height;
@@ -320,14 +329,21 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     raster_height = descriptor->native_height >= 1 ? descriptor->native_height : 224;
 
     h.program_name = argc >= 1 ? argv[0] : nullptr;
-    if (!cli_parse(&argc, &argv, &h.options)) return 2;
+    if (!cli_parse(&argc, &argv, &h.options)) return end_at_command_line(2);
     if (h.options.help) {
         cli_usage(h.program_name, nullptr);
-        return 0;
+        return end_at_command_line(0);
     }
-    if (!cli_reject_unknown(argc, argv, h.program_name, nullptr)) return 2;
+    if (!cli_reject_unknown(argc, argv, h.program_name, nullptr)) return end_at_command_line(2);
     const cli_options& o = h.options;
-    if (o.framedump != nullptr) framedump_init(o.framedump);
+    if (o.framedump != nullptr) {
+        std::string problem;
+        if (!framedump_init(o.framedump, &problem)) {
+            std::fprintf(stderr, "--framedump: %s\n\n", problem.c_str());
+            cli_usage(h.program_name, nullptr);
+            return end_at_command_line(2);
+        }
+    }
 
     if (o.config == nullptr) {
         const int anchored = anchor_working_directory();
@@ -406,6 +422,13 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
             std::snprintf(default_candidate, sizeof default_candidate, "%s", descriptor->default_rom);
         else if (!beside)
             default_candidate[0] = '\0';
+    }
+
+    // Both the launcher and the game need a window someone can see.
+    if (const std::string reason = display_missing_reason(); !reason.empty()) {
+        breadcrumb_log("start ended: no window can be seen");
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        return 1;
     }
 
     const int chosen = desktop_choose_rom(default_candidate[0] != '\0' ? default_candidate : nullptr);
@@ -521,8 +544,9 @@ void desktop_sram_load() {
     std::atexit(sram_save_at_exit);
 }
 
-void desktop_sram_save() {
-    if (!sram_loaded || sram_saved_at_shutdown) return;
-    battery_save_at_exit();
+bool desktop_sram_save() {
+    if (!sram_loaded || sram_saved_at_shutdown) return true;
+    const bool saved = battery_save_at_exit();
     sram_saved_at_shutdown = true;
+    return saved;
 }

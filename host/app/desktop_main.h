@@ -30,12 +30,13 @@ struct desktop_host_state {
 };
 extern desktop_host_state desktop_host;
 
-// Saves the battery RAM once; the shutdown calls it, and an exit through
-// host_fatal does it on the way out when the shutdown never came.
 // Loads the battery RAM and makes every way out after it (host_fatal
 // included, which leaves by exit()) write it back.
 void desktop_sram_load();
-void desktop_sram_save();
+// Saves the battery RAM once; the shutdown calls it, and an exit through
+// host_fatal does it on the way out when the shutdown never came. False
+// when the write failed.
+bool desktop_sram_save();
 
 // The check of the first start-up step: 1 when the descriptor names the game
 // and its hook record.

@@ -32,6 +32,15 @@ bool programs_own_config(const std::string& path) {
     return config_text_is_programs_own(std::string(bytes.begin(), bytes.end()));
 }
 
+// A line about the anchoring, unless the caller keeps it quiet.
+__attribute__((format(printf, 3, 4))) void tell(anchor_voice voice, std::FILE* stream, const char* format, ...) {
+    if (voice == anchor_voice::quiet) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stream, format, args);
+    va_end(args);
+}
+
 bool copy_fits(const std::string& text, char* buffer, size_t size) {
     if (text.size() >= size) return false;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -97,29 +106,29 @@ int text_appendf(char* buffer, size_t capacity, const char* format, ...) {
     return written;
 }
 
-int launcher_anchor_dir(const char* dir) {
+int launcher_anchor_dir(const char* dir, anchor_voice voice) {
     if (!dir || is_dot_dir(dir)) return 0;
     if (!platform_folder_writable(dir)) {
-        std::fprintf(stderr, "[Launcher] Executable directory '%s' is not writable.\n", dir);
+        tell(voice, stderr, "[Launcher] Executable directory '%s' is not writable.\n", dir);
         return 0;
     }
     std::error_code ec;
     std::filesystem::current_path(dir, ec);
     if (ec) {
-        std::fprintf(stderr, "[Launcher] Could not change directory to '%s'.\n", dir);
+        tell(voice, stderr, "[Launcher] Could not change directory to '%s'.\n", dir);
         return 0;
     }
-    std::fprintf(stderr, "[Launcher] Config/saves anchored to '%s'.\n", dir);
+    tell(voice, stderr, "[Launcher] Config/saves anchored to '%s'.\n", dir);
     return 1;
 }
 
-int launcher_anchor_exe_dir() {
+int launcher_anchor_exe_dir(anchor_voice voice) {
     char dir[1024];
     exe_dir_path(dir, sizeof dir);
-    return launcher_anchor_dir(dir);
+    return launcher_anchor_dir(dir, voice);
 }
 
-int config_search_parents() {
+int config_search_parents(anchor_voice voice) {
     std::error_code ec;
     std::string current = std::filesystem::current_path(ec).string();
     if (ec || current.empty() || current.size() > 4063) return 0;
@@ -129,11 +138,11 @@ int config_search_parents() {
         if (platform_file_present(candidate.c_str())) {
             if (level == 0) return 0;
             if (!programs_own_config(candidate)) {
-                std::fprintf(stderr, "[Launcher] Not taking %s: it has none of this program's sections.\n",
-                             candidate.c_str());
+                tell(voice, stderr, "[Launcher] Not taking %s: it has none of this program's sections.\n",
+                     candidate.c_str());
                 return 0;
             }
-            std::printf("Found config.ini in %s\n", dir.c_str());
+            tell(voice, stdout, "Found config.ini in %s\n", dir.c_str());
             std::filesystem::current_path(dir, ec);
             return ec ? 0 : 1;
         }
@@ -145,11 +154,11 @@ int config_search_parents() {
     return 0;
 }
 
-int anchor_working_directory() {
-    if (launcher_anchor_exe_dir()) return 1;
-    config_search_parents();
+int anchor_working_directory(anchor_voice voice) {
+    if (launcher_anchor_exe_dir(voice)) return 1;
+    config_search_parents(voice);
     std::error_code ec;
     const std::string here = std::filesystem::current_path(ec).string();
-    if (!ec) std::fprintf(stderr, "[Launcher] Config and saves are in '%s'.\n", here.c_str());
+    if (!ec) tell(voice, stderr, "[Launcher] Config and saves are in '%s'.\n", here.c_str());
     return 0;
 }

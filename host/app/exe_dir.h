@@ -23,18 +23,22 @@ int path_absolute(const char* path, char* buffer, size_t size);
 int text_appendf(char* buffer, size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// Each step says what it did on standard error (the parent search on
+// standard output) unless told to keep quiet.
+enum class anchor_voice { tell, quiet };
+
 // Moves the working directory to dir (a folder text ending in a separator)
 // when a write probe there succeeds. Returns 1 when it moved.
-int launcher_anchor_dir(const char* dir);
+int launcher_anchor_dir(const char* dir, anchor_voice voice = anchor_voice::tell);
 // The same for the executable's folder.
-int launcher_anchor_exe_dir();
+int launcher_anchor_exe_dir(anchor_voice voice = anchor_voice::tell);
 // Looks for config.ini in the working directory and up to two parents; the
 // nearest folder that has one is taken when that config.ini is this
 // program's (config_text_is_programs_own), else the working directory stays.
 // Files are looked at without opening anything but regular files. Returns 1
 // when it moved.
-int config_search_parents();
+int config_search_parents(anchor_voice voice = anchor_voice::tell);
 // Both steps in order: the executable's folder, else the nearest config.ini;
 // then, unless the executable's folder was taken, says where config and
 // saves are. Returns the executable-folder result.
-int anchor_working_directory();
+int anchor_working_directory(anchor_voice voice = anchor_voice::tell);

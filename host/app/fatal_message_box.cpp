@@ -5,8 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "diagnostics/crash/crash_report.h"
+#include "host/app/desktop_main.h"
+#include "host/app/message_box_text.h"
+#include "host/video/window_size.h"
 #include "platform/env.h"
 #include "platform/crash/host_fatal.h"
 
@@ -21,9 +25,17 @@ bool headless() {
     return driver != nullptr && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
+// The usable width of the game window's display (the first display while
+// there is none); 0 when SDL's video is not running to tell.
+int usable_width() {
+    window_display_area area;
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && window_display_area_of(desktop_host.window, &area) ? area.w : 0;
+}
+
 void show_message_box(const char* message) {
-    if (message_box_enabled && !headless())
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, message_box_title, message, nullptr);
+    if (!message_box_enabled || headless()) return;
+    const std::string lines = message_box_lines(message, message_box_columns(usable_width()));
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, message_box_title, lines.c_str(), nullptr);
 }
 
 }  // namespace

@@ -454,7 +454,8 @@ int shutdown_and_exit(loop_state& s, double start_time) {
     }
     if (g_config.autosave) state_slot_io(1, 0);
     if (config_dirty) WriteConfigFile(desktop_host.config_path);
-    desktop_sram_save();
+    // A battery save that failed lost the run's progress: the run failed.
+    const bool battery_saved = desktop_sram_save();
     if (frameblend != nullptr) frameblend_free(frameblend);
     const game_descriptor* d = desktop_host.descriptor;
     if (d->shutdown_hook != nullptr) d->shutdown_hook();
@@ -478,7 +479,7 @@ int shutdown_and_exit(loop_state& s, double start_time) {
     std::fflush(stdout);
     std::fflush(stderr);
     if (script_timed_out()) return 3;
-    return selftest_failed ? 1 : 0;
+    return selftest_failed || !battery_saved ? 1 : 0;
 }
 
 }  // namespace

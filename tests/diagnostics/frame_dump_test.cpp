@@ -154,8 +154,9 @@ TEST_F(frame_dump_test, framedump_writes_work_ram_and_its_crc_for_frames_in_rang
     platform_setenv("OSTREL_FRAMEDUMP_END", "0x3");
     platform_setenv("OSTREL_FRAMEDUMP_PIXELS", "1");
     const std::string folder = dir + "/frames";
+    std::string problem;
     testing::internal::CaptureStderr();
-    framedump_init(folder.c_str());
+    EXPECT_TRUE(framedump_init(folder.c_str(), &problem));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "framedump: writing to '" + folder + "' frames 2..3\n");
     EXPECT_EQ(frame_wram_hook, framedump_wram_frame);
     std::vector<uint8_t> ram(131072);
@@ -177,16 +178,47 @@ TEST_F(frame_dump_test, framedump_writes_work_ram_and_its_crc_for_frames_in_rang
 
 TEST_F(frame_dump_test, framedump_pictures_need_the_pixels_switch_and_sane_sizes) {
     const std::string folder = dir + "/frames";
-    framedump_init(folder.c_str());
+    std::string problem;
+    ASSERT_TRUE(framedump_init(folder.c_str(), &problem)) << problem;
     framedump_frame_bmp(0, source.data(), 256 * 4, 256, 224);
     EXPECT_FALSE(std::filesystem::exists(folder + "/frame_000000.bmp"));
     frame_dump_reset();
     platform_setenv("OSTREL_FRAMEDUMP_PIXELS", "1");
-    framedump_init(folder.c_str());
+    ASSERT_TRUE(framedump_init(folder.c_str(), &problem)) << problem;
     framedump_frame_bmp(0, source.data(), 255 * 4, 256, 224);  // pitch below the width
     framedump_frame_bmp(1, source.data(), 256 * 4, 0, 224);
     EXPECT_FALSE(std::filesystem::exists(folder + "/frame_000000.bmp"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/frame_000001.bmp"));
+}
+
+// The folder is made when missing and taken when there; a file in its place
+// is refused and left as it was, as is a folder that cannot be made.
+TEST_F(frame_dump_test, framedump_takes_only_a_folder) {
+    write_test_file(dir + "/game.sfc", "not frames");
+    std::filesystem::create_directory(dir + "/frames_there");
+    const struct {
+        std::string path;
+        bool taken;
+        const char* problem;
+    } cases[] = {
+        {dir + "/frames_new", true, ""},
+        {dir + "/frames_there/", true, ""},
+        {dir + "/game.sfc", false, "is not a folder"},
+        {dir + "/no_such_parent/frames", false, "cannot make the folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        frame_dump_reset();
+        std::string problem;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(framedump_init(c.path.c_str(), &problem), c.taken);
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        EXPECT_EQ(frame_wram_hook != nullptr, c.taken) << "frames are dumped only into a folder";
+        EXPECT_EQ(std::filesystem::is_directory(c.path), c.taken);
+    }
+    EXPECT_EQ(read_test_file(dir + "/game.sfc"), "not frames");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/no_such_parent"));
 }
 
 }  // namespace

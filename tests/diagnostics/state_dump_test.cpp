@@ -103,7 +103,8 @@ TEST_F(state_dump_test, framedump_video_writes_vram_cgram_and_registers) {
     platform_setenv("OSTREL_FRAMEDUMP_PIXELS", "1");
     platform_setenv("OSTREL_FRAMEDUMP_VIDEO", "1");
     frame_dump_reset();
-    framedump_init(dir.c_str());
+    std::string problem;
+    EXPECT_TRUE(framedump_init(dir.c_str(), &problem)) << problem;
     framedump_video_frame(5, sys->ppu);
     frame_dump_reset();
     platform_setenv("OSTREL_FRAMEDUMP_PIXELS", nullptr);

@@ -92,7 +92,7 @@ TEST_F(BatteryNotices, AFailedExitSaveShowsTheErrorBoxWithTheFileAndTheReason) {
     snes_sram[0] = 2;
     platform_replace_file_fail_at(platform_replace_step_write);
     testing::internal::CaptureStderr();
-    battery_save_at_exit();
+    EXPECT_FALSE(battery_save_at_exit()) << "the run's progress is lost";
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(shown.find("saves/save.srm"), std::string::npos) << shown;
     EXPECT_NE(shown.find("Input/output error"), std::string::npos) << shown;
@@ -104,11 +104,11 @@ TEST_F(BatteryNotices, AFailedExitSaveShowsTheErrorBoxWithTheFileAndTheReason) {
 
 // An exit save that went through, or had nothing to write, shows no box.
 TEST_F(BatteryNotices, AnExitSaveThatWentThroughShowsNoBox) {
-    battery_save_at_exit();
+    EXPECT_TRUE(battery_save_at_exit()) << "nothing to write";
     std::filesystem::create_directory("saves/save.srm.bak");
     snes_sram[0] = 2;
     testing::internal::CaptureStderr();
-    battery_save_at_exit();
+    EXPECT_TRUE(battery_save_at_exit()) << "written without a backup";
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(shown, "");
     std::string file;

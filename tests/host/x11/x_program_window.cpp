@@ -36,22 +36,56 @@ Window window_of(Display* display, Window window, Atom pid_atom, long pid) {
     return found;
 }
 
-}  // namespace
+// The dialog (an error box) with that title at or below window; 0 when none.
+Window dialog_of(Display* display, Window window, const std::string& title) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool dialog = false;
+    const Atom dialog_type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 8, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        for (unsigned long i = 0; i < count && format == 32; i++)
+            dialog = dialog || reinterpret_cast<Atom*>(data)[i] == dialog_type;
+        XFree(data);
+    }
+    char* name = nullptr;
+    if (dialog && XFetchName(display, window, &name) && name != nullptr) {
+        const bool titled = title == name;
+        XFree(name);
+        if (titled) return window;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned int child_count = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &child_count)) {
+        for (unsigned int i = 0; i < child_count && found == 0; i++) found = dialog_of(display, children[i], title);
+        if (children != nullptr) XFree(children);
+    }
+    return found;
+}
 
-bool x_program_window_available() { return true; }
-
-bool x_program_window_find(const std::string& display_name, const std::string& xauthority, int pid,
-                           x_program_window* out, std::string* error) {
+Display* display_open(const std::string& display_name, const std::string& xauthority, std::string* error) {
     // The authority file is read when the display opens.
     const char* kept = platform_getenv("XAUTHORITY");
     const std::string kept_value = kept != nullptr ? kept : "";
     if (!xauthority.empty()) platform_setenv("XAUTHORITY", xauthority.c_str());
     Display* display = XOpenDisplay(display_name.c_str());
     platform_setenv("XAUTHORITY", kept != nullptr ? kept_value.c_str() : nullptr);
-    if (display == nullptr) {
-        *error = "cannot open X display " + display_name;
-        return false;
-    }
+    if (display == nullptr) *error = "cannot open X display " + display_name;
+    return display;
+}
+
+}  // namespace
+
+bool x_program_window_available() { return true; }
+
+bool x_program_window_find(const std::string& display_name, const std::string& xauthority, int pid,
+                           x_program_window* out, std::string* error) {
+    Display* display = display_open(display_name, xauthority, error);
+    if (display == nullptr) return false;
     const Window window =
         window_of(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WM_PID", False), pid);
     if (window == 0) {
@@ -61,6 +95,35 @@ bool x_program_window_find(const std::string& display_name, const std::string& x
     }
     out->display = display;
     out->window = window;
+    return true;
+}
+
+bool x_dialog_window_find(const std::string& display_name, const std::string& xauthority, const std::string& title,
+                          x_program_window* out, std::string* error) {
+    Display* display = display_open(display_name, xauthority, error);
+    if (display == nullptr) return false;
+    const Window window = dialog_of(display, DefaultRootWindow(display), title);
+    if (window == 0) {
+        XCloseDisplay(display);
+        *error = "no dialog titled '" + title + "' on " + display_name;
+        return false;
+    }
+    out->display = display;
+    out->window = window;
+    return true;
+}
+
+bool x_program_window_place(const x_program_window& target, x_window_place* place) {
+    Display* display = display_of(target);
+    XWindowAttributes attributes;
+    Window child;
+    if (!XGetWindowAttributes(display, target.window, &attributes) ||
+        !XTranslateCoordinates(display, target.window, DefaultRootWindow(display), 0, 0, &place->x, &place->y, &child))
+        return false;
+    place->width = attributes.width;
+    place->height = attributes.height;
+    place->screen_width = WidthOfScreen(attributes.screen);
+    place->screen_height = HeightOfScreen(attributes.screen);
     return true;
 }
 
@@ -145,6 +208,12 @@ bool x_program_window_find(const std::string&, const std::string&, int, x_progra
     *error = "the tests were built without the X client library";
     return false;
 }
+bool x_dialog_window_find(const std::string&, const std::string&, const std::string&, x_program_window*,
+                          std::string* error) {
+    *error = "the tests were built without the X client library";
+    return false;
+}
+bool x_program_window_place(const x_program_window&, x_window_place*) { return false; }
 void x_program_window_key(const x_program_window&, const char*) {}
 void x_program_window_close(const x_program_window&, x_close_way) {}
 bool x_program_window_capture(const x_program_window&, std::vector<uint32_t>*, int*, int*) { return false; }

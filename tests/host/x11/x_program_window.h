@@ -22,6 +22,19 @@ struct x_program_window {
 // *error when the display cannot be opened or no such window exists.
 bool x_program_window_find(const std::string& display, const std::string& xauthority, int pid,
                            x_program_window* out, std::string* error);
+// Finds the top-level dialog (_NET_WM_WINDOW_TYPE_DIALOG, as an error box
+// is) with that title. False with *error when there is none.
+bool x_dialog_window_find(const std::string& display, const std::string& xauthority, const std::string& title,
+                          x_program_window* out, std::string* error);
+
+// Where a window is on its screen (its inside, frame not included) and the
+// screen's size, in pixels.
+struct x_window_place {
+    int x = 0, y = 0, width = 0, height = 0;
+    int screen_width = 0, screen_height = 0;
+};
+// False when the server cannot tell.
+bool x_program_window_place(const x_program_window& target, x_window_place* place);
 // Presses and releases the key of that X key name ("F11", "Escape").
 void x_program_window_key(const x_program_window& target, const char* key_name);
 void x_program_window_close(const x_program_window& target, x_close_way way);

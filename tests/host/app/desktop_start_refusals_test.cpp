@@ -1,0 +1,146 @@
+// Starts that end before the game: no display to show a window on, the
+// usage, a refused option. Each ends at once with a message and its exit
+// code, and leaves nothing in the folder it was started from.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/env.h"
+#include "tests/host/desktop_program_runner.h"
+#include "tests/support/temp_working_folder.h"
+#include "tests/support/test_paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const start_refusal_config = "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n";
+
+// Takes away, while it lives, every variable that tells SDL where a display
+// is or which driver to use; the program inherits the environment.
+struct no_display_environment {
+    std::vector<std::pair<std::string, std::string>> kept;
+    no_display_environment() {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+            if (const char* value = platform_getenv(name)) kept.emplace_back(name, value);
+            platform_setenv(name, nullptr);
+        }
+    }
+    ~no_display_environment() {
+        for (const auto& [name, value] : kept) platform_setenv(name.c_str(), value.c_str());
+    }
+};
+
+std::vector<std::string> names_in_folder(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+class DesktopStartRefusals : public testing::Test {
+protected:
+    void SetUp() override {
+        if (desktop_program_path().empty()) GTEST_SKIP() << "mossel3 is not built";
+    }
+};
+
+// With no display and no driver asked for, SDL would run the launcher or
+// the game on a driver that shows nothing, for as long as nobody kills it.
+TEST_F(DesktopStartRefusals, without_a_display_the_start_ends_at_once_and_says_so) {
+    const std::string folder = test_temp_dir("no_display");
+    write_test_file(folder + "/t.ini", start_refusal_config);
+    const std::vector<std::string> game = {"--config", folder + "/t.ini", "--no-launcher",
+                                           test_rom_path("lorom", "frame_irq")};
+    const std::vector<std::string> launcher = {"--config", folder + "/t.ini"};
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env;
+        int exit_code;
+        const char* says;
+    } cases[] = {
+        {"the game", game, {}, 1, "no display: neither DISPLAY nor WAYLAND_DISPLAY names one"},
+        {"the launcher", launcher, {}, 1, "no display: neither DISPLAY nor WAYLAND_DISPLAY names one"},
+        {"a display that is not there", game, {{"DISPLAY", ":987"}}, 1,
+         "no display: the display ':987' (DISPLAY) cannot be reached"},
+        {"the offscreen driver asked for", game, {{"SDL_VIDEODRIVER", "offscreen"}}, 0, "video=offscreen"},
+        {"the dummy driver asked for", game, {{"SDL_VIDEODRIVER", "dummy"}}, 0, "video=dummy"},
+    };
+    const no_display_environment no_display;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<std::string, std::string>> env = c.env;
+        env.insert(env.end(), {{"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "3"}});
+        const program_result r = desktop_program_run_in_within(folder, c.args, env, 10000);
+        EXPECT_NE(r.term_signal, SIGKILL) << "still running after 10 s\n" << r.err;
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+// The usage and a refused option are all such a run says; its report goes
+// beside the program, where every run's files go, and the folder it was
+// started from stays as it was.
+TEST_F(DesktopStartRefusals, help_and_refused_options_leave_the_working_folder_alone) {
+    const std::string elsewhere = test_temp_dir("command_line_ends_elsewhere");
+    write_test_file(elsewhere + "/game.sfc", "not a folder");
+    const struct {
+        std::vector<std::string> args;
+        int exit_code;
+        const char* says;
+    } cases[] = {
+        {{"--help"}, 0, "usage:"},
+        {{"--no-such-option"}, 2, "unknown option: --no-such-option"},
+        {{"--rom"}, 2, "--rom requires a path"},
+        {{"--framedump", elsewhere + "/game.sfc"}, 2, "is not a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const std::string program_folder = test_temp_dir("command_line_ends_program");
+        const temp_working_folder working("command_line_ends_working");
+        const program_result r = desktop_program_run_in(program_folder, c.args, {});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(names_in_folder(working.path), std::vector<std::string>{}) << r.err;
+        EXPECT_TRUE(fs::exists(program_folder + "/last_run_report.json")) << r.err;
+    }
+}
+
+// --framedump takes a folder: a file or a FIFO given in its place is
+// refused as a bad value and left as it is (the FIFO never opened).
+TEST_F(DesktopStartRefusals, framedump_refuses_what_is_not_a_folder) {
+    const std::string folder = test_temp_dir("framedump_refused");
+    write_test_file(folder + "/t.ini", start_refusal_config);
+    write_test_file(folder + "/f.txt", "the player's notes\n");
+    ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        std::string says;
+    } cases[] = {
+        {folder + "/f.txt", "--framedump: '" + folder + "/f.txt' is not a folder"},
+        {folder + "/pipe", "is not a folder"},
+        {folder + "/no_such_parent/frames", "--framedump: cannot make the folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const program_result r = desktop_program_run_in_within(
+            folder, {"--config", folder + "/t.ini", "--no-launcher", "--framedump", c.path, test_rom_path("lorom", "frame_irq")},
+            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "3"}}, 10000);
+        EXPECT_NE(r.term_signal, SIGKILL) << "still running after 10 s\n" << r.err;
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("framedump: writing"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(read_test_file(folder + "/f.txt"), "the player's notes\n");
+    EXPECT_TRUE(fs::is_fifo(folder + "/pipe"));
+    EXPECT_FALSE(fs::exists(folder + "/no_such_parent"));
+}
+
+}  // namespace
