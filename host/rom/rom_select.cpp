@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/app/exe_dir.h"
+#include "host/app/message_box_text.h"
 #include "host/rom/launcher_bridge.h"
 #include "host/rom/rom_identity.h"
 #include "launcher/core/files/last_selection.h"
@@ -25,8 +26,12 @@ namespace {
 
 std::string romcfg_override;
 
+// The box is as wide as its longest line: broken into lines, a long reason
+// keeps it on the screen. SDL's video is not running yet to tell the
+// screen's width; the lines are of a measure any screen holds.
 void sdl_warning_box(const char* caption, const char* text) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, text, nullptr);
+    const std::string lines = message_box_lines(text, message_box_columns(0));
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, lines.c_str(), nullptr);
 }
 
 const rom_select_ui default_ui = {rom_file_dialog, sdl_warning_box};
