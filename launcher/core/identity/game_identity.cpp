@@ -11,6 +11,7 @@
 #include "launcher/core/disc/disc_set.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/core/saves/save_file_actions.h"
 #include "platform/files/file_status.h"
 #include "runtime/system/hash.h"
 
@@ -293,6 +294,8 @@ void select_file(launcher_model* model, const char* path, bool pair_sbi) {
                               model->crc_match && !model->msu1_patched;
     // The host's verdict on the BIOS may depend on the game.
     if (model->bios_feature && model->bios_verify_game_fn) launcher_bios_check(model);
+    // So may the battery save file.
+    launcher_save_path_refresh(model);
 }
 
 }  // namespace
