@@ -95,6 +95,10 @@ TEST_F(GameBatteryFile, RowOnAnotherImageActsOnItsOwnFileOnly) {
 
     launcher_select_file(model.get(), a.c_str());
     EXPECT_EQ(save_path(), "saves/save.srm") << "A's row shows A's save";
+    // A copier's header is not part of the image the file is named after.
+    write_test_file("d.smc", std::string(512, '\0') + d_image);
+    launcher_select_file(model.get(), folder.file("d.smc").c_str());
+    EXPECT_EQ(save_path(), own_file(d_image));
 }
 
 // An import into a save.srm that is nobody's yet is a battery save of the
