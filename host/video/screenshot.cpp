@@ -41,7 +41,7 @@ FILE* open_new_screenshot(char* path, size_t path_size) {
         } else {
             std::snprintf(path, path_size, "%s_%d.bmp", stem, n);
         }
-        // Created exclusively: whatever already stands at the name is neither opened nor replaced.
+        // Raw: created exclusively, so whatever already stands at the name is neither opened nor replaced.
         FILE* file = std::fopen(path, "wbx");
         if (file || errno != EEXIST) return file;
     }
