@@ -23,6 +23,7 @@
 #include "diagnostics/crash/post_mortem.h"
 #include "host/audio/audio_output.h"
 #include "host/config/config_default_text.h"
+#include "host/config/config_owner.h"
 #include "host/config/config_read.h"
 #include "host/config/config_write.h"
 #include "host/app/battery_notices.h"
@@ -330,12 +331,13 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     if (o.framedump != nullptr) framedump_init(o.framedump);
 
     if (o.config == nullptr) {
-        const int anchored = anchor_working_directory();
+        const int anchored = anchor_working_directory(descriptor);
         generate_default_config(h.program_name, descriptor);
         std::error_code error;
         const std::string here = std::filesystem::current_path(error).string();
-        breadcrumb_log("config dir anchored: %s (exe-dir anchor: %s)",
-                       error ? "(unknown)" : here.c_str(), anchored ? "ok" : "declined");
+        breadcrumb_log("config dir anchored: %s (exe-dir anchor: %s)%s",
+                       error ? "(unknown)" : here.c_str(), anchored ? "ok" : "declined",
+                       config_settings_kept() ? "" : " (config.ini is another program's: settings not kept)");
     }
 
     config_use_alternative_keys(descriptor->alternative_keys);

@@ -28,6 +28,7 @@
 #include "host/input/keyboard_players.h"
 #include "host/video/present.h"
 #include "host/app/relaunch.h"
+#include "host/app/settings_not_kept.h"
 #include "host/video/sdl_renderer.h"
 #include "host/app/test_script.h"
 #include "host/app/overlay_modal.h"
@@ -599,6 +600,7 @@ int main_loop_run() {
             if (host_now_seconds() - before_events > 0.05) pacer_resync_requested = 1;
         }
         if (!s.running) break;
+        settings_not_kept_poll();
 
         if (host_frame_index != s.last_hook_frame) {
             s.last_hook_frame = host_frame_index;
