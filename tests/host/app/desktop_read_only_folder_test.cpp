@@ -196,6 +196,7 @@ TEST_F(DesktopReadOnlyFolder, AnotherProgramsConfigIniWhereItStartsIsLeftAsItIs)
             EXPECT_TRUE(fs::exists(working + "/" + name)) << name;
 
         // The launcher opens on the defaults and closes without writing it.
+        write_test_file(working + "/config.ini", foreign);
         ASSERT_EQ(run({}, &output,
                       {"SDL_VIDEODRIVER=offscreen", "QMT_TEST_HIDDEN=1", "QMT_FORCE_USABLE_BOUNDS=4000x4000",
                        "QMT_SCRIPT=wait:3;view:settings;wait:3;quit"}),
