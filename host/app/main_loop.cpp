@@ -110,7 +110,13 @@ void frame_timing_write() {
             for (double seconds : row.stage_seconds) std::fprintf(file, ",%.6f", seconds * 1000.0);
             std::fprintf(file, "\n");
         }
-        std::fclose(file);
+        const bool failed = std::ferror(file) != 0;
+        if (std::fclose(file) != 0 || failed) {
+            // A table cut short (a full disk) is no table.
+            const int error = errno;
+            std::remove(frame_timing_path);
+            breadcrumb_log("could not write frame timing file: %s: %s", frame_timing_path, std::strerror(error));
+        }
     }
     frame_timing_rows.clear();
     frame_timing_rows.shrink_to_fit();
