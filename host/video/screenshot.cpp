@@ -5,7 +5,6 @@
 #include <ctime>
 #include <cstring>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 #include "host/video/gl_backend.h"
@@ -83,15 +82,15 @@ int screenshot_write_bmp(const uint8_t* bgra, int width, int height, char* path,
     // (or whatever else stands at a name) is never opened or replaced, and a
     // write that fails (a full disk) leaves no file.
     const std::time_t now = std::time(nullptr);
-    std::string error;
-    for (int n = 1; n <= 1000; ++n) {
+    int error = EEXIST;
+    for (int n = 1; n <= 1000 && error == EEXIST; ++n) {
         screenshot_name(now, n, path, path_size);
-        if (platform_publish_new_file(path, file.data(), file.size(), 0644, &error)) {
+        if (platform_publish_new_file(path, file.data(), file.size(), 0644)) {
             std::printf("Screenshot saved: %s\n", path);
             return 1;
         }
-        if (errno != EEXIST) break;
+        error = errno;
     }
-    std::fprintf(stderr, "Screenshot: couldn't save '%s': %s\n", path, error.c_str());
+    std::fprintf(stderr, "Screenshot: couldn't save '%s': %s\n", path, std::strerror(error));
     return 0;
 }
