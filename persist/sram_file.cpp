@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "persist/battery_file_choice.h"
+#include "persist/battery_file_write.h"
 #include "persist/battery_owner.h"
 #include "persist/states/state_slot.h"
 #include "platform/files/file_replace.h"
@@ -31,26 +33,13 @@ struct sram_file_state {
     std::vector<uint8_t> seen;     // the RAM at the last poll
     double changed_at = 0;
     std::string problem;           // why the last save failed or went through incomplete
+    sram_load_notice load_notice = sram_load_quiet;
 };
 sram_file_state sram;
 
 bool battery_present() { return snes_sram != nullptr && snes_sram_size > 0; }
 
-std::string battery_path() {
-    char path[128];
-    std::snprintf(path, sizeof path, "%s/save.srm", saves_dir);
-    return path;
-}
-
-// The battery file of a cartridge that does not fit save.srm, named after
-// the first 8 bytes of its image's SHA-256.
-std::string own_battery_path() {
-    char path[128];
-    const uint8_t* id = snes_rom_sha256;
-    std::snprintf(path, sizeof path, "%s/save-%02x%02x%02x%02x%02x%02x%02x%02x.srm", saves_dir, id[0], id[1], id[2],
-                  id[3], id[4], id[5], id[6], id[7]);
-    return path;
-}
+std::string battery_path() { return shared_battery_path(saves_dir); }
 
 // False when nothing is there (or it cannot be looked at).
 bool file_size(const std::string& path, uint64_t* size, bool* regular = nullptr) {
@@ -129,43 +118,13 @@ bool move_aside(const std::string& path) {
     return false;
 }
 
-// save.srm, unless it is another image's: its owner record names another
-// image, or it has none and holds another cartridge's battery RAM (a file of
-// another size whose backup does not fit either; a fitting backup means it
-// is this cartridge's save, damaged). That file is left as it is, and this
-// cartridge keeps its battery RAM under a name of its own, which it keeps
-// using once that file exists.
-std::string choose_battery_file(const std::string& path) {
-    const battery_owner owner = battery_owner_of(path, snes_rom_sha256);
-    if (owner == battery_owner::this_image) return path;
-    const std::string own = own_battery_path();
-    if (owner == battery_owner::another_image) {
-        std::fprintf(stderr, "[saves] %s belongs to another image (see %s): it is left as it is, and this "
-                     "image's battery RAM is kept in %s\n",
-                     path.c_str(), battery_owner_path(path).c_str(), own.c_str());
-        return own;
-    }
-    uint64_t size = 0;
-    bool regular = false;
-    const bool present = file_size(path, &size, &regular);
-    if (present && !regular) {
-        std::fprintf(stderr, "[saves] %s is not a regular file: it is left as it is, and this cartridge's "
-                     "battery RAM is kept in %s\n",
-                     path.c_str(), own.c_str());
-        return own;
-    }
-    if (present && size == snes_sram_size) return path;
-    uint64_t own_size = 0;
-    if (!file_size(own, &own_size)) {
-        if (!present) return path;
-        uint64_t backup_size = 0;
-        if (file_size(path + ".bak", &backup_size) && backup_size == snes_sram_size) return path;
-    }
-    if (present)
-        std::fprintf(stderr, "[saves] %s holds %llu bytes, another cartridge's battery RAM (this one's is %u "
-                     "bytes): it is left as it is, and this cartridge's is kept in %s\n",
-                     path.c_str(), static_cast<unsigned long long>(size), snes_sram_size, own.c_str());
-    return own;
+// The file this image loads and saves, with the reason told when it is not
+// save.srm.
+battery_file_choice choose_and_tell() {
+    const battery_file_choice choice = choose_battery_file(saves_dir, snes_rom_sha256, snes_sram_size);
+    const std::string text = battery_file_choice_text(saves_dir, choice, snes_sram_size);
+    if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
+    return choice;
 }
 
 bool is_shared_file(const std::string& path) { return path == battery_path(); }
@@ -182,6 +141,31 @@ void claim_unowned_file(const std::string& path) {
         std::fprintf(stderr, "[saves] Unable to record the owner of %s (%s)\n", path.c_str(), reason.c_str());
 }
 
+// Another copy of the program may have taken save.srm since the load, or
+// its record may have become unreadable: this image's battery RAM then goes
+// to its own file from now on. What the player is told of it; "" when the
+// file stays.
+std::string leave_a_shared_file_taken_since(std::string* path) {
+    if (!is_shared_file(*path)) return "";
+    std::string problem;
+    const battery_owner owner = battery_owner_of(*path, snes_rom_sha256, &problem);
+    if (owner != battery_owner::another_image && owner != battery_owner::unusable) return "";
+    const std::string own = own_battery_path(saves_dir, snes_rom_sha256);
+    const std::string record = battery_owner_path(*path);
+    const std::string told =
+        owner == battery_owner::another_image
+            ? *path + " was taken by another image since this one started (see " + record +
+                  "); this image's battery RAM goes to " + own + " from now on"
+            : record + " cannot be read (" + problem + "), so " + *path +
+                  " is no image's while it stands and is left as it is; this image's battery RAM goes to " + own +
+                  " from now on. To go on from " + *path + ", remove " + record;
+    std::fprintf(stderr, "[saves] %s\n", told.c_str());
+    *path = own;
+    // What was to be kept aside was save.srm, which is no longer this image's.
+    sram.keep_aside = false;
+    return told;
+}
+
 bool battery_ram_written() {
     return sram.written.size() == snes_sram_size &&
            std::memcmp(sram.written.data(), snes_sram, snes_sram_size) == 0;
@@ -191,7 +175,8 @@ sram_outcome write_battery_file() {
     sram.problem.clear();
     if (!battery_present()) return sram_nothing_written;
     saves_dir_ensure();
-    if (sram.path.empty()) sram.path = choose_battery_file(battery_path());
+    if (sram.path.empty()) sram.path = choose_and_tell().path;
+    const std::string moved = leave_a_shared_file_taken_since(&sram.path);
     const std::string& path = sram.path;
     if (sram.keep_aside && file_exists(path)) {
         if (!move_aside(path)) {
@@ -200,29 +185,24 @@ sram_outcome write_battery_file() {
         }
     }
     sram.keep_aside = false;
-    // The owner goes first: a write killed in between leaves a record that
-    // names the image whose bytes are about to arrive, never a file of this
-    // image that another one could claim. A failed save takes back a record
-    // it made, so it leaves nothing new.
-    const bool new_owner = is_shared_file(path) && battery_owner_of(path, snes_rom_sha256) != battery_owner::this_image;
-    std::string owner_problem;
-    if (new_owner && !battery_owner_record(path, snes_rom_sha256, &owner_problem))
-        std::fprintf(stderr, "[saves] Unable to record the owner of %s (%s)\n", path.c_str(), owner_problem.c_str());
-    std::string error;
-    std::string warning;
-    if (!publish(path, snes_sram, snes_sram_size, &error, &warning)) {
-        if (new_owner && owner_problem.empty()) platform_remove_file(battery_owner_path(path));
-        sram.problem = error;
+    const battery_file_written result = battery_file_write(path, snes_rom_sha256, snes_sram, snes_sram_size);
+    if (!result.written) {
+        sram.problem = result.error;
         return sram_write_failed;
     }
     sram.written.assign(snes_sram, snes_sram + snes_sram_size);
-    if (!owner_problem.empty()) {
-        sram.problem = owner_problem;
+    if (!moved.empty()) {
+        sram.problem = moved;
+        return sram_written_to_own_file;
+    }
+    if (!result.owner_problem.empty()) {
+        sram.problem = result.owner_problem;
         return sram_written_without_owner;
     }
-    if (!warning.empty()) {
-        std::fprintf(stderr, "[saves] %s was written without its backup (%s)\n", path.c_str(), warning.c_str());
-        sram.problem = warning;
+    if (!result.warning.empty()) {
+        std::fprintf(stderr, "[saves] %s was written without its backup (%s)\n", path.c_str(),
+                     result.warning.c_str());
+        sram.problem = result.warning;
         return sram_written_without_backup;
     }
     return sram_written;
@@ -242,7 +222,9 @@ void sram_load() {
     migrate_legacy_file(battery_path());
     sram = sram_file_state{};
     sram.loaded = true;
-    sram.path = choose_battery_file(battery_path());
+    const battery_file_choice choice = choose_and_tell();
+    sram.path = choice.path;
+    if (choice.reason == battery_file_reason::shared_record_unusable) sram.load_notice = sram_load_owner_unusable;
     const std::string& path = sram.path;
     claim_unowned_file(path);
     uint64_t size = 0;
@@ -295,3 +277,5 @@ sram_outcome sram_poll(double now_seconds) {
 const std::string& sram_problem() { return sram.problem; }
 
 const std::string& sram_file_path() { return sram.path; }
+
+sram_load_notice sram_load_notice_of() { return sram.load_notice; }

@@ -2,11 +2,11 @@
 // written through a crash-safe replacement that keeps the previous file as
 // save.srm.bak, at exit and 2 s after the game last wrote it (both only when
 // it differs from what the file holds), and on the ways out the host
-// catches. save.srm belongs to the image that wrote it (save.srm.owner); a
-// save.srm without that record is taken by the first image that fits it. An
-// image that does not own save.srm, or whose battery RAM does not fit an
-// unowned one, leaves it alone and keeps its own in
-// saves/save-<first 16 hex digits of its image's SHA-256>.srm.
+// catches. Which file is the image's is decided at load
+// (persist/battery_file_choice.h): save.srm or the image's own file. Just
+// before each save to save.srm its owner record is read again: when another
+// copy of the program has taken save.srm meanwhile, the save goes to the
+// image's own file instead, and so do the later ones.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +19,18 @@ enum sram_outcome {
     // as the backup, or the owner record could not be written.
     sram_written_without_backup,
     sram_written_without_owner,
+    // Written to the image's own file because save.srm was taken since the
+    // load (sram_problem says by whom and where the save went).
+    sram_written_to_own_file,
     sram_write_failed,  // the file keeps what it held
+};
+
+// What the load found that the player must be told.
+enum sram_load_notice {
+    sram_load_quiet,
+    // save.srm's owner record cannot be read: save.srm is left as it is and
+    // the image uses its own file; removing the record frees save.srm.
+    sram_load_owner_unusable,
 };
 
 // Fills the battery RAM from the file (after migrating a battery file of the
@@ -40,6 +51,8 @@ sram_outcome sram_poll(double now_seconds);
 const std::string& sram_problem();
 // The battery file of this run ("" before the first load or save).
 const std::string& sram_file_path();
+// What the last load found that the player must be told.
+sram_load_notice sram_load_notice_of();
 
 // The new contents under path with the old ones kept as path.bak; 1 on
 // success, else 0 with "Unable to write %s" on standard error.

@@ -240,6 +240,7 @@ int platform_start(const std::vector<std::string>& argv, const platform_start_op
         return -1;
     }
     if (options.output == child_output::log_file) {
+        // Raw: the log the caller names for the child, which appends its output there while it runs.
         log_fd = open(options.log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (log_fd < 0) {
             set_error(error, errno_text("cannot open the log", options.log_path, errno));

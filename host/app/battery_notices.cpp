@@ -11,7 +11,9 @@
 namespace {
 
 void log_problem(sram_outcome outcome) {
-    if (outcome == sram_write_failed)
+    if (outcome == sram_written_to_own_file)
+        breadcrumb_log("battery save moved: %s: %s", sram_file_path().c_str(), sram_problem().c_str());
+    else if (outcome == sram_write_failed)
         breadcrumb_log("battery save FAILED: %s: %s", sram_file_path().c_str(), sram_problem().c_str());
     else if (outcome != sram_nothing_written && outcome != sram_written)
         breadcrumb_log("battery save incomplete: %s: %s", sram_file_path().c_str(), sram_problem().c_str());
@@ -24,11 +26,23 @@ const char* toast_text(sram_outcome outcome) {
         case sram_write_failed: return "SAVE FAILED: BATTERY";
         case sram_written_without_backup: return "BATTERY SAVED, NO BACKUP KEPT";
         case sram_written_without_owner: return "BATTERY SAVED, NO OWNER RECORD";
+        case sram_written_to_own_file: return "BATTERY SAVED TO ITS OWN FILE";
         default: return nullptr;
     }
 }
 
+// Long enough to be read at the start of a run.
+constexpr int load_toast_ms = 6000;
+
 }  // namespace
+
+void battery_load() {
+    sram_load();
+    if (sram_load_notice_of() != sram_load_owner_unusable) return;
+    breadcrumb_log("battery save.srm refused: its owner record cannot be read; this image uses %s",
+                   sram_file_path().c_str());
+    hud_toast("REMOVE SAVE.SRM.OWNER TO USE IT", load_toast_ms);
+}
 
 void battery_poll(double now_seconds) {
     const sram_outcome outcome = sram_poll(now_seconds);

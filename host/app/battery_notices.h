@@ -3,6 +3,9 @@
 // reason always go to the log.
 #pragma once
 
+// The start-up load of the battery RAM; a save.srm that no image may take
+// while its owner record cannot be read is shown in a toast.
+void battery_load();
 // The quiet-time battery save of the main loop, with its toast.
 void battery_poll(double now_seconds);
 // The exit's battery save: written only when the game changed its battery

@@ -518,7 +518,7 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
 }
 
 void desktop_sram_load() {
-    sram_load();
+    battery_load();
     sram_loaded = true;
     std::atexit(sram_save_at_exit);
 }

@@ -1,5 +1,6 @@
 #include "host/config/config_text.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,7 @@ char* read_file_or_die(const char* path, size_t* length) {
     // Folders, pipes and devices are no files to read, nor is a huge file.
     std::FILE* f = platform_open_regular_file(path, platform_text_file_limit);
     if (!f) return nullptr;
+    errno = 0;
     size_t size = 0, capacity = 4096;
     char* text = (char*)std::malloc(capacity);
     if (!text) {
@@ -53,11 +55,11 @@ char* read_file_or_die(const char* path, size_t* length) {
         size += n;
         if (n == 0) break;
     }
-    bool failed = std::ferror(f) != 0;
+    const int read_error = std::ferror(f) ? (errno != 0 ? errno : EIO) : 0;
     std::fclose(f);
-    if (failed) {
+    if (read_error != 0) {
         std::free(text);
-        host_fatal("fread failed");
+        host_fatal(("Unable to read " + std::string(path) + ": " + std::strerror(read_error)).c_str());
     }
     text[size] = 0;
     if (length) *length = size;

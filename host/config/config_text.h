@@ -13,7 +13,8 @@
 size_t utf8_bom_length(std::string_view text);
 
 // The whole file plus a terminating zero (free with std::free); null when it
-// cannot be opened or is no regular file of at most 16 MiB. Out of memory or a read error is fatal.
+// cannot be opened or is no regular file of at most 16 MiB. Out of memory is
+// fatal, and so is a read error, named with the file and the system's reason.
 char* read_file_or_die(const char* path, size_t* length);
 
 // Next line of a config text: the text after "#" is dropped, trailing blanks,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -16,10 +17,16 @@
 #include "host/input/pad_source_ids.h"
 #include "host/video/renderer_choice.h"
 #include "host/rom/rom_identity.h"
+#include "host/rom/rom_load.h"
 #include "host/rom/rom_select.h"
 #include "launcher/core/codegen_setup.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "mods/game/mod_runtime.h"
+#include "persist/battery_file_choice.h"
+#include "persist/battery_file_write.h"
+#include "persist/states/state_slot.h"
+#include "runtime/cart/cart_load.h"
+#include "runtime/system/hash.h"
 
 namespace {
 
@@ -130,6 +137,59 @@ void describe_aspect(launcher_config* config) {
     }
 }
 
+// What the battery file of a game file is decided by, as the machine will
+// have it once the file is loaded: its image's digest and its battery RAM
+// size. False with the reason when the file cannot be a cartridge.
+bool battery_identity_of(const char* rom_path, uint8_t digest[32], uint32_t* battery_ram_size,
+                         std::string* reason) {
+    std::vector<uint8_t> image;
+    if (!rom_load_file(rom_path, &image, reason)) return false;
+    cart_image_plan plan;
+    if (!cart_plan_image(image.data(), int32_t(image.size()), &plan) || plan.type < 0) {
+        *reason = "the console cannot start this image";
+        return false;
+    }
+    sha256(image.data() + plan.body_offset, uint64_t(plan.body_length), digest);
+    *battery_ram_size = plan.sram_size;
+    return true;
+}
+
+int text_out(const std::string& text, char* out, int size) {
+    if (!out || size < 1) return 0;
+    std::snprintf(out, size_t(size), "%s", text.c_str());
+    return 1;
+}
+
+int battery_file_of(const char* rom_path, char* path, int path_size) {
+    uint8_t digest[32];
+    uint32_t battery_ram_size = 0;
+    std::string reason;
+    if (!battery_identity_of(rom_path, digest, &battery_ram_size, &reason) || battery_ram_size == 0) return 0;
+    return text_out(choose_battery_file(saves_dir, digest, battery_ram_size).path, path, path_size);
+}
+
+int battery_import(const char* rom_path, const uint8_t* data, size_t size, char* path, int path_size, char* error,
+                   int error_size) {
+    uint8_t digest[32];
+    uint32_t battery_ram_size = 0;
+    std::string reason;
+    std::string written;
+    if (!battery_identity_of(rom_path, digest, &battery_ram_size, &reason)) {
+        text_out("the game file cannot be read: " + reason, error, error_size);
+        return 0;
+    }
+    if (battery_ram_size == 0) {
+        text_out("this game file has no battery RAM", error, error_size);
+        return 0;
+    }
+    const bool done = battery_file_import(digest, battery_ram_size, data, size, &written, &reason);
+    text_out(written, path, path_size);
+    if (!done) text_out(reason, error, error_size);
+    return done ? 1 : 0;
+}
+
+const battery_file_ops battery_files = {battery_file_of, battery_import};
+
 void describe_settings(launcher_settings* s) {
     const game_descriptor& d = descriptor();
     std::memset(s, 0, sizeof *s);
@@ -207,6 +267,8 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
     config->player_count = d.players < 1 ? 1 : d.players;
     config->msu1_feature = d.launcher_u32_b;
     config->save_path = in_game ? nullptr : d.sram_path_text;
+    // The save row follows the selected game file to its own battery file.
+    config->battery_files = in_game ? nullptr : &battery_files;
     config->frame_blend_feature = 1;
     describe_aspect(config);
 

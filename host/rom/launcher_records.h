@@ -251,6 +251,20 @@ using toolchain_update_callback = int (*)(char* installed, int installed_size, c
 using toolchain_missing_text_callback = const char* (*)();
 using netplay_view_callback = void (*)(int active);
 
+// The host's battery files, for the save row of a game whose battery save
+// file depends on the game file (the SNES host's shared save.srm and the
+// images' own files). Both run on the launcher's UI thread.
+struct battery_file_ops {
+    // The battery file the game at rom_path loads and saves: nonzero with
+    // its path; 0 when the file cannot be read or has no battery RAM.
+    int (*file_of)(const char* rom_path, char* path, int path_size);
+    // The data becomes that game's battery save as the game writes one (the
+    // old save kept as .bak, save.srm's owner record): nonzero with the file
+    // written; 0 with the reason, the files keeping what they held.
+    int (*import)(const char* rom_path, const uint8_t* data, size_t size, char* path, int path_size, char* error,
+                  int error_size);
+};
+
 // What the game offers, written by launcher_describe and the console
 // profile; the launcher only reads it (the job installation fills the job
 // fields). Every pointer is borrowed for the launcher's run. Flags are i32,
@@ -338,7 +352,7 @@ struct launcher_config {
     uint8_t reserved_436[4];
     const char* player_name_note;                   // 440
     int32_t default_shortcut_keys[8];               // 448
-    uint8_t reserved_480[8];
+    const battery_file_ops* battery_files;          // 480: null: save_path is the file
     const mod_provider* mods;                       // 488: the wrapped provider table
     int32_t default_shortcut_pads[8];               // 496
     int32_t fast_forward_min;                       // 528
@@ -536,6 +550,7 @@ static_assert(offsetof(launcher_config, credits_text) == 424);
 static_assert(offsetof(launcher_config, identity_section) == 432);
 static_assert(offsetof(launcher_config, player_name_note) == 440);
 static_assert(offsetof(launcher_config, default_shortcut_keys) == 448);
+static_assert(offsetof(launcher_config, battery_files) == 480);
 static_assert(offsetof(launcher_config, mods) == 488);
 static_assert(offsetof(launcher_config, default_shortcut_pads) == 496);
 static_assert(offsetof(launcher_config, fast_forward_min) == 528);

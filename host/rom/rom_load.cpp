@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 
 #include "host/rom/rom_image_size.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
@@ -23,13 +23,13 @@ std::string system_reason(int error) { return std::generic_category().message(er
 bool rom_load_file(const char* path, std::vector<uint8_t>* bytes, std::string* reason) {
     bytes->clear();
     if (path == nullptr || path[0] == '\0') return refuse(bytes, reason, "no file was named");
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (error) return refuse(bytes, reason, system_reason(error.value()));
-    if (std::filesystem::is_directory(status)) return refuse(bytes, reason, "it is a folder, not a file");
-    if (!std::filesystem::is_regular_file(status)) return refuse(bytes, reason, "it is not a regular file");
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return refuse(bytes, reason, system_reason(errno));
+    // Opened once, as it is: a FIFO put in the file's place is refused, never waited on.
+    std::FILE* file = platform_open_regular_file(path, UINT64_MAX);
+    if (file == nullptr) {
+        if (errno == EISDIR) return refuse(bytes, reason, "it is a folder, not a file");
+        if (errno == EINVAL) return refuse(bytes, reason, "it is not a regular file");
+        return refuse(bytes, reason, system_reason(errno));
+    }
     uint8_t chunk[65536];
     size_t got = 0;
     errno = 0;

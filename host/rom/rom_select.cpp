@@ -52,27 +52,6 @@ std::vector<std::string> romcfg_paths() {
     return paths;
 }
 
-// The first line of one rom.cfg, without its line end; 1 when it is not empty.
-int romcfg_read_file(const std::string& path, char* buffer, size_t size) {
-    buffer[0] = '\0';
-    std::FILE* file = platform_open_regular_file(path.c_str(), platform_text_file_limit);
-    if (!file) return 0;
-    size_t length = 0;
-    int c;
-    bool has_nul = false;
-    while (length + 1 < size && (c = std::fgetc(file)) != EOF && c != '\n') {
-        has_nul |= c == 0;
-        buffer[length++] = static_cast<char>(c);
-    }
-    std::fclose(file);
-    // A NUL byte would cut the path short: such a file names no file.
-    if (has_nul) length = 0;
-    buffer[length] = '\0';
-    while (length > 0 && (buffer[length - 1] == '\r' || buffer[length - 1] == '\n'))
-        buffer[--length] = '\0';
-    return length > 0 ? 1 : 0;
-}
-
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -127,13 +106,7 @@ void rom_select_set_ui(const rom_select_ui* ui) { active_ui = ui ? *ui : default
 
 void romcfg_set_path_override(const char* path) { romcfg_override = path ? path : ""; }
 
-bool file_exists(const char* path) {
-    if (empty(path)) return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
+bool file_exists(const char* path) { return !empty(path) && platform_regular_file_opens(path); }
 
 int rom_expected_hash_parse(const char* sha256_text, const char* crc32_text,
                             expected_rom_digests* out) {
@@ -167,7 +140,7 @@ rom_select_info rom_select_info_for(const game_descriptor* descriptor, const kno
 int romcfg_read(char* buffer, size_t size) {
     if (!buffer || !size) return 0;
     for (const std::string& path : romcfg_paths())
-        if (romcfg_read_file(path, buffer, size)) return 1;
+        if (remembered_path_read(path.c_str(), buffer, size)) return 1;
     return 0;
 }
 

@@ -56,13 +56,15 @@ int rom_select_verify(const char* path, int from_command_line, const rom_select_
 
 // rom.cfg is written in the working folder and beside the program (1 when
 // either was written; the program's folder may be read-only) and read in
-// that order, as the launcher reads it: the first with a non-empty line.
+// that order, as the launcher reads it: the first that holds a path which
+// fits the buffer (remembered_path_read).
 int romcfg_read(char* buffer, size_t size);
 int romcfg_write(const char* path);
 // Tests point rom.cfg elsewhere; null restores the normal location.
 void romcfg_set_path_override(const char* path);
 
 int rom_file_dialog(char* buffer, size_t size);
+// Whether a regular file opens there; a FIFO is no file and is not waited on.
 bool file_exists(const char* path);
 
 // The dialog and the warning box, replaceable by tests (null restores both).

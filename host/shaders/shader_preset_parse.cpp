@@ -183,7 +183,7 @@ bool shader_preset_parse(shader_preset* preset, const char* path) {
     if (!text) return false;
     bool accepted = false;
     int line_number = 0;
-    char* cursor = text;
+    char* cursor = text + utf8_bom_length(text);
     while (char* line = text_next_line(&cursor)) {
         line_number++;
         if (!*line) continue;

@@ -44,6 +44,7 @@ void copy_game_description(launcher_model* m, const launcher_config* c) {
     m->msu1_patch_path = c->msu1_patch_path;
     m->has_save_path = non_empty(c->save_path);
     m->save_path = c->save_path;
+    m->battery_files = c->battery_files;
     m->solar_feature = flag(c->solar_feature);
     m->in_game = flag(c->in_game);
     m->ingame_launcher_hotkey = flag(c->ingame_launcher_hotkey);

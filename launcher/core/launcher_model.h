@@ -66,7 +66,9 @@ struct launcher_model {
     uint8_t msu1_patch_offer;
     uint8_t msu1_patched;
     uint8_t has_save_path;
-    const char* save_path;
+    const char* save_path;  // the selected game's battery file with battery_files ("" without one)
+    const battery_file_ops* battery_files;
+    char battery_file_path[512];  // where save_path points with battery_files
     uint8_t solar_feature;
     uint8_t in_game;
     uint8_t ingame_launcher_hotkey;

@@ -93,6 +93,7 @@ bool platform_memory_bytes(uint64_t* total, uint64_t* available) {
 }
 
 bool platform_threads_each(platform_thread_fn fn, void* context) {
+    // Raw: the kernel's folder of this process's threads, listed without stdio or allocation.
     const int fd = open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     alignas(8) char entries[4096];

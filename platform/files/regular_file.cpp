@@ -52,17 +52,22 @@ platform_read_result platform_read_regular_file(const char* path, uint64_t max_s
         if (errno == ENOENT || errno == ENOTDIR) return platform_read_missing;
         return errno == EFBIG ? platform_read_too_large : platform_read_cannot_open;
     }
+    std::vector<uint8_t> bytes;
+    const platform_read_result result = platform_read_open_file(file, max_size, &bytes);
+    const bool closed = std::fclose(file) == 0;
+    if (result != platform_read_ok) return result;
+    if (!closed) return platform_read_cannot_read;
+    *out = std::move(bytes);
+    return platform_read_ok;
+}
+
+platform_read_result platform_read_open_file(std::FILE* file, uint64_t max_size, std::vector<uint8_t>* out) {
     off_t length = -1;
     if (fseeko(file, 0, SEEK_END) == 0) length = ftello(file);
-    if (length < 0 || uint64_t(length) > max_size || fseeko(file, 0, SEEK_SET) != 0) {
-        std::fclose(file);
-        return platform_read_too_large;
-    }
+    if (length < 0 || uint64_t(length) > max_size || fseeko(file, 0, SEEK_SET) != 0) return platform_read_too_large;
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
     const size_t read = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool complete = read == bytes.size() && !std::ferror(file);
-    const bool closed = std::fclose(file) == 0;
-    if (!complete || !closed) return platform_read_cannot_read;
+    if (read != bytes.size() || std::ferror(file)) return platform_read_cannot_read;
     *out = std::move(bytes);
     return platform_read_ok;
 }

@@ -30,3 +30,9 @@ enum platform_read_result {
 // only on success), opened as platform_open_regular_file does. A file that
 // grows while it is read is taken as it was when its length was measured.
 platform_read_result platform_read_regular_file(const char* path, uint64_t max_size, std::vector<uint8_t>* out);
+
+// The same for a file already opened by platform_open_regular_file, read
+// from its start; the file stays open. For a caller that also needs the
+// open file itself: opened once, it cannot be swapped for a FIFO between
+// a look at it and the read.
+platform_read_result platform_read_open_file(std::FILE* file, uint64_t max_size, std::vector<uint8_t>* out);

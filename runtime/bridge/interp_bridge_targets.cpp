@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/files/regular_file.h"
 #include "runtime/bridge/interp_bridge.h"
 #include "runtime/bridge/interp_bridge_internal.h"
 
@@ -13,7 +14,8 @@ static std::vector<uint32_t> interp_targets;
 static bool targets_loaded = false;
 
 static void targets_read(const char* path) {
-    FILE* file = fopen(path, "r");
+    // Only a regular file is read: a FIFO named by mistake cannot stall the first frame.
+    FILE* file = platform_open_regular_file(path, platform_text_file_limit);
     if (file == nullptr) return;
     interp_targets.reserve(256);
     char line[66];

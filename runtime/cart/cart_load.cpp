@@ -70,20 +70,13 @@ int decide_type(const cart_header& h) {
     } else if (h.coprocessor == 3) {
         type = cart_type_sa1;
     } else if (h.coprocessor == 15) {
-        if (h.chipset_subtype == 0x10)
-            type = cart_type_cx4;
-        else
-            std::printf("Warning! Unmodelled custom coprocessor ($FFBF sub-type %02x) \u2014 its register window is "
-                        "unbacked; expect off-rails reads.\n",
-                        h.chipset_subtype);
+        if (h.chipset_subtype == 0x10) type = cart_type_cx4;
     } else if (h.coprocessor == 0 && (h.chips == 3 || h.chips == 5)) {
         if (map_byte == 0x20 && chipset_byte == 0x03) {
             type = cart_type_dsp1;
         } else if (map_byte == 0x31 && chipset_byte == 0x05 && std::strcmp(h.title, "SUPER MARIO KART     ") == 0) {
             type = cart_type_dsp1_hirom;
         } else {
-            std::printf("Failed to load rom: unsupported NEC DSP board (map=%x, cartridge type=%02x)\n", map_byte,
-                        chipset_byte);
             return -1;
         }
     }
@@ -165,15 +158,8 @@ void snes_read_header(const uint8_t* image, int32_t length, uint32_t location, c
     *header = h;
 }
 
-bool cart_load_image(snes_cart* cart, const uint8_t* image, int32_t length) {
-    if (image == nullptr || length < cart_min_image_length) {
-        std::printf("Failed to load rom: rom to small (%d bytes)\n", image == nullptr ? 0 : length);
-        return false;
-    }
-    if (cart == nullptr) {
-        std::printf("Failed to load rom: no cartridge record\n");
-        return false;
-    }
+bool cart_plan_image(const uint8_t* image, int32_t length, cart_image_plan* plan) {
+    if (image == nullptr || length < cart_min_image_length || plan == nullptr) return false;
     cart_header headers[4] = {};
     for (cart_header& h : headers) h.score = -50;
     for (int i = 0; i < 4; ++i)
@@ -187,16 +173,44 @@ bool cart_load_image(snes_cart* cart, const uint8_t* image, int32_t length) {
             winner = i;
         }
     }
-    if (winner == 1 || winner == 3) {
-        image += copier_header_size;
-        length -= int32_t(copier_header_size);
+    *plan = cart_image_plan{};
+    plan->header = headers[winner];
+    plan->body_offset = (winner == 1 || winner == 3) ? int32_t(copier_header_size) : 0;
+    plan->body_length = length - plan->body_offset;
+    plan->type = decide_type(plan->header);
+    if (plan->type >= 0) {
+        plan->asked_sram_size = decide_sram_size(plan->type, plan->header);
+        plan->sram_size = plan->asked_sram_size > sram_size_cap ? sram_size_cap : plan->asked_sram_size;
     }
-    const cart_header& h = headers[winner];
-    int type = decide_type(h);
-    if (type < 0) return false;
-    std::printf("[snes_load] name=%s coproc=%d chips=%d maker=%02x -> cartType=%d\n", h.title, h.coprocessor, h.chips,
-                h.maker, type);
+    return true;
+}
 
+bool cart_load_image(snes_cart* cart, const uint8_t* image, int32_t length) {
+    if (image == nullptr || length < cart_min_image_length) {
+        std::printf("Failed to load rom: rom to small (%d bytes)\n", image == nullptr ? 0 : length);
+        return false;
+    }
+    if (cart == nullptr) {
+        std::printf("Failed to load rom: no cartridge record\n");
+        return false;
+    }
+    cart_image_plan plan;
+    cart_plan_image(image, length, &plan);
+    const cart_header& h = plan.header;
+    if (h.coprocessor == 15 && h.chipset_subtype != 0x10)
+        std::printf("Warning! Unmodelled custom coprocessor ($FFBF sub-type %02x) \u2014 its register window is "
+                    "unbacked; expect off-rails reads.\n",
+                    h.chipset_subtype);
+    if (plan.type < 0) {
+        std::printf("Failed to load rom: unsupported NEC DSP board (map=%x, cartridge type=%02x)\n",
+                    unsigned(h.speed << 4 | h.map_type), unsigned(h.coprocessor << 4 | h.chips));
+        return false;
+    }
+    std::printf("[snes_load] name=%s coproc=%d chips=%d maker=%02x -> cartType=%d\n", h.title, h.coprocessor, h.chips,
+                h.maker, plan.type);
+
+    image += plan.body_offset;
+    length = plan.body_length;
     uint32_t size = buffer_size_for(length);
     uint8_t* buffer = static_cast<uint8_t*>(std::malloc(size));
     if (buffer == nullptr) {
@@ -206,12 +220,9 @@ bool cart_load_image(snes_cart* cart, const uint8_t* image, int32_t length) {
     std::memcpy(buffer, image, size_t(length));
     mirror_image(buffer, uint32_t(length), size);
 
-    uint32_t sram_size = decide_sram_size(type, h);
-    if (sram_size > sram_size_cap) {
-        std::printf("[snes_load] SRAM size %u capped at %u bytes\n", sram_size, sram_size_cap);
-        sram_size = sram_size_cap;
-    }
-    int loaded = cart_load(cart, uint8_t(type), buffer, size, sram_size);
+    if (plan.asked_sram_size > plan.sram_size)
+        std::printf("[snes_load] SRAM size %u capped at %u bytes\n", plan.asked_sram_size, plan.sram_size);
+    int loaded = cart_load(cart, uint8_t(plan.type), buffer, size, plan.sram_size);
     std::free(buffer);
     if (!loaded) {
         std::printf("Failed to load rom: cannot allocate the cartridge memory\n");

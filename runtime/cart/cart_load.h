@@ -39,6 +39,20 @@ constexpr int32_t cart_min_image_length = 32768;
 // The caller asks only for locations whose header fits inside the image.
 void snes_read_header(const uint8_t* image, int32_t length, uint32_t location, cart_header* header);
 
+// What an image is as a cartridge, decided without loading it: the load
+// below follows the same plan, so the ROM's digest and battery RAM size
+// known from a plan are the ones the loaded machine has.
+struct cart_image_plan {
+    cart_header header;        // the winning candidate
+    int32_t body_offset;       // 512 past a copier header, else 0
+    int32_t body_length;       // the image without the copier header
+    int type;                  // cart_type_*, -1 for a board that is refused
+    uint32_t asked_sram_size;  // what the header (or a mod) asks for
+    uint32_t sram_size;        // the battery RAM the cartridge gets
+};
+// False for a null image or one too small to hold a header.
+bool cart_plan_image(const uint8_t* image, int32_t length, cart_image_plan* plan);
+
 // Loads the image into the system's cartridge. Returns true when the
 // cartridge was loaded; messages go to standard output.
 bool snes_load(snes_system* system, const uint8_t* image, int32_t length);

@@ -66,6 +66,7 @@ struct memory_trace {
     void frame(const uint8_t* bytes, uint32_t size) {
         if (failed || bytes == nullptr || path.get() == nullptr) return;
         if (file == nullptr) {
+            // Raw: a developer's trace, named by an environment switch and appended to frame by frame.
             file = std::fopen(path.get(), "ab");
             if (file == nullptr) {
                 failed = true;  // treated as unset from now on
@@ -124,6 +125,7 @@ void dsp_capture_write() {
     sdsp* dsp = system_dsp();
     if (audio_suppressed || dsp == nullptr || dsp_capture.path.get() == nullptr) return;
     if (dsp_capture.file == nullptr) {
+        // Raw: a developer's sample capture, named by an environment switch and written as frames run.
         dsp_capture.file = std::fopen(dsp_capture.path.get(), "wb");
         if (dsp_capture.file == nullptr) dsp_capture_fail("[dsp_capture] cannot open requested output\n");
     }

@@ -163,6 +163,12 @@ def battery_seeds():
     put("battery_ram", "whole_and_backup", struct.pack(">H", len(whole)) + whole + whole[::-1])
     put("battery_ram", "short_main_whole_backup", struct.pack(">H", 100) + whole[:100] + whole)
     put("battery_ram", "both_wrong", struct.pack(">H", 3) + b"abc" + b"defg")
+    digest = bytes(range(0x11, 0x31)).hex()            # the harness's image
+    put("battery_owner", "this_image", digest + "\n")
+    put("battery_owner", "marks_blanks_crlf", b"\xef\xbb\xbf  " + digest.upper().encode() + b" \r\n")
+    put("battery_owner", "another_image", "ff" * 32 + "\n")
+    put("battery_owner", "two_lines", digest + "\n" + digest + "\n")
+    put("battery_owner", "empty", "")
 
 
 def password_record(digits):

@@ -35,6 +35,8 @@ struct count_case {
 TEST(ShaderPresetParse, ShaderCountMustComeFirstAndBeOneToTwenty) {
     const count_case cases[] = {
         {"shaders = 1\n", true, 1, ""},
+        {"\xEF\xBB\xBFshaders = 1\r\n", true, 1, ""},  // an editor's byte-order mark
+        {"\xEF\xBB\xBF\xEF\xBB\xBFshaders = 2\n", true, 2, ""},
         {"shaders = 20\n", true, 20, ""},
         {"shaders = \"2\"\n", true, 2, ""},
         {"# a comment first\n\nshaders=3 # trailing\n", true, 3, ""},

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/string_bytes.h"
 #include "tests/support/child_deadline.h"
+#include "tests/support/file_fifo_swap.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -251,6 +253,27 @@ TEST(GameIdentity, FolderAndFifoAreUnreadableAtOnce) {
         });
         EXPECT_EQ(answer, "ROM unreadable | This file could not be read. | --") << name;
     }
+}
+
+// The chosen file is opened once, as it is: a FIFO that takes its place at
+// any moment makes it unreadable, never waited on.
+TEST(GameIdentity, AFifoSwappedInForTheFileIsUnreadableNotWaitedOn) {
+    const std::string dir = test_temp_dir("identity_swap");
+    const std::string answer = answer_of_child_within_deadline([&] {
+        file_fifo_swap swap(dir, "game.sfc", payload(65536));
+        int sized = 0, unreadable = 0;
+        std::string odd;
+        repeat_for(std::chrono::milliseconds(1500), [&] {
+            auto model = make_test_model();
+            launcher_select_file(model.get(), swap.path().c_str());
+            const std::string seen = std::string(model->identity_message) + " | " + model->file_size_text;
+            if (seen == " | 0.06 MB (0 Mbit)" && model->identity == identity_not_verified) sized++;
+            else if (seen == "This file could not be read. | --") unreadable++;
+            else odd = seen;
+        });
+        return odd.empty() && sized > 0 && unreadable > 0 ? std::string("both seen") : "odd: " + odd;
+    });
+    EXPECT_EQ(answer, "both seen");
 }
 
 TEST(GameIdentity, SelectionRecordsSizeAndName) {

@@ -1,6 +1,7 @@
 // Battery RAM files: load, save with a backup, the legacy name, files of the
-// wrong size kept for the player, save.srm staying the image's that owns it,
-// the quiet-time and exit saves writing only changes, a backup that cannot
+// wrong size kept for the player, save.srm staying the image's that owns it
+// (no image's while its owner record cannot be read, and left by a save once
+// another copy of the program has taken it), the quiet-time and exit saves writing only changes, a backup that cannot
 // be kept, and failures at every step of the replacement or a kill at any
 // moment leaving old or new bytes.
 #include <gtest/gtest.h>
@@ -417,49 +418,143 @@ TEST_F(BatteryFiles, TwoImagesOfOneSizeWithoutASaveKeepTheirOwn) {
     EXPECT_EQ(runs(read_test_file(own_battery_file(std::string(b.begin(), b.end())))), runs(bytes(8192, 0x23)));
 }
 
-// A record that names no image reads as none: the save is the first fitting
-// image's, which then records itself. One that is not a file is left as it
-// is; the save still goes in and says the owner could not be recorded.
-TEST_F(BatteryFiles, DamagedOrMisplacedOwnerRecordNeitherHangsNorLosesTheSave) {
-    const std::vector<uint8_t> game = image_of('\0');
+// A record that is there but cannot be read as one names nobody, so
+// save.srm is no image's while it stands: neither the image that wrote it
+// nor another loads or writes it, each keeps its battery RAM in its own
+// file, the record is left as it is, and the log says how to go on from
+// save.srm.
+TEST_F(BatteryFiles, UnusableOwnerRecordLeavesSaveSrmToNoImage) {
+    const std::vector<uint8_t> a = image_of('A');
+    const std::vector<uint8_t> b = image_of('B');
+    const std::string a_line = owner_line(a);
     const struct {
         const char* what;
-        const char* text;  // the record's contents; null: a FIFO, "": a folder
-        sram_outcome outcome;
-    } cases[] = {
-        {"garbage", "not a digest at all\n", sram_written},
-        {"a digest one digit short", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcde\n", sram_written},
-        {"an empty record", "\n", sram_written},
-        {"a folder", "", sram_written_without_owner},
-        {"a FIFO", nullptr, sram_written_without_owner},
+        std::function<void()> put;
+    } records[] = {
+        {"an empty file", [] { write_test_file("saves/save.srm.owner", ""); }},
+        {"an empty line", [] { write_test_file("saves/save.srm.owner", "\n"); }},
+        {"garbage", [] { write_test_file("saves/save.srm.owner", "not a digest at all\n"); }},
+        {"a digest one digit short", [&] { write_test_file("saves/save.srm.owner", a_line.substr(0, 63) + "\n"); }},
+        {"two lines", [&] { write_test_file("saves/save.srm.owner", a_line + a_line); }},
+        {"over the size limit", [&] { write_test_file("saves/save.srm.owner", a_line + std::string(5000, ' ')); }},
+        {"a folder", [] { std::filesystem::create_directory("saves/save.srm.owner"); }},
+        {"a FIFO", [] { ASSERT_EQ(mkfifo("saves/save.srm.owner", 0600), 0); }},
+        {"a link leading nowhere", [] { std::filesystem::create_symlink("gone", "saves/save.srm.owner"); }},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.what);
         std::filesystem::remove_all("saves");
         std::filesystem::create_directory("saves");
         write_test_file("saves/save.srm", bytes(8192, 0x5A));
-        if (c.text == nullptr) ASSERT_EQ(mkfifo("saves/save.srm.owner", 0600), 0);
-        else if (c.text[0] == '\0') std::filesystem::create_directory("saves/save.srm.owner");
-        else write_test_file("saves/save.srm.owner", c.text);
+        write_test_file("saves/save.srm.bak", bytes(8192, 0x4B));
+        r.put();
+        const auto record_type = std::filesystem::symlink_status("saves/save.srm.owner").type();
+        std::string record;
+        if (record_type == std::filesystem::file_type::regular) record = read_test_file("saves/save.srm.owner");
+        // Each image in turn: what it loaded, what its save did, what it was told.
         const std::string answer = answer_of_child_within_deadline([&] {
-            start(game);
-            const std::string loaded = runs(ram());
-            fill(0x5B);
-            testing::internal::CaptureStderr();
-            const int outcome = sram_save_changes();
-            testing::internal::GetCapturedStderr();
-            return loaded + ", " + std::to_string(outcome) + ", " + runs(read_test_file("saves/save.srm"));
+            std::string seen;
+            for (const std::vector<uint8_t>* image : {&b, &a}) {
+                if (!m.runner.load_image(*image)) return "cannot load: " + m.runner.error();
+                fill(0);
+                testing::internal::CaptureStderr();
+                sram_load();
+                const std::string told = testing::internal::GetCapturedStderr();
+                seen += runs(ram()) + ", ";
+                fill(image == &a ? 0x1A : 0x1B);
+                seen += std::to_string(sram_save_changes()) + ", ";
+                seen += sram_load_notice_of() == sram_load_owner_unusable ? "notice, " : "no notice, ";
+                const std::string own = own_battery_file(std::string(image->begin(), image->end()));
+                const bool says_how = told.find(own) != std::string::npos &&
+                                      told.find("remove saves/save.srm.owner") != std::string::npos;
+                seen += says_how ? "told; " : "not told: " + told + "; ";
+            }
+            return seen;
         });
-        EXPECT_EQ(answer, runs(bytes(8192, 0x5A)) + ", " + std::to_string(c.outcome) + ", " +
-                              runs(bytes(8192, 0x5B)));
-        if (c.text == nullptr) {
-            struct stat info {};
-            EXPECT_TRUE(lstat("saves/save.srm.owner", &info) == 0 && S_ISFIFO(info.st_mode));
-        } else if (c.text[0] == '\0') {
-            EXPECT_TRUE(std::filesystem::is_directory("saves/save.srm.owner"));
-        } else {
-            EXPECT_EQ(read_test_file("saves/save.srm.owner"), owner_line(game));
+        const std::string expected = runs(bytes(8192, 0)) + ", " + std::to_string(sram_written) + ", notice, told; ";
+        EXPECT_EQ(answer, expected + expected);
+        EXPECT_EQ(runs(read_test_file("saves/save.srm")), runs(bytes(8192, 0x5A)));
+        EXPECT_EQ(runs(read_test_file("saves/save.srm.bak")), runs(bytes(8192, 0x4B)));
+        EXPECT_EQ(runs(read_test_file(own_battery_file(std::string(b.begin(), b.end())))), runs(bytes(8192, 0x1B)));
+        EXPECT_EQ(runs(read_test_file(own_battery_file(std::string(a.begin(), a.end())))), runs(bytes(8192, 0x1A)));
+        EXPECT_EQ(std::filesystem::symlink_status("saves/save.srm.owner").type(), record_type);
+        if (record_type == std::filesystem::file_type::regular) {
+            EXPECT_EQ(read_test_file("saves/save.srm.owner"), record);
         }
+    }
+}
+
+// What an editor may do to a record that still names the image is read
+// past: the owner goes on from save.srm, another image keeps its own file.
+TEST_F(BatteryFiles, OwnerRecordIsReadPastMarksBlanksLineEndsAndCase) {
+    const std::vector<uint8_t> a = image_of('A');
+    const std::vector<uint8_t> b = image_of('B');
+    std::string digits = owner_line(a);
+    digits.pop_back();
+    std::string capitals = digits;
+    for (char& c : capitals) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string mark = "\xEF\xBB\xBF";
+    for (const std::string& record : {mark + digits + "\n", mark + mark + digits, "  " + digits + " \r\n",
+                                      "\n\t" + capitals + "\r\n\r\n", digits}) {
+        SCOPED_TRACE(record);
+        std::filesystem::remove_all("saves");
+        std::filesystem::create_directory("saves");
+        write_test_file("saves/save.srm", bytes(8192, 0x5A));
+        write_test_file("saves/save.srm.owner", record);
+        start(b);
+        EXPECT_EQ(runs(ram()), runs(bytes(8192, 0))) << "not B's";
+        fill(0x1B);
+        EXPECT_EQ(sram_save_changes(), sram_written);
+        EXPECT_EQ(runs(read_test_file("saves/save.srm")), runs(bytes(8192, 0x5A)));
+        start(a);
+        EXPECT_EQ(runs(ram()), runs(bytes(8192, 0x5A))) << "A's";
+        EXPECT_EQ(sram_load_notice_of(), sram_load_quiet);
+        EXPECT_EQ(read_test_file("saves/save.srm.owner"), record) << "a record naming the image stays as it is";
+    }
+}
+
+// Two copies of the program at once, as one process can show them: B
+// chose save.srm at its start, when nothing was there yet; A's copy then
+// saved and recorded itself. B's next save reads the record again and goes
+// to B's own file, which B keeps using and finds at its next start. A
+// record that stopped being readable does the same.
+TEST_F(BatteryFiles, ASaveReadsTheRecordAgainAndLeavesASaveSrmTakenMeanwhile) {
+    const std::vector<uint8_t> a = image_of('A');
+    const std::vector<uint8_t> b = image_of('B');
+    const std::string b_own = own_battery_file(std::string(b.begin(), b.end()));
+    const struct {
+        const char* what;
+        const char* record;  // null: A's digest
+        const char* told;
+    } takers[] = {
+        {"another image's record", nullptr, "taken by another image"},
+        {"a record that became garbage", "garbage\n", "remove saves/save.srm.owner"},
+    };
+    for (const auto& t : takers) {
+        SCOPED_TRACE(t.what);
+        std::filesystem::remove_all("saves");
+        start(b);
+        EXPECT_EQ(sram_file_path(), "saves/save.srm");
+        std::filesystem::create_directory("saves");
+        write_test_file("saves/save.srm", bytes(8192, 0x1A));
+        write_test_file("saves/save.srm.owner", t.record != nullptr ? t.record : owner_line(a));
+        fill(0x1B);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(sram_save_changes(), sram_written_to_own_file);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(t.told), std::string::npos) << err;
+        EXPECT_NE(err.find(b_own), std::string::npos) << err;
+        EXPECT_NE(sram_problem().find(b_own), std::string::npos) << sram_problem();
+        EXPECT_EQ(runs(read_test_file("saves/save.srm")), runs(bytes(8192, 0x1A)));
+        EXPECT_EQ(read_test_file("saves/save.srm.owner"), t.record != nullptr ? t.record : owner_line(a));
+        EXPECT_FALSE(exists("saves/save.srm.bak"));
+        EXPECT_EQ(runs(read_test_file(b_own)), runs(bytes(8192, 0x1B)));
+        fill(0x1C);
+        EXPECT_EQ(sram_save_changes(), sram_written) << "later saves go there too";
+        EXPECT_EQ(runs(read_test_file(b_own)), runs(bytes(8192, 0x1C)));
+        EXPECT_EQ(runs(read_test_file("saves/save.srm")), runs(bytes(8192, 0x1A)));
+        start(b);
+        EXPECT_EQ(runs(ram()), runs(bytes(8192, 0x1C))) << "B's next start finds its own";
     }
 }
 

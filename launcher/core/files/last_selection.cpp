@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/app/exe_dir.h"
+#include "host/config/config_text.h"
 #include "launcher/core/disc/disc_set.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
@@ -28,20 +30,12 @@ bool stands_alone(const char* name) {
     return has_separator(name) || (std::strlen(name) > 2 && name[1] == ':');
 }
 
-// The first line of file at path, without its line end, when it names a file
-// that opens.
+// The path in the file at path when it names a file that opens.
 bool read_remembered(const char* path, char* out, size_t size) {
     if (std::strlen(path) > 1023) return false;
-    std::FILE* file = platform_open_regular_file(path, platform_text_file_limit);
-    if (!file) return false;
-    char line[1024];
-    bool got = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    if (!got) return false;
-    size_t length = std::strlen(line);
-    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = 0;
-    if (!line[0] || !platform_regular_file_opens(line)) return false;
-    text_copy(out, size, line);
+    std::vector<char> line(size);
+    if (!remembered_path_read(path, line.data(), size) || !platform_regular_file_opens(line.data())) return false;
+    text_copy(out, size, line.data());
     return true;
 }
 
@@ -114,6 +108,26 @@ int cfg_read_path(const char* name, char* out, size_t size) {
     std::string path = name;
     if (exe_dir(dir, sizeof dir) && dir[0] && !stands_alone(name)) path = std::string(dir) + "/" + name;
     return read_remembered(path.c_str(), out, size) ? 1 : 0;
+}
+
+int remembered_path_read(const char* file, char* out, size_t size) {
+    if (!out || size == 0) return 0;
+    out[0] = 0;
+    std::FILE* opened = platform_open_regular_file(file, platform_text_file_limit);
+    if (!opened) return 0;
+    std::string line;
+    for (int c = std::fgetc(opened); c != EOF && c != '\n'; c = std::fgetc(opened)) line += char(c);
+    std::fclose(opened);
+    line.erase(0, utf8_bom_length(line));
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    // A NUL byte would cut the path short: such a file names no file.
+    if (line.empty() || line.find('\0') != std::string::npos) return 0;
+    if (line.size() >= size) {
+        std::fprintf(stderr, "%s: the path in it is longer than %zu characters, so it is not used\n", file, size - 1);
+        return 0;
+    }
+    std::memcpy(out, line.c_str(), line.size() + 1);
+    return 1;
 }
 
 int launcher_cfg_find(const launcher_config* config, const char* hint, char* out, size_t size) {

@@ -15,6 +15,12 @@ int launcher_cfg_find(const launcher_config* config, const char* hint, char* out
 // The path in the file name (working directory first, then the
 // executable's folder) when it names a file that opens; 1 when found.
 int cfg_read_path(const char* name, char* out, size_t size);
+// The path one last-selection file holds: its first line, read past the
+// byte-order marks an editor may put before it, without its line end (CR,
+// LF). 1 when out holds it; else 0 with out emptied: the file does not open
+// as a regular file, holds no path or a NUL byte in it, or the path does not
+// fit in out (said on standard error: cut, it would name another file).
+int remembered_path_read(const char* file, char* out, size_t size);
 // Writes value and a line feed to dir/name (dir null: name alone) through a
 // safe replacement; an empty or null value removes the file.
 void cfg_write_path(const char* dir, const char* name, const char* value);

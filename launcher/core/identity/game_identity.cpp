@@ -1,5 +1,6 @@
 #include "launcher/core/identity/game_identity.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,7 +12,8 @@
 #include "launcher/core/disc/disc_set.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
-#include "platform/files/file_status.h"
+#include "launcher/core/saves/save_file_actions.h"
+#include "platform/files/regular_file.h"
 #include "runtime/system/hash.h"
 
 namespace {
@@ -53,23 +55,20 @@ void set_unreadable(launcher_model* model, const char* message) {
 }
 
 // Reads the selected file's size and, on cartridge systems, identifies it.
+// The file is opened once, as it is: a FIFO there (also one put in its
+// place at any moment) is refused instead of waited on, and a folder is
+// refused instead of measured with a length no file has.
 void size_and_identify(launcher_model* model) {
-    // Looked at before it is opened: opening a FIFO waits for a writer, and
-    // a folder "opens" with a length no file has.
-    int64_t status_size = 0, modified = 0;
-    bool regular = false;
-    const bool present = platform_file_status(model->file_path, &status_size, &modified, &regular);
-    if (present && !regular) {
-        if (!is_disc_system(model)) set_unreadable(model, "This file could not be read.");
+    std::FILE* file = platform_open_regular_file(model->file_path, UINT64_MAX);
+    if (!file) {
+        const bool no_file_there = errno == EISDIR || errno == EINVAL;
+        if (!is_disc_system(model))
+            set_unreadable(model, no_file_there ? "This file could not be read."
+                                                : "This file could not be opened. It may have been moved or deleted.");
         return;
     }
-    std::FILE* file = present ? std::fopen(model->file_path, "rb") : nullptr;
-    bool opened = file != nullptr;
-    long size = -1;
-    if (file) {
-        if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-        std::fclose(file);
-    }
+    off_t size = -1;
+    if (fseeko(file, 0, SEEK_END) == 0) size = ftello(file);
     if (size > 0) {
         std::snprintf(model->file_size_text, sizeof model->file_size_text, "%.2f MB (%ld Mbit)",
                       double(size) / 1048576.0, long(size * 8 / 1048576));
@@ -79,7 +78,8 @@ void size_and_identify(launcher_model* model) {
             // file larger than any ROM is not read at all.
             const std::string refusal = rom_image_size_refusal(uint64_t(size));
             std::vector<uint8_t> data;
-            if (uint64_t(size) <= rom_image_max_size && read_whole_file(model->file_path, &data))
+            if (uint64_t(size) <= rom_image_max_size &&
+                platform_read_open_file(file, rom_image_max_size, &data) == platform_read_ok)
                 launcher_identify(model, data.data(), data.size());
             if (!refusal.empty() && model->identity != identity_archive)
                 set_unreadable(model, ("This file is " + refusal + ".").c_str());
@@ -87,9 +87,8 @@ void size_and_identify(launcher_model* model) {
                 set_unreadable(model, "This file could not be read.");
         }
     }
-    if (!is_disc_system(model) && model->identity == identity_none)
-        set_unreadable(model, opened ? "This file is empty."
-                                     : "This file could not be opened. It may have been moved or deleted.");
+    std::fclose(file);
+    if (!is_disc_system(model) && model->identity == identity_none) set_unreadable(model, "This file is empty.");
 }
 
 }  // namespace
@@ -293,6 +292,8 @@ void select_file(launcher_model* model, const char* path, bool pair_sbi) {
                               model->crc_match && !model->msu1_patched;
     // The host's verdict on the BIOS may depend on the game.
     if (model->bios_feature && model->bios_verify_game_fn) launcher_bios_check(model);
+    // So may the battery save file.
+    launcher_save_path_refresh(model);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/config/config_text.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "platform/files/file_replace.h"
@@ -133,7 +134,8 @@ void launcher_password_load(launcher_model* model) {
         if (std::fgets(line, sizeof line, file)) {
             size_t length = std::strlen(line);
             while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) line[--length] = 0;
-            text_copy(model->password_text, sizeof model->password_text, line);
+            // An editor's byte-order marks are no part of the password.
+            text_copy(model->password_text, sizeof model->password_text, line + utf8_bom_length(line));
         }
         std::fclose(file);
     }

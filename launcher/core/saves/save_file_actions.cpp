@@ -29,6 +29,19 @@ bool same_file(const char* a, const char* b) {
     return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
+// The host writes the save as the game would, into the file the game will
+// load; the row then shows that file.
+void import_through_host(launcher_model* model, const std::vector<uint8_t>& bytes) {
+    char written[sizeof model->battery_file_path] = {};
+    char error[256] = {};
+    const int done = model->battery_files->import(model->file_path, bytes.data(), bytes.size(), written,
+                                                  int(sizeof written), error, int(sizeof error));
+    launcher_save_path_refresh(model);
+    if (!done)
+        std::snprintf(model->job_error, sizeof model->job_error, "Could not import the save into %s (%s).",
+                      written[0] ? written : model->save_path, error);
+}
+
 }  // namespace
 
 bool copy_file(const char* from, const char* to) {
@@ -36,6 +49,16 @@ bool copy_file(const char* from, const char* to) {
     std::vector<uint8_t> bytes;
     if (!read_whole_file(from, &bytes)) return false;
     return platform_replace_file(to, bytes.data(), bytes.size(), false) == 1;
+}
+
+void launcher_save_path_refresh(launcher_model* model) {
+    if (!model || !model->battery_files || !model->battery_files->file_of) return;
+    char* path = model->battery_file_path;
+    path[0] = 0;
+    const int size = int(sizeof model->battery_file_path);
+    if (model->file_selected && !model->battery_files->file_of(model->file_path, path, size)) path[0] = 0;
+    path[sizeof model->battery_file_path - 1] = 0;
+    model->save_path = path;
 }
 
 void launcher_save_delete(launcher_model* model) {
@@ -47,6 +70,7 @@ void launcher_save_delete(launcher_model* model) {
         return;
     }
     if (!platform_remove_file(model->save_path)) report(model, "Could not delete %s.", model->save_path);
+    launcher_save_path_refresh(model);
 }
 
 void launcher_save_import(launcher_model* model, const char* source) {
@@ -57,6 +81,10 @@ void launcher_save_import(launcher_model* model, const char* source) {
     std::vector<uint8_t> bytes;
     if (!read_whole_file(source, &bytes)) {
         report(model, "Could not read %s; the save file is unchanged.", source);
+        return;
+    }
+    if (model->battery_files && model->battery_files->import) {
+        import_through_host(model, bytes);
         return;
     }
     if (platform_regular_file_opens(save)) {

@@ -117,14 +117,15 @@ void moderation_load(const char* dir) {
     if (!file) return;
     char buffer[1024];
     int kind = 0;
-    for (;;) {
+    for (bool first_line = true;; first_line = false) {
         buffer[sizeof buffer - 1] = 1;  // fgets ends a full buffer here (a NUL inside a line hides its end)
         if (table.count >= moderation_capacity || !std::fgets(buffer, sizeof buffer, file)) break;
         // The rest of an overlong line is part of it, not a line of its own.
         if (buffer[sizeof buffer - 1] == 0 && buffer[sizeof buffer - 2] != '\n')
             for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
             }
-        const char* line = moderation_trim(buffer);
+        // An editor may have put byte-order marks before the first section.
+        const char* line = moderation_trim(buffer + (first_line ? utf8_bom_length(buffer) : 0));
         if (!line[0] || line[0] == '#' || line[0] == ';') continue;
         if (line[0] == '[') {
             kind = std::strcmp(line, "[ignored]") == 0 ? 1 : std::strcmp(line, "[blocked]") == 0 ? 2 : 0;

@@ -16,7 +16,7 @@ void netplay_settings_read(launcher_model* model) {
     netplay_page_state& page = model->netplay_page;
     if (FILE* file = platform_open_regular_file(netplay_settings_path, platform_text_file_limit)) {
         char line[320];
-        for (;;) {
+        for (bool first_line = true;; first_line = false) {
             line[sizeof line - 1] = 1;  // fgets ends a full buffer here (a NUL inside a line hides its end)
             if (!std::fgets(line, sizeof line, file)) break;
             // The rest of an overlong line is part of it, not a setting of its own.
@@ -24,7 +24,9 @@ void netplay_settings_read(launcher_model* model) {
                 for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
                 }
             line[std::strcspn(line, "\r\n")] = 0;
-            char* equals = std::strchr(line, '=');
+            // An editor may have put byte-order marks before the first key.
+            char* key = line + (first_line ? utf8_bom_length(line) : 0);
+            char* equals = std::strchr(key, '=');
             if (!equals) continue;
             *equals = 0;
             // Values as the writer writes them (no control bytes), so that a
@@ -32,12 +34,12 @@ void netplay_settings_read(launcher_model* model) {
             const std::string clean = ini_clean(equals + 1, ini_part::value);
             const char* value = clean.c_str();
             if (!value[0]) continue;
-            if (std::strcmp(line, "lobby_url") == 0) {
+            if (std::strcmp(key, "lobby_url") == 0) {
                 netplay_copy(page.lobby_url_edit, sizeof page.lobby_url_edit, value);
-            } else if (std::strcmp(line, "preferred_ip") == 0) {
+            } else if (std::strcmp(key, "preferred_ip") == 0) {
                 netplay_copy(page.preferred_ip, sizeof page.preferred_ip, value);
                 netplay_copy(page.advertised_ip, sizeof page.advertised_ip, value);
-            } else if (std::strcmp(line, "preferred_port") == 0) {
+            } else if (std::strcmp(key, "preferred_port") == 0) {
                 netplay_copy(page.preferred_port, sizeof page.preferred_port, value);
             }
         }

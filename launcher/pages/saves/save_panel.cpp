@@ -78,11 +78,15 @@ void draw_battery_row(launcher_model* model, const launcher_theme* t) {
     ImGui::SameLine();
     const float room = ImGui::GetContentRegionAvail().x - buttons;
     if (room > 0.0f) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room);
-    if (ImGui::Button(dvl_tr("Import"), ImVec2(button_w, button_h)))
+    // A game file without battery RAM (or none selected) has no file to import into.
+    const bool importable = model->save_path && model->save_path[0];
+    ImGui::BeginDisabled(!importable);
+    if (ImGui::Button(dvl_tr("Import"), ImVec2(button_w, button_h)) && importable)
         request_open_file(model, "Import SRAM save", {"*.srm", "*.sav"}, "Battery save (.srm .sav)",
                           [model](const char* path) {
                               if (path) launcher_save_import(model, path);
                           });
+    ImGui::EndDisabled();
     ImGui::SameLine(0.0f, small_gap(t));
     ImGui::BeginDisabled(!exists);
     if (ImGui::Button(dvl_tr("Clear"), ImVec2(button_w, button_h)) && exists) launcher_save_delete(model);

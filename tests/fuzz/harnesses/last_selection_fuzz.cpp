@@ -1,7 +1,8 @@
 // rom.cfg, disc.cfg and bios.cfg of any bytes, read by the host (romcfg_read,
 // into a buffer whose size the first input byte picks) and by the launcher
-// (cfg_read_path): the result is one line without its line end, inside the
-// buffer, and the launcher takes it only when it names a file that opens.
+// (cfg_read_path): the result is one whole line without its line end, inside
+// the buffer (a line that does not fit is refused, never cut), and the
+// launcher takes it only when it names a file that opens.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -41,8 +42,7 @@ MOSSEL_FUZZ_HARNESS(last_selection) {
     std::memset(path.get(), 'x', out_size);
     if (cfg_read_path(name, path.get(), out_size) != 1) continue;
     const size_t taken = strnlen(path.get(), out_size);
-    // The path is cut to the buffer, so a 1-byte buffer holds only its end.
-    if ((taken == 0 && out_size > 1) || taken == out_size || std::strpbrk(path.get(), "\r\n")) std::abort();
+    if (taken == 0 || taken == out_size || std::strpbrk(path.get(), "\r\n")) std::abort();
   }
   exe_dir_override(nullptr);
   fs::current_path(previous);

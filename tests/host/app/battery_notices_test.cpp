@@ -63,8 +63,9 @@ const notice_case notice_cases[] = {
      "SAVE FAILED: BATTERY", "battery save FAILED: saves/save.srm: cannot create a temporary file"},
     {"a folder in the backup's place", [] { std::filesystem::create_directory("saves/save.srm.bak"); },
      "BATTERY SAVED, NO BACKUP KEPT", "battery save incomplete: saves/save.srm: cannot keep the backup"},
+    // save.srm is no image's while that stands: the save goes to the image's own file.
     {"a folder in the owner record's place", [] { std::filesystem::create_directory("saves/save.srm.owner"); },
-     "BATTERY SAVED, NO OWNER RECORD", "battery save incomplete: saves/save.srm: cannot replace"},
+     "BATTERY SAVED TO ITS OWN FILE", "battery save moved: saves/save-"},
 };
 
 TEST_F(BatteryNotices, TheQuietTimeSaveShowsWhatWentWrongAsAToast) {
@@ -114,6 +115,33 @@ TEST_F(BatteryNotices, AnExitSaveThatWentThroughShowsNoBox) {
     std::string file;
     ASSERT_TRUE(read_file_bytes("saves/save.srm", &file));
     EXPECT_EQ(file[0], 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A save.srm that no image may take while its owner record cannot be read
+// is named at load: the toast says how to go on from it, the log names the
+// file this image uses instead.
+TEST_F(BatteryNotices, ALoadThatLeavesSaveSrmSaysHowToGoOnFromIt) {
+    write_test_file("saves/save.srm.owner", "garbage\n");
+    testing::internal::CaptureStderr();
+    battery_load();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(hud_toast_text(), "REMOVE SAVE.SRM.OWNER TO USE IT");
+    EXPECT_NE(log.find("remove saves/save.srm.owner"), std::string::npos) << log;
+    EXPECT_NE(log.find("battery save.srm refused: its owner record cannot be read; this image uses saves/save-"),
+              std::string::npos)
+        << log;
+
+    hud_reset();
+    std::filesystem::remove("saves/save.srm.owner");
+    testing::internal::CaptureStderr();
+    battery_load();
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(hud_toast_text(), "") << "save.srm is the image's again";
+    EXPECT_EQ(sram_file_path(), "saves/save.srm");
 }
 
 }  // namespace

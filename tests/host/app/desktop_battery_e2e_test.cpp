@@ -1,13 +1,18 @@
 // Battery RAM written by the guest reaches saves/save.srm at shutdown, and
-// other files never take the game's save.
+// other files never take the game's save: not while save.srm's owner record
+// cannot be read, nor when two copies of the program run at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "runtime/system/hash.h"
 #include "tests/host/desktop_program_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -219,4 +224,77 @@ TEST(DesktopBatteryE2E, a_folder_for_the_backup_and_a_run_without_changes_leave_
     EXPECT_EQ(quiet_run.exit_code, 0) << quiet_run.err;
     EXPECT_EQ(read_test_file(dir + "/saves/save.srm"), battery('\x07', '\xA5'));
     EXPECT_EQ(read_test_file(dir + "/saves/save.srm.bak"), battery('\x06', '\xA5')) << "still the earlier version";
+}
+
+// A's save and its record, then the record emptied: B neither loads nor
+// writes save.srm, nor does A while the record stands, and the log says how
+// to go on from it. With the record removed, A goes on from save.srm.
+TEST(DesktopBatteryE2E, an_unreadable_owner_record_leaves_save_srm_to_no_image) {
+    ASSERT_FALSE(desktop_program_path().empty()) << "build the mossel3 target first";
+    const std::string dir = test_temp_dir("desktop_battery_record");
+    const std::string a = other_dump(dir, "a", '\x11');
+    const std::string b = other_dump(dir, "b", '\x22');
+    ASSERT_FALSE(a.empty() || b.empty());
+    std::filesystem::create_directories(dir + "/saves");
+    std::ofstream(dir + "/saves/save.srm", std::ios::binary) << battery('\x0A', '\0');
+    const program_result a_first = run_in(dir, a);
+    EXPECT_EQ(a_first.exit_code, 0) << a_first.err;
+    const std::string a_save = read_test_file(dir + "/saves/save.srm");
+    EXPECT_EQ(a_save, battery('\x0A', '\x11')) << a_first.err;
+
+    std::ofstream(dir + "/saves/save.srm.owner", std::ios::binary | std::ios::trunc).flush();
+    const program_result b_run = run_in(dir, b);
+    EXPECT_EQ(b_run.exit_code, 0) << b_run.err;
+    EXPECT_NE(b_run.err.find("remove saves/save.srm.owner"), std::string::npos) << b_run.err;
+    const std::string b_own = own_file_of(dir);
+    ASSERT_FALSE(b_own.empty()) << b_run.err;
+    EXPECT_EQ(read_test_file(dir + "/saves/" + b_own), battery('\0', '\x22')) << "B started from nothing";
+    const program_result a_while = run_in(dir, a);
+    EXPECT_EQ(a_while.exit_code, 0) << a_while.err;
+    EXPECT_TRUE(read_test_file(dir + "/saves/save.srm") == a_save) << "save.srm is byte for byte A's save";
+    EXPECT_EQ(read_test_file(dir + "/saves/save.srm.owner"), "") << "the record is left as it is";
+
+    std::filesystem::remove(dir + "/saves/save.srm.owner");
+    std::ofstream(dir + "/saves/save.srm", std::ios::binary) << battery('\x0A', '\0');
+    const program_result a_again = run_in(dir, a);
+    EXPECT_EQ(a_again.exit_code, 0) << a_again.err;
+    EXPECT_EQ(read_test_file(dir + "/saves/save.srm"), battery('\x0A', '\x11')) << "A went on from save.srm";
+}
+
+// A starts, B starts 0.7 s later, both at real time for 300 frames with no
+// save.srm yet: A's quiet-time save takes save.srm first; B's reads the
+// record again, leaves save.srm to A and writes B's own file.
+TEST(DesktopBatteryE2E, two_copies_at_once_keep_their_own_saves) {
+    ASSERT_FALSE(desktop_program_path().empty()) << "build the mossel3 target first";
+    const std::string dir = test_temp_dir("desktop_battery_together");
+    const std::string a = other_dump(dir, "a", '\x11');
+    const std::string b = other_dump(dir, "b", '\x22');
+    ASSERT_FALSE(a.empty() || b.empty());
+    const std::string config = dir + "/t.ini";
+    std::ofstream(config) << "[Sound]\nEnableAudio = 0\n";
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "300"}};
+    const std::filesystem::path kept = std::filesystem::current_path();
+    std::filesystem::current_path(dir);  // both copies share saves/ there
+    program_result b_run;
+    const program_result a_run =
+        desktop_program_run_during({}, {"--config", config, "--no-launcher", a}, env, [&](int, const std::string&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+            b_run = desktop_program_run({"--config", config, "--no-launcher", b}, env);
+        });
+    std::filesystem::current_path(kept);
+    EXPECT_EQ(a_run.exit_code, 0) << a_run.err;
+    EXPECT_EQ(b_run.exit_code, 0) << b_run.err;
+    EXPECT_EQ(read_test_file(dir + "/saves/save.srm"), battery('\0', '\x11')) << a_run.err << b_run.err;
+    std::string a_digest;
+    ASSERT_TRUE(read_file_bytes(a, &a_digest));
+    uint8_t digest[32];
+    sha256(a_digest.data(), a_digest.size(), digest);
+    char hex[65];
+    for (int i = 0; i < 32; i++) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+    EXPECT_EQ(read_test_file(dir + "/saves/save.srm.owner"), std::string(hex) + "\n");
+    const std::string b_own = own_file_of(dir);
+    ASSERT_FALSE(b_own.empty()) << b_run.err;
+    EXPECT_EQ(read_test_file(dir + "/saves/" + b_own), battery('\0', '\x22'));
+    EXPECT_NE(b_run.err.find("taken by another image"), std::string::npos) << b_run.err;
 }

@@ -183,6 +183,16 @@ TEST_F(ConfigRead, ReadFileKeepsEveryByte) {
     EXPECT_EQ(read_file_or_die((dir / "absent").c_str(), nullptr), nullptr);
 }
 
+// A settings file that opens but whose read fails (this process's memory
+// file opens as a regular file and reads back an I/O error at its start)
+// ends the start naming the file and the reason.
+TEST(ConfigReadDeathTest, AReadErrorAfterTheOpenNamesTheFileAndTheReason) {
+    EXPECT_EXIT(read_file_or_die("/proc/self/mem", nullptr), ::testing::ExitedWithCode(1),
+                "Error: Unable to read /proc/self/mem: Input/output error\n");
+    EXPECT_EXIT(config_load("/proc/self/mem"), ::testing::ExitedWithCode(1),
+                "Error: Unable to read /proc/self/mem: Input/output error\n");
+}
+
 TEST_F(ConfigRead, LocalFileOverridesTheMainFile) {
     write_test_file(dir / "config.local.ini", "[Sound]\nVolume = 20\n");
     load("[Sound]\nVolume = 70\nAudioFreq = 44100\n");

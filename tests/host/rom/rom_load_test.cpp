@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/rom/rom_load.h"
+#include "tests/support/child_deadline.h"
+#include "tests/support/file_fifo_swap.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -63,4 +66,24 @@ TEST(RomLoad, a_rom_sized_file_loads_whole) {
     std::string reason;
     ASSERT_TRUE(rom_load_file(path.c_str(), &bytes, &reason)) << reason;
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), image);
+}
+
+// The file is opened once, as it is: a FIFO that takes the ROM's place at
+// any moment is refused, never waited on.
+TEST(RomLoad, AFifoSwappedInForTheRomIsRefusedNotWaitedOn) {
+    const std::string dir = test_temp_dir("rom_load_swap");
+    const std::string answer = answer_of_child_within_deadline([&] {
+        file_fifo_swap swap(dir, "game.sfc", std::string(32768, 'r'));
+        int loaded = 0, refused = 0;
+        std::string odd;
+        repeat_for(std::chrono::milliseconds(1500), [&] {
+            std::vector<uint8_t> bytes;
+            std::string reason;
+            if (rom_load_file(swap.path().c_str(), &bytes, &reason)) loaded += bytes.size() == 32768;
+            else if (reason == "it is not a regular file") refused++;
+            else odd = reason;
+        });
+        return odd.empty() && loaded > 0 && refused > 0 ? std::string("both seen") : "odd: " + odd;
+    });
+    EXPECT_EQ(answer, "both seen");
 }

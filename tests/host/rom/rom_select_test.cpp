@@ -1,6 +1,7 @@
 #include "host/rom/rom_select.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "platform/desktop/file_picker.h"
 #include "runtime/system/hash.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -280,17 +282,69 @@ TEST_F(RomSelect, RomCfgReadAndWrite) {
         {"/roms/b.sfc\nsecond line\n", 1, "/roms/b.sfc"},
         {"\n/roms/c.sfc\n", 0, ""},
         {"\r\n", 0, ""},
-        {"/a/very/long/path/name.sfc\n", 1, "/a/very/long/pa"},  // cut at size - 1
+        {"\xEF\xBB\xBF/roms/a.sfc\r\n", 1, "/roms/a.sfc"},  // an editor's byte-order mark
+        {"\xEF\xBB\xBF\xEF\xBB\xBF/roms/a.sfc\n", 1, "/roms/a.sfc"},
+        {"\xEF\xBB\xBF\r\n", 0, ""},
+        {"\xEF\xBB\xBF/roms/abcde.sfc\r\n", 1, "/roms/abcde.sfc"},  // the marks take no room
+        {"/roms/abcdef.sfc\n", 0, ""},                         // one more than fits: refused, never cut
+        {"/a/very/long/path/name.sfc\n", 0, ""},
         {std::string("/roms/a.sfc\0junk\n", 17), 0, ""},        // a NUL would cut the path short
         {std::string("\0\0/r.sfc\n", 9), 0, ""},
     };
     for (const auto& c : cases) {
         write_test_file(romcfg, c.content);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(romcfg_read(buffer, sizeof buffer), c.result) << c.content;
+        testing::internal::GetCapturedStderr();
         EXPECT_STREQ(buffer, c.text);
     }
     EXPECT_EQ(romcfg_write("/roms/new.sfc"), 1);
     EXPECT_EQ(read_test_file(romcfg), "/roms/new.sfc\n");
+}
+
+// A remembered path longer than the reader holds would name another file
+// when cut: it is refused, the player is told, and the dialog opens.
+TEST_F(RomSelect, RememberedPathTooLongForTheReaderIsRefusedWithAMessage) {
+    const std::string longer = "/" + std::string(sizeof out, 'p') + ".sfc";
+    write_test_file(romcfg, longer + "\n");
+    dialog_answers = {good};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(select({"prog"}), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(out), good);
+    EXPECT_EQ(dialog_opened, 1);
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_NE(err.find(romcfg + ": the path in it is longer than 1023 characters, so it is not used\n"),
+              std::string::npos) << err;
+}
+
+// rom.cfg naming a FIFO in a build that verifies the ROM: no ROM, so the
+// dialog opens at once. A plain open of the FIFO would wait for a writer
+// for good, so this runs in a child with a deadline.
+TEST_F(RomSelect, RememberedFifoGoesStraightToTheDialog) {
+    const std::string fifo = dir + "/fifo.sfc";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    write_test_file(romcfg, fifo + "\n");
+    const std::string answer = answer_of_child_within_deadline([&] {
+        testing::internal::CaptureStderr();
+        const int picked = select({"prog"});
+        testing::internal::GetCapturedStderr();
+        return std::to_string(picked) + " boxes " + std::to_string(warnings.size()) + " dialogs " +
+               std::to_string(dialog_opened) + (file_exists(fifo.c_str()) ? " exists" : "");
+    });
+    EXPECT_EQ(answer, "0 boxes 0 dialogs 1");
+}
+
+// A remembered game saved by an editor with a byte-order mark and CRLF
+// starts without the dialog.
+TEST_F(RomSelect, RomCfgWithAMarkAndCrLfStartsTheRememberedGame) {
+    write_test_file(romcfg, "\xEF\xBB\xBF" + good + "\r\n");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(select({"prog"}), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(out), good);
+    EXPECT_EQ(dialog_opened, 0);
+    EXPECT_TRUE(warnings.empty());
 }
 
 // A path with a line break would be read back as its first line, naming

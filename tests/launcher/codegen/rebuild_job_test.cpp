@@ -322,6 +322,18 @@ TEST_F(RebuildRelaunchE2E, RelaunchWithoutRebuild) {
     EXPECT_FALSE(file_exists(pack_ + "/cmake-calls.txt"));
 }
 
+// rom.cfg holds one path as its one line: a path with a line break would
+// be read back as another file, so the relaunch does not remember it, and
+// says why.
+TEST_F(RebuildRelaunchE2E, RelaunchRemembersNoPathWithALineBreak) {
+    std::string folder = base_ + "/cwd";
+    make_folder(folder);
+    EXPECT_EXIT(generate_rebuild_and_exit(folder, false, "/roms/two\nlines.sfc"), ::testing::ExitedWithCode(0),
+                "rom.cfg: not remembering a path with a line break in it: '/roms/two\nlines.sfc'");
+    ASSERT_TRUE(wait_for_file(build_ + "/launched.txt"));
+    EXPECT_FALSE(file_exists(folder + "/rom.cfg"));
+}
+
 TEST_F(RebuildRelaunchE2E, NoRecordExitsWithTheMessage) {
     EXPECT_EXIT(codegen_exit_relaunch(nullptr), ::testing::ExitedWithCode(1),
                 "ostrel-codegen: relaunch requested but no path");

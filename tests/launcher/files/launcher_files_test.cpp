@@ -180,13 +180,64 @@ TEST_F(LastSelection, ReadOrderAndFallbacks) {
     EXPECT_EQ(std::string(out), a);
     // A name that is a path of its own is not joined to the folder.
     EXPECT_EQ(cfg_read_path("sub/rom.cfg", out, sizeof out), 0);
-    // An empty first line counts as nothing; the result is cut to the buffer.
+    // An empty first line counts as nothing.
     write_test_file(exe + "/rom.cfg", "\n" + a + "\n");
     EXPECT_EQ(cfg_read_path("rom.cfg", out, sizeof out), 0);
-    write_test_file("rom.cfg", a + "\n");
+}
+
+// An editor's byte-order marks and CR line ends are read past; a path longer
+// than the buffer is refused with a message (cut, it would name another
+// file), and the next candidate is tried.
+TEST_F(LastSelection, MarksAndLineEndsAreReadPastAndATooLongPathIsRefused) {
+    const std::string a = game("a.sfc");
+    const std::string mark = "\xEF\xBB\xBF";
+    char out[512];
+    struct read_case {
+        std::string content;
+        bool found;
+    };
+    const read_case cases[] = {
+        {mark + a + "\r\n", true},
+        {mark + mark + a + "\n", true},
+        {a + "\r", true},
+        {mark + "\r\n" + a + "\n", false},
+        {"\r\n", false},
+        {std::string(a.size(), '\0') + "\n", false},
+        {a + std::string("\0x", 2) + "\n", false},  // a NUL would cut the path short
+    };
+    for (const char* name : {"rom.cfg", "disc.cfg", "bios.cfg"}) {
+        for (const read_case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.content);
+            write_test_file(name, c.content);
+            std::memset(out, 'x', sizeof out);
+            EXPECT_EQ(cfg_read_path(name, out, sizeof out), c.found ? 1 : 0);
+            if (c.found) {
+                EXPECT_EQ(std::string(out), a);
+            }
+        }
+        fs::remove(name);
+    }
+
+    write_test_file("rom.cfg", mark + a + "\r\n");
+    std::vector<char> exact(a.size() + 1);
+    ASSERT_EQ(cfg_read_path("rom.cfg", exact.data(), exact.size()), 1) << "the marks take no room";
+    EXPECT_EQ(std::string(exact.data()), a);
     char small[6];
-    ASSERT_EQ(cfg_read_path("rom.cfg", small, sizeof small), 1);
-    EXPECT_EQ(std::string(small), a.substr(0, 5));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(cfg_read_path("rom.cfg", small, sizeof small), 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "rom.cfg: the path in it is longer than 5 characters, so it is not used\n");
+
+    // The working folder's path does not fit: the executable folder's does.
+    const std::string short_game = exe + "/g.sfc";
+    write_test_file(short_game, "game" + std::string(32768 - 4, '\0'));
+    write_test_file(exe + "/rom.cfg", short_game + "\n");
+    const std::string too_long = work.file(std::string(600, 'n') + ".sfc");
+    write_test_file("rom.cfg", too_long + "\n");
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(launcher_cfg_find(nullptr, nullptr, out, sizeof out), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(out), short_game);
 }
 
 TEST_F(LastSelection, WritingAndRemoving) {

@@ -77,6 +77,25 @@ TEST(Moderation, AFileListingBlockedPlayersFirstKeepsItsEntriesAcrossASave) {
     EXPECT_EQ(moderation_find("b1")->display_name, std::string("B"));
 }
 
+// A file saved by an editor with byte-order marks (one, or one added to a
+// file that had one) keeps its first section's players, also across the
+// next change.
+TEST(Moderation, ByteOrderMarksBeforeTheFirstSectionAreReadPast) {
+    for (const std::string& marks : {std::string("\xEF\xBB\xBF"), std::string("\xEF\xBB\xBF\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(marks.size());
+        const std::string dir = load(marks + "[blocked]\r\nb1 = B\r\n[ignored]\r\ni1 = I\r\n");
+        EXPECT_TRUE(moderation_is_blocked("b1"));
+        EXPECT_EQ(moderation_kind("i1"), 1);
+        ASSERT_EQ(moderation_set("new", "N", 1), 0);
+        moderation_load(dir.c_str());
+        EXPECT_TRUE(moderation_is_blocked("b1")) << "kept across the next change";
+        EXPECT_EQ(moderation_count(), 3);
+    }
+    // Only the file's start is read past: a mark on a later line leaves it no header.
+    load("[ignored]\ni1\n\xEF\xBB\xBF[blocked]\nb1\n");
+    EXPECT_EQ(moderation_kind("b1"), 1);
+}
+
 TEST(Moderation, SavesHeaderAndSectionsAndRemovesByMovingTheLast) {
     const std::string dir = load("");
     ASSERT_EQ(moderation_set("a", "Ann", 1), 0);

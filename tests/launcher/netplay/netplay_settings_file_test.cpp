@@ -47,6 +47,18 @@ TEST(NetplaySettingsFile, ReadsValuesWithEitherLineEndAndSkipsEmptyOnes) {
     }
 }
 
+// An editor's byte-order marks do not hide the first setting.
+TEST(NetplaySettingsFile, ByteOrderMarksBeforeTheFirstKeyAreReadPast) {
+    for (const std::string& marks : {std::string("\xEF\xBB\xBF"), std::string("\xEF\xBB\xBF\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(marks.size());
+        netplay_settings_fixture f;
+        f.file(marks + "lobby_url=wss://a.example\r\npreferred_port=7790\r\n");
+        netplay_settings_read(f.model.get());
+        EXPECT_STREQ(f.model->netplay_page.lobby_url_edit, "wss://a.example");
+        EXPECT_STREQ(f.model->netplay_page.preferred_port, "7790");
+    }
+}
+
 TEST(NetplaySettingsFile, TheTailOfAnOverlongLineIsNotASetting) {
     netplay_settings_fixture f;
     f.file("lobby_url=wss://" + std::string(400, 'a') + "preferred_port=1\npreferred_ip=10.0.0.5\n");

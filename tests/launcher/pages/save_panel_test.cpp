@@ -9,9 +9,11 @@
 #include <string>
 
 #include "launcher/core/launcher_model.h"
+#include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/widgets.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/pages/page_fixture.h"
+#include "tests/launcher/pickers/fake_dialogs.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -81,6 +83,27 @@ TEST(SavePanel, BatteryRowFindsAnEmptyFileAndClearNeedsOne) {
     f.show();
     EXPECT_TRUE(f.driver.shows("(Not set)"));
     EXPECT_TRUE(f.driver.shows("Import"));
+}
+
+// A game file without battery RAM has no battery file: nothing to import
+// into (the picker does not open) and nothing to clear.
+TEST(SavePanel, ImportNeedsABatteryFileToImportInto) {
+    fake_dialogs dialogs({});  // no dialog program: a request opens the built-in browser
+    builtin_picker = builtin_picker_state{};
+    const std::string save = test_temp_dir("save_panel_import") + "/Quest.srm";
+    panel_fixture f(draw_save_panel);
+    f.model->has_save_path = 1;
+    f.model->save_path = "";
+    f.show();
+    EXPECT_TRUE(f.driver.shows("no save yet"));
+    ASSERT_TRUE(f.driver.click("Import", f.draw, "body"));
+    EXPECT_FALSE(builtin_picker.open);
+
+    f.model->save_path = save.c_str();
+    f.show();
+    ASSERT_TRUE(f.driver.click("Import", f.draw, "body"));
+    EXPECT_TRUE(builtin_picker.open);
+    builtin_picker = builtin_picker_state{};  // its completion points into this test
 }
 
 TEST(SavePanel, LongNamesAreCutAtCharacterBoundaries) {

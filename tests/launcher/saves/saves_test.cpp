@@ -119,6 +119,9 @@ TEST_F(Saves, TextFilePasswordKeepsTheTextExactly) {
     write_test_file(text, "word\r\nsecond line\n");
     launcher_password_load(model.get());
     EXPECT_STREQ(model->password_text, "word");
+    write_test_file(text, "\xEF\xBB\xBF  word 2\r\n");  // an editor's byte-order mark is no part of it
+    launcher_password_load(model.get());
+    EXPECT_STREQ(model->password_text, "  word 2");
     write_test_file(text, "");
     launcher_password_load(model.get());
     EXPECT_STREQ(model->password_text, "");

@@ -1,8 +1,11 @@
 // Run-loop details: the idle-loop skip of the game's wait loop, forced
 // interpreter targets, poll addresses and the APU flush threshold.
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "tests/runtime/bridge/bridge_fixture.h"
+#include "tests/support/child_deadline.h"
 
 namespace {
 
@@ -105,6 +108,20 @@ TEST_F(bridge_test, ForcedTargetIsInterpretedAndNotRecordedAsASite) {
     platform_setenv("OSTREL_LLE_INTERP_TARGET_FILE", nullptr);
     interp_switches_reload();
     EXPECT_EQ(interp_target_forced(0x008300), 0);
+}
+
+// The list is read only from a regular file: a FIFO named by mistake forces
+// nothing and is not waited on (a plain open would wait for a writer for
+// good, so this runs in a child with a deadline).
+TEST_F(bridge_test, ForcedTargetListThatIsAFifoIsNotWaitedOn) {
+    const std::string path = test_temp_dir("bridge_targets_fifo") + "/targets.fifo";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const std::string answer = answer_of_child_within_deadline([&] {
+        platform_setenv("OSTREL_LLE_INTERP_TARGET_FILE", path.c_str());
+        interp_switches_reload();
+        return "forced " + std::to_string(interp_target_forced(0x008300));
+    });
+    EXPECT_EQ(answer, "forced 0");
 }
 
 TEST(BridgeRunLoop, PollAddressesOfTheSystemBanks) {
