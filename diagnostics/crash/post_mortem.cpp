@@ -512,11 +512,15 @@ void post_mortem(const char* reason, const platform_fault* fault, const platform
     if (!platform_raw_replace_end(&replacement, !sink.failed)) {
         cannot_write_report(sink.failed ? sink.error : platform_last_error(), replacement.had_file);
         // A copy of the earlier report would pass for this run's.
-        if (preserve) platform_stderr_write("[post_mortem] no crash report is preserved: this run's could not be written\n");
+        if (preserve)
+            platform_stderr_write("[post_mortem] no crash report is preserved: this run's could not be written\n");
     } else if (preserve) {
         const char* copy = crash_report_copy(post_mortem_report);
-        if (copy != nullptr) stderr_line("[post_mortem] crash report preserved: ", copy, "\n");
-        else stderr_line("[post_mortem] cannot preserve the crash report: ", platform_error_text(platform_last_error()), "\n");
+        if (copy != nullptr)
+            stderr_line("[post_mortem] crash report preserved: ", copy, "\n");
+        else
+            stderr_line("[post_mortem] cannot preserve the crash report: ", platform_error_text(platform_last_error()),
+                        "\n");
     }
     report_lock.store(0, std::memory_order_release);
 }
