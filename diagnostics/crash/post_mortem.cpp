@@ -359,6 +359,18 @@ void stderr_line(const char* lead, const char* subject, const char* tail) {
 
 char copy_path[256];
 
+// The report's write failed for error; an earlier report, when there was
+// one, is still there.
+void cannot_write_report(int error, bool earlier_kept) {
+    char tail[200];
+    safe_text text = safe_text_over(tail, sizeof tail);
+    safe_text_put(&text, ": ");
+    safe_text_put(&text, platform_error_text(error));
+    if (earlier_kept) safe_text_put(&text, "; the earlier report is kept");
+    safe_text_put(&text, "\n");
+    stderr_line("[post_mortem] cannot write ", post_mortem_report, tail);
+}
+
 }  // namespace
 
 uint32_t interp_share_scaled(uint64_t interp_cycles, uint64_t cpu_cycles) {
@@ -432,17 +444,24 @@ const char* crash_report_copy(const char* report_path) {
         if (target < 0 && !platform_error_is_exists(platform_last_error())) break;
     }
     if (target < 0) {
+        const int error = platform_last_error();
         platform_raw_close(source);
+        platform_set_last_error(error);
         return nullptr;
     }
     char block[4096];
     long got;
     bool ok = true;
-    while (ok && (got = platform_raw_read(source, block, sizeof block)) > 0)
-        ok = platform_raw_write(target, block, size_t(got));
+    while (ok && (got = platform_raw_read(source, block, sizeof block)) != 0)
+        ok = got > 0 && platform_raw_write(target, block, size_t(got));
+    ok = platform_raw_sync_close(target) && ok;
+    int error = platform_last_error();
     platform_raw_close(source);
-    platform_raw_close(target);
-    return copy_path;
+    if (ok) return copy_path;
+    // A copy cut short by a full disk is no copy.
+    platform_raw_remove(copy_path);
+    platform_set_last_error(error);
+    return nullptr;
 }
 
 void post_mortem(const char* reason, const platform_fault* fault, const platform_signal_context* context) {
@@ -454,19 +473,17 @@ void post_mortem(const char* reason, const platform_fault* fault, const platform
     // Outside a signal handler the loader may be asked again.
     else platform_modules_refresh();
 
-    sink.fd = platform_raw_create(post_mortem_report, false);
-    if (sink.fd < 0) {
-        const int error = platform_last_error();
-        char tail[160];
-        safe_text text = safe_text_over(tail, sizeof tail);
-        safe_text_put(&text, ": ");
-        safe_text_put(&text, platform_error_text(error));
-        safe_text_put(&text, "\n");
-        stderr_line("[post_mortem] cannot write ", post_mortem_report, tail);
+    // The report is written beside the earlier one and renamed over it: a
+    // write that fails (a full disk) leaves the earlier report whole.
+    platform_raw_replacement replacement;
+    if (!platform_raw_replace_begin(post_mortem_report, &replacement)) {
+        cannot_write_report(platform_last_error(), false);
         report_lock.store(0, std::memory_order_release);
         return;
     }
+    sink.fd = replacement.fd;
     sink.failed = false;
+    sink.error = 0;
     sink.length = 0;
     report_sink* s = &sink;
 
@@ -491,11 +508,19 @@ void post_mortem(const char* reason, const platform_fault* fault, const platform
     threads_json(s, context, !crashed);
     sink_put(s, "}\n");
     sink_flush(s);
-    platform_raw_close(sink.fd);
-
-    if (crashed || fatal_recorded() != 0) {
+    const bool preserve = crashed || fatal_recorded() != 0;
+    if (!platform_raw_replace_end(&replacement, !sink.failed)) {
+        cannot_write_report(sink.failed ? sink.error : platform_last_error(), replacement.had_file);
+        // A copy of the earlier report would pass for this run's.
+        if (preserve)
+            platform_stderr_write("[post_mortem] no crash report is preserved: this run's could not be written\n");
+    } else if (preserve) {
         const char* copy = crash_report_copy(post_mortem_report);
-        if (copy != nullptr) stderr_line("[post_mortem] crash report preserved: ", copy, "\n");
+        if (copy != nullptr)
+            stderr_line("[post_mortem] crash report preserved: ", copy, "\n");
+        else
+            stderr_line("[post_mortem] cannot preserve the crash report: ", platform_error_text(platform_last_error()),
+                        "\n");
     }
     report_lock.store(0, std::memory_order_release);
 }

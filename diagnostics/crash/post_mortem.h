@@ -13,14 +13,18 @@ constexpr const char* post_mortem_report = "last_run_report.json";
 // Writes the report with the reason ("signal", "seh", "atexit"; null is
 // "unknown"), the fault (null for none) and the failing thread's context
 // when a signal handed one over (null: the stack where host_fatal was
-// called on this thread, else this call's own). Preserves a copy after a
-// crash or when a fatal error was recorded. A report lock that stays held
-// (a crash inside the report itself) makes it return without writing.
+// called on this thread, else this call's own). The report replaces the
+// earlier one only once it is written whole: when the write fails (a full
+// disk) the earlier report stays and standard error says so. Preserves a
+// copy of a report written whole after a crash or when a fatal error was
+// recorded. A report lock that stays held (a crash inside the report
+// itself) makes it return without writing.
 void post_mortem(const char* reason, const platform_fault* fault, const platform_signal_context* context = nullptr);
 
 // Copies the report to ./crash_report_<UTC stamp>.json, with a counter
 // suffix when that name is taken. Returns the copy's path (a static
-// buffer), or null when either file cannot be opened.
+// buffer), or null (platform_last_error telling why) when either file
+// cannot be opened or the copy cannot be written whole; no cut copy stays.
 const char* crash_report_copy(const char* report_path);
 // No minidump writer exists on this system: always null, nothing printed.
 const char* crash_minidump_write(const platform_fault* fault);

@@ -7,7 +7,10 @@
 #include "platform/crash/signal_safe_text.h"
 
 void sink_flush(report_sink* sink) {
-    if (sink->length > 0 && !platform_raw_write(sink->fd, sink->buffer, sink->length)) sink->failed = true;
+    if (sink->length > 0 && !sink->failed && !platform_raw_write(sink->fd, sink->buffer, sink->length)) {
+        sink->failed = true;
+        sink->error = platform_last_error();
+    }
     sink->length = 0;
 }
 

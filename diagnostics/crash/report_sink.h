@@ -7,6 +7,7 @@
 struct report_sink {
     int fd;
     bool failed;
+    int error;  // why the first write failed
     size_t length;
     char buffer[32 * 1024];
 };

@@ -23,6 +23,7 @@
 #include "diagnostics/crash/post_mortem.h"
 #include "host/audio/audio_output.h"
 #include "host/config/config_default_text.h"
+#include "host/config/config_owner.h"
 #include "host/config/config_read.h"
 #include "host/config/config_write.h"
 #include "host/app/battery_notices.h"
@@ -228,7 +229,7 @@ int desktop_choose_rom(const char* default_candidate) {
 // report where every run's files go, not in the folder it was started
 // from; the move is silent, the usage or the refusal is all it says.
 int end_at_command_line(int exit_code) {
-    if (desktop_host.options.config == nullptr) anchor_working_directory(anchor_voice::quiet);
+    if (desktop_host.options.config == nullptr) anchor_working_directory(desktop_host.descriptor, anchor_voice::quiet);
     return exit_code;
 }
 
@@ -346,12 +347,13 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     }
 
     if (o.config == nullptr) {
-        const int anchored = anchor_working_directory();
+        const int anchored = anchor_working_directory(descriptor);
         generate_default_config(h.program_name, descriptor);
         std::error_code error;
         const std::string here = std::filesystem::current_path(error).string();
-        breadcrumb_log("config dir anchored: %s (exe-dir anchor: %s)",
-                       error ? "(unknown)" : here.c_str(), anchored ? "ok" : "declined");
+        breadcrumb_log("config dir anchored: %s (exe-dir anchor: %s)%s",
+                       error ? "(unknown)" : here.c_str(), anchored ? "ok" : "declined",
+                       config_settings_kept() ? "" : " (config.ini is another program's: settings not kept)");
     }
 
     config_use_alternative_keys(descriptor->alternative_keys);

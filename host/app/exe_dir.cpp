@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-#include "host/config/config_write.h"
+#include "host/config/config_owner.h"
 #include "platform/files/file_status.h"
 #include "platform/files/paths.h"
 #include "platform/files/regular_file.h"
@@ -26,10 +26,15 @@ const char* last_separator(const char* text) {
     return slash > backslash ? slash : backslash;
 }
 
-bool programs_own_config(const std::string& path) {
+// What a config.ini found outside the program's folder is to the program.
+enum class config_owner { own, foreign, unreadable };
+
+config_owner owner_of_config(const std::string& path, const game_descriptor* descriptor) {
     std::vector<uint8_t> bytes;
-    if (platform_read_regular_file(path.c_str(), platform_text_file_limit, &bytes) != platform_read_ok) return false;
-    return config_text_is_programs_own(std::string(bytes.begin(), bytes.end()));
+    if (platform_read_regular_file(path.c_str(), platform_text_file_limit, &bytes) != platform_read_ok)
+        return config_owner::unreadable;
+    return config_text_is_programs_own(std::string(bytes.begin(), bytes.end()), descriptor) ? config_owner::own
+                                                                                            : config_owner::foreign;
 }
 
 // A line about the anchoring, unless the caller keeps it quiet.
@@ -128,7 +133,7 @@ int launcher_anchor_exe_dir(anchor_voice voice) {
     return launcher_anchor_dir(dir, voice);
 }
 
-int config_search_parents(anchor_voice voice) {
+int config_search_parents(const game_descriptor* descriptor, anchor_voice voice) {
     std::error_code ec;
     std::string current = std::filesystem::current_path(ec).string();
     if (ec || current.empty() || current.size() > 4063) return 0;
@@ -137,9 +142,11 @@ int config_search_parents(anchor_voice voice) {
         std::string candidate = dir + "/config.ini";
         if (platform_file_present(candidate.c_str())) {
             if (level == 0) return 0;
-            if (!programs_own_config(candidate)) {
-                tell(voice, stderr, "[Launcher] Not taking %s: it has none of this program's sections.\n",
-                     candidate.c_str());
+            const config_owner owner = owner_of_config(candidate, descriptor);
+            if (owner != config_owner::own) {
+                tell(voice, stderr, "[Launcher] Not taking %s: %s.\n", candidate.c_str(),
+                     owner == config_owner::foreign ? "it holds none of this program's settings"
+                                                    : "it is no file that can be read");
                 return 0;
             }
             tell(voice, stdout, "Found config.ini in %s\n", dir.c_str());
@@ -154,11 +161,24 @@ int config_search_parents(anchor_voice voice) {
     return 0;
 }
 
-int anchor_working_directory(anchor_voice voice) {
-    if (launcher_anchor_exe_dir(voice)) return 1;
-    config_search_parents(voice);
+void config_folder_settle(const game_descriptor* descriptor) {
     std::error_code ec;
     const std::string here = std::filesystem::current_path(ec).string();
-    if (!ec) tell(voice, stderr, "[Launcher] Config and saves are in '%s'.\n", here.c_str());
+    if (ec) return;
+    std::fprintf(stderr, "[Launcher] Config and saves are in '%s'.\n", here.c_str());
+    const std::string config = here + "/config.ini";
+    if (!platform_file_present(config.c_str()) || owner_of_config(config, descriptor) != config_owner::foreign) return;
+    config_set_not_kept(config);
+    std::fprintf(stderr,
+                 "[Launcher] Not taking %s: it holds none of this program's settings. It is left as it is; this "
+                 "run uses the default settings and keeps no changes to them.\n",
+                 config.c_str());
+}
+
+int anchor_working_directory(const game_descriptor* descriptor, anchor_voice voice) {
+    if (launcher_anchor_exe_dir(voice)) return 1;
+    config_search_parents(descriptor, voice);
+    // A run that ends at once reads no settings: it only needs the folder.
+    if (voice == anchor_voice::tell) config_folder_settle(descriptor);
     return 0;
 }

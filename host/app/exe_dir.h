@@ -3,6 +3,8 @@
 #pragma once
 #include <cstddef>
 
+struct game_descriptor;
+
 // The executable's full path; 0 when unknown or when it does not fit
 // (its length must be below size).
 int module_path(char* buffer, size_t size);
@@ -34,11 +36,17 @@ int launcher_anchor_dir(const char* dir, anchor_voice voice = anchor_voice::tell
 int launcher_anchor_exe_dir(anchor_voice voice = anchor_voice::tell);
 // Looks for config.ini in the working directory and up to two parents; the
 // nearest folder that has one is taken when that config.ini is this
-// program's (config_text_is_programs_own), else the working directory stays.
-// Files are looked at without opening anything but regular files. Returns 1
-// when it moved.
-int config_search_parents(anchor_voice voice = anchor_voice::tell);
-// Both steps in order: the executable's folder, else the nearest config.ini;
-// then, unless the executable's folder was taken, says where config and
-// saves are. Returns the executable-folder result.
-int anchor_working_directory(anchor_voice voice = anchor_voice::tell);
+// program's (config_text_is_programs_own with the game's descriptor, null
+// for the built-in defaults), else the working directory stays. Files are
+// looked at without opening anything but regular files. Returns 1 when it
+// moved.
+int config_search_parents(const game_descriptor* descriptor = nullptr, anchor_voice voice = anchor_voice::tell);
+// Says where config and saves are (the working directory). When the
+// config.ini there is another program's, says so and keeps the settings of
+// this run out of it (config_set_not_kept): the program's folder cannot be
+// written, so no config.ini of its own is at hand.
+void config_folder_settle(const game_descriptor* descriptor);
+// Both steps in order: the executable's folder, else the nearest config.ini
+// and config_folder_settle. Returns the executable-folder result. Quiet, it
+// only moves, for a run that ends before it reads any settings.
+int anchor_working_directory(const game_descriptor* descriptor, anchor_voice voice = anchor_voice::tell);

@@ -28,6 +28,7 @@
 #include "host/input/keyboard_players.h"
 #include "host/video/present.h"
 #include "host/app/relaunch.h"
+#include "host/app/settings_not_kept.h"
 #include "host/video/sdl_renderer.h"
 #include "host/app/test_script.h"
 #include "host/app/overlay_modal.h"
@@ -109,7 +110,13 @@ void frame_timing_write() {
             for (double seconds : row.stage_seconds) std::fprintf(file, ",%.6f", seconds * 1000.0);
             std::fprintf(file, "\n");
         }
-        std::fclose(file);
+        const bool failed = std::ferror(file) != 0;
+        if (std::fclose(file) != 0 || failed) {
+            // A table cut short (a full disk) is no table.
+            const int error = errno;
+            std::remove(frame_timing_path);
+            breadcrumb_log("could not write frame timing file: %s: %s", frame_timing_path, std::strerror(error));
+        }
     }
     frame_timing_rows.clear();
     frame_timing_rows.shrink_to_fit();
@@ -600,6 +607,7 @@ int main_loop_run() {
             if (host_now_seconds() - before_events > 0.05) pacer_resync_requested = 1;
         }
         if (!s.running) break;
+        settings_not_kept_poll();
 
         if (host_frame_index != s.last_hook_frame) {
             s.last_hook_frame = host_frame_index;

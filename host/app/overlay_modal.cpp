@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -32,16 +33,23 @@ void write_ppm(int kind, const uint32_t* pixels, int pitch, int width, int heigh
     // Raw: a developer's picture dump, named by an environment switch.
     std::FILE* f = std::fopen(path, "wb");
     if (f == nullptr) return;  // tried again at the next pump
-    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
-    for (int y = 0; y < height; ++y) {
+    bool ok = std::fprintf(f, "P6\n%d %d\n255\n", width, height) > 0;
+    for (int y = 0; y < height && ok; ++y) {
         const uint32_t* row = (const uint32_t*)((const uint8_t*)pixels + (int64_t)y * pitch);
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < width && ok; ++x) {
             const uint8_t rgb[3] = {uint8_t(row[x] >> 16), uint8_t(row[x] >> 8), uint8_t(row[x])};
-            std::fwrite(rgb, 1, 3, f);
+            ok = std::fwrite(rgb, 1, 3, f) == 3;
         }
     }
-    std::fclose(f);
+    ok = std::fclose(f) == 0 && ok;
     dumped[kind] = true;
+    if (!ok) {
+        // A picture cut short (a full disk) is no dump.
+        const int error = errno;
+        std::remove(path);
+        std::fprintf(stderr, "[overlay_dump] cannot write %s: %s\n", path, std::strerror(error));
+        return;
+    }
     std::fprintf(stderr, "[overlay_dump] wrote %s (%dx%d, %s)\n", path, width, height,
                  kind == 0 ? "save-state browser" : "rewind filmstrip");
 }

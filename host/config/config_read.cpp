@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "host/config/config_owner.h"
 #include "host/config/config_text.h"
 #include "host/input/key_pad_bindings.h"
 #include "host/input/sdl_key_names.h"
@@ -637,6 +638,12 @@ int config_load(const char* path) {
     key_bindings_clear();
     pad_bindings_clear();
 
+    // Another program's config.ini, and the local file beside it, are not read.
+    if (!config_settings_kept()) {
+        key_bindings_defaults();
+        pad_bindings_defaults();
+        return 0;
+    }
     const char* main_path = path ? path : "config.ini";
     int read = config_parse_file(main_path, 0);
     if (!read) std::fprintf(stderr, "Warning: Unable to read config file %s\n", main_path);
@@ -650,8 +657,10 @@ void key_bindings_load(const char* path) {
     key_bindings_clear();
     for (bool& bound : row_bound) bound = false;
     auto every_key = [](const char*) { return true; };
-    parse_section_only(path ? path : "config.ini", section_keymap, every_key);
-    parse_section_only(local_config_path, section_keymap, every_key);
+    if (config_settings_kept()) {
+        parse_section_only(path ? path : "config.ini", section_keymap, every_key);
+        parse_section_only(local_config_path, section_keymap, every_key);
+    }
     key_bindings_defaults();
 }
 
@@ -663,7 +672,9 @@ void pad_bindings_load(const char* path) {
         return !text_ieq(key, "EnableGamepad1") && !text_ieq(key, "EnableGamepad2") &&
                !text_ieq(key, "GamepadDeadzone");
     };
-    parse_section_only(path ? path : "config.ini", section_gamepad_map, bindings_only);
-    parse_section_only(local_config_path, section_gamepad_map, bindings_only);
+    if (config_settings_kept()) {
+        parse_section_only(path ? path : "config.ini", section_gamepad_map, bindings_only);
+        parse_section_only(local_config_path, section_gamepad_map, bindings_only);
+    }
     pad_bindings_defaults();
 }

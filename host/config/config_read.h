@@ -20,7 +20,9 @@ extern const uint8_t pad_default_buttons[12];
 
 // Defaults, then path (null: "config.ini"), then "config.local.ini" when it
 // opens, then the default bindings of what neither file bound. Returns 1
-// when the main file could be read.
+// when the main file could be read. While the settings are not kept
+// (config_owner.h) neither file is read. The binding loads below skip them
+// then too.
 int config_load(const char* path);
 // Sets every setting to its default value (the bindings are untouched).
 void config_set_defaults();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/config/config_owner.h"
 #include "host/config/config_read.h"
 #include "host/config/config_text.h"
 #include "platform/crash/host_fatal.h"
@@ -225,22 +226,15 @@ std::string config_write_text(const std::string& existing) {
     return uses_crlf(existing) ? with_crlf(out) : out;
 }
 
-bool config_text_is_programs_own(const std::string& text) {
-    size_t pos = utf8_bom_length(text);
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string name;
-        if (ini_header_of(text.substr(pos, end - pos), &name) == ini_header::named) {
-            for (const auto& row : layout)
-                if (text_ieq(row[0], name.c_str())) return true;
-        }
-        pos = end + 1;
-    }
+bool config_writer_row_exists(const std::string& section, const std::string& key) {
+    for (const auto& row : layout)
+        if (text_ieq(row[0], section.c_str()) && text_ieq(row[1], key.c_str())) return true;
     return false;
 }
 
 int WriteConfigFile(const char* path) {
+    // Another program's config.ini is neither read nor written.
+    if (!config_settings_kept()) return 0;
     if (!path) path = "config.ini";
     std::string existing;
     std::FILE* f = platform_open_regular_file(path, platform_text_file_limit);

@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "host/config/config_owner.h"
 #include "host/config/config_read.h"
 #include "host/config/config_write.h"
 #include "host/mode7_hd/hd_mode7_feature.h"
@@ -285,6 +286,7 @@ void launcher_describe(launcher_settings* settings, launcher_config* config,
     config->renderer_count = renderer_list_count();
     // The launcher keeps its window size beside this file, so it is always named.
     config->config_ini_path = config_path ? config_path : "config.ini";
+    config->config_ini_not_kept = config_settings_kept() ? 0 : 1;
 
     const mod_provider* real = d.mod_provider_factory ? d.mod_provider_factory() : nullptr;
     if (!real) real = snes_mod_runtime_launcher_provider_c();
@@ -354,6 +356,9 @@ void launcher_settings_apply(const launcher_settings* s, const char* config_path
         pad_source_ids[p] = g_config.source[p] == 2 ? s->pad_index_plus1[p] : 0;
     renderer_request_apply(s->renderer_index);
 
+    if (!config_settings_kept())
+        std::fprintf(stderr, "[Launcher] The settings hold for this run only: %s is another program's and is "
+                             "left as it is.\n", config_not_kept_path());
     WriteConfigFile(config_path);
     key_bindings_load(config_path);
     pad_bindings_load(config_path);

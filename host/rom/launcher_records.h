@@ -456,7 +456,7 @@ struct launcher_config {
     job_callback prepare_progress_fn;               // 1128
     const known_dump* known_dumps;                  // 1136
     int32_t known_dump_count;                       // 1144
-    uint8_t reserved_1148[4];
+    int32_t config_ini_not_kept;                    // 1148: config.ini is another program's: neither read nor written
     const char* dump_note;                          // 1152: the ROM help text
     identify_callback identify_fn;                  // 1160
     void* identify_user_data;                       // 1168
@@ -641,6 +641,7 @@ static_assert(offsetof(launcher_config, prepare_fn) == 1120);
 static_assert(offsetof(launcher_config, prepare_progress_fn) == 1128);
 static_assert(offsetof(launcher_config, known_dumps) == 1136);
 static_assert(offsetof(launcher_config, known_dump_count) == 1144);
+static_assert(offsetof(launcher_config, config_ini_not_kept) == 1148);
 static_assert(offsetof(launcher_config, dump_note) == 1152);
 static_assert(offsetof(launcher_config, identify_fn) == 1160);
 static_assert(offsetof(launcher_config, identify_user_data) == 1168);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -434,9 +435,8 @@ int write_ppm(const char* path, const uint32_t* pixels, int pitch, int width, in
         breadcrumb_log("screenshot: cannot open %s", path);
         return 0;
     }
-    std::fprintf(file, "P6\n%d %d\n255\n", width, height);
     uint8_t row_bytes[1024 * 3];
-    bool ok = true;
+    bool ok = std::fprintf(file, "P6\n%d %d\n255\n", width, height) > 0;
     for (int y = 0; y < height && ok; ++y) {
         const uint32_t* row = (const uint32_t*)((const uint8_t*)pixels + (int64_t)y * pitch);
         for (int x = 0; x < width; ++x) {
@@ -448,7 +448,10 @@ int write_ppm(const char* path, const uint32_t* pixels, int pitch, int width, in
     }
     ok = (std::fclose(file) == 0) && ok;
     if (!ok) {
-        breadcrumb_log("screenshot: cannot write %s", path);
+        // A picture cut short (a full disk) is no picture.
+        const int error = errno;
+        std::remove(path);
+        breadcrumb_log("screenshot: cannot write %s: %s", path, std::strerror(error));
         return 0;
     }
     if (log) breadcrumb_log("screenshot: wrote %s (%dx%d) at frame %u", path, width, height, frame);

@@ -18,5 +18,6 @@ void screenshot_request_reset();
 // Writes a 32-bit BMP of width x height BGRA pixels, rows bottom-up, to a
 // new file "screenshots/screenshot_<date>_<time>.bmp"; a name already taken
 // gets "_2", "_3", ... before the extension. The name goes to `path`.
-// Returns 1 when written.
+// Returns 1 when written; a write that fails (a full disk) leaves no file
+// and standard error gives the reason.
 int screenshot_write_bmp(const uint8_t* bgra, int width, int height, char* path, size_t path_size);

@@ -294,7 +294,7 @@ struct launcher_model {
     launcher_settings settings;  // the working copy every option changes
     launcher_settings defaults;  // factory defaults when has_defaults
     uint8_t has_defaults;
-    uint8_t changes_note;
+    uint8_t changes_note;  // settings page: 0 none, 1 changes are saved, 2 config.ini is not kept
 
     // View, prompts, setup wizard, build tools, BIOS and job progress.
     int32_t view;    // launcher_view

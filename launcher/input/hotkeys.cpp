@@ -38,7 +38,7 @@ void hotkey_labels_load(launcher_model* m) {
     if (!m) return;
     for (int i = 0; i < launcher_hotkeys; i++) text_copy(m->hotkey_labels[i], 32, hotkeys[i].label);
     std::string text;
-    if (text_file_load(binds_config_path(), &text) != text_file_state::read) return;
+    if (!binds_config_text(&text)) return;
     bool inside = false;
     size_t start = 0;
     while (start < text.size()) {

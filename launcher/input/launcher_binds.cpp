@@ -107,8 +107,9 @@ std::string binds_save_problem(const launcher_model* m) {
     return b == backend::snes || b == backend::other ? snes_keybinds_save_problem() : "";
 }
 
-void launcher_binds_load(launcher_model* m, const char* config_ini_path, const char* keybinds_path) {
-    binds_paths_set(config_ini_path, keybinds_path);
+void launcher_binds_load(launcher_model* m, const char* config_ini_path, const char* keybinds_path,
+                         bool config_kept) {
+    binds_paths_set(config_ini_path, keybinds_path, config_kept);
     if (!m || !m->profile) return;
     switch (backend_of(m)) {
     case backend::psx:

@@ -10,7 +10,10 @@
 
 struct launcher_model;
 
-void launcher_binds_load(launcher_model* model, const char* config_ini_path, const char* keybinds_path);
+// config_kept false: config.ini is another program's; it is neither read nor
+// written.
+void launcher_binds_load(launcher_model* model, const char* config_ini_path, const char* keybinds_path,
+                         bool config_kept = true);
 void launcher_binds_refresh(launcher_model* model);
 void launcher_binds_refresh_player(launcher_model* model, int player);
 void binds_reset_player(launcher_model* model, int player);

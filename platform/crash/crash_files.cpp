@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "platform/crash/signal_safe_text.h"
 
 namespace {
 
@@ -32,7 +35,93 @@ int open_regular(const char* path, int flags) {
     return -1;
 }
 
+// fstatat without following a link: the kind of what stands at the path.
+bool kind_at(const char* path, mode_t* kind) {
+    struct stat info;
+    if (fstatat(AT_FDCWD, path, &info, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    *kind = info.st_mode & S_IFMT;
+    return true;
+}
+
+// The path with its links followed (a dangling one to where it points);
+// false with errno set when a link cannot be read or the result is too long.
+bool follow_links(const char* path, char* out, size_t capacity) {
+    if (std::strlen(path) >= capacity) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::strcpy(out, path);
+    for (int hop = 0; hop < 40; hop++) {
+        mode_t kind = 0;
+        if (!kind_at(out, &kind) || kind != S_IFLNK) return true;
+        char link[1024];
+        const ssize_t length = readlink(out, link, sizeof link - 1);
+        if (length < 0) return false;
+        link[length] = 0;
+        // A relative link is read from the link's own folder.
+        const char* slash = std::strrchr(out, '/');
+        const size_t folder = link[0] == '/' || slash == nullptr ? 0 : size_t(slash - out) + 1;
+        if (folder + size_t(length) >= capacity) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::memcpy(out + folder, link, size_t(length) + 1);
+    }
+    errno = ELOOP;
+    return false;
+}
+
 }  // namespace
+
+bool platform_raw_replace_begin(const char* path, platform_raw_replacement* r) {
+    r->fd = -1;
+    r->had_file = false;
+    r->temp[0] = 0;
+    if (!follow_links(path, r->target, sizeof r->target)) return false;
+    mode_t kind = 0;
+    if (kind_at(r->target, &kind)) {
+        if (kind != S_IFREG) {
+            errno = kind == S_IFDIR ? EISDIR : EINVAL;
+            return false;
+        }
+        r->had_file = true;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    safe_text temp = safe_text_over(r->temp, sizeof r->temp);
+    safe_text_put(&temp, r->target);
+    safe_text_char(&temp, '.');
+    safe_text_u64(&temp, uint64_t(getpid()));
+    safe_text_put(&temp, ".tmp");
+    // Created exclusively; one left by an earlier process of the same id
+    // that died while writing goes first.
+    r->fd = platform_raw_create(r->temp, true);
+    if (r->fd < 0 && errno == EEXIST && kind_at(r->temp, &kind) && kind == S_IFREG) {
+        unlink(r->temp);
+        r->fd = platform_raw_create(r->temp, true);
+    }
+    return r->fd >= 0;
+}
+
+bool platform_raw_replace_end(platform_raw_replacement* r, bool written) {
+    if (r->fd < 0) return false;
+    const int fd = r->fd;
+    r->fd = -1;
+    if (written && platform_raw_sync_close(fd) && rename(r->temp, r->target) == 0) return true;
+    const int error = errno;
+    if (!written) close(fd);
+    unlink(r->temp);
+    errno = error;
+    return false;
+}
+
+bool platform_raw_sync_close(int fd) {
+    bool ok = fsync(fd) == 0;
+    const int error = errno;
+    if (close(fd) != 0 && ok) return false;
+    errno = error;
+    return ok;
+}
 
 int platform_raw_create(const char* path, bool exclusive) {
     return open_regular(path, O_WRONLY | O_CREAT | (exclusive ? O_EXCL : O_TRUNC));
@@ -66,6 +155,8 @@ void platform_raw_close(int fd) {
 void platform_raw_remove(const char* path) { unlink(path); }
 
 int platform_last_error() { return errno; }
+
+void platform_set_last_error(int error) { errno = error; }
 
 bool platform_error_is_exists(int error) { return error == EEXIST; }
 

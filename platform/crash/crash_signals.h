@@ -50,7 +50,30 @@ long platform_raw_read(int fd, void* data, size_t size);
 bool platform_raw_write(int fd, const void* data, size_t size);
 void platform_raw_close(int fd);
 void platform_raw_remove(const char* path);
+
+// A file replaced from a signal handler: the bytes go to a new file beside
+// the target ("<target>.<process id>.tmp"), which a rename then moves over
+// it, so a write that fails (a full disk) keeps the old file whole. A link
+// at the path is followed and stays a link; anything but a regular file (or
+// nothing) at its end is refused and left as it is.
+struct platform_raw_replacement {
+    int fd;          // the new file; -1 when none is open
+    bool had_file;   // a regular file stood at the target
+    char target[1024];
+    char temp[1100];
+};
+// Creates the new file; false with platform_last_error() telling why.
+bool platform_raw_replace_begin(const char* path, platform_raw_replacement* replacement);
+// With written set, flushes the new file to the disk and renames it over
+// the target. Otherwise, and whenever that fails, the new file is removed
+// and the target stays as it was. True when the new file took the target's
+// place; false with platform_last_error() telling why.
+bool platform_raw_replace_end(platform_raw_replacement* replacement, bool written);
+// Flushes a file to the disk and closes it; false when either fails (a
+// write the disk refused only now).
+bool platform_raw_sync_close(int fd);
 int platform_last_error();
+void platform_set_last_error(int error);
 bool platform_error_is_exists(int error);
 // The system's text for an error number (a fixed text, safe in a handler).
 const char* platform_error_text(int error);

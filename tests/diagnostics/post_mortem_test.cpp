@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/interp/interp_internal.h"
 #include "runtime/recomp/recomp_stack.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/crash_report_check.h"
 
@@ -152,6 +155,81 @@ TEST_F(PostMortem, UnwritableReportSaysSoAndWritesNoCopy) {
     EXPECT_NE(err.find("[post_mortem] cannot write last_run_report.json: Is a directory\n"), std::string::npos)
         << err;
     EXPECT_TRUE(crash_report_copies(folder.path).empty());
+}
+
+// Every name in the folder, sorted.
+std::vector<std::string> folder_names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs work in a child whose files cannot grow past limit bytes: a write
+// past it fails as on a full disk (EFBIG, SIGXFSZ ignored). Returns what
+// work wrote on standard error.
+template <class Work>
+std::string on_a_full_disk(uint64_t limit, Work&& work) {
+    return answer_of_child_within_deadline([&] {
+        CaptureStderr();
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size_limit{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size_limit);
+        work();
+        return GetCapturedStderr();
+    });
+}
+
+// A full disk while the report is written: the earlier report stays whole,
+// no crash copy is made of a cut file, nothing else is left behind, and
+// standard error says so.
+TEST_F(PostMortem, AFullDiskKeepsTheEarlierReport) {
+    const std::string earlier = "{\n  \"reason\": \"atexit\",\n  \"earlier\": true\n}\n";
+    const struct {
+        const char* reason;
+        bool fatal;
+    } cases[] = {{"atexit", false}, {"atexit", true}, {"signal", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.reason) + (c.fatal ? " with a fatal error" : ""));
+        temp_working_folder folder("post_mortem_full_disk");
+        write_test_file(folder.file(post_mortem_report), earlier);
+        const std::string err = on_a_full_disk(2048, [&] {
+            if (c.fatal) fatal_record("disk full drill");
+            post_mortem(c.reason, nullptr);
+        });
+        EXPECT_EQ(read_test_file(folder.file(post_mortem_report)), earlier);
+        EXPECT_EQ(folder_names(folder.path), std::vector<std::string>{post_mortem_report});
+        EXPECT_NE(err.find("[post_mortem] cannot write last_run_report.json: File too large; the earlier report is "
+                           "kept\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("no crash report is preserved") != std::string::npos, c.fatal || c.reason[0] == 's')
+            << err;
+    }
+}
+
+// A copy the disk cannot take whole is no copy.
+TEST_F(PostMortem, ACopyCutByAFullDiskIsRemoved) {
+    temp_working_folder folder("post_mortem_copy_full_disk");
+    write_test_file(folder.file("source.json"), std::string(6000, ' ') + "{}\n");
+    const std::string answer = on_a_full_disk(2048, [] {
+        const char* copy = crash_report_copy("source.json");
+        std::fprintf(stderr, "%s %s", copy == nullptr ? "null" : copy, platform_error_text(platform_last_error()));
+    });
+    EXPECT_EQ(answer, "null File too large");
+    EXPECT_EQ(folder_names(folder.path), std::vector<std::string>{"source.json"});
+}
+
+// The report at the end of a link goes where the link leads; the link stays.
+TEST_F(PostMortem, ALinkedReportIsReplacedWhereTheLinkLeads) {
+    temp_working_folder folder("post_mortem_linked");
+    std::filesystem::create_directory(folder.file("elsewhere"));
+    write_test_file(folder.file("elsewhere/report.json"), "old");
+    std::filesystem::create_symlink("elsewhere/report.json", folder.file(post_mortem_report));
+    write_and_read(folder);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.file(post_mortem_report)));
+    EXPECT_NE(read_test_file(folder.file("elsewhere/report.json")), "old");
+    EXPECT_EQ(folder_names(folder.file("elsewhere")), std::vector<std::string>{"report.json"});
 }
 
 TEST_F(PostMortem, CopyNeedsAReadableSource) {

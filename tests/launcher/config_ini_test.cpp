@@ -326,6 +326,22 @@ TEST_F(ConfigIni, AFailedWriteLeavesConfigIniWhole) {
     }
 }
 
+// Another program's config.ini: the launcher shows the defaults it was
+// given and writes nothing back, whatever changed.
+TEST_F(ConfigIni, AnotherProgramsConfigIniIsNeitherReadNorWritten) {
+    const std::string foreign = "[Sound]\nVolume = 10\n[Graphics]\nWindowScale = 2\n";
+    config.config_ini_not_kept = 1;
+    baseline->volume = 100;
+    *settings = *baseline;
+    import_text(foreign);
+    EXPECT_EQ(settings->volume, 100);
+    settings->volume = 50;
+    settings->window_scale = 4;
+    settings->input_source[0] = 2;
+    EXPECT_TRUE(config_ini_export(settings.get(), baseline.get(), &config));
+    EXPECT_EQ(read_test_file(path), foreign);
+}
+
 TEST(ConfigIniText, HelpersAndConsoleCheck) {
     EXPECT_TRUE(ascii_ieq("Super Nintendo", "SUPER NINTENDO"));
     EXPECT_FALSE(ascii_ieq("SUPER NINTENDO ", "SUPER NINTENDO"));

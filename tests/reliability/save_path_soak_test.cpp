@@ -20,6 +20,7 @@
 #include "host/config/keybinds.h"
 #include "diagnostics/coverage/coverage_capture.h"
 #include "diagnostics/coverage/coverage_session.h"
+#include "diagnostics/crash/post_mortem.h"
 #include "host/rom/rom_select.h"
 #include "launcher/core/files/last_selection.h"
 #include "launcher/core/files/status_file.h"
@@ -41,6 +42,7 @@
 #include "platform/env.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/persist/state_machine_fixture.h"
+#include "tests/support/crash_report_check.h"
 #include "tests/support/json_check.h"
 #include "tests/support/kill_soak.h"
 #include "tests/support/test_paths.h"
@@ -471,6 +473,21 @@ std::string soak_coverage_checkpoint(int rounds) {
     return failure;
 }
 
+// The run report of each orderly exit: after every kill the report is a
+// whole one, the last written or the one before.
+std::string soak_run_report(int rounds) {
+    const auto whole = []() -> std::string {
+        json_value report;
+        std::string error;
+        if (!crash_report_read(post_mortem_report, &report, &error)) return "the report is torn: " + error;
+        return report.keys() == crash_report_expected_keys(false) ? "" : "the report lacks sections";
+    };
+    post_mortem("atexit", nullptr);
+    std::string failure = whole();
+    if (failure.empty()) failure = kill_soak(rounds, [] { post_mortem("atexit", nullptr); }, whole, 20000);
+    return failure;
+}
+
 std::vector<written_file> written_files() {
     return {
         {"saves/save.srm, its owner record and saves/save-<image>.srm (battery RAM)", nullptr,
@@ -501,6 +518,7 @@ std::vector<written_file> written_files() {
         {"password record in a save file", soak_password, nullptr},
         {"installed mod package (whole or absent)", soak_mod_package, nullptr},
         {"coverage checkpoint manifest", soak_coverage_checkpoint, nullptr},
+        {"last_run_report.json", soak_run_report, nullptr},
         {"crash reports", nullptr, "new files written once under a fresh name"},
         {"state and frame dumps, screenshots", nullptr, "new files written once under a fresh name"},
         {"coverage journal", nullptr, "appended line by line; a torn last line is skipped by its reader"},

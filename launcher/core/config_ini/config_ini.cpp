@@ -198,7 +198,7 @@ void config_key_parse(const config_ini_row* row, const char* value, launcher_set
 }
 
 void config_ini_import(launcher_settings* settings, const launcher_config* config) {
-    if (!settings || !launcher_is_snes(config)) return;
+    if (!settings || !launcher_is_snes(config) || config->config_ini_not_kept) return;
     std::FILE* file = platform_open_regular_file(config_path(config), platform_text_file_limit);
     if (!file) return;
     char buffer[2048];
@@ -248,7 +248,7 @@ void config_ini_import(launcher_settings* settings, const launcher_config* confi
 
 bool config_ini_export(const launcher_settings* current, const launcher_settings* baseline,
                        const launcher_config* config) {
-    if (!current || !baseline || !launcher_is_snes(config)) return true;
+    if (!current || !baseline || !launcher_is_snes(config) || config->config_ini_not_kept) return true;
     const char* path = config_path(config);
     for (const config_ini_row& row : config_ini_map) {
         if (!gate_open(row, config)) continue;

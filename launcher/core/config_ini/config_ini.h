@@ -33,7 +33,8 @@ constexpr int config_ini_row_count = 26;
 extern const config_ini_row config_ini_map[config_ini_row_count];
 
 // Reads config.ini (the config's path, else "config.ini") into the settings;
-// only for the Super Nintendo. A missing file is no error.
+// only for the Super Nintendo. A missing file is no error. Another
+// program's config.ini (config_ini_not_kept) is neither read nor written.
 void config_ini_import(launcher_settings* settings, const launcher_config* config);
 // Writes every mapped value that differs from the baseline with ini_set.
 // False when a write failed (config.ini then stays whole; later keys are

@@ -327,6 +327,13 @@ void draw_generic_table(launcher_model* m, const launcher_theme* t, int p) {
                            dvl_tr("They apply until the program closes."));
         ImGui::PopStyleColor();
     }
+    // Gamepad buttons live in config.ini, which another program's file does not take.
+    if (pad_column && m->changes_note == 2) {
+        ImGui::PushStyleColor(ImGuiCol_Text, vec4(t->warn));
+        ImGui::TextWrapped("%s", dvl_tr("Gamepad buttons are not kept: the config.ini in this folder belongs to "
+                                        "another program and is left as it is."));
+        ImGui::PopStyleColor();
+    }
     char status[160];
     if (auto_map_step >= 0 && auto_map_player == p) {
         if (!m->capture_armed && pad_column && !pad_idle(m, p)) {

@@ -32,7 +32,7 @@ bool is_snes_player(const launcher_model* m, int player) {
 std::vector<std::string> config_lines() {
     std::string text;
     std::vector<std::string> lines;
-    if (text_file_load(binds_config_path(), &text) != text_file_state::read) return lines;
+    if (!binds_config_text(&text)) return lines;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);

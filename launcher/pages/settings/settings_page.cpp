@@ -55,8 +55,12 @@ bool audio_is_tall(const launcher_model* m) {
 void draw_settings_page(launcher_model* model, const launcher_theme* theme) {
     if (!model) return;
     const launcher_theme* t = page_theme(theme);
-    if (model->changes_note) {
+    if (model->changes_note == 1) {
         ImGui::TextDisabled("%s", dvl_tr("Changes are saved when you press Play or close the launcher."));
+        ImGui::Spacing();
+    } else if (model->changes_note == 2) {
+        page_text_wrapped(t->warn, dvl_tr("Changes are not kept: the config.ini in this folder belongs to another "
+                                          "program and is left as it is. They apply until the program closes."));
         ImGui::Spacing();
     }
     const float g = t->layout_size[2];

@@ -42,8 +42,10 @@ int dvl_run_window(const char* title, launcher_settings* settings, launcher_conf
 
     auto model = std::make_unique<launcher_model>();
     launcher_model_init(model.get(), settings, config, rom_hint);
-    model->changes_note = launcher_is_snes(config) ? 1 : 0;
-    launcher_binds_load(model.get(), config ? config->config_ini_path : nullptr, config ? config->keybinds_path : nullptr);
+    const bool config_kept = !config || !config->config_ini_not_kept;
+    model->changes_note = !launcher_is_snes(config) ? 0 : config_kept ? 1 : 2;
+    launcher_binds_load(model.get(), config ? config->config_ini_path : nullptr, config ? config->keybinds_path : nullptr,
+                        config_kept);
     auto baseline = std::make_unique<launcher_settings>(model->settings);
     boot_timing("dvl:model+binds_ready");
 

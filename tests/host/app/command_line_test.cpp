@@ -10,6 +10,8 @@
 
 #include "host/app/exe_dir.h"
 #include "host/app/relaunch.h"
+#include "host/config/config_default_text.h"
+#include "host/config/config_owner.h"
 #include "platform/files/paths.h"
 #include "tests/host/golden.h"
 #include "tests/support/child_deadline.h"
@@ -269,23 +271,28 @@ TEST(ExeDir, AnchorDeclinesDotAndMissingFolders) {
 }
 
 // The nearest config.ini within two levels up is taken when it is this
-// program's; another program's file, or one that is no regular file, keeps
-// the working directory. Each search runs in a child with a deadline: a
-// search that opens a FIFO would wait for a writer for good.
+// program's (it holds a key the program writes); another program's file, or
+// one that is no regular file, keeps the working directory. Each search
+// runs in a child with a deadline: a search that opens a FIFO would wait for
+// a writer for good.
 TEST(ExeDir, ConfigSearchTakesOnlyThisProgramsConfigAndOpensNoFifo) {
     cwd_guard guard;
     const std::filesystem::path top = std::filesystem::canonical(test_temp_dir("search"));
-    for (const char* folder : {"a/b/c/d", "own_bom/x", "foreign/x/y", "fifo_above/x", "fifo_here"})
+    for (const char* folder : {"a/b/c/d", "own_bom/x", "foreign/x/y", "headers/x", "language/x/y", "empty/x",
+                               "fifo_above/x", "fifo_here"})
         std::filesystem::create_directories(top / folder);
-    write_test_file(top / "a/config.ini", "[General]\n");
+    write_test_file(top / "a/config.ini", "[General]\nSkipLauncher = 0\n");
     write_test_file(top / "own_bom/config.ini", "\xEF\xBB\xBF[Graphics]\nWindowScale = 2\n");
     write_test_file(top / "foreign/config.ini", "[database]\nhost = db.example\n");
+    write_test_file(top / "headers/config.ini", "[General]\n[Sound]\n");
+    write_test_file(top / "language/config.ini", "[General]\nlanguage = fr\n");
+    write_test_file(top / "empty/config.ini", "");
     ASSERT_EQ(mkfifo((top / "fifo_above/config.ini").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((top / "fifo_here/config.ini").c_str(), 0600), 0);
-    const auto not_taken = [&top](const char* folder) {
-        return "[Launcher] Not taking " + (top / folder / "config.ini").string() +
-               ": it has none of this program's sections.\n";
+    const auto not_taken = [&top](const char* folder, const char* why) {
+        return "[Launcher] Not taking " + (top / folder / "config.ini").string() + ": " + why + ".\n";
     };
+    const char* const foreign = "it holds none of this program's settings";
     struct search_case {
         const char* start;
         const char* end;  // where the search leaves the working directory
@@ -296,8 +303,11 @@ TEST(ExeDir, ConfigSearchTakesOnlyThisProgramsConfigAndOpensNoFifo) {
         {"a/b/c", "a", ""},            // two levels up
         {"a/b/c/d", "a/b/c/d", ""},    // three levels up is too far
         {"own_bom/x", "own_bom", ""},
-        {"foreign/x/y", "foreign/x/y", not_taken("foreign")},
-        {"fifo_above/x", "fifo_above/x", not_taken("fifo_above")},
+        {"foreign/x/y", "foreign/x/y", not_taken("foreign", foreign)},
+        {"headers/x", "headers/x", not_taken("headers", foreign)},
+        {"language/x/y", "language/x/y", not_taken("language", foreign)},
+        {"empty/x", "empty/x", not_taken("empty", foreign)},
+        {"fifo_above/x", "fifo_above/x", not_taken("fifo_above", "it is no file that can be read")},
         {"fifo_here", "fifo_here", ""},
     };
     for (const search_case& c : cases) {
@@ -314,6 +324,51 @@ TEST(ExeDir, ConfigSearchTakesOnlyThisProgramsConfigAndOpensNoFifo) {
         const bool moves = std::string(c.start) != c.end;
         const std::string out = moves ? "Found config.ini in " + (top / c.end).string() + "\n" : "";
         EXPECT_EQ(answer, std::to_string(moves) + "|" + (top / c.end).string() + "|" + out + "|" + c.err);
+    }
+}
+
+// Where the program stays (its own folder cannot be written), a config.ini
+// that is another program's is left alone and the run keeps no settings;
+// the program's own, none, or one that is no file it can read are used as
+// before. Each check runs in a child: the decision is process-wide.
+TEST(ExeDir, TheStartFolderKeepsNoSettingsInAnotherProgramsConfig) {
+    cwd_guard guard;
+    const std::filesystem::path top = std::filesystem::canonical(test_temp_dir("start_folder"));
+    const std::string fifo = "FIFO";
+    const std::string builtin = default_config_text(nullptr);
+    struct folder_case {
+        const char* folder;
+        const std::string* config;  // null: none
+        bool kept;
+    };
+    const std::string own = "[Sound]\nEnableAudio = 0\n", foreign = "[database]\nhost = db.example\n",
+                      language = "[General]\nlanguage = fr\n", empty, comments = "# nothing set\n";
+    const folder_case cases[] = {
+        {"none", nullptr, true},       {"own", &own, true},          {"default", &builtin, true},
+        {"fifo", &fifo, true},         {"foreign", &foreign, false}, {"language", &language, false},
+        {"empty", &empty, false},      {"comments", &comments, false},
+    };
+    for (const folder_case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::filesystem::path folder = top / c.folder;
+        std::filesystem::create_directories(folder);
+        const std::string config = (folder / "config.ini").string();
+        if (c.config == &fifo) ASSERT_EQ(mkfifo(config.c_str(), 0600), 0);
+        else if (c.config != nullptr) write_test_file(config, *c.config);
+        const std::string answer = answer_of_child_within_deadline([&] {
+            std::filesystem::current_path(folder);
+            testing::internal::CaptureStderr();
+            config_folder_settle(nullptr);
+            const std::string err = testing::internal::GetCapturedStderr();
+            return std::to_string(config_settings_kept()) + "|" + config_not_kept_path() + "|" + err;
+        });
+        std::string err = "[Launcher] Config and saves are in '" + folder.string() + "'.\n";
+        if (!c.kept)
+            err += "[Launcher] Not taking " + config +
+                   ": it holds none of this program's settings. It is left as it is; this run uses the default "
+                   "settings and keeps no changes to them.\n";
+        EXPECT_EQ(answer, (c.kept ? std::string("1||") : "0|" + config + "|") + err);
+        if (c.config != nullptr && c.config != &fifo) EXPECT_EQ(read_test_file(config), *c.config);
     }
 }
 

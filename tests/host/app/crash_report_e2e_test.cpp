@@ -22,13 +22,17 @@ protected:
     }
 
     // Runs the bridge ROM headless for the given frames in the folder.
-    program_result run(const temp_working_folder& folder, const char* frames, const char* crash_test) {
+    // Behind the wrapper (its argv, then the program and its arguments) when one is given.
+    program_result run(const temp_working_folder& folder, const char* frames, const char* crash_test,
+                       const std::vector<std::string>& wrapper = {}) {
         const std::string config = folder.file("t.ini");
         std::ofstream(config) << "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n";
         std::vector<std::pair<std::string, std::string>> env = {
             {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", frames}};
         if (crash_test != nullptr) env.emplace_back("OSTREL_CRASH_TEST", crash_test);
-        return desktop_program_run({"--config", config, "--no-launcher", test_rom_path("bridge", "bridge")}, env);
+        const std::vector<std::string> args = {"--config", config, "--no-launcher", test_rom_path("bridge", "bridge")};
+        if (wrapper.empty()) return desktop_program_run(args, env);
+        return desktop_program_run_during(wrapper, args, env, [](int, const std::string&) {});
     }
 
     json_value report(const temp_working_folder& folder, bool with_fatal) {
@@ -130,6 +134,32 @@ TEST_F(CrashReportE2E, UnwritableReportIsSaidAndLeavesTheExitCode) {
               std::string::npos)
         << result.err;
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("last_run_report.json")));
+}
+
+// A full disk at the end of a run: no file may grow past a few kilobytes
+// (a write past that fails as on a full disk, SIGXFSZ ignored). The
+// earlier report stays whole and readable, and standard error says so; a
+// run that recorded a fatal error makes no copy of any report.
+TEST_F(CrashReportE2E, AFullDiskKeepsTheEarlierReport) {
+    temp_working_folder folder("crash_e2e_full_disk");
+    ASSERT_EQ(run(folder, "5", nullptr).exit_code, 0);
+    const std::string earlier = read_test_file(folder.file("last_run_report.json"));
+    const std::vector<std::string> full_disk = {"sh", "-c", "trap '' XFSZ; exec prlimit --fsize=4096:4096 \"$@\"",
+                                                "sh"};
+    for (const char* drill : {static_cast<const char*>(nullptr), "die"}) {
+        SCOPED_TRACE(drill == nullptr ? "orderly quit" : "die drill");
+        const program_result result = run(folder, drill == nullptr ? "5" : "300", drill, full_disk);
+        EXPECT_EQ(result.exit_code, drill == nullptr ? 0 : 1) << result.err;
+        EXPECT_NE(result.err.find("[post_mortem] cannot write last_run_report.json: File too large; the earlier "
+                                  "report is kept\n"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(read_test_file(folder.file("last_run_report.json")), earlier);
+        report(folder, false);
+        EXPECT_TRUE(crash_report_copies(folder.path).empty());
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
 }
 
 }  // namespace

@@ -125,7 +125,8 @@ TEST_F(DesktopBatteryExit, the_exit_box_fits_the_screen) {
     ASSERT_EQ(failure, "") << r.err;
     EXPECT_EQ(place.screen_width, 1280);
     EXPECT_GE(place.x, 0) << place.width;
-    EXPECT_LE(place.x + place.width, place.screen_width) << "the box runs off the screen: " << place.width << " px wide";
+    EXPECT_LE(place.x + place.width, place.screen_width)
+        << "the box runs off the screen: " << place.width << " px wide";
     EXPECT_GE(place.y, 0);
     EXPECT_LE(place.y + place.height, place.screen_height);
     EXPECT_EQ(r.exit_code, 1) << r.err;

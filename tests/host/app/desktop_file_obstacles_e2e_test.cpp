@@ -263,7 +263,7 @@ TEST_F(DesktopFileObstaclesE2E, ScreenshotsAndTheQuickSlotPicture) {
             for (const file_row& row : place_at_stamped_names(folder, "screenshots/screenshot_", ".bmp", false, 20))
                 rows.push_back(row);
         } else {
-            rows.push_back({"screenshots", "Screenshot: couldn't open"});
+            rows.push_back({"screenshots", "Screenshot: couldn't save"});
             place(c.kind, folder, rows.back().file);
         }
         const std::vector<std::string> before = kinds_of(folder, rows);

@@ -63,13 +63,15 @@ protected:
 
     // Runs the program headless for a few frames from the working folder;
     // returns the exit code, with standard output and error in *output.
-    int run(const std::vector<std::string>& args, std::string* output) {
+    int run(const std::vector<std::string>& args, std::string* output,
+            const std::vector<std::string>& env = {"SDL_VIDEODRIVER=dummy"}) {
         fs::remove(log);
         std::vector<std::string> argv = wrapper;
         argv.push_back(program);
         argv.insert(argv.end(), args.begin(), args.end());
         platform_start_options options;
-        options.env_overrides = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "OSTREL_RUN_FRAMES=3"};
+        options.env_overrides = {"SDL_AUDIODRIVER=dummy", "OSTREL_RUN_FRAMES=3"};
+        options.env_overrides.insert(options.env_overrides.end(), env.begin(), env.end());
         options.working_folder = working;
         options.output = child_output::log_file;
         options.log_path = log;
@@ -126,8 +128,9 @@ TEST_F(DesktopReadOnlyFolder, BindingsBesideTheProgramAreStillRead) {
 }
 
 // Two folders up from where it starts, the program takes a config.ini only
-// when it is its own; another program's file is left as it is and the
-// program keeps its files where it was started.
+// when it is its own (it holds a key the program writes); another program's
+// file is left as it is and the program keeps its files where it was
+// started.
 TEST_F(DesktopReadOnlyFolder, AConfigIniAboveIsTakenOnlyWhenItIsThisPrograms) {
     if (!make_read_only()) GTEST_SKIP() << "no way to keep the program from writing its folder here";
     const struct {
@@ -136,6 +139,7 @@ TEST_F(DesktopReadOnlyFolder, AConfigIniAboveIsTakenOnlyWhenItIsThisPrograms) {
         bool taken;
     } cases[] = {
         {"foreign", "[database]\nhost = db.example\n", false},
+        {"language", "[General]\nlanguage = fr\n", false},
         {"own", "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n", true},
     };
     for (const auto& c : cases) {
@@ -154,13 +158,56 @@ TEST_F(DesktopReadOnlyFolder, AConfigIniAboveIsTakenOnlyWhenItIsThisPrograms) {
             EXPECT_EQ(names_in(working), std::set<std::string>{});
         } else {
             EXPECT_NE(output.find("[Launcher] Not taking " + above +
-                                  "/config.ini: it has none of this program's sections.\n"),
+                                  "/config.ini: it holds none of this program's settings.\n"),
                       std::string::npos)
                 << output;
             EXPECT_EQ(read_test_file(above + "/config.ini"), c.config_above);
             EXPECT_EQ(names_in(above), (std::set<std::string>{"config.ini", "sub"})) << "nothing is written there";
             EXPECT_TRUE(fs::exists(working + "/config.ini")) << "the defaults are written where the program started";
         }
+    }
+}
+
+// Started in a folder whose config.ini is another program's, the program
+// runs on its default settings and writes nothing into that file: not for a
+// setting changed in play, not when the launcher closes. Its other files
+// still go to that folder.
+TEST_F(DesktopReadOnlyFolder, AnotherProgramsConfigIniWhereItStartsIsLeftAsItIs) {
+    if (!make_read_only()) GTEST_SKIP() << "no way to keep the program from writing its folder here";
+    const std::string rom = test_rom_path("lorom", "frame_irq");
+    const std::string not_taken = "[Launcher] Not taking " + working +
+                                  "/config.ini: it holds none of this program's settings. It is left as it is; "
+                                  "this run uses the default settings and keeps no changes to them.\n";
+    for (const std::string foreign : {"[database]\r\nhost = db.example\r\n", "", "# nothing here yet\n"}) {
+        SCOPED_TRACE(foreign);
+        write_test_file(working + "/config.ini", foreign);
+        std::string output;
+        // The volume demo turns the volume down in play, as the key would.
+        ASSERT_EQ(run({"--no-launcher", rom}, &output, {"SDL_VIDEODRIVER=dummy", "OSTREL_VOLUME_DEMO=1"}), 0)
+            << output;
+        EXPECT_NE(output.find(not_taken), std::string::npos) << output;
+        EXPECT_NE(output.find("[config.ini] Settings changed in play hold for this run only: " + working +
+                              "/config.ini is another program's and is left as it is.\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(read_test_file(working + "/config.ini"), foreign);
+        EXPECT_FALSE(fs::exists(working + "/config.local.ini"));
+        for (const char* name : {"keybinds.ini", "rom.cfg", "saves"})
+            EXPECT_TRUE(fs::exists(working + "/" + name)) << name;
+
+        // The launcher opens on the defaults and closes without writing it.
+        write_test_file(working + "/config.ini", foreign);
+        ASSERT_EQ(run({}, &output,
+                      {"SDL_VIDEODRIVER=offscreen", "QMT_TEST_HIDDEN=1", "QMT_FORCE_USABLE_BOUNDS=4000x4000",
+                       "QMT_SCRIPT=wait:3;view:settings;wait:3;quit"}),
+                  0)
+            << output;
+        EXPECT_NE(output.find(not_taken), std::string::npos) << output;
+        EXPECT_NE(output.find("[Launcher] The settings hold for this run only: " + working +
+                              "/config.ini is another program's and is left as it is.\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(read_test_file(working + "/config.ini"), foreign);
     }
 }
 

@@ -130,9 +130,11 @@ TEST_F(DesktopStartRefusals, framedump_refuses_what_is_not_a_folder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
+        const std::vector<std::string> args = {"--config",   folder + "/t.ini", "--no-launcher",
+                                               "--framedump", c.path,            test_rom_path("lorom", "frame_irq")};
         const program_result r = desktop_program_run_in_within(
-            folder, {"--config", folder + "/t.ini", "--no-launcher", "--framedump", c.path, test_rom_path("lorom", "frame_irq")},
-            {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "3"}}, 10000);
+            folder, args, {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "3"}},
+            10000);
         EXPECT_NE(r.term_signal, SIGKILL) << "still running after 10 s\n" << r.err;
         EXPECT_EQ(r.exit_code, 2) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;

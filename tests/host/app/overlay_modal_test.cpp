@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "persist/rewind/rewind_ring.h"
 #include "persist/overlay/statemenu.h"
 #include "platform/env.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -125,5 +129,46 @@ TEST(OverlayDump, FilmstripBandSpansTheWidthAtTheBottom) {
     rewind_free();
     host_present_ops = saved_ops;
     last_presented_width = last_presented_height = 0;
+}
+// A dump the disk cannot take whole (a full disk: the file size limit in a
+// child, SIGXFSZ ignored) is said with its reason and leaves no cut picture.
+TEST(OverlayDump, AFullDiskLeavesNoCutPicture) {
+    snes_runner runner;
+    ASSERT_TRUE(runner.load_file(test_rom_path("lorom", "frame_irq"))) << runner.error();
+    runner.set_drawing(false);
+    rewind_free();
+    rewind_configure(1, 4, 1);
+    testing::internal::CaptureStderr();
+    rewind_init();
+    for (int i = 0; i < 2; ++i) {
+        runner.run_frames(1);
+        rewind_capture();
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(1, rewind_begin());
+    hud_reset();
+    const present_ops saved_ops = host_present_ops;
+    host_present_ops.begin_frame = begin;
+    host_present_ops.end_frame = end;
+    last_presented_width = 256;
+    last_presented_height = 224;
+    const std::string dump = test_temp_dir("overlay_dump_full") + "/filmstrip.ppm";
+    const std::string err = answer_of_child_within_deadline([&] {
+        testing::internal::CaptureStderr();
+        platform_setenv("OSTREL_REWIND_DUMP", dump.c_str());
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size_limit{100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &size_limit);
+        overlay_dump();
+        return testing::internal::GetCapturedStderr();
+    });
+    rewind_cancel();
+    rewind_free();
+    rewind_configure(1, 60, 6);
+    rewind_free();
+    host_present_ops = saved_ops;
+    last_presented_width = last_presented_height = 0;
+    EXPECT_EQ(err, "[overlay_dump] cannot write " + dump + ": File too large\n");
+    EXPECT_FALSE(std::filesystem::exists(dump));
 }
 }  // namespace

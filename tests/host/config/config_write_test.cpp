@@ -343,24 +343,4 @@ TEST_F(ConfigWrite, UnreadableFileIsNotReplaced) {
     EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
 }
 
-// The parent-folder search takes a config.ini only when it is this
-// program's: one with a header of a section the program writes.
-TEST(ConfigOwnership, OnlyASectionTheProgramWritesMakesItsOwn) {
-    const struct {
-        const char* text;
-        bool own;
-    } cases[] = {
-        {"", false},
-        {"[database]\nhost = db.example\n", false},
-        {"# [General]\nGeneral = 1\n", false},
-        {"[General\n", false},
-        {"[Controller.Pad1]\n", false},
-        {"[database]\nhost = x\n[Sound]\n", true},
-        {"  [graphics] # note\r\n", true},
-        {"\xEF\xBB\xBF[KeyMap]\n", true},
-        {"[Rewind]", true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(config_text_is_programs_own(c.text), c.own) << c.text;
-}
-
 }  // namespace

@@ -3,7 +3,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +19,7 @@
 #include "host/video/sdl_renderer.h"
 #include "persist/overlay/hud.h"
 #include "src/gen/game_descriptor.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -278,6 +283,24 @@ TEST(WritePpm, UnwritablePathAndBadSizeFailCleanly) {
     std::string text;
     ASSERT_TRUE(read_file_bytes(path, &text));
     EXPECT_EQ(text, std::string("P6\n2 2\n255\n\xFF\x80\x40", 14) + std::string(9, '\0'));
+}
+
+// A picture the disk cannot take whole (a full disk: the file size limit in
+// a child, SIGXFSZ ignored) fails with its reason and leaves no cut file.
+TEST(WritePpm, AFullDiskLeavesNoCutPicture) {
+    const std::vector<uint32_t> pixels(256 * 224, 0x00336699u);
+    const std::string path = test_temp_dir("ppm_full") + "/frame.ppm";
+    const std::string answer = answer_of_child_within_deadline([&] {
+        testing::internal::CaptureStderr();
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size_limit{50000, 50000};
+        setrlimit(RLIMIT_FSIZE, &size_limit);
+        const int written = write_ppm(path.c_str(), pixels.data(), 256 * 4, 256, 224, 7, 1);
+        return std::to_string(written) + "|" + testing::internal::GetCapturedStderr();
+    });
+    EXPECT_EQ(answer.rfind("0|", 0), 0u) << answer;
+    EXPECT_NE(answer.find("screenshot: cannot write " + path + ": File too large\n"), std::string::npos) << answer;
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 }  // namespace

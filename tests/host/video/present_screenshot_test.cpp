@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/config/host_config.h"
 #include "platform/clock.h"
+#include "tests/support/child_deadline.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -70,6 +74,27 @@ TEST_F(Screenshot, ShotsInTheSameSecondGetTheirOwnFiles) {
     EXPECT_EQ((uint8_t)a[28], 32);  // bits per pixel
     EXPECT_EQ(a.substr(54), std::string((const char*)pixels.data(), 8));
     EXPECT_EQ(screenshot_write_bmp(pixels.data(), 0, 1, first, sizeof first), 0);
+}
+
+// A full disk: the file size limit makes a write past it fail as on a full
+// disk (EFBIG, SIGXFSZ ignored), in a child so that the limit stays there.
+// The screenshot leaves no file, and the message gives the reason.
+TEST_F(Screenshot, AFullDiskLeavesNoHalfPicture) {
+    std::filesystem::remove_all("screenshots");
+    const std::vector<uint8_t> pixels(640 * 480 * 4, 0x80);
+    const std::string answer = answer_of_child_within_deadline([&] {
+        testing::internal::CaptureStderr();
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size_limit{100000, 100000};
+        setrlimit(RLIMIT_FSIZE, &size_limit);
+        char path[256] = "";
+        const int written = screenshot_write_bmp(pixels.data(), 640, 480, path, sizeof path);
+        return std::to_string(written) + "|" + testing::internal::GetCapturedStderr();
+    });
+    EXPECT_EQ(answer.rfind("0|Screenshot: couldn't save 'screenshots/screenshot_", 0), 0u) << answer;
+    EXPECT_NE(answer.find(".bmp': "), std::string::npos) << answer;
+    EXPECT_NE(answer.find(": File too large\n"), std::string::npos) << answer;
+    EXPECT_TRUE(std::filesystem::is_empty("screenshots")) << "no file, neither the picture nor a temporary one";
 }
 
 }  // namespace

@@ -125,6 +125,22 @@ TEST_F(ControllerPage, snes_page_says_when_a_binding_was_not_saved) {
         << driver.texts;
 }
 
+// Gamepad buttons live in config.ini: with another program's there, the
+// gamepad table says they are not kept; the keyboard table (keybinds.ini)
+// does not.
+TEST_F(ControllerPage, snes_gamepad_table_says_another_programs_config_ini_keeps_no_buttons) {
+    use("snes");
+    model->changes_note = 2;
+    driver.frames(2, [&] { page(); });
+    EXPECT_FALSE(driver.shows("Gamepad buttons are not kept")) << "keyboard table";
+    model->settings.input_source[0] = 2;
+    driver.frames(2, [&] { page(); });
+    EXPECT_TRUE(driver.shows("Gamepad buttons are not kept")) << driver.texts;
+    model->changes_note = 1;
+    driver.frames(2, [&] { page(); });
+    EXPECT_FALSE(driver.shows("Gamepad buttons are not kept"));
+}
+
 TEST_F(ControllerPage, auto_map_arms_every_input_in_order_then_stops) {
     use("snes");
     driver.frames(3, [&] { page(); });

@@ -277,6 +277,26 @@ TEST_F(SnesBindings, hotkeys_from_keymap_and_set) {
     EXPECT_NE(read_test_file(config).find("OpenLauncher = None\n"), std::string::npos);
 }
 
+// Another program's config.ini: its [GamepadMap] and [KeyMap] lines are not
+// shown, and a captured button or hotkey does not go into it.
+TEST_F(SnesBindings, another_programs_config_ini_is_neither_read_nor_written) {
+    const std::string foreign = "[GamepadMap]\nControls = A, B\n[KeyMap]\nPause = Shift+F2\n";
+    write_test_file(config, foreign);
+    testing::internal::CaptureStdout();
+    launcher_binds_load(model.get(), config.c_str(), nullptr, false);
+    testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(model->pad_labels[0][0], "D-Pad Up");
+    EXPECT_STREQ(model->hotkey_labels[2], "Shift+P");
+    testing::internal::CaptureStderr();
+    binds_set_button(model.get(), 1, 5, 2, 5, 1);
+    hotkey_set(model.get(), 1, SDLK_r, KMOD_LCTRL);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[pad_binds] Not kept: " + config + " is another program's and is left as it is\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(read_test_file(config), foreign);
+}
+
 TEST_F(SnesBindings, controller_profiles) {
     std::strcpy(model->settings.pad_guid[0], "0300aaaa");
     model->settings.input_source[0] = 2;

@@ -71,6 +71,10 @@ TEST(SettingsPage, ChangesNoteLeadsThePage) {
     f.model->changes_note = 1;
     f.show(1);
     EXPECT_TRUE(f.driver.shows("Changes are saved when you press Play or close the launcher."));
+    f.model->changes_note = 2;
+    f.show(1);
+    EXPECT_FALSE(f.driver.shows("Changes are saved"));
+    EXPECT_TRUE(f.driver.shows("Changes are not kept:"));
 }
 
 TEST(SettingsPage, PlayStationHotkeysJoinTheRightColumn) {
