@@ -25,7 +25,10 @@ TEST(DesktopFullDiskE2E, AFrameTimingTableCutShortIsSaidAndRemoved) {
         {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "300"},
          {"OSTREL_FRAME_TIMING", table}},
         [](int, const std::string&) {});
-    EXPECT_EQ(result.exit_code, 0) << result.err;
+    // The game's 8 KiB battery save does not fit this disk either: its
+    // failure at exit ends the run with 1.
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_NE(result.err.find("battery save FAILED: saves/save.srm"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("could not write frame timing file: " + table + ": File too large\n"), std::string::npos)
         << result.err;
     EXPECT_FALSE(std::filesystem::exists(table));
