@@ -82,24 +82,41 @@ uint32_t mix(uint32_t top, uint32_t under) {
     return out;
 }
 
-TEST(OverlayDump, FilmstripBandSpansTheWidthAtTheBottom) {
-    snes_runner runner;
-    ASSERT_TRUE(runner.load_file(test_rom_path("lorom", "frame_irq"))) << runner.error();
-    runner.set_drawing(false);
-    rewind_free();
-    rewind_configure(1, 4, 1);
-    testing::internal::CaptureStderr();
-    rewind_init();
-    for (int i = 0; i < 2; ++i) {
-        runner.run_frames(1);
-        rewind_capture();
+// The rewind filmstrip open over two captured frames of a running game,
+// drawn into the test's surface; everything is put back at the end.
+class FilmstripDump : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(runner.load_file(test_rom_path("lorom", "frame_irq"))) << runner.error();
+        runner.set_drawing(false);
+        rewind_free();
+        rewind_configure(1, 4, 1);
+        testing::internal::CaptureStderr();
+        rewind_init();
+        for (int i = 0; i < 2; ++i) {
+            runner.run_frames(1);
+            rewind_capture();
+        }
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(1, rewind_begin());
+        hud_reset();
+        saved_ops = host_present_ops;
+        host_present_ops.begin_frame = begin;
+        host_present_ops.end_frame = end;
     }
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(1, rewind_begin());
-    hud_reset();
-    const present_ops saved_ops = host_present_ops;
-    host_present_ops.begin_frame = begin;
-    host_present_ops.end_frame = end;
+    void TearDown() override {
+        rewind_cancel();
+        rewind_free();
+        rewind_configure(1, 60, 6);
+        rewind_free();
+        host_present_ops = saved_ops;
+        last_presented_width = last_presented_height = 0;
+    }
+    snes_runner runner;
+    present_ops saved_ops{};
+};
+
+TEST_F(FilmstripDump, BandSpansTheWidthAtTheBottom) {
     const uint32_t game = 0xFF336699u, band_background = 0xE0101014u, footer = 0xFF171B25u;
     // The band is the filmstrip's own 176 rows while they fit in half the
     // picture, else a third of it.
@@ -123,33 +140,10 @@ TEST(OverlayDump, FilmstripBandSpansTheWidthAtTheBottom) {
         }
         EXPECT_EQ(footer, surface[(size_t)(c.height - 1) * c.width]);  // the footer is opaque
     }
-    rewind_cancel();
-    rewind_free();
-    rewind_configure(1, 60, 6);
-    rewind_free();
-    host_present_ops = saved_ops;
-    last_presented_width = last_presented_height = 0;
 }
 // A dump the disk cannot take whole (a full disk: the file size limit in a
 // child, SIGXFSZ ignored) is said with its reason and leaves no cut picture.
-TEST(OverlayDump, AFullDiskLeavesNoCutPicture) {
-    snes_runner runner;
-    ASSERT_TRUE(runner.load_file(test_rom_path("lorom", "frame_irq"))) << runner.error();
-    runner.set_drawing(false);
-    rewind_free();
-    rewind_configure(1, 4, 1);
-    testing::internal::CaptureStderr();
-    rewind_init();
-    for (int i = 0; i < 2; ++i) {
-        runner.run_frames(1);
-        rewind_capture();
-    }
-    testing::internal::GetCapturedStderr();
-    ASSERT_EQ(1, rewind_begin());
-    hud_reset();
-    const present_ops saved_ops = host_present_ops;
-    host_present_ops.begin_frame = begin;
-    host_present_ops.end_frame = end;
+TEST_F(FilmstripDump, AFullDiskLeavesNoCutPicture) {
     last_presented_width = 256;
     last_presented_height = 224;
     const std::string dump = test_temp_dir("overlay_dump_full") + "/filmstrip.ppm";
@@ -162,12 +156,6 @@ TEST(OverlayDump, AFullDiskLeavesNoCutPicture) {
         overlay_dump();
         return testing::internal::GetCapturedStderr();
     });
-    rewind_cancel();
-    rewind_free();
-    rewind_configure(1, 60, 6);
-    rewind_free();
-    host_present_ops = saved_ops;
-    last_presented_width = last_presented_height = 0;
     EXPECT_EQ(err, "[overlay_dump] cannot write " + dump + ": File too large\n");
     EXPECT_FALSE(std::filesystem::exists(dump));
 }

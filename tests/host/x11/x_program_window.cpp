@@ -82,15 +82,12 @@ Display* display_open(const std::string& display_name, const std::string& xautho
 
 bool x_program_window_available() { return true; }
 
-bool x_program_window_find(const std::string& display_name, const std::string& xauthority, int pid,
-                           x_program_window* out, std::string* error) {
-    Display* display = display_open(display_name, xauthority, error);
-    if (display == nullptr) return false;
-    const Window window =
-        window_of(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WM_PID", False), pid);
+// Keeps the display open with the window found, or closes it and says why.
+static bool hold_window(Display* display, Window window, const std::string& missing, x_program_window* out,
+                        std::string* error) {
     if (window == 0) {
         XCloseDisplay(display);
-        *error = "no window of process " + std::to_string(pid) + " on " + display_name;
+        *error = missing;
         return false;
     }
     out->display = display;
@@ -98,19 +95,22 @@ bool x_program_window_find(const std::string& display_name, const std::string& x
     return true;
 }
 
+bool x_program_window_find(const std::string& display_name, const std::string& xauthority, int pid,
+                           x_program_window* out, std::string* error) {
+    Display* display = display_open(display_name, xauthority, error);
+    if (display == nullptr) return false;
+    const Window window =
+        window_of(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WM_PID", False), pid);
+    return hold_window(display, window, "no window of process " + std::to_string(pid) + " on " + display_name, out,
+                       error);
+}
+
 bool x_dialog_window_find(const std::string& display_name, const std::string& xauthority, const std::string& title,
                           x_program_window* out, std::string* error) {
     Display* display = display_open(display_name, xauthority, error);
     if (display == nullptr) return false;
     const Window window = dialog_of(display, DefaultRootWindow(display), title);
-    if (window == 0) {
-        XCloseDisplay(display);
-        *error = "no dialog titled '" + title + "' on " + display_name;
-        return false;
-    }
-    out->display = display;
-    out->window = window;
-    return true;
+    return hold_window(display, window, "no dialog titled '" + title + "' on " + display_name, out, error);
 }
 
 bool x_program_window_place(const x_program_window& target, x_window_place* place) {
