@@ -77,7 +77,11 @@ TEST_F(DesktopStartRefusals, without_a_display_the_start_ends_at_once_and_says_s
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::pair<std::string, std::string>> env = c.env;
-        env.insert(env.end(), {{"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "3"}});
+        // The system's GL and D-Bus libraries keep allocations to the end of
+        // the process, which the sanitizer build's leak check would count.
+        env.insert(env.end(), {{"SDL_AUDIODRIVER", "dummy"},
+                               {"OSTREL_RUN_FRAMES", "3"},
+                               {"ASAN_OPTIONS", desktop_program_asan_options_without_leak_check()}});
         const program_result r = desktop_program_run_in_within(folder, c.args, env, 10000);
         EXPECT_NE(r.term_signal, SIGKILL) << "still running after 10 s\n" << r.err;
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
