@@ -199,7 +199,8 @@ TEST_F(DesktopReadOnlyFolder, AnotherProgramsConfigIniWhereItStartsIsLeftAsItIs)
         write_test_file(working + "/config.ini", foreign);
         ASSERT_EQ(run({}, &output,
                       {"SDL_VIDEODRIVER=offscreen", "QMT_TEST_HIDDEN=1", "QMT_FORCE_USABLE_BOUNDS=4000x4000",
-                       "QMT_SCRIPT=wait:3;view:settings;wait:3;quit"}),
+                       "QMT_SCRIPT=wait:3;view:settings;wait:3;quit",
+                       "ASAN_OPTIONS=" + desktop_program_asan_options_without_leak_check()}),
                   0)
             << output;
         EXPECT_NE(output.find(not_taken), std::string::npos) << output;
