@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/env.h"
 
@@ -12,59 +13,62 @@ namespace {
 
 Display* display_of(const x_program_window& target) { return static_cast<Display*>(target.display); }
 
-Window window_of(Display* display, Window window, Atom pid_atom, long pid) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    bool match = false;
-    if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr) {
-        match = count == 1 && format == 32 && *reinterpret_cast<long*>(data) == pid;
-        XFree(data);
-    }
-    if (match) return window;
+// The first window at or below window (depth first) that matches; 0 when none.
+Window first_window(Display* display, Window window, const std::function<bool(Window)>& matches) {
+    if (matches(window)) return window;
     Window root, parent, *children = nullptr;
     unsigned int child_count = 0;
     Window found = 0;
     if (XQueryTree(display, window, &root, &parent, &children, &child_count)) {
         for (unsigned int i = 0; i < child_count && found == 0; i++)
-            found = window_of(display, children[i], pid_atom, pid);
+            found = first_window(display, children[i], matches);
         if (children != nullptr) XFree(children);
     }
     return found;
 }
 
+// The window of process pid at or below window; 0 when none.
+Window window_of(Display* display, Window window, long pid) {
+    const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
+    return first_window(display, window, [&](Window candidate) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        bool match = false;
+        if (XGetWindowProperty(display, candidate, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            match = count == 1 && format == 32 && *reinterpret_cast<long*>(data) == pid;
+            XFree(data);
+        }
+        return match;
+    });
+}
+
 // The dialog (an error box) with that title at or below window; 0 when none.
 Window dialog_of(Display* display, Window window, const std::string& title) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    bool dialog = false;
+    const Atom type_atom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
     const Atom dialog_type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), 0, 8, False, XA_ATOM,
-                           &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        for (unsigned long i = 0; i < count && format == 32; i++)
-            dialog = dialog || reinterpret_cast<Atom*>(data)[i] == dialog_type;
-        XFree(data);
-    }
-    char* name = nullptr;
-    if (dialog && XFetchName(display, window, &name) && name != nullptr) {
+    return first_window(display, window, [&](Window candidate) {
+        Atom type;
+        int format;
+        unsigned long count, after;
+        unsigned char* data = nullptr;
+        bool dialog = false;
+        if (XGetWindowProperty(display, candidate, type_atom, 0, 8, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            data != nullptr) {
+            for (unsigned long i = 0; i < count && format == 32; i++)
+                dialog = dialog || reinterpret_cast<Atom*>(data)[i] == dialog_type;
+            XFree(data);
+        }
+        char* name = nullptr;
+        if (!dialog || !XFetchName(display, candidate, &name) || name == nullptr) return false;
         const bool titled = title == name;
         XFree(name);
-        if (titled) return window;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned int child_count = 0;
-    Window found = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &child_count)) {
-        for (unsigned int i = 0; i < child_count && found == 0; i++) found = dialog_of(display, children[i], title);
-        if (children != nullptr) XFree(children);
-    }
-    return found;
+        return titled;
+    });
 }
 
 Display* display_open(const std::string& display_name, const std::string& xauthority, std::string* error) {
@@ -99,8 +103,7 @@ bool x_program_window_find(const std::string& display_name, const std::string& x
                            x_program_window* out, std::string* error) {
     Display* display = display_open(display_name, xauthority, error);
     if (display == nullptr) return false;
-    const Window window =
-        window_of(display, DefaultRootWindow(display), XInternAtom(display, "_NET_WM_PID", False), pid);
+    const Window window = window_of(display, DefaultRootWindow(display), pid);
     return hold_window(display, window, "no window of process " + std::to_string(pid) + " on " + display_name, out,
                        error);
 }
