@@ -8,15 +8,6 @@
 
 namespace {
 
-// False when nothing is there (or it cannot be looked at).
-bool file_size(const std::string& path, uint64_t* size, bool* regular) {
-    int64_t bytes = 0;
-    int64_t modified = 0;
-    if (!platform_file_status(path.c_str(), &bytes, &modified, regular)) return false;
-    *size = uint64_t(bytes);
-    return true;
-}
-
 battery_file_choice elsewhere(battery_file_choice choice, const std::string& own, battery_file_reason reason) {
     choice.path = own;
     choice.reason = reason;
@@ -24,6 +15,16 @@ battery_file_choice elsewhere(battery_file_choice choice, const std::string& own
 }
 
 }  // namespace
+
+bool battery_file_size(const std::string& path, uint64_t* size, bool* regular) {
+    int64_t bytes = 0;
+    int64_t modified = 0;
+    bool is_regular = false;
+    if (!platform_file_status(path.c_str(), &bytes, &modified, &is_regular)) return false;
+    *size = uint64_t(bytes);
+    if (regular != nullptr) *regular = is_regular;
+    return true;
+}
 
 std::string shared_battery_path(const char* saves_folder) { return std::string(saves_folder) + "/save.srm"; }
 
@@ -51,17 +52,14 @@ battery_file_choice choose_battery_file(const char* saves_folder, const uint8_t 
     }
     uint64_t size = 0;
     bool regular = false;
-    const bool present = file_size(shared, &size, &regular);
+    const bool present = battery_file_size(shared, &size, &regular);
     if (present && !regular) return elsewhere(choice, own, battery_file_reason::shared_not_a_file);
     if (present && size == battery_ram_size) return choice;
     uint64_t own_size = 0;
-    bool own_regular = false;
-    if (!file_size(own, &own_size, &own_regular)) {
+    if (!battery_file_size(own, &own_size)) {
         if (!present) return choice;
         uint64_t backup_size = 0;
-        bool backup_regular = false;
-        if (file_size(shared + ".bak", &backup_size, &backup_regular) && backup_size == battery_ram_size)
-            return choice;
+        if (battery_file_size(shared + ".bak", &backup_size) && backup_size == battery_ram_size) return choice;
     }
     if (!present) return elsewhere(choice, own, battery_file_reason::own_file);
     choice.detail = std::to_string(size);

@@ -24,6 +24,9 @@ struct battery_file_choice {
     std::string detail;  // what is wrong with the record, or save.srm's size
 };
 
+// False when nothing is there (or it cannot be looked at); never opens it.
+bool battery_file_size(const std::string& path, uint64_t* size, bool* regular = nullptr);
+
 std::string shared_battery_path(const char* saves_folder);
 std::string own_battery_path(const char* saves_folder, const uint8_t image_sha256[32]);
 

@@ -8,6 +8,17 @@
 #include "persist/states/state_slot.h"
 #include "platform/files/file_replace.h"
 
+bool battery_file_publish(const std::string& path, const void* data, size_t size, std::string* error,
+                          std::string* warning) {
+    if (data == nullptr && size != 0) {
+        *error = "no data for " + path;
+    } else if (platform_replace_file(path, data, size, true, error, warning)) {
+        return true;
+    }
+    std::fprintf(stderr, "Unable to write %s (%s)\n", path.c_str(), error->c_str());
+    return false;
+}
+
 battery_file_written battery_file_write(const std::string& path, const uint8_t image_sha256[32], const void* data,
                                         size_t size) {
     battery_file_written result;
@@ -16,14 +27,8 @@ battery_file_written battery_file_write(const std::string& path, const uint8_t i
     if (new_owner && !battery_owner_record(path, image_sha256, &result.owner_problem))
         std::fprintf(stderr, "[saves] Unable to record the owner of %s (%s)\n", path.c_str(),
                      result.owner_problem.c_str());
-    if (data == nullptr && size != 0) {
-        result.error = "no data for " + path;
-    } else if (platform_replace_file(path, data, size, true, &result.error, &result.warning)) {
-        result.written = true;
-        return result;
-    }
-    std::fprintf(stderr, "Unable to write %s (%s)\n", path.c_str(), result.error.c_str());
-    if (new_owner && result.owner_problem.empty()) platform_remove_file(battery_owner_path(path));
+    result.written = battery_file_publish(path, data, size, &result.error, &result.warning);
+    if (!result.written && new_owner && result.owner_problem.empty()) platform_remove_file(battery_owner_path(path));
     return result;
 }
 

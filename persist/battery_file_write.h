@@ -12,8 +12,13 @@ struct battery_file_written {
     std::string owner_problem;  // why save.srm's owner record could not be written
 };
 
-// Puts the bytes in path, keeping the old file as path.bak where it can.
-// For save.srm the image is recorded as its owner first: a write killed in
+// The new contents under path, the old ones kept as path.bak when they can
+// be (else the reason in *warning); false with the reason in *error, which
+// is also printed, the file keeping what it held.
+bool battery_file_publish(const std::string& path, const void* data, size_t size, std::string* error,
+                          std::string* warning);
+
+// Puts the bytes in path as battery_file_publish does. For save.srm the image is recorded as its owner first: a write killed in
 // between leaves a record naming the image whose bytes were arriving, never
 // a file of this image that another one could take. A failed write takes
 // back a record it made.

@@ -10,7 +10,6 @@
 #include "persist/battery_file_write.h"
 #include "persist/battery_owner.h"
 #include "persist/states/state_slot.h"
-#include "platform/files/file_replace.h"
 #include "platform/files/file_status.h"
 #include "platform/files/paths.h"
 #include "platform/files/regular_file.h"
@@ -41,17 +40,6 @@ bool battery_present() { return snes_sram != nullptr && snes_sram_size > 0; }
 
 std::string battery_path() { return shared_battery_path(saves_dir); }
 
-// False when nothing is there (or it cannot be looked at).
-bool file_size(const std::string& path, uint64_t* size, bool* regular = nullptr) {
-    int64_t bytes = 0;
-    int64_t modified = 0;
-    bool is_regular = false;
-    if (!platform_file_status(path.c_str(), &bytes, &modified, &is_regular)) return false;
-    *size = uint64_t(bytes);
-    if (regular != nullptr) *regular = is_regular;
-    return true;
-}
-
 // Whole file; false when it cannot be opened or read. Only a regular file
 // is read, so a FIFO or a device in the save's place cannot stall the start.
 bool read_whole(const std::string& path, std::vector<uint8_t>* out) {
@@ -61,25 +49,13 @@ bool read_whole(const std::string& path, std::vector<uint8_t>* out) {
 // Looked at, never opened: opening a FIFO would wait for a writer.
 bool file_exists(const std::string& path) {
     uint64_t size = 0;
-    return file_size(path, &size);
+    return battery_file_size(path, &size);
 }
 
 bool is_regular_file(const std::string& path) {
     uint64_t size = 0;
     bool regular = false;
-    return file_size(path, &size, &regular) && regular;
-}
-
-// The new contents under path, the old ones kept as path.bak when they can
-// be; false with the reason, which is also printed.
-bool publish(const std::string& path, const void* data, size_t length, std::string* error, std::string* warning) {
-    if (data == nullptr && length != 0) {
-        *error = "no data for " + path;
-    } else if (platform_replace_file(path, data, length, true, error, warning)) {
-        return true;
-    }
-    std::fprintf(stderr, "Unable to write %s (%s)\n", path.c_str(), error->c_str());
-    return false;
+    return battery_file_size(path, &size, &regular) && regular;
 }
 
 void migrate_legacy_file(const std::string& path) {
@@ -214,7 +190,7 @@ int file_publish(const char* path, const void* data, size_t length) {
     if (path == nullptr || path[0] == '\0') return 0;
     std::string error;
     std::string warning;
-    return publish(path, data, length, &error, &warning) ? 1 : 0;
+    return battery_file_publish(path, data, length, &error, &warning) ? 1 : 0;
 }
 
 void sram_load() {
@@ -229,7 +205,7 @@ void sram_load() {
     claim_unowned_file(path);
     uint64_t size = 0;
     bool regular = false;
-    const bool present = file_size(path, &size, &regular);
+    const bool present = battery_file_size(path, &size, &regular);
     std::vector<uint8_t> bytes;
     if (present && !regular) {
         // Never read, never moved aside: the saves to it are refused and shown.
