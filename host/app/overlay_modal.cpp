@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +12,7 @@
 #include "host/input/gamepad.h"
 #include "host/input/host_commands.h"
 #include "host/input/key_pad_bindings.h"
+#include "host/video/ppm_file.h"
 #include "host/video/present.h"
 #include "persist/overlay/overlay_draw.h"
 #include "persist/rewind/rewind_filmstrip.h"
@@ -30,23 +30,11 @@ bool dumped[2];  // browser, filmstrip
 void write_ppm(int kind, const uint32_t* pixels, int pitch, int width, int height) {
     const char* path = host_getenv(kind == 0 ? "OVERLAY_DUMP" : "REWIND_DUMP");
     if (path == nullptr || dumped[kind]) return;
-    // Raw: a developer's picture dump, named by an environment switch.
-    std::FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return;  // tried again at the next pump
-    bool ok = std::fprintf(f, "P6\n%d %d\n255\n", width, height) > 0;
-    for (int y = 0; y < height && ok; ++y) {
-        const uint32_t* row = (const uint32_t*)((const uint8_t*)pixels + (int64_t)y * pitch);
-        for (int x = 0; x < width && ok; ++x) {
-            const uint8_t rgb[3] = {uint8_t(row[x] >> 16), uint8_t(row[x] >> 8), uint8_t(row[x])};
-            ok = std::fwrite(rgb, 1, 3, f) == 3;
-        }
-    }
-    ok = std::fclose(f) == 0 && ok;
+    int error = 0;
+    const ppm_write_result result = ppm_file_write(path, pixels, pitch, width, height, &error);
+    if (result == ppm_write_result::cannot_open) return;  // tried again at the next pump
     dumped[kind] = true;
-    if (!ok) {
-        // A picture cut short (a full disk) is no dump.
-        const int error = errno;
-        std::remove(path);
+    if (result == ppm_write_result::cannot_write) {
         std::fprintf(stderr, "[overlay_dump] cannot write %s: %s\n", path, std::strerror(error));
         return;
     }

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "diagnostics/dumps/frame_dump.h"
 #include "host/video/frame_blend.h"
 #include "host/video/gl_backend.h"
+#include "host/video/ppm_file.h"
 #include "host/config/host_config.h"
 #include "platform/crash/host_fatal.h"
 #include "host/app/main_loop.h"
@@ -429,30 +429,13 @@ int write_ppm(const char* path, const uint32_t* pixels, int pitch, int width, in
         breadcrumb_log("screenshot: bad size %dx%d for %s", width, height, path);
         return 0;
     }
-    // Raw: a developer's frame capture, in the folder an environment switch names.
-    FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        breadcrumb_log("screenshot: cannot open %s", path);
-        return 0;
-    }
-    uint8_t row_bytes[1024 * 3];
-    bool ok = std::fprintf(file, "P6\n%d %d\n255\n", width, height) > 0;
-    for (int y = 0; y < height && ok; ++y) {
-        const uint32_t* row = (const uint32_t*)((const uint8_t*)pixels + (int64_t)y * pitch);
-        for (int x = 0; x < width; ++x) {
-            row_bytes[x * 3] = (uint8_t)(row[x] >> 16);
-            row_bytes[x * 3 + 1] = (uint8_t)(row[x] >> 8);
-            row_bytes[x * 3 + 2] = (uint8_t)row[x];
-        }
-        ok = std::fwrite(row_bytes, 3, (size_t)width, file) == (size_t)width;
-    }
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok) {
-        // A picture cut short (a full disk) is no picture.
-        const int error = errno;
-        std::remove(path);
-        breadcrumb_log("screenshot: cannot write %s: %s", path, std::strerror(error));
-        return 0;
+    int error = 0;
+    switch (ppm_file_write(path, pixels, pitch, width, height, &error)) {
+        case ppm_write_result::cannot_open: breadcrumb_log("screenshot: cannot open %s", path); return 0;
+        case ppm_write_result::cannot_write:
+            breadcrumb_log("screenshot: cannot write %s: %s", path, std::strerror(error));
+            return 0;
+        case ppm_write_result::written: break;
     }
     if (log) breadcrumb_log("screenshot: wrote %s (%dx%d) at frame %u", path, width, height, frame);
     return 1;
