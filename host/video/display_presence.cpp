@@ -8,16 +8,11 @@
 
 namespace {
 
-bool env_set(const char* name) {
-    const char* value = platform_getenv(name);
-    return value != nullptr && value[0] != '\0';
-}
-
 // Which display SDL was told about, for the message.
 std::string display_named() {
     std::string named;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-        if (!env_set(name)) continue;
+        if (!platform_env_set(name)) continue;
         if (!named.empty()) named += " or ";
         named += std::string("the display '") + platform_getenv(name) + "' (" + name + ")";
     }
@@ -37,7 +32,7 @@ bool video_driver_shows_nothing(const char* driver) {
 
 std::string display_missing_reason() {
     // SDL takes an empty SDL_VIDEODRIVER as unset, and so does this check.
-    if (env_set("SDL_VIDEODRIVER")) return "";
+    if (platform_env_set("SDL_VIDEODRIVER")) return "";
     SDL_SetMainReady();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return std::string("no display: no window can be opened (") + SDL_GetError() + ")";

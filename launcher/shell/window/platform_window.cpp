@@ -14,11 +14,6 @@ namespace {
 
 bool owns_sdl = true;
 
-bool env_set(const char* name) {
-    const char* value = platform_getenv(name);
-    return value && value[0];
-}
-
 void quit_sdl_if_owned() {
     if (owns_sdl) SDL_Quit();
 }
@@ -71,7 +66,7 @@ bool platform_open(platform_window* window, const char* title, int w, int h) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (env_set("QMT_SCRIPT") && env_set("QMT_TEST_HIDDEN")) flags |= SDL_WINDOW_HIDDEN;
+    if (platform_env_set("QMT_SCRIPT") && platform_env_set("QMT_TEST_HIDDEN")) flags |= SDL_WINDOW_HIDDEN;
     int fit_w = w, fit_h = h;
     fit_initial(&fit_w, &fit_h);
     window->window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fit_w, fit_h, flags);
