@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,9 +20,9 @@
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/interp/interp_internal.h"
 #include "runtime/recomp/recomp_stack.h"
-#include "tests/support/child_deadline.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/crash_report_check.h"
+#include "tests/support/full_disk.h"
 
 namespace {
 
@@ -163,21 +162,6 @@ std::vector<std::string> folder_names(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// Runs work in a child whose files cannot grow past limit bytes: a write
-// past it fails as on a full disk (EFBIG, SIGXFSZ ignored). Returns what
-// work wrote on standard error.
-template <class Work>
-std::string on_a_full_disk(uint64_t limit, Work&& work) {
-    return answer_of_child_within_deadline([&] {
-        CaptureStderr();
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit size_limit{limit, limit};
-        setrlimit(RLIMIT_FSIZE, &size_limit);
-        work();
-        return GetCapturedStderr();
-    });
 }
 
 // A full disk while the report is written: the earlier report stays whole,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/host/desktop_program_runner.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/crash_report_check.h"
 #include "tests/support/temp_working_folder.h"
 
@@ -144,8 +145,7 @@ TEST_F(CrashReportE2E, AFullDiskKeepsTheEarlierReport) {
     temp_working_folder folder("crash_e2e_full_disk");
     ASSERT_EQ(run(folder, "5", nullptr).exit_code, 0);
     const std::string earlier = read_test_file(folder.file("last_run_report.json"));
-    const std::vector<std::string> full_disk = {"sh", "-c", "trap '' XFSZ; exec prlimit --fsize=4096:4096 \"$@\"",
-                                                "sh"};
+    const std::vector<std::string> full_disk = full_disk_wrapper(4096);
     for (const char* drill : {static_cast<const char*>(nullptr), "die"}) {
         SCOPED_TRACE(drill == nullptr ? "orderly quit" : "die drill");
         const program_result result = run(folder, drill == nullptr ? "5" : "300", drill, full_disk);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/host/desktop_program_runner.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_working_folder.h"
 
 namespace {
@@ -18,8 +19,7 @@ TEST(DesktopFullDiskE2E, AFrameTimingTableCutShortIsSaidAndRemoved) {
     const std::string config = folder.file("t.ini");
     write_test_file(config, "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n");
     const std::string table = folder.file("timing.csv");
-    const std::vector<std::string> full_disk = {"sh", "-c", "trap '' XFSZ; exec prlimit --fsize=4096:4096 \"$@\"",
-                                                "sh"};
+    const std::vector<std::string> full_disk = full_disk_wrapper(4096);
     const program_result result = desktop_program_run_during(
         full_disk, {"--config", config, "--no-launcher", test_rom_path("lorom", "frame_irq")},
         {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "300"},

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,7 +12,7 @@
 #include "persist/rewind/rewind_ring.h"
 #include "persist/overlay/statemenu.h"
 #include "platform/env.h"
-#include "tests/support/child_deadline.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -147,14 +145,9 @@ TEST_F(FilmstripDump, AFullDiskLeavesNoCutPicture) {
     last_presented_width = 256;
     last_presented_height = 224;
     const std::string dump = test_temp_dir("overlay_dump_full") + "/filmstrip.ppm";
-    const std::string err = answer_of_child_within_deadline([&] {
-        testing::internal::CaptureStderr();
+    const std::string err = on_a_full_disk(100000, [&] {
         platform_setenv("OSTREL_REWIND_DUMP", dump.c_str());
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit size_limit{100000, 100000};
-        setrlimit(RLIMIT_FSIZE, &size_limit);
         overlay_dump();
-        return testing::internal::GetCapturedStderr();
     });
     EXPECT_EQ(err, "[overlay_dump] cannot write " + dump + ": File too large\n");
     EXPECT_FALSE(std::filesystem::exists(dump));

@@ -3,10 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +17,7 @@
 #include "host/video/sdl_renderer.h"
 #include "persist/overlay/hud.h"
 #include "src/gen/game_descriptor.h"
-#include "tests/support/child_deadline.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -290,13 +288,8 @@ TEST(WritePpm, UnwritablePathAndBadSizeFailCleanly) {
 TEST(WritePpm, AFullDiskLeavesNoCutPicture) {
     const std::vector<uint32_t> pixels(256 * 224, 0x00336699u);
     const std::string path = test_temp_dir("ppm_full") + "/frame.ppm";
-    const std::string answer = answer_of_child_within_deadline([&] {
-        testing::internal::CaptureStderr();
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit size_limit{50000, 50000};
-        setrlimit(RLIMIT_FSIZE, &size_limit);
-        const int written = write_ppm(path.c_str(), pixels.data(), 256 * 4, 256, 224, 7, 1);
-        return std::to_string(written) + "|" + testing::internal::GetCapturedStderr();
+    const std::string answer = on_a_full_disk(50000, [&] {
+        return std::to_string(write_ppm(path.c_str(), pixels.data(), 256 * 4, 256, 224, 7, 1)) + "|";
     });
     EXPECT_EQ(answer.rfind("0|", 0), 0u) << answer;
     EXPECT_NE(answer.find("screenshot: cannot write " + path + ": File too large\n"), std::string::npos) << answer;

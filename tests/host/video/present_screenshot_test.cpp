@@ -2,16 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "host/config/host_config.h"
 #include "platform/clock.h"
-#include "tests/support/child_deadline.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -82,14 +80,10 @@ TEST_F(Screenshot, ShotsInTheSameSecondGetTheirOwnFiles) {
 TEST_F(Screenshot, AFullDiskLeavesNoHalfPicture) {
     std::filesystem::remove_all("screenshots");
     const std::vector<uint8_t> pixels(640 * 480 * 4, 0x80);
-    const std::string answer = answer_of_child_within_deadline([&] {
-        testing::internal::CaptureStderr();
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit size_limit{100000, 100000};
-        setrlimit(RLIMIT_FSIZE, &size_limit);
+    const std::string answer = on_a_full_disk(100000, [&] {
         char path[256] = "";
         const int written = screenshot_write_bmp(pixels.data(), 640, 480, path, sizeof path);
-        return std::to_string(written) + "|" + testing::internal::GetCapturedStderr();
+        return std::to_string(written) + "|";
     });
     EXPECT_EQ(answer.rfind("0|Screenshot: couldn't save 'screenshots/screenshot_", 0), 0u) << answer;
     EXPECT_NE(answer.find(".bmp': "), std::string::npos) << answer;
