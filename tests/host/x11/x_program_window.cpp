@@ -4,8 +4,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -27,44 +29,40 @@ Window first_window(Display* display, Window window, const std::function<bool(Wi
     return found;
 }
 
+// The 32-bit items of a window's property of that type (at most max); none
+// when it has no such property.
+std::vector<long> property_items(Display* display, Window window, Atom property, Atom type, long max) {
+    Atom actual;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, property, 0, max, False, type, &actual, &format, &count, &after, &data) ==
+            Success &&
+        data != nullptr) {
+        if (format == 32) items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        XFree(data);
+    }
+    return items;
+}
+
 // The window of process pid at or below window; 0 when none.
 Window window_of(Display* display, Window window, long pid) {
     const Atom pid_atom = XInternAtom(display, "_NET_WM_PID", False);
     return first_window(display, window, [&](Window candidate) {
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        bool match = false;
-        if (XGetWindowProperty(display, candidate, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                               &data) == Success &&
-            data != nullptr) {
-            match = count == 1 && format == 32 && *reinterpret_cast<long*>(data) == pid;
-            XFree(data);
-        }
-        return match;
+        return property_items(display, candidate, pid_atom, XA_CARDINAL, 1) == std::vector<long>{pid};
     });
 }
 
 // The dialog (an error box) with that title at or below window; 0 when none.
 Window dialog_of(Display* display, Window window, const std::string& title) {
     const Atom type_atom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    const Atom dialog_type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    const long dialog_type = long(XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False));
     return first_window(display, window, [&](Window candidate) {
-        Atom type;
-        int format;
-        unsigned long count, after;
-        unsigned char* data = nullptr;
-        bool dialog = false;
-        if (XGetWindowProperty(display, candidate, type_atom, 0, 8, False, XA_ATOM, &type, &format, &count, &after,
-                               &data) == Success &&
-            data != nullptr) {
-            for (unsigned long i = 0; i < count && format == 32; i++)
-                dialog = dialog || reinterpret_cast<Atom*>(data)[i] == dialog_type;
-            XFree(data);
-        }
+        const std::vector<long> types = property_items(display, candidate, type_atom, XA_ATOM, 8);
+        if (std::find(types.begin(), types.end(), dialog_type) == types.end()) return false;
         char* name = nullptr;
-        if (!dialog || !XFetchName(display, candidate, &name) || name == nullptr) return false;
+        if (!XFetchName(display, candidate, &name) || name == nullptr) return false;
         const bool titled = title == name;
         XFree(name);
         return titled;
