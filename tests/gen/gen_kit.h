@@ -18,6 +18,7 @@
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/system/hash.h"
+#include "tests/support/sha256_hex.h"
 #include "runtime/bridge/interp_bridge.h"
 #include "runtime/recomp/program_module.h"
 #include "runtime/recomp/ram_guard.h"
@@ -57,13 +58,7 @@ inline bool kit_load(const sa1_test_image& image) {
     return true;
 }
 
-inline std::string kit_sha256_hex(const std::vector<uint8_t>& bytes) {
-    uint8_t digest[32];
-    sha256(bytes.data(), bytes.size(), digest);
-    char hex[65];
-    for (int i = 0; i < 32; i++) snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-    return hex;
-}
+inline std::string kit_sha256_hex(const std::vector<uint8_t>& bytes) { return sha256_hex(bytes.data(), bytes.size()); }
 
 // The program's own module (its table, not a copy) under the image's digest.
 inline program_module& kit_program_module() {

@@ -13,7 +13,7 @@
 #include "runtime/hooks/coverage_hooks.h"
 #include "runtime/recomp/compiled_entry.h"
 #include "runtime/recomp/program_module.h"
-#include "runtime/system/hash.h"
+#include "tests/support/sha256_hex.h"
 #include "runtime/system/snes_init.h"
 #include "src/gen/game_program.h"
 #include "tests/diagnostics/coverage_test_support.h"
@@ -50,11 +50,7 @@ std::string tree_digest(const std::vector<std::string>& files) {
         EXPECT_TRUE(read_file_bytes((program_tree() / path).string(), &bytes)) << path;
         stream += path + "\n" + std::to_string(bytes.size()) + "\n" + bytes;
     }
-    uint8_t digest[32];
-    sha256(stream.data(), stream.size(), digest);
-    char hex[65];
-    for (int i = 0; i < 32; i++) snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-    return hex;
+    return sha256_hex(stream.data(), stream.size());
 }
 
 struct tree_digests {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/system/hash.h"
+#include "tests/support/sha256_hex.h"
 #include "tests/host/desktop_program_runner.h"
 #include "tests/support/test_paths.h"
 
@@ -288,11 +288,7 @@ TEST(DesktopBatteryE2E, two_copies_at_once_keep_their_own_saves) {
     EXPECT_EQ(read_test_file(dir + "/saves/save.srm"), battery('\0', '\x11')) << a_run.err << b_run.err;
     std::string a_digest;
     ASSERT_TRUE(read_file_bytes(a, &a_digest));
-    uint8_t digest[32];
-    sha256(a_digest.data(), a_digest.size(), digest);
-    char hex[65];
-    for (int i = 0; i < 32; i++) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-    EXPECT_EQ(read_test_file(dir + "/saves/save.srm.owner"), std::string(hex) + "\n");
+    EXPECT_EQ(read_test_file(dir + "/saves/save.srm.owner"), sha256_hex(a_digest.data(), a_digest.size()) + "\n");
     const std::string b_own = own_file_of(dir);
     ASSERT_FALSE(b_own.empty()) << b_run.err;
     EXPECT_EQ(read_test_file(dir + "/saves/" + b_own), battery('\0', '\x22'));

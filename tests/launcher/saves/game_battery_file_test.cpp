@@ -13,7 +13,7 @@
 #include "launcher/core/launcher_init.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/saves/save_file_actions.h"
-#include "runtime/system/hash.h"
+#include "tests/support/sha256_hex.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/test_paths.h"
 
@@ -54,11 +54,7 @@ protected:
         launcher_model_init(model.get(), settings.get(), config.get(), rom.c_str());
     }
     static std::string owner_line(const std::string& image) {
-        uint8_t digest[32];
-        sha256(image.data(), image.size(), digest);
-        char hex[65];
-        for (int i = 0; i < 32; i++) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-        return std::string(hex) + "\n";
+        return sha256_hex(image.data(), image.size()) + "\n";
     }
     static std::string own_file(const std::string& image) {
         return "saves/save-" + owner_line(image).substr(0, 16) + ".srm";
