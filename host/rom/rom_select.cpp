@@ -187,7 +187,8 @@ int rom_pick(int count, const char* const* list, char* out, size_t size, rom_ver
         if (!path_absolute(candidate, out, size)) {
             // Cut, the path would name another file.
             if (std::strlen(candidate) >= size) {
-                std::fprintf(stderr, "[Launcher] The ROM's path is longer than %zu characters, so it is not used: '%s'\n",
+                std::fprintf(stderr,
+                             "[Launcher] The ROM's path is longer than %zu characters, so it is not used: '%s'\n",
                              size - 1, candidate);
                 return 0;
             }

@@ -275,7 +275,7 @@ TEST_F(LastSelection, APathTooLongToHoldIsRefusedWholeNeverCut) {
         fs::remove("rom.cfg");
         fs::remove("disc.cfg");
         const std::string held = game_at(path_of_length(work.file("long" + std::to_string(round++)), c.length));
-        const std::string cut = game_at(held.substr(0, 511));
+        game_at(held.substr(0, 511));
         write_test_file(c.file, held + "\n");
         auto settings = std::make_unique<launcher_settings>();
         auto config = std::make_unique<launcher_config>();
@@ -337,7 +337,8 @@ TEST_F(LastSelection, AFailedWriteIsToldWhereALaterStartWouldMissThePath) {
         launcher_write_rom_cfg(model.get());
         closed = testing::internal::GetCapturedStderr();
     }
-    for (const std::string& name : std::vector<std::string>{"rom.cfg: ", "disc.cfg: ", "bios.cfg: ", exe + "/rom.cfg: "})
+    const std::vector<std::string> told = {"rom.cfg: ", "disc.cfg: ", "bios.cfg: ", exe + "/rom.cfg: "};
+    for (const std::string& name : told)
         EXPECT_EQ(lines_starting_with(confirmed, name + "could not remember '"), 1) << name << "\n" << confirmed;
     EXPECT_EQ(lines_starting_with(confirmed, exe + "/disc.cfg"), 0) << confirmed;
     EXPECT_EQ(read_test_file(exe + "/rom.cfg"), "/earlier.sfc\n");
