@@ -69,6 +69,11 @@ bool platform_raw_replace_begin(const char* path, platform_raw_replacement* repl
 // and the target stays as it was. True when the new file took the target's
 // place; false with platform_last_error() telling why.
 bool platform_raw_replace_end(platform_raw_replacement* replacement, bool written);
+// Not for a signal handler: removes the new files of replacements of path
+// that were killed before their rename, once older than a minute (a younger
+// one may be another running process's write). Only regular files named
+// "<target>.<digits>.tmp" go; links are followed as the replacement does.
+void platform_raw_replace_clear_stale(const char* path);
 // Flushes a file to the disk and closes it; false when either fails (a
 // write the disk refused only now).
 bool platform_raw_sync_close(int fd);
