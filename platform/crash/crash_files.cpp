@@ -74,6 +74,27 @@ bool follow_links(const char* path, char* out, size_t capacity) {
     return false;
 }
 
+// Makes a rename in the path's folder durable. A folder that cannot be
+// synced (some file systems refuse) changes nothing: the file is in place.
+void sync_folder_of(const char* path) {
+    char folder[1024];
+    const char* slash = std::strrchr(path, '/');
+    const size_t length = slash == nullptr ? 0 : slash == path ? 1 : size_t(slash - path);
+    if (length >= sizeof folder) return;
+    if (slash == nullptr) {
+        std::strcpy(folder, ".");
+    } else {
+        std::memcpy(folder, path, length);
+        folder[length] = 0;
+    }
+    int fd;
+    do fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 // The tail platform_raw_replace_begin gives its new file after the target's
 // name and a dot: the process id and ".tmp".
 bool is_raw_temp_tail(const std::string& tail) {
@@ -121,7 +142,10 @@ bool platform_raw_replace_end(platform_raw_replacement* r, bool written) {
     if (r->fd < 0) return false;
     const int fd = r->fd;
     r->fd = -1;
-    if (written && platform_raw_sync_close(fd) && rename(r->temp, r->target) == 0) return true;
+    if (written && platform_raw_sync_close(fd) && rename(r->temp, r->target) == 0) {
+        sync_folder_of(r->target);
+        return true;
+    }
     const int error = errno;
     if (!written) close(fd);
     unlink(r->temp);

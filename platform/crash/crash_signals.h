@@ -64,9 +64,9 @@ struct platform_raw_replacement {
 };
 // Creates the new file; false with platform_last_error() telling why.
 bool platform_raw_replace_begin(const char* path, platform_raw_replacement* replacement);
-// With written set, flushes the new file to the disk and renames it over
-// the target. Otherwise, and whenever that fails, the new file is removed
-// and the target stays as it was. True when the new file took the target's
+// With written set, flushes the new file to the disk, renames it over the
+// target and syncs the target's folder. Otherwise, and whenever that fails,
+// the new file is removed and the target stays as it was. True when the new file took the target's
 // place; false with platform_last_error() telling why.
 bool platform_raw_replace_end(platform_raw_replacement* replacement, bool written);
 // Not for a signal handler: removes the new files of replacements of path
