@@ -355,7 +355,8 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
                        error ? "(unknown)" : here.c_str(), anchored ? "ok" : "declined",
                        config_settings_kept() ? "" : " (config.ini is another program's: settings not kept)");
     }
-    // The report is written in the folder settled above.
+    // Report writes killed in earlier runs left their new files in the folder
+    // settled above, where this run's report goes too.
     post_mortem_clear_stale();
 
     config_use_alternative_keys(descriptor->alternative_keys);
