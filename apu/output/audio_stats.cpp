@@ -1,10 +1,14 @@
 // Audio statistics of the S-DSP output ring and the per-second line.
 #include "apu/output/audio_stats.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/files/write_told.h"
 
 audio_stats_counters audio_stats{};
 
@@ -17,6 +21,8 @@ enum class stats_output : uint8_t { unread, off, on };
 
 stats_output output_state = stats_output::unread;
 FILE* output_stream = nullptr;
+std::string output_path;  // of a stream other than standard error
+bool write_failure_told = false;
 bool header_written = false;
 
 void close_drop_run() { audio_stats.drop_run_open = 0; }
@@ -38,7 +44,8 @@ void write_line(uint32_t now_ms, uint32_t fill) {
                  (unsigned long long)s.consume_calls, fill, s.hiwater, (unsigned long long)s.prod_cpu,
                  (unsigned long long)s.prod_audio, (unsigned long long)s.missing_frames,
                  (unsigned long long)s.priming);
-    std::fflush(output_stream);
+    if (std::fflush(output_stream) != 0 && output_stream != stderr)
+        platform_tell_not_written_once(&write_failure_told, output_path, std::strerror(errno));
 }
 
 }  // namespace
@@ -54,7 +61,12 @@ void audio_stats_apply_switch(const char* value) {
     } else {
         // Raw: a developer's statistics log, named by an environment switch.
         output_stream = std::fopen(value, "a");
-        if (output_stream == nullptr) return;
+        if (output_stream == nullptr) {
+            platform_tell_not_written(value, std::strerror(errno));
+            return;
+        }
+        output_path = value;
+        write_failure_told = false;
     }
     output_state = stats_output::on;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/files/file_replace.h"
+#include "platform/files/write_told.h"
 
 namespace {
 
@@ -62,5 +62,5 @@ std::string bmp_bgr_bottom_up_256(const uint32_t* pixels, int pitch, int first_c
 void bmp_write_bgrx(const char* path, const uint32_t* pixels, int width, int height) {
     if (path == nullptr || pixels == nullptr || width < 1 || height < 1) return;
     const std::string bytes = bmp_bgrx_top_down(pixels, width * 4, width, height);
-    platform_replace_file(path, bytes.data(), bytes.size(), false);
+    platform_replace_file_or_tell(path, bytes.data(), bytes.size());
 }

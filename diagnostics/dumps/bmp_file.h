@@ -8,6 +8,6 @@
 std::string bmp_bgrx_top_down(const uint32_t* pixels, int pitch, int width, int height);
 std::string bmp_bgr_bottom_up_256(const uint32_t* pixels, int pitch, int first_column, int height);
 
-// Writes a 32-bit top-down BMP of contiguous rows; nothing when the file
-// cannot be made.
+// Writes a 32-bit top-down BMP of contiguous rows; a file that cannot be
+// made is said on standard error.
 void bmp_write_bgrx(const char* path, const uint32_t* pixels, int width, int height);

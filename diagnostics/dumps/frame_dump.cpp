@@ -10,6 +10,7 @@
 #include "diagnostics/dumps/bmp_file.h"
 #include "platform/env.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/write_told.h"
 #include "ppu/ppu.h"
 #include "runtime/system/frame_counter.h"
 #include "runtime/system/hash.h"
@@ -66,8 +67,14 @@ void read_picture_switches() {
     if (pictures.step <= 0) pictures.step = 60;
 }
 
+// A failure comes again at every frame (a full disk, a folder gone): the
+// first is told.
+bool write_failure_told = false;
+
 void write_file(const std::string& path, const void* data, size_t size) {
-    platform_replace_file(path, data, size, false);
+    std::string error;
+    if (!platform_replace_file(path, data, size, false, &error))
+        platform_tell_not_written_once(&write_failure_told, path, error);
 }
 
 void write_picture(const std::string& path, const uint32_t* pixels, int pitch, int width, int height) {
@@ -197,5 +204,6 @@ void framedump_video_frame(uint32_t frame, const ppu* unit) {
 void frame_dump_reset() {
     pictures = picture_switches{};
     dump = framedump_state{};
+    write_failure_told = false;
     if (frame_wram_hook == framedump_wram_frame) frame_wram_hook = nullptr;
 }

@@ -1,11 +1,16 @@
 // The two write logs. Settings are read once, on first use; an unopenable
-// output leaves its log off without a word.
+// output leaves its log off. A log that cannot be opened or written is said
+// on standard error, once.
 #include "diagnostics/dumps/write_log.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/env.h"
+#include "platform/files/write_told.h"
 #include "runtime/bus/bus.h"
 #include "runtime/cart/cart.h"
 #include "runtime/cpu/cpu_context.h"
@@ -22,6 +27,8 @@ namespace {
 
 struct address_log {
     FILE* out = nullptr;
+    char path[512] = "";
+    bool write_failure_told = false;
     uint16_t low = 0;
     uint16_t high = 0;
     int32_t cap = 2000000;
@@ -34,6 +41,8 @@ struct address_log {
 struct function_log {
     int32_t state = -1;
     FILE* out = nullptr;
+    std::string path;
+    bool write_failure_told = false;
     int32_t max_captures = 3;
     int32_t completed = 0;
     bool armed = false;
@@ -111,15 +120,16 @@ void read_address_log_settings() {
     const char* setting = platform_getenv("OSTREL_WLOG_ADDR");
     if (setting == nullptr || setting[0] == '\0') return;
     unsigned low = 0, high = 0;
-    char path[512] = "";
-    if (std::sscanf(setting, "%x:%x:%511[^\n]", &low, &high, path) == 3) {
+    if (std::sscanf(setting, "%x:%x:%511[^\n]", &low, &high, addr.path) == 3) {
         addr.low = uint16_t(low);
         addr.high = uint16_t(high);
         // Raw: a developer's write log, named by an environment switch.
-        addr.out = std::fopen(path, "w");
+        addr.out = std::fopen(addr.path, "w");
         if (addr.out != nullptr) {
             std::setvbuf(addr.out, nullptr, _IONBF, 0);
             wlog_addr_state = 1;
+        } else {
+            platform_tell_not_written(addr.path, std::strerror(errno));
         }
     }
     const char* cap = platform_getenv("OSTREL_WLOG_ADDR_CAP");
@@ -164,7 +174,8 @@ void wlog_addr(uint8_t bank, uint16_t address, uint16_t value, int width, const 
     std::fprintf(addr.out, "f%-6d %02X:%04X=%0*X w%d %s%s%s", int(frame_counter), bank, address, width * 2, shown,
                  width, last_func(), tag != nullptr ? " via=" : "", tag != nullptr ? tag : "");
     if (addr.with_state) write_state(addr.out);
-    std::fputs("\n", addr.out);
+    if (std::fputs("\n", addr.out) == EOF)
+        platform_tell_not_written_once(&addr.write_failure_told, addr.path, std::strerror(errno));
     if (addr.halt_index >= 0) halt_check(bank, address, value, width);
 }
 
@@ -180,9 +191,11 @@ void wlog_func_init() {
     func.state = 0;
     const char* path = platform_getenv("OSTREL_WLOG");
     if (path != nullptr && path[0] != '\0') {
+        func.path = path;
         // Raw: a developer's write log, named by an environment switch.
         func.out = std::fopen(path, "w");
         if (func.out != nullptr) func.state = 1;
+        else platform_tell_not_written(path, std::strerror(errno));
     }
     const char* max = platform_getenv("OSTREL_WLOG_MAXCALLS");
     if (max != nullptr && max[0] != '\0') func.max_captures = int32_t(std::strtol(max, nullptr, 10));
@@ -237,7 +250,8 @@ void wlog_func_end() {
     std::fprintf(func.out, "# EXIT %d A=%04X X=%04X Y=%04X M=%d Xf=%d DB=%02X\n", func.completed, c.A, c.X, c.Y,
                  c.flag_m & 1, c.flag_x & 1, c.DB);
     func.completed += 1;
-    std::fflush(func.out);
+    if (std::fflush(func.out) != 0)
+        platform_tell_not_written_once(&func.write_failure_told, func.path, std::strerror(errno));
 }
 
 void wlog_reset() {

@@ -39,6 +39,7 @@
 #include "persist/states/state_slot.h"
 #include "platform/crash/quit_signals.h"
 #include "platform/clock.h"
+#include "platform/files/write_told.h"
 #include "runtime/apu/apu.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/system/hash.h"
@@ -237,6 +238,7 @@ struct loop_state {
     uint64_t load_count = 0;
     uint32_t last_hook_frame = 0;
     std::FILE* trace = nullptr;
+    const char* trace_path = nullptr;
     uint32_t trace_start = 1;
 };
 
@@ -438,7 +440,8 @@ int shutdown_and_exit(loop_state& s, double start_time) {
     runahead_set_capture(nullptr, nullptr);
     runahead_free();
     rewind_free();
-    if (s.trace != nullptr) std::fclose(s.trace);
+    if (s.trace != nullptr && std::fclose(s.trace) != 0)
+        platform_tell_not_written(s.trace_path, std::strerror(errno));
     const double seconds = host_now_seconds() - start_time;
     frame_timing_write();
     breadcrumb_log("exit: %s after %u frames", s.reason, s.frames_done);
@@ -548,8 +551,12 @@ int main_loop_selftest_pad_ok() { return selftest_failed ? 0 : 1; }
 int main_loop_run() {
     loop_state s;
     s.run_frames_limit = uint32_t(switch_number("RUN_FRAMES", 0) > 0 ? switch_number("RUN_FRAMES", 0) : 0);
-    // Raw: a developer's state trace, named by an environment switch.
-    if (const char* trace_path = host_getenv("STATE_TRACE")) s.trace = std::fopen(trace_path, "w");
+    s.trace_path = host_getenv("STATE_TRACE");
+    if (s.trace_path != nullptr) {
+        // Raw: a developer's state trace, named by an environment switch.
+        s.trace = std::fopen(s.trace_path, "w");
+        if (s.trace == nullptr) platform_tell_not_written(s.trace_path, std::strerror(errno));
+    }
     s.trace_start = uint32_t(switch_number("STATE_TRACE_START_FRAME", 1));
     frame_timing_path = host_getenv("FRAME_TIMING");
     if (frame_timing_path != nullptr) frame_timing_rows.reserve(frame_timing_capacity);

@@ -20,19 +20,24 @@
 #include "persist/overlay/statemenu.h"
 #include "platform/clock.h"
 #include "platform/crash/host_fatal.h"
+#include "platform/files/write_told.h"
 
 void (*overlay_pump_hook)(uint32_t pump) = nullptr;
 
 namespace {
 const uint32_t pump_period_ms = 8;
 bool dumped[2];  // browser, filmstrip
+bool open_failure_told[2];
 
 void write_ppm(int kind, const uint32_t* pixels, int pitch, int width, int height) {
     const char* path = host_getenv(kind == 0 ? "OVERLAY_DUMP" : "REWIND_DUMP");
     if (path == nullptr || dumped[kind]) return;
     int error = 0;
     const ppm_write_result result = ppm_file_write(path, pixels, pitch, width, height, &error);
-    if (result == ppm_write_result::cannot_open) return;  // tried again at the next pump
+    if (result == ppm_write_result::cannot_open) {  // tried again at the next pump
+        platform_tell_not_written_once(&open_failure_told[kind], path, std::strerror(error));
+        return;
+    }
     dumped[kind] = true;
     if (result == ppm_write_result::cannot_write) {
         std::fprintf(stderr, "[overlay_dump] cannot write %s: %s\n", path, std::strerror(error));

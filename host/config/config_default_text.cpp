@@ -7,6 +7,7 @@
 
 #include "platform/files/file_replace.h"
 #include "platform/files/file_status.h"
+#include "platform/files/write_told.h"
 #include "src/gen/game_descriptor.h"
 
 namespace {
@@ -106,16 +107,20 @@ std::string default_config_text(const game_descriptor* d) {
 int generate_default_config(const char* program, const game_descriptor* descriptor) {
     if (platform_file_present("config.ini")) return 1;
     const std::string text = default_config_text(descriptor);
-    if (platform_replace_file("config.ini", text.data(), text.size(), false)) {
+    std::string here_error;
+    if (platform_replace_file("config.ini", text.data(), text.size(), false, &here_error)) {
         std::printf("[config.ini] Generated config.ini in the anchored directory\n");
         return 1;
     }
     const char* slash = program ? std::strrchr(program, '/') : nullptr;
     const char* backslash = program ? std::strrchr(program, '\\') : nullptr;
     const char* cut = slash > backslash ? slash : backslash;
-    if (!cut) return 0;
-    std::string dir(program, (size_t)(cut - program));
-    if (dir.size() + 12 > 1023) return 0;
+    const std::string dir = cut ? std::string(program, (size_t)(cut - program)) : "";
+    // No folder of the program to try instead: this failure is the last word.
+    if (!cut || dir.size() + 12 > 1023) {
+        platform_tell_not_written("config.ini", here_error);
+        return 0;
+    }
     std::string path = dir + "/config.ini";
     std::string error;
     if (!platform_replace_file(path, text.data(), text.size(), false, &error)) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,17 +56,27 @@ bool has_non_blank(const std::string& line) {
     return false;
 }
 
+int refused(std::string* error, const char* why) {
+    if (error) *error = why;
+    return 0;
+}
+
+bool cannot_read(const char* path, std::string* error) {
+    if (error) *error = std::string("cannot read ") + path + ": " + std::strerror(errno);
+    return false;
+}
+
 // The file's lines without their line ends; a missing file has none.
-bool read_lines(const char* path, std::vector<std::string>* lines) {
+bool read_lines(const char* path, std::vector<std::string>* lines, std::string* error) {
     std::FILE* file = platform_open_regular_file(path, platform_text_file_limit);
-    if (!file) return errno == ENOENT;
+    if (!file) return errno == ENOENT || cannot_read(path, error);
     std::string text;
     char chunk[8192];
     size_t count;
     while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, count);
     bool ok = !std::ferror(file);
     std::fclose(file);
-    if (!ok) return false;
+    if (!ok) return cannot_read(path, error);
     size_t start = utf8_bom_length(text);
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -160,7 +171,8 @@ bool clean_edit(const char* section, const char* key, const char* value, cleaned
     return true;
 }
 
-int write_edit(const char* path, std::vector<std::string> lines, const edit_place& place, const cleaned_edit& edit) {
+int write_edit(const char* path, std::vector<std::string> lines, const edit_place& place, const cleaned_edit& edit,
+               std::string* error) {
     if (place.replace != std::string::npos) {
         lines[place.replace] = edit.line;
     } else if (place.after != std::string::npos) {
@@ -172,26 +184,28 @@ int write_edit(const char* path, std::vector<std::string> lines, const edit_plac
     }
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
-    return platform_replace_file(path, text.data(), text.size(), false);
+    return platform_replace_file(path, text.data(), text.size(), false, error);
 }
 
 }  // namespace
 
-int ini_set(const char* path, const char* section, const char* key, const char* value) {
+int ini_set(const char* path, const char* section, const char* key, const char* value, std::string* error) {
     cleaned_edit edit;
-    if (!path || !*path || !clean_edit(section, key, value, &edit)) return 0;
+    if (!path || !*path || !clean_edit(section, key, value, &edit)) return refused(error, "no file or key named");
     std::vector<std::string> lines;
-    if (!read_lines(path, &lines)) return 0;
-    return write_edit(path, lines, place_in_first_section(lines, edit.section, edit.key), edit);
+    if (!read_lines(path, &lines, error)) return 0;
+    return write_edit(path, lines, place_in_first_section(lines, edit.section, edit.key), edit, error);
 }
 
 int ini_set_as_read(const char* path, const char* section, const char* key, const char* value,
-                    ini_line_reader read) {
+                    ini_line_reader read, std::string* error) {
     cleaned_edit edit;
-    if (!path || !*path || !read || !clean_edit(section, key, value, &edit)) return 0;
+    if (!path || !*path || !read || !clean_edit(section, key, value, &edit))
+        return refused(error, "no file or key named");
     const ini_line_view header = read("[" + edit.section + "]"), setting = read(edit.line);
-    if (header.kind != ini_line_view::header || setting.kind != ini_line_view::setting) return 0;
+    if (header.kind != ini_line_view::header || setting.kind != ini_line_view::setting)
+        return refused(error, "the file's reader would not read the setting back");
     std::vector<std::string> lines;
-    if (!read_lines(path, &lines)) return 0;
-    return write_edit(path, lines, place_as_read(lines, header.name, setting.name, edit.key, read), edit);
+    if (!read_lines(path, &lines, error)) return 0;
+    return write_edit(path, lines, place_as_read(lines, header.name, setting.name, edit.key, read), edit, error);
 }

@@ -10,10 +10,12 @@
 // else a commented-out setting of it, else the line goes after the
 // section's last non-blank line; a missing section is appended. Section,
 // key and value are cleaned with ini_clean first. The file is rewritten with
-// line feeds through a safe replacement. Returns 1 on success, 0 when the
-// file cannot be read (a missing file counts as empty) or replaced; then the
-// file is unchanged.
-int ini_set(const char* path, const char* section, const char* key, const char* value);
+// line feeds through a safe replacement. Returns 1 on success, 0 when no
+// path or key is given or the file cannot be read (a missing file counts as
+// empty) or replaced, with the reason in *error (when given); then the file
+// is unchanged.
+int ini_set(const char* path, const char* section, const char* key, const char* value,
+            std::string* error = nullptr);
 
 // How a file's own reader sees one line (given without its line end): a
 // header selecting the named section, a setting of the named key, or neither.
@@ -32,4 +34,4 @@ using ini_line_reader = ini_line_view (*)(const std::string& line);
 // "[section]" and the new line; returns 0 (file unchanged) when it reads
 // either otherwise.
 int ini_set_as_read(const char* path, const char* section, const char* key, const char* value,
-                    ini_line_reader read);
+                    ini_line_reader read, std::string* error = nullptr);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "runtime/system/snes_system.h"
 #include "src/gen/game_descriptor.h"
 #include "platform/clock.h"
+#include "platform/files/write_told.h"
 
 present_ops host_present_ops;
 uint32_t host_frame_buffer[host_frame_buffer_width * host_frame_buffer_height];
@@ -75,6 +77,8 @@ struct screenshot_switches {
     const char* log_path;
     long from, to, every;
     FILE* log;
+    char log_file[1100];  // the log's path
+    bool log_failure_told;
     uint32_t present_index;
 };
 screenshot_switches shots;
@@ -124,15 +128,15 @@ void take_screenshots(const uint32_t* target, int pitch) {
     long frame = (long)host_frames_done;
     if (frame < shots.from || frame > shots.to) return;
     if (!shots.log) {
-        char path[1100];
         if (shots.log_path) {
-            std::snprintf(path, sizeof path, "%s", shots.log_path);
+            std::snprintf(shots.log_file, sizeof shots.log_file, "%s", shots.log_path);
         } else {
-            std::snprintf(path, sizeof path, "%s/presents.csv", shots.dir);
+            std::snprintf(shots.log_file, sizeof shots.log_file, "%s/presents.csv", shots.dir);
         }
         // Raw: a developer's capture log, named by an environment switch.
-        shots.log = std::fopen(path, "w");
+        shots.log = std::fopen(shots.log_file, "w");
         if (shots.log) std::fputs("present,frame,alpha,crc32,luma\n", shots.log);
+        else platform_tell_not_written_once(&shots.log_failure_told, shots.log_file, std::strerror(errno));
     }
     if (shots.log) {
         uint32_t crc;
@@ -140,7 +144,8 @@ void take_screenshots(const uint32_t* target, int pitch) {
         frame_digest(target, pitch, raster_width, raster_height, &crc, &luma);
         std::fprintf(shots.log, "%u,%u,%.4f,%08x,%.3f\n", shots.present_index, host_frames_done,
                      present_alpha, crc, luma);
-        std::fflush(shots.log);
+        if (std::fflush(shots.log) != 0)
+            platform_tell_not_written_once(&shots.log_failure_told, shots.log_file, std::strerror(errno));
     }
     if (shots.dir && (frame - shots.from) % shots.every == 0) {
         char path[1100];

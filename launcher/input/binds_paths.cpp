@@ -35,7 +35,8 @@ int binds_config_set(const char* section, const char* key, const char* value) {
                      binds_config_path());
         return 0;
     }
-    if (ini_set(binds_config_path(), section, key, value)) return 1;
-    std::fprintf(stderr, "[pad_binds] Could not write %s\n", binds_config_path());
+    std::string error;
+    if (ini_set(binds_config_path(), section, key, value, &error)) return 1;
+    std::fprintf(stderr, "[pad_binds] Could not write %s (%s)\n", binds_config_path(), error.c_str());
     return 0;
 }

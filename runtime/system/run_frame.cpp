@@ -1,6 +1,7 @@
 // snes_run_frame: one emulated frame and the runtime's per-frame work around
 // the game's frame entry (input, watchdog, traces, the S-DSP capture, the
 // frame counter, the APU frame boundary, the mods tick).
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "platform/host_lock.h"
 #include "runtime/interp/interp.h"
 #include "platform/env.h"
+#include "platform/files/write_told.h"
 #include "runtime/apu/apu.h"
 #include "runtime/cpu/cpu_context.h"
 #include "runtime/system/frame_counter.h"
@@ -60,6 +62,7 @@ struct memory_trace {
     runtime_switch path;
     FILE* file = nullptr;
     bool failed = false;
+    bool write_failure_told = false;
     uint32_t traced_frames = 0;
     uint8_t previous[65536] = {};
 
@@ -69,6 +72,7 @@ struct memory_trace {
             // Raw: a developer's trace, named by an environment switch and appended to frame by frame.
             file = std::fopen(path.get(), "ab");
             if (file == nullptr) {
+                platform_tell_not_written(path.get(), std::strerror(errno));
                 failed = true;  // treated as unset from now on
                 return;
             }
@@ -84,7 +88,8 @@ struct memory_trace {
             }
         }
         std::memcpy(previous, bytes, size);
-        if (traced_frames % trace_flush_interval == 0) std::fflush(file);
+        if (traced_frames % trace_flush_interval == 0 && std::fflush(file) != 0)
+            platform_tell_not_written_once(&write_failure_told, path.get(), std::strerror(errno));
     }
 };
 

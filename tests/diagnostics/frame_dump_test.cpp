@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "runtime/system/frame_counter.h"
 #include "runtime/system/snes_init.h"
 #include "runtime/system/snes_system.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -189,6 +192,26 @@ TEST_F(frame_dump_test, framedump_pictures_need_the_pixels_switch_and_sane_sizes
     framedump_frame_bmp(1, source.data(), 256 * 4, 0, 224);
     EXPECT_FALSE(std::filesystem::exists(folder + "/frame_000000.bmp"));
     EXPECT_FALSE(std::filesystem::exists(folder + "/frame_000001.bmp"));
+}
+
+// A disk that takes no more fails every frame's files: the first failure is
+// said, the run goes on and stays quiet about the rest.
+TEST_F(frame_dump_test, framedump_on_a_full_disk_tells_its_first_failure_only) {
+    const std::string folder = dir + "/frames";
+    std::string problem;
+    ASSERT_TRUE(framedump_init(folder.c_str(), &problem)) << problem;
+    std::vector<uint8_t> ram(131072);
+    std::string told;
+    {
+        full_disk_for_replaced_files full;
+        testing::internal::CaptureStderr();
+        for (uint32_t f = 0; f < 3; f++) framedump_wram_frame(f, ram.data());
+        told = testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(told.rfind("Could not write " + folder + "/frame_000000.json (", 0), 0u) << told;
+    EXPECT_NE(told.find(std::strerror(ENOSPC)), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/frame_000000.json"));
 }
 
 // The folder is made when missing and taken when there; a file in its place

@@ -1,6 +1,7 @@
 // Installing the code-generation jobs and running the generator.
 #include "launcher/core/codegen/codegen_jobs.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "launcher/core/codegen/toolchain.h"
 #include "launcher/core/launcher_text.h"
 #include "platform/env.h"
+#include "platform/files/write_told.h"
 #include "platform/process.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +76,7 @@ void open_log(codegen_state& state) {
     state.log_path = rebuild_log_path(state.build_dir);
     // Raw: the developer's rebuild log in the build folder, appended to while the build runs.
     state.log = std::fopen(state.log_path.c_str(), "ab");
+    if (state.log == nullptr) platform_tell_not_written(state.log_path, std::strerror(errno));
 }
 
 }  // namespace
@@ -290,7 +293,8 @@ void codegen_log_line(const std::string& line) {
     std::fprintf(stderr, "  %s\n", line.c_str());
     if (state.log != nullptr) {
         std::fprintf(state.log, "%s\n", line.c_str());
-        std::fflush(state.log);
+        if (std::fflush(state.log) != 0)
+            platform_tell_not_written_once(&state.log_failure_told, state.log_path, std::strerror(errno));
     }
     if (line.find("still dirty after 100 tries") != std::string::npos && state.hint.empty()) {
         state.hint =

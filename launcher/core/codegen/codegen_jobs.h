@@ -51,6 +51,7 @@ struct codegen_state {
     std::string rebuild_failure;  // the last rebuild's failure text, "" when none
     std::string log_path;
     std::FILE* log = nullptr;
+    bool log_failure_told = false;
     std::string hint;
     std::string error_lines[6];
     int error_line_count = 0;

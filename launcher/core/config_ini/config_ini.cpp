@@ -12,6 +12,7 @@
 #include "host/config/ini_set.h"
 #include "host/rom/launcher_records.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/write_told.h"
 
 namespace {
 
@@ -121,6 +122,15 @@ bool read_line(std::FILE* file, char* buffer, int size, bool* too_long) {
     while ((c = std::fgetc(file)) != EOF && c != '\n') {
     }
     return true;
+}
+
+// One changed setting into the file; a failure is said, since the settings
+// changed in the launcher are lost with it.
+bool export_one(const char* path, const char* section, const char* key, const char* value) {
+    std::string error;
+    if (ini_set(path, section, key, value, &error)) return true;
+    platform_tell_not_written(path, error);
+    return false;
 }
 
 }  // namespace
@@ -261,21 +271,21 @@ bool config_ini_export(const launcher_settings* current, const launcher_settings
             const char* before = field_text(baseline, row);
             if (!has_nul(now, row.size) || !has_nul(before, row.size)) continue;
             if (std::strcmp(now, before) == 0 || std::strpbrk(now, "\r\n")) continue;
-            if (!ini_set(path, row.section, row.key, now)) return false;
+            if (!export_one(path, row.section, row.key, now)) return false;
             continue;
         }
         int32_t now = read_i32(current, row);
         if (now == read_i32(baseline, row) || now < row.min || now > row.max) continue;
         char word[32];
         value_word(row, now, word, sizeof word);
-        if (!ini_set(path, row.section, row.key, word)) return false;
+        if (!export_one(path, row.section, row.key, word)) return false;
     }
     static constexpr config_key enable_gamepad[2] = {config_key_of("GamepadMap", "EnableGamepad1"),
                                                      config_key_of("GamepadMap", "EnableGamepad2")};
     for (int p = 0; p < 2; p++) {
         if (current->input_source[p] == baseline->input_source[p]) continue;
-        if (!ini_set(path, enable_gamepad[p].section, enable_gamepad[p].key,
-                     current->input_source[p] == 2 ? "true" : "false"))
+        if (!export_one(path, enable_gamepad[p].section, enable_gamepad[p].key,
+                        current->input_source[p] == 2 ? "true" : "false"))
             return false;
     }
     return true;

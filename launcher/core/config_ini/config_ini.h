@@ -37,8 +37,8 @@ extern const config_ini_row config_ini_map[config_ini_row_count];
 // program's config.ini (config_ini_not_kept) is neither read nor written.
 void config_ini_import(launcher_settings* settings, const launcher_config* config);
 // Writes every mapped value that differs from the baseline with ini_set.
-// False when a write failed (config.ini then stays whole; later keys are
-// not tried).
+// False when a write failed, which is said on standard error (config.ini
+// then keeps what it held before that key; later keys are not tried).
 bool config_ini_export(const launcher_settings* current, const launcher_settings* baseline,
                        const launcher_config* config);
 // Parses one value into its field; an unparsable value changes nothing.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files/file_replace.h"
+#include "platform/files/write_told.h"
 
 namespace {
 
@@ -59,7 +59,11 @@ std::string escaped(const char* reason) {
 void write_status_file(const char* path, bool ok, const char* reason) {
     if (!path || !path[0]) return;
     std::string status_path = std::string(path) + ".status";
-    if (status_path.size() > max_status_path) return;
+    // Another process waits for this file: one that cannot be written is said.
+    if (status_path.size() > max_status_path) {
+        platform_tell_not_written(status_path, "the path is too long");
+        return;
+    }
     std::string line = ok ? "{\"ok\":true}\n" : "{\"ok\":false,\"why\":\"" + escaped(reason) + "\"}\n";
-    platform_replace_file(status_path, line.data(), line.size(), false);
+    platform_replace_file_or_tell(status_path, line.data(), line.size());
 }

@@ -175,8 +175,9 @@ std::string whole_file() {
 const char* file_of(const char* path) { return path && *path ? path : "keybinds.ini"; }
 
 void set_key(const char* path, const char* section, const char* key, const std::string& value) {
-    if (!ini_set_as_read(file_of(path), section, key, value.c_str(), nes_line_view))
-        std::fprintf(stderr, "[Keybinds] Could not write %s\n", file_of(path));
+    std::string error;
+    if (!ini_set_as_read(file_of(path), section, key, value.c_str(), nes_line_view, &error))
+        std::fprintf(stderr, "[Keybinds] Could not write %s (%s)\n", file_of(path), error.c_str());
 }
 
 void ensure_loaded(const char* path) {

@@ -8,9 +8,9 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/netplay/provider/netplay_text.h"
 #include "launcher/netplay/session/netplay_state.h"
-#include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/write_told.h"
 
 void netplay_settings_read(launcher_model* model) {
     netplay_page_state& page = model->netplay_page;
@@ -58,7 +58,7 @@ bool netplay_settings_write(launcher_model* model) {
     const std::string text = "lobby_url=" + ini_clean(page.lobby_url_edit, ini_part::value) + "\npreferred_ip=" +
                              ini_clean(ip, ini_part::value) + "\npreferred_port=" +
                              ini_clean(page.preferred_port, ini_part::value) + "\n";
-    return platform_replace_file(netplay_settings_path, text.data(), text.size(), false) == 1;
+    return platform_replace_file_or_tell(netplay_settings_path, text.data(), text.size()) == 1;
 }
 
 void netplay_refresh_interfaces(launcher_model* model) {

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "host/config/config_text.h"
-#include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
+#include "platform/files/write_told.h"
 
 namespace {
 
@@ -71,5 +71,5 @@ bool window_size_write(const char* ini_path, int width, int height) {
     const int n = std::snprintf(text, sizeof text,
                                 "# Launcher dimensions in logical UI units.\nlogical_width=%d\nlogical_height=%d\n",
                                 width, height);
-    return platform_replace_file(ini_path, text, size_t(n), false) == 1;
+    return platform_replace_file_or_tell(ini_path, text, size_t(n)) == 1;
 }

@@ -12,5 +12,6 @@ bool window_size_ini_path(const char* config_ini_path, char* out, size_t size);
 // Both stored values when both are valid; false leaves the outputs alone.
 bool window_size_read(const char* ini_path, int* width, int* height);
 // Rewrites the file through the platform's safe replace; a size outside
-// 200..16384 is not written. False when nothing was written.
+// 200..16384 is not written. False when nothing was written; a failed write
+// is said on standard error (the next start would open at the old size).
 bool window_size_write(const char* ini_path, int width, int height);
