@@ -18,7 +18,7 @@
 #include "persist/sram_file.h"
 #include "runtime/system/hash.h"
 #include "runtime/system/snes_init.h"
-#include "tests/persist/byte_runs.h"
+#include "tests/support/byte_runs.h"
 #include "tests/persist/persist_folder_fixture.h"
 #include "tests/persist/state_machine_fixture.h"
 #include "tests/support/child_deadline.h"

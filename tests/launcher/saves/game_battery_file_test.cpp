@@ -20,6 +20,7 @@
 #include "launcher/core/saves/save_file_actions.h"
 #include "platform/files/file_replace.h"
 #include "runtime/cart/cart_load.h"
+#include "tests/support/byte_runs.h"
 #include "tests/support/sha256_hex.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/test_paths.h"
@@ -167,8 +168,8 @@ TEST_F(GameBatteryFile, AnImportOfAnotherSizeIsRefusedAndWritesNothing) {
         launcher_save_import(model.get(), "small.srm");
         EXPECT_EQ(told(), "Not imported: small.srm is 2048 bytes; this game's save is 8192 bytes.");
         EXPECT_EQ(model->save_told_warns, 1);
-        EXPECT_EQ(read_test_file("saves/save.srm"), a_save);
-        EXPECT_EQ(read_test_file("saves/save.srm.bak"), a_backup);
+        EXPECT_EQ(byte_runs(read_test_file("saves/save.srm")), byte_runs(a_save));
+        EXPECT_EQ(byte_runs(read_test_file("saves/save.srm.bak")), byte_runs(a_backup));
     }
     EXPECT_EQ(saves_folder(), (std::vector<std::string>{"save.srm", "save.srm.bak", "save.srm.owner"}));
 }
@@ -189,10 +190,10 @@ TEST_F(GameBatteryFile, ImportAndClearOverADamagedSaveKeepTheGoodBackup) {
         ASSERT_EQ(save_path(), "saves/save.srm");
         if (import) launcher_save_import(model.get(), "import.srm");
         else launcher_save_delete(model.get());
-        EXPECT_EQ(read_test_file("saves/save.srm.bak"), good);
-        EXPECT_EQ(read_test_file("saves/save.srm.bad"), std::string(100, '\x01'));
+        EXPECT_EQ(byte_runs(read_test_file("saves/save.srm.bak")), byte_runs(good));
+        EXPECT_EQ(byte_runs(read_test_file("saves/save.srm.bad")), byte_runs(std::string(100, '\x01')));
         if (import) {
-            EXPECT_EQ(read_test_file("saves/save.srm"), std::string(8192, '\x1D'));
+            EXPECT_EQ(byte_runs(read_test_file("saves/save.srm")), byte_runs(std::string(8192, '\x1D')));
             EXPECT_EQ(told(), "Imported into save.srm. The damaged file it replaced is kept as save.srm.bad.");
         } else {
             EXPECT_FALSE(fs::exists("saves/save.srm"));
@@ -222,8 +223,8 @@ TEST_F(GameBatteryFile, ClearAndImportChooseTheFileAgainAtTheClick) {
         write_test_file("saves/save.srm.bak", d_backup);
         if (import) launcher_save_import(model.get(), "import.srm");
         else launcher_save_delete(model.get());
-        EXPECT_EQ(read_test_file("saves/save.srm"), d_save);
-        EXPECT_EQ(read_test_file("saves/save.srm.bak"), d_backup);
+        EXPECT_EQ(byte_runs(read_test_file("saves/save.srm")), byte_runs(d_save));
+        EXPECT_EQ(byte_runs(read_test_file("saves/save.srm.bak")), byte_runs(d_backup));
         EXPECT_EQ(read_test_file("saves/save.srm.owner"), owner_line(d_image));
         EXPECT_FALSE(fs::exists(own_file(a_image))) << "nothing written where the row did not point";
         EXPECT_EQ(save_path(), own_file(a_image)) << "the row shows the file chosen now";
