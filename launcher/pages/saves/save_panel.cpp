@@ -77,7 +77,7 @@ void draw_battery_row(launcher_model* model, const launcher_theme* t) {
         char shortened[160];
         ImGui::TextUnformatted(ellipsize_right(name, room, shortened, sizeof shortened));
     } else if (refused) {
-        page_text(t->text_muted, dvl_tr("none: this file cannot be played"));
+        page_text(t->text_muted, dvl_tr("no save file"));
     } else {
         page_text(t->text_muted, dvl_tr("no save yet"));
     }

@@ -142,7 +142,7 @@ TEST(SavePanel, ARefusedFileHasNoSaveAndNoButtons) {
         SCOPED_TRACE(refused);
         f.model->identity = refused;
         f.show();
-        EXPECT_TRUE(f.driver.shows("none: this file cannot be played")) << f.driver.texts;
+        EXPECT_TRUE(f.driver.shows("no save file")) << f.driver.texts;
         EXPECT_FALSE(f.driver.shows("save.srm"));
         ASSERT_TRUE(f.driver.click("Import", f.draw, "body"));
         EXPECT_FALSE(builtin_picker.open);
