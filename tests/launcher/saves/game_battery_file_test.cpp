@@ -73,6 +73,29 @@ protected:
     }
     std::string save_path() const { return model->save_path ? model->save_path : "(null)"; }
     std::string told() const { return model->save_told; }
+    // save.srm and its backup are A's, as its owner record says.
+    const std::string a_save = std::string(8192, '\x5A');
+    const std::string a_backup = std::string(8192, '\x4B');
+    void give_a_its_save() {
+        write_test_file("saves/save.srm", a_save);
+        write_test_file("saves/save.srm.bak", a_backup);
+        write_test_file("saves/save.srm.owner", owner_line(a_image));
+    }
+    // saves/ holding only save.srm and its .bak (none when empty), and the
+    // row opened on A, which shows save.srm.
+    void open_on_a_beside(const std::string& save, const std::string& backup) {
+        fs::remove_all("saves");
+        fs::create_directory("saves");
+        write_test_file("saves/save.srm", save);
+        if (!backup.empty()) write_test_file("saves/save.srm.bak", backup);
+        open_on(a);
+        EXPECT_EQ(save_path(), "saves/save.srm");
+    }
+    // The row's Import of import.srm, or its Clear.
+    void import_or_clear(bool import) {
+        if (import) launcher_save_import(model.get(), "import.srm");
+        else launcher_save_delete(model.get());
+    }
     static std::vector<std::string> saves_folder() {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator("saves")) names.push_back(entry.path().filename().string());
@@ -84,11 +107,7 @@ protected:
 // save.srm is A's; D has its own file. The row opened on D shows D's file,
 // and Clear and Import change D's file only.
 TEST_F(GameBatteryFile, RowOnAnotherImageActsOnItsOwnFileOnly) {
-    const std::string a_save(8192, '\x5A');
-    const std::string a_backup(8192, '\x4B');
-    write_test_file("saves/save.srm", a_save);
-    write_test_file("saves/save.srm.bak", a_backup);
-    write_test_file("saves/save.srm.owner", owner_line(a_image));
+    give_a_its_save();
     write_test_file(own_file(d_image), std::string(8192, '\x0D'));
 
     open_on(d);
@@ -156,11 +175,7 @@ TEST_F(GameBatteryFile, NoBatteryFileWithoutAGameFileThatHasOne) {
 // not load it, so it is refused each time, naming both sizes, and the save
 // and its backup stay on disk.
 TEST_F(GameBatteryFile, AnImportOfAnotherSizeIsRefusedAndWritesNothing) {
-    const std::string a_save(8192, '\x5A');
-    const std::string a_backup(8192, '\x4B');
-    write_test_file("saves/save.srm", a_save);
-    write_test_file("saves/save.srm.bak", a_backup);
-    write_test_file("saves/save.srm.owner", owner_line(a_image));
+    give_a_its_save();
     write_test_file("small.srm", std::string(2048, '\x02'));
     open_on(a);
     for (int round = 0; round < 2; round++) {
@@ -182,14 +197,8 @@ TEST_F(GameBatteryFile, ImportAndClearOverADamagedSaveKeepTheGoodBackup) {
     write_test_file("import.srm", std::string(8192, '\x1D'));
     for (const bool import : {true, false}) {
         SCOPED_TRACE(import ? "Import" : "Clear");
-        fs::remove_all("saves");
-        fs::create_directory("saves");
-        write_test_file("saves/save.srm", std::string(100, '\x01'));
-        write_test_file("saves/save.srm.bak", good);
-        open_on(a);
-        ASSERT_EQ(save_path(), "saves/save.srm");
-        if (import) launcher_save_import(model.get(), "import.srm");
-        else launcher_save_delete(model.get());
+        open_on_a_beside(std::string(100, '\x01'), good);
+        import_or_clear(import);
         EXPECT_EQ(byte_runs(read_test_file("saves/save.srm.bak")), byte_runs(good));
         EXPECT_EQ(byte_runs(read_test_file("saves/save.srm.bad")), byte_runs(std::string(100, '\x01')));
         if (import) {
@@ -213,16 +222,11 @@ TEST_F(GameBatteryFile, ClearAndImportChooseTheFileAgainAtTheClick) {
     write_test_file("import.srm", std::string(8192, '\x1A'));
     for (const bool import : {false, true}) {
         SCOPED_TRACE(import ? "Import" : "Clear");
-        fs::remove_all("saves");
-        fs::create_directory("saves");
-        write_test_file("saves/save.srm", std::string(8192, '\x01'));
-        open_on(a);
-        ASSERT_EQ(save_path(), "saves/save.srm");
+        open_on_a_beside(std::string(8192, '\x01'), "");
         write_test_file("saves/save.srm.owner", owner_line(d_image));
         write_test_file("saves/save.srm", d_save);
         write_test_file("saves/save.srm.bak", d_backup);
-        if (import) launcher_save_import(model.get(), "import.srm");
-        else launcher_save_delete(model.get());
+        import_or_clear(import);
         EXPECT_EQ(byte_runs(read_test_file("saves/save.srm")), byte_runs(d_save));
         EXPECT_EQ(byte_runs(read_test_file("saves/save.srm.bak")), byte_runs(d_backup));
         EXPECT_EQ(read_test_file("saves/save.srm.owner"), owner_line(d_image));
