@@ -18,7 +18,7 @@
 namespace {
 
 constexpr double quiet_seconds_before_save = 2.0;
-// Far above any cartridge's battery RAM; a larger file is not this save.
+// Far above any cartridge's battery RAM; a larger legacy file is not this save.
 constexpr uint64_t battery_file_read_limit = 16u << 20;
 
 struct sram_file_state {
@@ -39,8 +39,9 @@ bool battery_present() { return snes_sram != nullptr && snes_sram_size > 0; }
 
 std::string battery_path() { return shared_battery_path(saves_dir); }
 
-// Whole file; false when it cannot be opened or read. Only a regular file
-// is read, so a FIFO or a device in the save's place cannot stall the start.
+// The whole legacy file; false when it cannot be opened or read. Only a
+// regular file is read, so a FIFO or a device in its place cannot stall the
+// start.
 bool read_whole(const std::string& path, std::vector<uint8_t>* out) {
     return platform_read_regular_file(path.c_str(), battery_file_read_limit, out) == platform_read_ok;
 }
