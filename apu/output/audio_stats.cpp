@@ -44,7 +44,7 @@ void write_line(uint32_t now_ms, uint32_t fill) {
                  (unsigned long long)s.consume_calls, fill, s.hiwater, (unsigned long long)s.prod_cpu,
                  (unsigned long long)s.prod_audio, (unsigned long long)s.missing_frames,
                  (unsigned long long)s.priming);
-    if (std::fflush(output_stream) != 0 && output_stream != stderr)
+    if ((std::fflush(output_stream) != 0 || std::ferror(output_stream)) && output_stream != stderr)
         platform_tell_not_written_once(&write_failure_told, output_path, std::strerror(errno));
 }
 

@@ -174,7 +174,7 @@ void wlog_addr(uint8_t bank, uint16_t address, uint16_t value, int width, const 
     std::fprintf(addr.out, "f%-6d %02X:%04X=%0*X w%d %s%s%s", int(frame_counter), bank, address, width * 2, shown,
                  width, last_func(), tag != nullptr ? " via=" : "", tag != nullptr ? tag : "");
     if (addr.with_state) write_state(addr.out);
-    if (std::fputs("\n", addr.out) == EOF)
+    if (std::fputs("\n", addr.out) == EOF || std::ferror(addr.out))
         platform_tell_not_written_once(&addr.write_failure_told, addr.path, std::strerror(errno));
     if (addr.halt_index >= 0) halt_check(bank, address, value, width);
 }
@@ -250,7 +250,7 @@ void wlog_func_end() {
     std::fprintf(func.out, "# EXIT %d A=%04X X=%04X Y=%04X M=%d Xf=%d DB=%02X\n", func.completed, c.A, c.X, c.Y,
                  c.flag_m & 1, c.flag_x & 1, c.DB);
     func.completed += 1;
-    if (std::fflush(func.out) != 0)
+    if (std::fflush(func.out) != 0 || std::ferror(func.out))
         platform_tell_not_written_once(&func.write_failure_told, func.path, std::strerror(errno));
 }
 

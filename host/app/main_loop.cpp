@@ -440,8 +440,10 @@ int shutdown_and_exit(loop_state& s, double start_time) {
     runahead_set_capture(nullptr, nullptr);
     runahead_free();
     rewind_free();
-    if (s.trace != nullptr && std::fclose(s.trace) != 0)
-        platform_tell_not_written(s.trace_path, std::strerror(errno));
+    if (s.trace != nullptr) {
+        const bool failed = std::ferror(s.trace) != 0;
+        if (std::fclose(s.trace) != 0 || failed) platform_tell_not_written(s.trace_path, std::strerror(errno));
+    }
     const double seconds = host_now_seconds() - start_time;
     frame_timing_write();
     breadcrumb_log("exit: %s after %u frames", s.reason, s.frames_done);

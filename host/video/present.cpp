@@ -144,7 +144,7 @@ void take_screenshots(const uint32_t* target, int pitch) {
         frame_digest(target, pitch, raster_width, raster_height, &crc, &luma);
         std::fprintf(shots.log, "%u,%u,%.4f,%08x,%.3f\n", shots.present_index, host_frames_done,
                      present_alpha, crc, luma);
-        if (std::fflush(shots.log) != 0)
+        if (std::fflush(shots.log) != 0 || std::ferror(shots.log))
             platform_tell_not_written_once(&shots.log_failure_told, shots.log_file, std::strerror(errno));
     }
     if (shots.dir && (frame - shots.from) % shots.every == 0) {

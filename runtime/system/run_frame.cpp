@@ -88,7 +88,7 @@ struct memory_trace {
             }
         }
         std::memcpy(previous, bytes, size);
-        if (traced_frames % trace_flush_interval == 0 && std::fflush(file) != 0)
+        if (traced_frames % trace_flush_interval == 0 && (std::fflush(file) != 0 || std::ferror(file)))
             platform_tell_not_written_once(&write_failure_told, path.get(), std::strerror(errno));
     }
 };

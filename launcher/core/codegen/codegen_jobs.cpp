@@ -293,7 +293,7 @@ void codegen_log_line(const std::string& line) {
     std::fprintf(stderr, "  %s\n", line.c_str());
     if (state.log != nullptr) {
         std::fprintf(state.log, "%s\n", line.c_str());
-        if (std::fflush(state.log) != 0)
+        if (std::fflush(state.log) != 0 || std::ferror(state.log))
             platform_tell_not_written_once(&state.log_failure_told, state.log_path, std::strerror(errno));
     }
     if (line.find("still dirty after 100 tries") != std::string::npos && state.hint.empty()) {
