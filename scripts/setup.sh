@@ -9,7 +9,7 @@ packages=(
   libfontconfig-dev libharfbuzz-dev fonts-lato fonts-noto-core fonts-noto-cjk zenity
   libgl-dev libgl1-mesa-dri libegl1 libegl-mesa0 libglx-mesa0 libgles-dev mesa-utils
   zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libtomlplusplus-dev
-  cc65 xvfb xauth libx11-dev xdg-utils clang libclang-rt-14-dev
+  cc65 xvfb xauth libx11-dev xdg-utils xdotool x11-apps x11-utils netpbm clang libclang-rt-14-dev
   curl unzip zip python3
 )
 

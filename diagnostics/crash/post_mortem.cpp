@@ -414,6 +414,8 @@ void utc_stamp(int64_t seconds, bool iso, char* out, uint32_t capacity) {
 
 void post_mortem_set_sdl(const crash_sdl_facts& facts) { sdl_facts = facts; }
 
+void post_mortem_clear_stale() { platform_raw_replace_clear_stale(post_mortem_report); }
+
 void post_mortem_gather_facts() {
     platform_system_facts_read(&system_facts);
     platform_modules_refresh();

@@ -21,6 +21,11 @@ constexpr const char* post_mortem_report = "last_run_report.json";
 // itself) makes it return without writing.
 void post_mortem(const char* reason, const platform_fault* fault, const platform_signal_context* context = nullptr);
 
+// Removes what report writes killed in earlier runs left beside the report
+// (its new files, once older than a minute). The start calls it once the
+// working folder is settled; not for a signal handler.
+void post_mortem_clear_stale();
+
 // Copies the report to ./crash_report_<UTC stamp>.json, with a counter
 // suffix when that name is taken. Returns the copy's path (a static
 // buffer), or null (platform_last_error telling why) when either file

@@ -366,6 +366,9 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
                        error ? "(unknown)" : here.c_str(), anchored ? "ok" : "declined",
                        config_settings_kept() ? "" : " (config.ini is another program's: settings not kept)");
     }
+    // Report writes killed in earlier runs left their new files in the folder
+    // settled above, where this run's report goes too.
+    post_mortem_clear_stale();
 
     config_use_alternative_keys(descriptor->alternative_keys);
     config_offer_launcher_key(descriptor->ingame_launcher);

@@ -6,11 +6,12 @@
 
 struct game_descriptor;
 
-// Whether a config.ini text is this program's: it holds a key the program
-// writes, under the section where the program writes it, as the settings
-// writer or the default text for this descriptor (null: the built-in one)
-// puts it there. A section header alone, an empty file or one of comments
-// only is not enough: another program's file may look like that.
+// Whether a config.ini text is this program's: it holds one of the program's
+// keys (config_keys.h) under its section, or a key of the default text for
+// this descriptor (null: the built-in one), or an include as the reader
+// takes it ("!include " and a file name; the settings are in that file). A
+// section header alone, an empty file or one of comments only is not
+// enough: another program's file may look like that.
 bool config_text_is_programs_own(const std::string& text, const game_descriptor* descriptor);
 
 // The config.ini at path is another program's: from now on the settings

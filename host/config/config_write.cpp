@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/config/config_keys.h"
 #include "host/config/config_owner.h"
 #include "host/config/config_read.h"
 #include "host/config/config_text.h"
@@ -78,34 +79,34 @@ std::string with_crlf(const std::string& text) {
 const char* const display_aspect_names[] = {"4:3", "8:7", "1:1"};
 
 // The section and key of each row the writer keeps.
-const char* const layout[kvs_row_count][2] = {
-    {"Graphics", "Mode7Enabled"},   {"Graphics", "Mode7Scale"},
-    {"Graphics", "WindowScale"},    {"Graphics", "Fullscreen"},
-    {"Graphics", "DisplayAspect"},  {"Graphics", "OutputMethod"},
-    {"Graphics", "LinearFiltering"}, {"Graphics", "Shader"},
-    {"Graphics", "Widescreen"},     {"Sound", "EnableAudio"},
-    {"Sound", "AudioFreq"},         {"GamepadMap", "EnableGamepad1"},
-    {"GamepadMap", "EnableGamepad2"}, {"General", "SkipLauncher"},
-    {"GamepadMap", "GamepadDeadzone"}, {"Netplay", "PlayerName"},
-    {"Graphics", "FrameBlend"},     {"Graphics", "VSync"},
-    {"Graphics", "Renderer"},       {"General", "RunAhead"},
-    {"Sound", "Volume"},            {"Controller", "SourceP1"},
-    {"Controller", "SourceP2"},     {"GamepadMap", "EnableGamepad3"},
-    {"Controller", "SourceP3"},     {"GamepadMap", "EnableGamepad4"},
-    {"Controller", "SourceP4"},     {"GamepadMap", "EnableGamepad5"},
-    {"Controller", "SourceP5"},     {"GamepadMap", "EnableGamepad6"},
-    {"Controller", "SourceP6"},     {"GamepadMap", "EnableGamepad7"},
-    {"Controller", "SourceP7"},     {"GamepadMap", "EnableGamepad8"},
-    {"Controller", "SourceP8"},     {"Rewind", "Enabled"},
-    {"Rewind", "Depth"},            {"Rewind", "Interval"},
-    {"KeyMap", "VolumeUp"},         {"KeyMap", "VolumeDown"},
+constexpr config_key layout[kvs_row_count] = {
+    config_key_of("Graphics", "Mode7Enabled"),      config_key_of("Graphics", "Mode7Scale"),
+    config_key_of("Graphics", "WindowScale"),       config_key_of("Graphics", "Fullscreen"),
+    config_key_of("Graphics", "DisplayAspect"),     config_key_of("Graphics", "OutputMethod"),
+    config_key_of("Graphics", "LinearFiltering"),   config_key_of("Graphics", "Shader"),
+    config_key_of("Graphics", "Widescreen"),        config_key_of("Sound", "EnableAudio"),
+    config_key_of("Sound", "AudioFreq"),            config_key_of("GamepadMap", "EnableGamepad1"),
+    config_key_of("GamepadMap", "EnableGamepad2"),  config_key_of("General", "SkipLauncher"),
+    config_key_of("GamepadMap", "GamepadDeadzone"), config_key_of("Netplay", "PlayerName"),
+    config_key_of("Graphics", "FrameBlend"),        config_key_of("Graphics", "VSync"),
+    config_key_of("Graphics", "Renderer"),          config_key_of("General", "RunAhead"),
+    config_key_of("Sound", "Volume"),               config_key_of("Controller", "SourceP1"),
+    config_key_of("Controller", "SourceP2"),        config_key_of("GamepadMap", "EnableGamepad3"),
+    config_key_of("Controller", "SourceP3"),        config_key_of("GamepadMap", "EnableGamepad4"),
+    config_key_of("Controller", "SourceP4"),        config_key_of("GamepadMap", "EnableGamepad5"),
+    config_key_of("Controller", "SourceP5"),        config_key_of("GamepadMap", "EnableGamepad6"),
+    config_key_of("Controller", "SourceP6"),        config_key_of("GamepadMap", "EnableGamepad7"),
+    config_key_of("Controller", "SourceP7"),        config_key_of("GamepadMap", "EnableGamepad8"),
+    config_key_of("Controller", "SourceP8"),        config_key_of("Rewind", "Enabled"),
+    config_key_of("Rewind", "Depth"),               config_key_of("Rewind", "Interval"),
+    config_key_of("KeyMap", "VolumeUp"),            config_key_of("KeyMap", "VolumeDown"),
 };
 
 std::vector<kvs_row> build_rows() {
     std::vector<kvs_row> rows(kvs_row_count);
     for (int i = 0; i < kvs_row_count; i++) {
-        rows[i].section = layout[i][0];
-        rows[i].key = layout[i][1];
+        rows[i].section = layout[i].section;
+        rows[i].key = layout[i].key;
     }
     const host_config& c = g_config;
     kvs_row_setf(rows, "Graphics", "Mode7Enabled", "%d", c.mode7_enabled);
@@ -224,12 +225,6 @@ std::string config_write_text(const std::string& existing) {
         emit_unwritten(out, rows, row.section);
     }
     return uses_crlf(existing) ? with_crlf(out) : out;
-}
-
-bool config_writer_row_exists(const std::string& section, const std::string& key) {
-    for (const auto& row : layout)
-        if (text_ieq(row[0], section.c_str()) && text_ieq(row[1], key.c_str())) return true;
-    return false;
 }
 
 int WriteConfigFile(const char* path) {

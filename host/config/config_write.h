@@ -7,10 +7,6 @@
 // The new file text for an existing one (empty when there is none).
 std::string config_write_text(const std::string& existing);
 
-// Whether the writer keeps a row of this key in this section (names in any
-// letter case): the settings every rewrite puts into config.ini.
-bool config_writer_row_exists(const std::string& section, const std::string& key);
-
 // Rewrites path (null: "config.ini") through a safe replacement. Returns 1
 // on success; on failure the old file stays and a warning is printed. While
 // the settings are not kept (config_owner.h) it writes nothing and returns 0.

@@ -10,11 +10,10 @@
 #include "host/app/exe_dir.h"
 #include "host/app/message_box_text.h"
 #include "host/rom/launcher_bridge.h"
+#include "host/rom/remembered_path.h"
 #include "host/rom/rom_identity.h"
-#include "launcher/core/files/last_selection.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "platform/desktop/file_picker.h"
-#include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
 #include "platform/files/regular_file.h"
 
@@ -145,16 +144,16 @@ rom_select_info rom_select_info_for(const game_descriptor* descriptor, const kno
 int romcfg_read(char* buffer, size_t size) {
     if (!buffer || !size) return 0;
     for (const std::string& path : romcfg_paths())
-        if (remembered_path_read(path.c_str(), buffer, size)) return 1;
+        if (remembered_path_read(path.c_str(), buffer, size) == remembered_read::found) return 1;
     return 0;
 }
 
 int romcfg_write(const char* path) {
     if (empty(path) || !rom_cfg_holds(path)) return 0;
-    std::string line = std::string(path) + "\n";
+    const std::vector<std::string> places = romcfg_paths();
     int written = 0;
-    for (const std::string& place : romcfg_paths())
-        written |= platform_replace_file(place, line.data(), line.size(), false);
+    for (size_t i = 0; i < places.size(); ++i)
+        written |= remembered_path_write(places[i], path, i == 0) ? 1 : 0;
     return written;
 }
 
@@ -185,7 +184,16 @@ int rom_pick(int count, const char* const* list, char* out, size_t size, rom_ver
     }
 
     if (candidate) {
-        if (!path_absolute(candidate, out, size)) copy_cut(out, size, candidate);
+        if (!path_absolute(candidate, out, size)) {
+            // Cut, the path would name another file.
+            if (std::strlen(candidate) >= size) {
+                std::fprintf(stderr,
+                             "[Launcher] The ROM's path is longer than %zu characters, so it is not used: '%s'\n",
+                             size - 1, candidate);
+                return 0;
+            }
+            copy_cut(out, size, candidate);
+        }
         if (!verify(out, 1, data)) return 0;
     } else {
         romcfg_read(out, size);

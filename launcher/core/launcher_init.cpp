@@ -527,12 +527,15 @@ void launcher_model_init(launcher_model* model, const launcher_settings* setting
     normalise_video(m);
     normalise_input(m);
 
-    // A start without a game file takes the one remembered last time.
+    // A start without a game file takes the one remembered last time; one
+    // too long to hold is refused whole, and the game section says so.
     char remembered[sizeof m->file_path];
+    bool remembered_too_long = false;
     if (!(config && config->selection_fixed) &&
-        launcher_cfg_find(config, rom_hint, remembered, sizeof remembered))
+        launcher_cfg_find(config, rom_hint, remembered, sizeof remembered, &remembered_too_long))
         rom_hint = remembered;
     launcher_select_file(m, rom_hint);
+    if (remembered_too_long && !m->file_selected && m->identity == identity_none) launcher_show_path_too_long(m);
     if (config) {
         m->selection_fixed = flag(config->selection_fixed);
         m->assets_dir = config->assets_dir;

@@ -1,5 +1,6 @@
 // Files, clock and error texts without stdio or allocation, for code that
-// may run inside a signal handler.
+// may run inside a signal handler; and, outside any handler, the clearing of
+// what a killed replacement left.
 #include "platform/crash/crash_signals.h"
 
 #include <fcntl.h>
@@ -11,8 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "platform/crash/signal_safe_text.h"
+#include "platform/files/file_replace.h"
 
 namespace {
 
@@ -71,6 +74,38 @@ bool follow_links(const char* path, char* out, size_t capacity) {
     return false;
 }
 
+// Makes a rename in the path's folder durable. A folder that cannot be
+// synced (some file systems refuse) changes nothing: the file is in place.
+void sync_folder_of(const char* path) {
+    char folder[1024];
+    const char* slash = std::strrchr(path, '/');
+    const size_t length = slash == nullptr ? 0 : slash == path ? 1 : size_t(slash - path);
+    if (length >= sizeof folder) return;
+    if (slash == nullptr) {
+        std::strcpy(folder, ".");
+    } else {
+        std::memcpy(folder, path, length);
+        folder[length] = 0;
+    }
+    int fd;
+    do fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// The tail platform_raw_replace_begin gives its new file after the target's
+// name and a dot: the process id and ".tmp".
+bool is_raw_temp_tail(const std::string& tail) {
+    if (tail.size() <= 4 || tail.size() > 24) return false;
+    const size_t digits = tail.size() - 4;
+    if (tail.compare(digits, 4, ".tmp") != 0) return false;
+    for (size_t i = 0; i < digits; i++)
+        if (tail[i] < '0' || tail[i] > '9') return false;
+    return true;
+}
+
 }  // namespace
 
 bool platform_raw_replace_begin(const char* path, platform_raw_replacement* r) {
@@ -107,12 +142,21 @@ bool platform_raw_replace_end(platform_raw_replacement* r, bool written) {
     if (r->fd < 0) return false;
     const int fd = r->fd;
     r->fd = -1;
-    if (written && platform_raw_sync_close(fd) && rename(r->temp, r->target) == 0) return true;
+    if (written && platform_raw_sync_close(fd) && rename(r->temp, r->target) == 0) {
+        sync_folder_of(r->target);
+        return true;
+    }
     const int error = errno;
     if (!written) close(fd);
     unlink(r->temp);
     errno = error;
     return false;
+}
+
+void platform_raw_replace_clear_stale(const char* path) {
+    char target[sizeof platform_raw_replacement{}.target];
+    if (!follow_links(path, target, sizeof target)) return;
+    platform_remove_stale_temps(target, is_raw_temp_tail);
 }
 
 bool platform_raw_sync_close(int fd) {

@@ -64,11 +64,16 @@ struct platform_raw_replacement {
 };
 // Creates the new file; false with platform_last_error() telling why.
 bool platform_raw_replace_begin(const char* path, platform_raw_replacement* replacement);
-// With written set, flushes the new file to the disk and renames it over
-// the target. Otherwise, and whenever that fails, the new file is removed
-// and the target stays as it was. True when the new file took the target's
+// With written set, flushes the new file to the disk, renames it over the
+// target and syncs the target's folder. Otherwise, and whenever that fails,
+// the new file is removed and the target stays as it was. True when the new file took the target's
 // place; false with platform_last_error() telling why.
 bool platform_raw_replace_end(platform_raw_replacement* replacement, bool written);
+// Not for a signal handler: removes the new files of replacements of path
+// that were killed before their rename, once older than a minute (a younger
+// one may be another running process's write). Only regular files named
+// "<target>.<digits>.tmp" go; links are followed as the replacement does.
+void platform_raw_replace_clear_stale(const char* path);
 // Flushes a file to the disk and closes it; false when either fails (a
 // write the disk refused only now).
 bool platform_raw_sync_close(int fd);

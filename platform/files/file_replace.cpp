@@ -74,33 +74,13 @@ bool follow_links(const std::string& path, std::string* target, std::string* err
     return fail(error, "cannot follow the links of", path);
 }
 
-// mkostemp's six letters or digits.
-bool is_temp_suffix(const std::string& text) {
-    if (text.size() != 6) return false;
-    for (char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+// A write killed before its rename leaves <name>.tmp.XXXXXX behind: "tmp."
+// and mkostemp's six letters or digits.
+bool is_replace_temp_tail(const std::string& tail) {
+    if (tail.size() != 10 || tail.compare(0, 4, "tmp.") != 0) return false;
+    for (size_t i = 4; i < tail.size(); i++)
+        if (!std::isalnum(static_cast<unsigned char>(tail[i]))) return false;
     return true;
-}
-
-// A write killed before its rename leaves <name>.tmp.XXXXXX behind. Such
-// files of this target older than a minute are removed; a younger one may be
-// the write of another running instance.
-void remove_stale_temps(const std::string& target) {
-    const std::string folder = folder_of(target);
-    const std::string prefix = name_of(target) + ".tmp.";
-    DIR* listing = opendir(folder.c_str());
-    if (listing == nullptr) return;
-    const time_t now = time(nullptr);
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name.compare(0, prefix.size(), prefix) != 0 || !is_temp_suffix(name.substr(prefix.size()))) continue;
-        const std::string full = folder + "/" + name;
-        struct stat info {};
-        if (lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
-        if (now - info.st_mtime < 60) continue;
-        unlink(full.c_str());
-    }
-    closedir(listing);
 }
 
 // The fake disk takes what still fits, then reports it full.
@@ -163,7 +143,7 @@ bool read_all(const std::string& path, std::vector<uint8_t>* out) {
 // nothing is left behind. `seam` says whether the test seam applies.
 bool write_temp_file(const std::string& target, const void* data, size_t size, mode_t mode, bool seam,
                      std::string* temp, std::string* error) {
-    remove_stale_temps(target);
+    platform_remove_stale_temps(target, is_replace_temp_tail);
     std::string name = target + ".tmp.XXXXXX";
     int fd = (seam && step_fails(platform_replace_step_create_temp)) ? -1 : mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return fail(error, "cannot create a temporary file for", target);
@@ -233,7 +213,7 @@ bool keep_backup_of(const std::string& path, mode_t mode, std::string* reason) {
         return false;
     }
     if (step_fails(platform_replace_step_backup)) return fail(reason, "cannot keep the backup", backup);
-    remove_stale_temps(backup);
+    platform_remove_stale_temps(backup, is_replace_temp_tail);
     std::string temp;
     const int link_error = link_beside(path, backup, &temp);
     if (link_error != 0) {
@@ -259,6 +239,24 @@ void platform_replace_file_fail_at(int step) { failing_step.store(step); }
 void platform_files_fake_disk(int64_t bytes_free, bool hard_links) {
     fake_bytes_free.store(bytes_free);
     fake_hard_links.store(hard_links);
+}
+
+void platform_remove_stale_temps(const std::string& target, platform_temp_tail_test is_temp_tail) {
+    const std::string folder = folder_of(target);
+    const std::string prefix = name_of(target) + ".";
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) return;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0 || !is_temp_tail(name.substr(prefix.size()))) continue;
+        const std::string full = folder + "/" + name;
+        struct stat info {};
+        if (lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (now - info.st_mtime < 60) continue;
+        unlink(full.c_str());
+    }
+    closedir(listing);
 }
 
 int platform_replace_file(const std::string& path, const void* data, size_t size, bool keep_backup,

@@ -47,6 +47,14 @@ void platform_files_fake_disk(int64_t bytes_free, bool hard_links);
 int platform_publish_new_file(const std::string& path, const void* data, size_t size, unsigned mode,
                               std::string* error = nullptr);
 
+// A write killed before its rename leaves its temporary beside the target,
+// named by the target's own name, a dot and a tail its writer chooses.
+// Removes those of target whose tail the test takes that are regular files
+// older than a minute; a younger one may be the write of another running
+// instance, and nothing else is touched. Not for a signal handler.
+using platform_temp_tail_test = bool (*)(const std::string& tail);
+void platform_remove_stale_temps(const std::string& target, platform_temp_tail_test is_temp_tail);
+
 // Removes a file; 1 when it was removed.
 int platform_remove_file(const std::string& path);
 

@@ -10,6 +10,7 @@
 
 #include "host/rom/launcher_records.h"
 #include "platform/files/file_replace.h"
+#include "tests/support/config_key_lines.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -307,6 +308,24 @@ TEST_F(ConfigIni, ImportOfExportIsTheIdentity) {
         EXPECT_EQ(std::memcmp(want, got, row.size), 0) << row.section << " " << row.key;
     }
     EXPECT_EQ(read_test_file(path).rfind("# kept\n", 0), 0u);
+}
+
+// Each key an export writes, alone in config.ini, keeps the file the
+// program's own: a read-only program folder still finds it.
+TEST_F(ConfigIni, EveryKeyAnExportWritesMarksTheFileAsTheProgramsOwn) {
+    write_test_file(path, "");
+    for (const config_ini_row& row : config_ini_map) {
+        if (row.kind == config_ini_text) {
+            std::snprintf(field_text(*settings, row), row.size, "x");
+        } else {
+            set_i32(*baseline, row, row.min);
+            set_i32(*settings, row, row.max);
+        }
+    }
+    ASSERT_TRUE(config_ini_export(settings.get(), baseline.get(), &config));
+    const config_key_lines lines = config_key_lines_judged(read_test_file(path));
+    EXPECT_EQ(lines.checked, config_ini_row_count + 2) << "every row and EnableGamepad1/2";
+    for (const std::string& line : lines.not_own) ADD_FAILURE() << "not the program's: " << line;
 }
 
 TEST_F(ConfigIni, AFailedWriteLeavesConfigIniWhole) {

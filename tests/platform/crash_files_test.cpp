@@ -1,10 +1,12 @@
 // The crash handlers' files open only regular files, at once: a FIFO in a
 // report's place blocked a plain open for good (inside a fault handler, too),
 // and a device took the report. Each case runs in a child with a deadline.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -58,6 +60,56 @@ TEST(CrashFiles, OnlyARegularFileOpensAndNothingWaits) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     EXPECT_TRUE(fs::is_symlink(dir + "/device.json"));
     EXPECT_EQ(fs::file_size(dir + "/file.json"), 0u) << "a create truncates a regular file";
+}
+
+// A report write killed before its rename leaves "<report>.<pid>.tmp"; the
+// next start removes those older than a minute, never a young one (another
+// instance may be writing it), nothing but a regular file of exactly that
+// name, and nothing of other files. A link at the report's path leads to
+// where the replacement writes, and its leftovers go there.
+TEST(CrashFiles, StaleReplacementsOfTheReportGoAndNothingElse) {
+    enum node { file, folder, link };
+    const struct {
+        const char* name;
+        bool old;  // last written two minutes ago, else just now
+        node kind;
+        bool removed;
+    } cases[] = {
+        {"report.json.4242.tmp", true, file, true},
+        {"report.json.1.tmp", true, file, true},
+        {"report.json.4343.tmp", false, file, false},
+        {"report.json.4444.tmp", true, folder, false},
+        {"report.json.4545.tmp", true, link, false},
+        {"report.json.12x.tmp", true, file, false},
+        {"report.json..tmp", true, file, false},
+        {"report.json.4242.tmp.x", true, file, false},
+        {"report.json.4242.TMP", true, file, false},
+        {"report.json.123456789012345678901.tmp", true, file, false},
+        {"report.json.tmp.a1b2c3", true, file, false},
+        {"report.json4242.tmp", true, file, false},
+        {"other.json.4242.tmp", true, file, false},
+        {"report.json", true, file, false},
+        {"notes.txt", true, file, false},
+        {"real/report.json.77.tmp", true, file, true},
+        {"real/report.json.78.tmp", false, file, false},
+    };
+    const std::string dir = test_temp_dir("crash_files_stale");
+    fs::create_directory(dir + "/real");
+    write_test_file(dir + "/real/report.json", "report");
+    fs::create_symlink("real/report.json", dir + "/linked.json");
+    // Aged without following a link, so that a link is old itself.
+    const struct timespec two_minutes_ago[2] = {{time(nullptr) - 120, 0}, {time(nullptr) - 120, 0}};
+    for (const auto& c : cases) {
+        const std::string path = dir + "/" + c.name;
+        if (c.kind == folder) fs::create_directory(path);
+        if (c.kind == link) fs::create_symlink("notes.txt", path);
+        if (c.kind == file) write_test_file(path, "partial");
+        if (c.old) ASSERT_EQ(0, utimensat(AT_FDCWD, path.c_str(), two_minutes_ago, AT_SYMLINK_NOFOLLOW)) << path;
+    }
+    platform_raw_replace_clear_stale((dir + "/report.json").c_str());
+    platform_raw_replace_clear_stale((dir + "/linked.json").c_str());
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::symlink_status(dir + "/" + c.name).type() == fs::file_type::not_found, c.removed) << c.name;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Every file the program opens goes through the regular-file door
 // (platform/files), which never waits on a FIFO and refuses what is not a
 // file; the signal-safe opener of the crash report is the other door. An open
-// anywhere else needs its reason in a comment line beginning "Raw:" at most
-// three lines above it. This check reads the program's sources (not the tests
-// or the benchmarks, which never ship) and names each open without one.
+// anywhere else (the C library's and the system's openers, file streams, a
+// copy by path, a library's call by path) needs its reason in a comment line
+// beginning "Raw:" at most three lines above it. This check reads the
+// program's sources (not the tests or the benchmarks, which never ship) and
+// names each open without one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,30 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+bool raw_open_word_char(char c) { return std::isalnum((unsigned char)c) || c == '_'; }
+
+// Whether the quote at i separates the digits of a number (1'000,
+// 0xFF'FF) rather than opening a character literal: the word before it is
+// a number, where a literal follows a blank, a bracket or an encoding prefix.
+bool raw_open_digit_separator(const std::string& text, size_t i) {
+    size_t first = i;
+    while (first > 0 && (raw_open_word_char(text[first - 1]) || text[first - 1] == '\'' || text[first - 1] == '.'))
+        --first;
+    if (first == i) return false;
+    return std::isdigit((unsigned char)text[first]) ||
+           (text[first] == '.' && first + 1 < i && std::isdigit((unsigned char)text[first + 1]));
+}
+
+// Whether R at i begins a raw string literal: R" alone or after an
+// encoding prefix (u8R", LR"), not the end of a longer name.
+bool raw_open_raw_string_start(const std::string& text, size_t i) {
+    if (text.compare(i, 2, "R\"") != 0) return false;
+    size_t first = i;
+    while (first > 0 && raw_open_word_char(text[first - 1])) --first;
+    const std::string prefix = text.substr(first, i - first);
+    return prefix.empty() || prefix == "u8" || prefix == "u" || prefix == "U" || prefix == "L";
+}
 
 // The text with every comment and string or character literal turned into
 // blanks; line breaks stay, so line numbers still match.
@@ -40,13 +66,13 @@ std::string raw_open_code_only(const std::string& text) {
         } else if (c == '/' && next == '*') {
             end = text.find("*/", i + 2);
             end = end == std::string::npos ? text.size() : end + 2;
-        } else if (c == 'R' && next == '"' && (i == 0 || !(std::isalnum((unsigned char)text[i - 1]) || text[i - 1] == '_'))) {
+        } else if (raw_open_raw_string_start(text, i)) {
             const size_t open = text.find('(', i + 2);
             if (open == std::string::npos) break;
             const std::string closing = ")" + text.substr(i + 2, open - i - 2) + "\"";
             end = text.find(closing, open);
             end = end == std::string::npos ? text.size() : end + closing.size();
-        } else if (c == '"' || c == '\'') {
+        } else if (c == '"' || (c == '\'' && !raw_open_digit_separator(text, i))) {
             while (end < text.size() && text[end] != c && text[end] != '\n') end += text[end] == '\\' ? 2 : 1;
             end = std::min(end + 1, text.size());
         } else {
@@ -72,14 +98,145 @@ bool raw_open_reason_line(const std::string& line) {
     return std::regex_search(line, reason);
 }
 
-bool raw_open_word_char(char c) { return std::isalnum((unsigned char)c) || c == '_'; }
+// Where a name that opens a file counts.
+enum class raw_open_use {
+    // Only called as a free function (plain, ::open, std::open, (open)(...)):
+    // open is also the name of flags and of other classes' members.
+    free_call,
+    // Wherever it stands free (plain, :: or std::): called, its address
+    // taken, named in a macro. A member or another scope's name is its own.
+    free_name,
+    // Only under a namespace: std::filesystem::copy_file, fs::copy_file (the
+    // program's own copy_file goes through the door).
+    scoped_name,
+    // Anywhere, a member or under any scope too: a library's call by path.
+    any_name,
+};
 
-// The opening call or stream on a line of code, or "" when there is none.
-// open( counts only as a free function, plain, global (::open) or std::
-// (a member open belongs to a stream already named, another class's open
-// is its own); fdopen, popen, dlopen, is_open and longer names are other
-// words.
+struct raw_opener {
+    const char* name;
+    raw_open_use use;
+};
+
+const raw_opener raw_openers[] = {
+    {"open", raw_open_use::free_call},
+    // The C library's and the system's openers by path.
+    {"fopen", raw_open_use::free_name},
+    {"fopen64", raw_open_use::free_name},
+    {"freopen", raw_open_use::free_name},
+    {"freopen64", raw_open_use::free_name},
+    {"open64", raw_open_use::free_name},
+    {"openat", raw_open_use::free_name},
+    {"openat64", raw_open_use::free_name},
+    {"creat", raw_open_use::free_name},
+    {"creat64", raw_open_use::free_name},
+    {"tmpfile", raw_open_use::free_name},
+    {"tmpfile64", raw_open_use::free_name},
+    {"mkstemp", raw_open_use::free_name},
+    {"mkostemp", raw_open_use::free_name},
+    {"mkstemps", raw_open_use::free_name},
+    {"mkostemps", raw_open_use::free_name},
+    // File streams and their buffers, narrow and wide.
+    {"ifstream", raw_open_use::free_name},
+    {"ofstream", raw_open_use::free_name},
+    {"fstream", raw_open_use::free_name},
+    {"wifstream", raw_open_use::free_name},
+    {"wofstream", raw_open_use::free_name},
+    {"wfstream", raw_open_use::free_name},
+    {"basic_ifstream", raw_open_use::free_name},
+    {"basic_ofstream", raw_open_use::free_name},
+    {"basic_fstream", raw_open_use::free_name},
+    {"filebuf", raw_open_use::free_name},
+    {"wfilebuf", raw_open_use::free_name},
+    {"basic_filebuf", raw_open_use::free_name},
+    {"copy_file", raw_open_use::scoped_name},
+    // Calls by path of the libraries the program links: SDL, FreeType,
+    // HarfBuzz, stb, Dear ImGui, zlib.
+    {"SDL_RWFromFile", raw_open_use::any_name},
+    {"SDL_IOFromFile", raw_open_use::any_name},
+    {"SDL_LoadBMP", raw_open_use::any_name},
+    {"SDL_SaveBMP", raw_open_use::any_name},
+    {"SDL_LoadWAV", raw_open_use::any_name},
+    {"SDL_LoadFile", raw_open_use::any_name},
+    {"SDL_GameControllerAddMappingsFromFile", raw_open_use::any_name},
+    {"FT_New_Face", raw_open_use::any_name},
+    {"FT_Attach_File", raw_open_use::any_name},
+    {"hb_blob_create_from_file", raw_open_use::any_name},
+    {"hb_blob_create_from_file_or_fail", raw_open_use::any_name},
+    {"stbi_load", raw_open_use::any_name},
+    {"stbi_load_16", raw_open_use::any_name},
+    {"stbi_loadf", raw_open_use::any_name},
+    {"stbi_info", raw_open_use::any_name},
+    {"stbi_is_hdr", raw_open_use::any_name},
+    {"stbi_is_16_bit", raw_open_use::any_name},
+    {"stbi_write_png", raw_open_use::any_name},
+    {"stbi_write_bmp", raw_open_use::any_name},
+    {"stbi_write_tga", raw_open_use::any_name},
+    {"stbi_write_jpg", raw_open_use::any_name},
+    {"stbi_write_hdr", raw_open_use::any_name},
+    {"AddFontFromFileTTF", raw_open_use::any_name},
+    {"LoadIniSettingsFromDisk", raw_open_use::any_name},
+    {"SaveIniSettingsToDisk", raw_open_use::any_name},
+    {"ImFileOpen", raw_open_use::any_name},
+    {"ImFileLoadToMemory", raw_open_use::any_name},
+    {"gzopen", raw_open_use::any_name},
+    {"gzopen64", raw_open_use::any_name},
+};
+
+// What stands before a name: a member's . or ->, or a scope.
+struct raw_open_qualifier {
+    bool member = false;
+    bool scoped = false;
+    std::string scope;  // "" for ::name
+    size_t first = 0;   // where the qualified name begins
+};
+
+size_t raw_open_blank_before(const std::string& code, size_t at) {
+    while (at > 0 && (code[at - 1] == ' ' || code[at - 1] == '\t')) --at;
+    return at;
+}
+
+size_t raw_open_blank_after(const std::string& code, size_t at) {
+    while (at < code.size() && (code[at] == ' ' || code[at] == '\t')) ++at;
+    return at;
+}
+
+raw_open_qualifier raw_open_qualifier_of(const std::string& code, size_t start) {
+    raw_open_qualifier q;
+    q.first = start;
+    const size_t before = raw_open_blank_before(code, start);
+    if (before > 0 && (code[before - 1] == '.' || (before > 1 && code.compare(before - 2, 2, "->") == 0))) {
+        q.member = true;
+    } else if (before > 1 && code.compare(before - 2, 2, "::") == 0) {
+        q.scoped = true;
+        size_t scope = raw_open_blank_before(code, before - 2);
+        const size_t scope_end = scope;
+        while (scope > 0 && raw_open_word_char(code[scope - 1])) --scope;
+        q.scope = code.substr(scope, scope_end - scope);
+        q.first = q.scope.empty() ? before - 2 : scope;
+    }
+    return q;
+}
+
+// Called: name( or (name)(.
+bool raw_open_called(const std::string& code, const raw_open_qualifier& q, size_t end) {
+    const size_t after = raw_open_blank_after(code, end);
+    if (after < code.size() && code[after] == '(') return true;
+    if (after >= code.size() || code[after] != ')') return false;
+    const size_t before = raw_open_blank_before(code, q.first);
+    const size_t then = raw_open_blank_after(code, after + 1);
+    return before > 0 && code[before - 1] == '(' && then < code.size() && code[then] == '(';
+}
+
+bool raw_open_include_line(const std::string& code) {
+    static const std::regex include(R"(^\s*#\s*include\b)");
+    return std::regex_search(code, include);
+}
+
+// The opening call or stream on a line of code, or "" when there is none,
+// as it is written (std::fopen, ::open, fs::copy_file, FT_New_Face).
 std::string raw_open_call_on(const std::string& code) {
+    if (raw_open_include_line(code)) return "";
     for (size_t start = 0; start < code.size();) {
         if (!raw_open_word_char(code[start])) {
             ++start;
@@ -88,28 +245,23 @@ std::string raw_open_call_on(const std::string& code) {
         size_t end = start;
         while (end < code.size() && raw_open_word_char(code[end])) ++end;
         const std::string word = code.substr(start, end - start);
-        size_t after = end;
-        while (after < code.size() && (code[after] == ' ' || code[after] == '\t')) ++after;
-        if ((word == "fopen" || word == "freopen" || word == "open") && after < code.size() && code[after] == '(') {
-            size_t before = start;
-            while (before > 0 && (code[before - 1] == ' ' || code[before - 1] == '\t')) --before;
-            const bool member = before > 0 && (code[before - 1] == '.' || (code[before - 1] == '>' && before > 1 &&
-                                                                            code[before - 2] == '-'));
-            if (before < 2 || code.compare(before - 2, 2, "::") != 0) {
-                if (!member) return word;
-            } else {
-                size_t qualifier = before - 2;
-                while (qualifier > 0 && raw_open_word_char(code[qualifier - 1])) --qualifier;
-                const std::string name = code.substr(qualifier, before - 2 - qualifier);
-                if (name.empty() || name == "std") return name + "::" + word;
+        const auto opener = std::find_if(std::begin(raw_openers), std::end(raw_openers),
+                                         [&word](const raw_opener& o) { return word == o.name; });
+        if (opener != std::end(raw_openers)) {
+            const raw_open_qualifier q = raw_open_qualifier_of(code, start);
+            const bool free = !q.member && (!q.scoped || q.scope.empty() || q.scope == "std");
+            bool counts = false;
+            switch (opener->use) {
+                case raw_open_use::free_call: counts = free && raw_open_called(code, q, end); break;
+                case raw_open_use::free_name: counts = free; break;
+                case raw_open_use::scoped_name: counts = q.scoped && !q.scope.empty(); break;
+                case raw_open_use::any_name: counts = true; break;
             }
+            if (counts) return (q.scoped ? q.scope + "::" : "") + word;
         }
         start = end;
     }
-    if (code.find("fstream") == std::string::npos && code.find("FromFile") == std::string::npos) return "";
-    static const std::regex stream(R"(\bstd::(ifstream|ofstream|fstream)\b|\bSDL_RWFromFile\b|\bSDL_IOFromFile\b)");
-    std::smatch found;
-    return std::regex_search(code, found, stream) ? found[0].str() : "";
+    return "";
 }
 
 // "name:line: call" for each open in the text without its reason.
@@ -180,21 +332,77 @@ TEST(RawOpenCheck, FindsEachOpeningCallAndOnlyThose) {
         {"    std::fstream both;", "std::fstream"},
         {"    SDL_RWops* io = SDL_RWFromFile(path, \"rb\");", "SDL_RWFromFile"},
         {"    SDL_IOStream* io = SDL_IOFromFile(path, \"rb\");", "SDL_IOFromFile"},
+        // Other openers of the C library and the system.
+        {"    FILE* f = fopen64(path, \"rb\");", "fopen64"},
+        {"    const int fd = openat(folder, name, O_RDONLY);", "openat"},
+        {"    const int fd = open64(path, O_RDONLY);", "open64"},
+        {"    const int fd = creat(path, 0644);", "creat"},
+        {"    FILE* scratch = std::tmpfile();", "std::tmpfile"},
+        {"    const int fd = mkstemp(name);", "mkstemp"},
+        // A name that is not called where it stands still opens.
+        {"    FILE* f = (fopen)(path, \"rb\");", "fopen"},
+        {"    const int fd = (::open) (path, 0);", "::open"},
+        {"    FILE* (*opener)(const char*, const char*) = &fopen;", "fopen"},
+        {"#define OPEN_LOG fopen", "fopen"},
+        {"    auto make = ::creat;", "::creat"},
+        // Wide and basic streams and their buffers.
+        {"    std::basic_ifstream<char> in(path);", "std::basic_ifstream"},
+        {"    std::basic_ofstream<char> out(path);", "std::basic_ofstream"},
+        {"    std::basic_fstream<wchar_t> both(path);", "std::basic_fstream"},
+        {"    std::wifstream in(path);", "std::wifstream"},
+        {"    std::wofstream out(path);", "std::wofstream"},
+        {"    std::wfstream both(path);", "std::wfstream"},
+        {"    std::filebuf buffer;", "std::filebuf"},
+        {"    ifstream in(path);", "ifstream"},
+        // A copy by path.
+        {"    std::filesystem::copy_file(from, to);", "filesystem::copy_file"},
+        {"    fs::copy_file(from, to, fs::copy_options::overwrite_existing);", "fs::copy_file"},
+        // Libraries' calls by path, members and namespaced ones too.
+        {"    if (FT_New_Face(library, path, 0, &face) != 0) return;", "FT_New_Face"},
+        {"    SDL_Surface* icon = SDL_LoadBMP(path);", "SDL_LoadBMP"},
+        {"    SDL_GameControllerAddMappingsFromFile(path);", "SDL_GameControllerAddMappingsFromFile"},
+        {"    unsigned char* p = stbi_load(path, &w, &h, &n, 4);", "stbi_load"},
+        {"    stbi_write_png(path, w, h, 4, pixels, w * 4);", "stbi_write_png"},
+        {"    hb_blob_t* blob = hb_blob_create_from_file(path);", "hb_blob_create_from_file"},
+        {"    io.Fonts->AddFontFromFileTTF(path, 16.0f);", "AddFontFromFileTTF"},
+        {"    ImGui::LoadIniSettingsFromDisk(path);", "ImGui::LoadIniSettingsFromDisk"},
+        {"    gzFile packed = gzopen(path, \"rb\");", "gzopen"},
+        // A digit separator opens no character literal that hides the rest.
+        {"    const long limit = 1'000; FILE* f = fopen(p, \"rb\");", "fopen"},
+        {"    mask = 0xFF'FF'00'00u; const int fd = open(p, 0);", "open"},
+        {"    x = 1.5'0; FILE* f = fopen(p, \"rb\");", "fopen"},
+        {"    const wchar_t w = L'\\''; FILE* f = fopen(p, \"r\");", "fopen"},
+        // Other words, members, other scopes' names, comments and literals.
         {"    FILE* p = popen(command, \"r\");", ""},
         {"    void* lib = dlopen(name, RTLD_NOW);", ""},
         {"    FILE* f = fdopen(fd, \"rb\");", ""},
         {"    if (in.is_open()) return;", ""},
         {"    stream.open(path);", ""},
         {"    stream->open(path);", ""},
+        {"    log.fopen(path);", ""},
         {"    FILE* f = platform_open_regular_file(path, limit);", ""},
         {"    SDL_OpenAudioDevice(id, &spec);", ""},
         {"    reopen(path);", ""},
+        {"    reopen_x(path);", ""},
+        {"    int tmpfile_count = 0;", ""},
         {"bool archive::open(const char* path) {", ""},
+        {"    bool open = true; if (open) show(&open);", ""},
+        {"    ImGui::Begin(\"Mods\", &open);", ""},
+        {"    my::ifstream in(path);", ""},
+        {"    copy_file(from, to);", ""},
+        {"    ::copy_file(from, to);", ""},
+        {"    FT_New_Memory_Face(library, bytes, size, 0, &face);", ""},
+        {"    stbi_load_from_memory(bytes, size, &w, &h, &n, 4);", ""},
+        {"    stbi_write_png_to_mem(pixels, stride, w, h, 3, &length);", ""},
         {"    std::ofstream_like thing;", ""},
         {"#include <fstream>", ""},
+        {"  #  include <cstdio> // fopen", ""},
         {"    log(\"cannot fopen(%s)\", path);", ""},
         {"    const char quote = '\"'; run(\"open(\");", ""},
+        {"    const long limit = 1'000; run(\"fopen(\");", ""},
+        {"    const char c = u8'x'; run(\"open(\");", ""},
         {"    const char* t = R\"x(fopen(\"a\"))x\";", ""},
+        {"    const char* t = u8R\"x(fopen(\"a\"))x\";", ""},
         {"    x(); // then open(path) when asked", ""},
         {"    /* std::ifstream in(path); */ x();", ""},
     };

@@ -474,7 +474,8 @@ std::string soak_coverage_checkpoint(int rounds) {
 }
 
 // The run report of each orderly exit: after every kill the report is a
-// whole one, the last written or the one before.
+// whole one, the last written or the one before. The new files of killed
+// writes, once old, go at the next run's start.
 std::string soak_run_report(int rounds) {
     const auto whole = []() -> std::string {
         json_value report;
@@ -484,8 +485,15 @@ std::string soak_run_report(int rounds) {
     };
     post_mortem("atexit", nullptr);
     std::string failure = whole();
+    const fs::path folder = fs::current_path();
+    const std::vector<fs::path> settled = kill_soak_names(folder);
     if (failure.empty()) failure = kill_soak(rounds, [] { post_mortem("atexit", nullptr); }, whole, 20000);
-    return failure;
+    if (!failure.empty()) return failure;
+    kill_soak_age_leftovers(folder, settled);
+    post_mortem_clear_stale();
+    post_mortem("atexit", nullptr);
+    if (kill_soak_names(folder) != settled) return "temporaries of killed writes stay beside the report";
+    return whole();
 }
 
 std::vector<written_file> written_files() {

@@ -46,6 +46,29 @@ inline std::string kill_soak(int rounds, const std::function<void()>& work,
     return "";
 }
 
+// The paths in a folder, sorted.
+inline std::vector<std::filesystem::path> kill_soak_names(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ignored;
+    for (auto it = std::filesystem::directory_iterator(folder, ignored); it != std::filesystem::directory_iterator();
+         it.increment(ignored))
+        out.push_back(it->path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Ages what killed writes left (every path of the folder not among the
+// sorted `settled`) by five minutes, as if the player came back later.
+inline void kill_soak_age_leftovers(const std::filesystem::path& folder,
+                                    const std::vector<std::filesystem::path>& settled) {
+    std::error_code ignored;
+    for (const std::filesystem::path& path : kill_soak_names(folder)) {
+        if (std::binary_search(settled.begin(), settled.end(), path)) continue;
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5),
+                                         ignored);
+    }
+}
+
 // Soaks one save path. `write(n)` writes content n (0 or 1) through the real
 // save path; `reader_accepts()` runs the path's own reader on the file. Both
 // contents are written once first to learn their bytes; then a child writes
@@ -57,15 +80,6 @@ inline std::string kill_soak_path(int rounds, const std::string& file, const std
                                   const std::function<bool()>& reader_accepts) {
     namespace fs = std::filesystem;
     const fs::path folder = fs::absolute(fs::path(file)).parent_path();
-    const auto names = [&folder] {
-        std::vector<fs::path> out;
-        std::error_code ignored;
-        for (auto it = fs::directory_iterator(folder, ignored); it != fs::directory_iterator();
-             it.increment(ignored))
-            out.push_back(it->path());
-        std::sort(out.begin(), out.end());
-        return out;
-    };
     std::string contents[2];
     for (int n : {0, 1}) {
         write(n);
@@ -76,7 +90,7 @@ inline std::string kill_soak_path(int rounds, const std::string& file, const std
     std::string again;
     if (!read_file_bytes(file, &again) || again != contents[0]) return "writing content 0 twice gave different bytes";
     if (!reader_accepts()) return "the reader refuses a whole file";
-    const std::vector<fs::path> settled = names();
+    const std::vector<fs::path> settled = kill_soak_names(folder);
 
     int next = 1;
     const std::string failure = kill_soak(
@@ -95,13 +109,8 @@ inline std::string kill_soak_path(int rounds, const std::string& file, const std
         });
     if (!failure.empty()) return failure;
 
-    // Age what the killed writes left, as if the player came back later.
-    std::error_code ignored;
-    for (const fs::path& path : names()) {
-        if (std::binary_search(settled.begin(), settled.end(), path)) continue;
-        fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(5), ignored);
-    }
+    kill_soak_age_leftovers(folder, settled);
     write(0);
-    if (names() != settled) return "temporaries of killed writes stay beside the file";
+    if (kill_soak_names(folder) != settled) return "temporaries of killed writes stay beside the file";
     return "";
 }

@@ -101,7 +101,18 @@ void launcher_bios_set_path(launcher_model* m, const char* path) {
 
 void launcher_bios_select(launcher_model* m, const char* path) {
     if (!m) return;
-    char chosen[512];
+    // Cut, the path would name another file (and bios.cfg would remember
+    // that one): it is refused whole, and the BIOS stays as it was.
+    if (path && std::strlen(path) >= sizeof m->settings.bios_path) {
+        std::fprintf(stderr, "[launcher] a BIOS path longer than %zu characters is not selected: '%s'\n",
+                     sizeof m->settings.bios_path - 1, path);
+        std::snprintf(m->bios_message, sizeof m->bios_message,
+                      "That BIOS file's path is longer than %zu characters, more than the launcher can hold, so it "
+                      "was not selected.",
+                      sizeof m->settings.bios_path - 1);
+        return;
+    }
+    char chosen[sizeof m->settings.bios_path];
     absolute_form(path, chosen);
     // File names are case-sensitive here: only the same text is the same file.
     if (strcmp(chosen, m->settings.bios_path) == 0) return;

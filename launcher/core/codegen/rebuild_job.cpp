@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/rom/remembered_path.h"
 #include "launcher/core/codegen/codegen_jobs.h"
 #include "launcher/core/codegen/toolchain.h"
 #include "launcher/core/codegen_setup.h"
-#include "launcher/core/files/last_selection.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/shell/window/launch_record.h"
 #include "platform/env.h"
@@ -242,12 +242,8 @@ void codegen_exit_relaunch(const char* rom_path) {
         std::fprintf(stderr, "ostrel-codegen: relaunch requested but no path\n");
         std::exit(1);
     }
-    if (rom_path != nullptr && rom_path[0] != '\0' && rom_cfg_holds(rom_path)) {
-        const std::string line = std::string(rom_path) + "\n";
-        std::string error;
-        if (!platform_replace_file("rom.cfg", line.data(), line.size(), false, &error))
-            std::fprintf(stderr, "ostrel-codegen: %s\n", error.c_str());
-    }
+    if (rom_path != nullptr && rom_path[0] != '\0' && rom_cfg_holds(rom_path))
+        remembered_path_write("rom.cfg", rom_path, true);
     const codegen_state& state = codegen_current_state();
     platform_start_options options;
     options.detached = true;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/config/config_keys.h"
 #include "host/config/config_text.h"
 #include "host/config/ini_set.h"
 #include "host/rom/launcher_records.h"
@@ -14,6 +15,9 @@
 
 namespace {
 
+// A key of the program's config.ini (config_keys.h); an unlisted one does
+// not build.
+#define KEY(in_section, named) config_key_of(in_section, named).section, config_key_of(in_section, named).key
 #define SETTING(field) offsetof(launcher_settings, field), sizeof(launcher_settings::field)
 #define PLAYER(field, p) offsetof(launcher_settings, field) + (p) * sizeof(launcher_settings::field[0]), \
                          sizeof(launcher_settings::field[0])
@@ -122,32 +126,32 @@ bool read_line(std::FILE* file, char* buffer, int size, bool* too_long) {
 }  // namespace
 
 const config_ini_row config_ini_map[config_ini_row_count] = {
-    {"Graphics", "WindowScale", SETTING(window_scale), always, config_ini_integer, 1, 8},
-    {"Graphics", "Fullscreen", SETTING(fullscreen), always, config_ini_integer, 0, 2},
-    {"Graphics", "IgnoreAspectRatio", SETTING(ignore_aspect_ratio), always, config_ini_boolean, 0, 1},
-    {"Graphics", "LinearFiltering", SETTING(linear_filter), always, config_ini_boolean, 0, 1},
-    {"Graphics", "OutputMethod", SETTING(output_method), always, config_ini_output_method, 0, 2},
-    {"Graphics", "Shader", SETTING(shader_path), gate_shader, config_ini_text, 0, 0},
-    {"Graphics", "DisplayAspect", SETTING(aspect_index), gate_display_aspect, config_ini_display_aspect, 0, 2},
-    {"Graphics", "FrameBlend", SETTING(frame_blend), gate_frame_blend, config_ini_boolean, 0, 1},
-    {"Graphics", "VSync", SETTING(vsync_mode), gate_vsync, config_ini_vsync, 1, 3},
-    {"Graphics", "Renderer", SETTING(renderer_id), gate_renderer, config_ini_text, 0, 0},
-    {"Sound", "EnableAudio", SETTING(audio_enabled), always, config_ini_boolean, 0, 1},
-    {"Sound", "AudioFreq", SETTING(sample_rate), always, config_ini_integer, 8000, 96000},
-    {"Sound", "Volume", SETTING(volume), always, config_ini_integer, 0, 100},
-    {"Sound", "Msu1Enabled", SETTING(msu1_enabled), gate_msu1, config_ini_boolean, 0, 1},
-    {"Sound", "Msu1Dir", SETTING(msu1_dir), gate_msu1, config_ini_text, 0, 0},
-    {"General", "SkipLauncher", SETTING(skip_launcher), always, config_ini_boolean, 0, 1},
-    {"General", "RunAhead", SETTING(run_ahead), gate_run_ahead, config_ini_integer, 0, 4},
-    {"Rewind", "Enabled", SETTING(rewind_enabled), gate_rewind, config_ini_boolean, 0, 1},
-    {"Rewind", "Depth", SETTING(rewind_depth), gate_rewind, config_ini_integer, 1, 600},
-    {"Rewind", "Interval", SETTING(rewind_interval), gate_rewind, config_ini_integer, 1, 60},
-    {"Controller", "SourceP1", PLAYER(input_source, 0), always, config_ini_integer, 0, 2},
-    {"Controller", "SourceP2", PLAYER(input_source, 1), always, config_ini_integer, 0, 2},
-    {"GamepadMap", "Deadzone", PLAYER(deadzone, 0), always, config_ini_integer, 0, 100},
-    {"GamepadMap", "DeadzoneP2", PLAYER(deadzone, 1), always, config_ini_integer, 0, 100},
-    {"Controller", "GuidP1", PLAYER(pad_guid, 0), always, config_ini_text, 0, 0},
-    {"Controller", "GuidP2", PLAYER(pad_guid, 1), always, config_ini_text, 0, 0},
+    {KEY("Graphics", "WindowScale"), SETTING(window_scale), always, config_ini_integer, 1, 8},
+    {KEY("Graphics", "Fullscreen"), SETTING(fullscreen), always, config_ini_integer, 0, 2},
+    {KEY("Graphics", "IgnoreAspectRatio"), SETTING(ignore_aspect_ratio), always, config_ini_boolean, 0, 1},
+    {KEY("Graphics", "LinearFiltering"), SETTING(linear_filter), always, config_ini_boolean, 0, 1},
+    {KEY("Graphics", "OutputMethod"), SETTING(output_method), always, config_ini_output_method, 0, 2},
+    {KEY("Graphics", "Shader"), SETTING(shader_path), gate_shader, config_ini_text, 0, 0},
+    {KEY("Graphics", "DisplayAspect"), SETTING(aspect_index), gate_display_aspect, config_ini_display_aspect, 0, 2},
+    {KEY("Graphics", "FrameBlend"), SETTING(frame_blend), gate_frame_blend, config_ini_boolean, 0, 1},
+    {KEY("Graphics", "VSync"), SETTING(vsync_mode), gate_vsync, config_ini_vsync, 1, 3},
+    {KEY("Graphics", "Renderer"), SETTING(renderer_id), gate_renderer, config_ini_text, 0, 0},
+    {KEY("Sound", "EnableAudio"), SETTING(audio_enabled), always, config_ini_boolean, 0, 1},
+    {KEY("Sound", "AudioFreq"), SETTING(sample_rate), always, config_ini_integer, 8000, 96000},
+    {KEY("Sound", "Volume"), SETTING(volume), always, config_ini_integer, 0, 100},
+    {KEY("Sound", "Msu1Enabled"), SETTING(msu1_enabled), gate_msu1, config_ini_boolean, 0, 1},
+    {KEY("Sound", "Msu1Dir"), SETTING(msu1_dir), gate_msu1, config_ini_text, 0, 0},
+    {KEY("General", "SkipLauncher"), SETTING(skip_launcher), always, config_ini_boolean, 0, 1},
+    {KEY("General", "RunAhead"), SETTING(run_ahead), gate_run_ahead, config_ini_integer, 0, 4},
+    {KEY("Rewind", "Enabled"), SETTING(rewind_enabled), gate_rewind, config_ini_boolean, 0, 1},
+    {KEY("Rewind", "Depth"), SETTING(rewind_depth), gate_rewind, config_ini_integer, 1, 600},
+    {KEY("Rewind", "Interval"), SETTING(rewind_interval), gate_rewind, config_ini_integer, 1, 60},
+    {KEY("Controller", "SourceP1"), PLAYER(input_source, 0), always, config_ini_integer, 0, 2},
+    {KEY("Controller", "SourceP2"), PLAYER(input_source, 1), always, config_ini_integer, 0, 2},
+    {KEY("GamepadMap", "Deadzone"), PLAYER(deadzone, 0), always, config_ini_integer, 0, 100},
+    {KEY("GamepadMap", "DeadzoneP2"), PLAYER(deadzone, 1), always, config_ini_integer, 0, 100},
+    {KEY("Controller", "GuidP1"), PLAYER(pad_guid, 0), always, config_ini_text, 0, 0},
+    {KEY("Controller", "GuidP2"), PLAYER(pad_guid, 1), always, config_ini_text, 0, 0},
 };
 
 bool ascii_ieq(const char* a, const char* b) {
@@ -266,9 +270,11 @@ bool config_ini_export(const launcher_settings* current, const launcher_settings
         value_word(row, now, word, sizeof word);
         if (!ini_set(path, row.section, row.key, word)) return false;
     }
+    static constexpr config_key enable_gamepad[2] = {config_key_of("GamepadMap", "EnableGamepad1"),
+                                                     config_key_of("GamepadMap", "EnableGamepad2")};
     for (int p = 0; p < 2; p++) {
         if (current->input_source[p] == baseline->input_source[p]) continue;
-        if (!ini_set(path, "GamepadMap", p == 0 ? "EnableGamepad1" : "EnableGamepad2",
+        if (!ini_set(path, enable_gamepad[p].section, enable_gamepad[p].key,
                      current->input_source[p] == 2 ? "true" : "false"))
             return false;
     }

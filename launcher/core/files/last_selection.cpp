@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "host/app/exe_dir.h"
-#include "host/config/config_text.h"
+#include "host/rom/remembered_path.h"
 #include "launcher/core/disc/disc_set.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/paths.h"
 #include "platform/files/regular_file.h"
 
 namespace {
@@ -31,10 +32,12 @@ bool stands_alone(const char* name) {
 }
 
 // The path in the file at path when it names a file that opens.
-bool read_remembered(const char* path, char* out, size_t size) {
+bool read_remembered(const char* path, char* out, size_t size, bool* too_long) {
     if (std::strlen(path) > 1023) return false;
     std::vector<char> line(size);
-    if (!remembered_path_read(path, line.data(), size) || !platform_regular_file_opens(line.data())) return false;
+    const remembered_read read = remembered_path_read(path, line.data(), size);
+    if (read == remembered_read::too_long && too_long) *too_long = true;
+    if (read != remembered_read::found || !platform_regular_file_opens(line.data())) return false;
     text_copy(out, size, line.data());
     return true;
 }
@@ -66,6 +69,20 @@ struct selection_values {
     const char* bios;
     bool game_kept;
 };
+
+// The folders a last-selection file is written in, the working folder ("")
+// first, each place once: the same file written twice would only tell its
+// failure twice.
+std::vector<std::string> selection_folders(const std::vector<std::string>& more) {
+    std::vector<std::string> folders = {""};
+    for (const std::string& folder : more) {
+        bool seen = folder.empty();
+        for (const std::string& earlier : folders)
+            seen = seen || platform_same_place(earlier.empty() ? "." : earlier, folder);
+        if (!seen) folders.push_back(folder);
+    }
+    return folders;
+}
 
 void write_three(const char* dir, const selection_values& values) {
     if (!values.game_kept) {
@@ -101,41 +118,23 @@ int exe_dir(char* out, size_t size) {
     return 1;
 }
 
-int cfg_read_path(const char* name, char* out, size_t size) {
+int cfg_read_path(const char* name, char* out, size_t size, bool* too_long) {
     if (!name || !name[0] || !out || size == 0) return 0;
-    if (read_remembered(name, out, size)) return 1;
+    if (read_remembered(name, out, size, too_long)) return 1;
     char dir[1024];
-    std::string path = name;
-    if (exe_dir(dir, sizeof dir) && dir[0] && !stands_alone(name)) path = std::string(dir) + "/" + name;
-    return read_remembered(path.c_str(), out, size) ? 1 : 0;
+    if (!exe_dir(dir, sizeof dir) || !dir[0] || stands_alone(name)) return 0;
+    // The working folder is often the executable's: that file was just read.
+    const std::string beside = std::string(dir) + "/" + name;
+    return !platform_same_place(name, beside) && read_remembered(beside.c_str(), out, size, too_long) ? 1 : 0;
 }
 
-int remembered_path_read(const char* file, char* out, size_t size) {
-    if (!out || size == 0) return 0;
-    out[0] = 0;
-    std::FILE* opened = platform_open_regular_file(file, platform_text_file_limit);
-    if (!opened) return 0;
-    std::string line;
-    for (int c = std::fgetc(opened); c != EOF && c != '\n'; c = std::fgetc(opened)) line += char(c);
-    std::fclose(opened);
-    line.erase(0, utf8_bom_length(line));
-    while (!line.empty() && line.back() == '\r') line.pop_back();
-    // A NUL byte would cut the path short: such a file names no file.
-    if (line.empty() || line.find('\0') != std::string::npos) return 0;
-    if (line.size() >= size) {
-        std::fprintf(stderr, "%s: the path in it is longer than %zu characters, so it is not used\n", file, size - 1);
-        return 0;
-    }
-    std::memcpy(out, line.c_str(), line.size() + 1);
-    return 1;
-}
-
-int launcher_cfg_find(const launcher_config* config, const char* hint, char* out, size_t size) {
+int launcher_cfg_find(const launcher_config* config, const char* hint, char* out, size_t size, bool* too_long) {
+    if (too_long) *too_long = false;
     if (platform_regular_file_opens(hint)) return 0;
     const char* name = config && config->rom_cfg_name && config->rom_cfg_name[0] ? config->rom_cfg_name : "rom.cfg";
-    if (cfg_read_path(name, out, size)) return 1;
-    if (!text_equal_ignore_case(name, "rom.cfg") && cfg_read_path("rom.cfg", out, size)) return 1;
-    if (!text_equal_ignore_case(name, "disc.cfg") && cfg_read_path("disc.cfg", out, size)) return 1;
+    if (cfg_read_path(name, out, size, too_long)) return 1;
+    if (!text_equal_ignore_case(name, "rom.cfg") && cfg_read_path("rom.cfg", out, size, too_long)) return 1;
+    if (!text_equal_ignore_case(name, "disc.cfg") && cfg_read_path("disc.cfg", out, size, too_long)) return 1;
     return 0;
 }
 
@@ -151,14 +150,7 @@ void cfg_write_path(const char* dir, const char* name, const char* value) {
         platform_remove_file(path);
         return;
     }
-    std::string line = std::string(value) + "\n";
-    platform_replace_file(path, line.data(), line.size(), false);
-}
-
-bool rom_cfg_holds(const char* path) {
-    if (!path || !std::strpbrk(path, "\r\n")) return true;
-    std::fprintf(stderr, "rom.cfg: not remembering a path with a line break in it: '%s'\n", path);
-    return false;
+    remembered_path_write(path, value, !dir || !dir[0]);
 }
 
 void launcher_write_rom_cfg(const launcher_model* model) {
@@ -171,10 +163,10 @@ void launcher_write_rom_cfg(const launcher_model* model) {
     char absolute[1024];
     if (!path_absolute(model->file_path, absolute, sizeof absolute)) return;
     const char* name = rom_cfg_name(model);
-    cfg_write_path(nullptr, name, absolute);
     char dir[1024];
-    bool plain = name[0] == '/' || !exe_dir(dir, sizeof dir) || !dir[0];
-    cfg_write_path(plain ? nullptr : dir, name, absolute);
+    const bool plain = name[0] == '/' || !exe_dir(dir, sizeof dir);
+    for (const std::string& folder : selection_folders({plain ? "" : dir}))
+        cfg_write_path(folder.c_str(), name, absolute);
 }
 
 void launcher_cfg_write(const launcher_model* model) {
@@ -191,17 +183,19 @@ void launcher_cfg_write(const launcher_model* model) {
     const selection_values values = {rom, disc.c_str(), bios, launcher_file_refused(model) || !rom_cfg_holds(rom)};
 
     if (!model->no_cfg_files) {
-        write_three(nullptr, values);
         char dir[1024];
-        if (exe_dir(dir, sizeof dir) && dir[0]) write_three(dir, values);
+        const std::string exe_folder = exe_dir(dir, sizeof dir) ? dir : "";
+        std::string program_folder;
         const char* program = model->built_program_path;
         const char* cut = std::strrchr(program, '/');
         const char* back = std::strrchr(program, '\\');
         if (back && (!cut || back > cut)) cut = back;
         if (program[0] && cut && size_t(cut - program) < max_program_dir) {
-            std::string program_dir(program, size_t(cut - program));
-            write_three(program_dir.empty() ? "/" : program_dir.c_str(), values);
+            program_folder.assign(program, size_t(cut - program));
+            if (program_folder.empty()) program_folder = "/";
         }
+        for (const std::string& folder : selection_folders({exe_folder, program_folder}))
+            write_three(folder.c_str(), values);
     }
 
     if (discs >= 2 && model->disc_set_changed_fn) {

@@ -11,23 +11,19 @@ struct launcher_model;
 // The remembered game file for a start without one: 0 when the hint opens
 // (use the hint); else the first of the config's rom_cfg_name, "rom.cfg"
 // and "disc.cfg" that names an existing file fills out and gives 1.
-int launcher_cfg_find(const launcher_config* config, const char* hint, char* out, size_t size);
+// *too_long (when given) tells whether a remembered path was passed over
+// because it does not fit out.
+int launcher_cfg_find(const launcher_config* config, const char* hint, char* out, size_t size,
+                      bool* too_long = nullptr);
 // The path in the file name (working directory first, then the
-// executable's folder) when it names a file that opens; 1 when found.
-int cfg_read_path(const char* name, char* out, size_t size);
-// The path one last-selection file holds: its first line, read past the
-// byte-order marks an editor may put before it, without its line end (CR,
-// LF). 1 when out holds it; else 0 with out emptied: the file does not open
-// as a regular file, holds no path or a NUL byte in it, or the path does not
-// fit in out (said on standard error: cut, it would name another file).
-int remembered_path_read(const char* file, char* out, size_t size);
-// Writes value and a line feed to dir/name (dir null: name alone) through a
-// safe replacement; an empty or null value removes the file.
+// executable's folder) when it names a file that opens; 1 when found. A
+// path that does not fit out is refused whole with a message
+// (remembered_path_read), and *too_long (when given) is set.
+int cfg_read_path(const char* name, char* out, size_t size, bool* too_long = nullptr);
+// Writes value and a line feed to dir/name (dir null: name alone, the file
+// read first) through a safe replacement, saying so when that fails
+// (remembered_path_write); an empty or null value removes the file.
 void cfg_write_path(const char* dir, const char* name, const char* value);
-// Whether rom.cfg can hold the path as its one line. A path with a line
-// break would be read back as the first of two paths, so it is not
-// remembered; says so on standard error.
-bool rom_cfg_holds(const char* path);
 // Remembers the cartridge file in rom.cfg (working directory and the
 // executable's folder) when the launcher closes, only when PLAY would start
 // it; otherwise the game remembered last stays.

@@ -93,6 +93,23 @@ void size_and_identify(launcher_model* model) {
 
 }  // namespace
 
+bool launcher_path_fits(const launcher_model* model, const char* path) {
+    return !path || std::strlen(path) < sizeof model->file_path;
+}
+
+void launcher_show_path_too_long(launcher_model* model) {
+    if (!model) return;
+    char message[256];
+    std::snprintf(message, sizeof message,
+                  "The %s's path is longer than %zu characters, more than the launcher can hold, so it was not "
+                  "selected. Move the file to a shorter path, then select it again.",
+                  noun_of(model), sizeof model->file_path - 1);
+    model->identity = identity_unreadable;
+    text_copy(model->identity_message, sizeof model->identity_message, message);
+    // The disc section shows no identity message.
+    if (is_disc_system(model)) text_copy(model->job_error, sizeof model->job_error, message);
+}
+
 size_t game_file_header_size(const uint8_t* data, size_t size) {
     size_t header = size % 1024 == 512 ? 512 : 0;
     if (size > 16 && data[0] == 'N' && data[1] == 'E' && data[2] == 'S' && data[3] == 0x1A) header = 16;
@@ -269,8 +286,14 @@ void select_file(launcher_model* model, const char* path, bool pair_sbi) {
     }
 
     model->job_error[0] = 0;
+    const bool too_long = !launcher_path_fits(model, path);
+    if (too_long) {
+        std::fprintf(stderr, "[launcher] a game file's path longer than %zu characters is not selected: '%s'\n",
+                     sizeof model->file_path - 1, path);
+        path = "";
+    }
     // The path may point into the model itself (re-identification).
-    char chosen[512];
+    char chosen[sizeof model->file_path];
     text_copy(chosen, sizeof chosen, path);
     model->file_selected = chosen[0] != 0;
     text_copy(model->file_path, sizeof model->file_path, chosen);
@@ -283,7 +306,8 @@ void select_file(launcher_model* model, const char* path, bool pair_sbi) {
     text_copy(model->file_name, sizeof model->file_name, model->file_selected ? name : "(none)");
     clear_identity(model);
 
-    if (model->file_selected) size_and_identify(model);
+    if (too_long) launcher_show_path_too_long(model);
+    else if (model->file_selected) size_and_identify(model);
     if (!model->file_size_text[0]) text_copy(model->file_size_text, sizeof model->file_size_text, "--");
 
     launcher_disc_match_selection(model);

@@ -8,8 +8,16 @@
 struct launcher_model;
 struct known_dump;
 
-// Records the choice and, on cartridge systems, reads and identifies it.
+// Records the choice and, on cartridge systems, reads and identifies it. A
+// path longer than the model holds is refused whole (cut, it would name
+// another file): nothing is selected, and standard error and the game
+// section say why.
 void launcher_select_file(launcher_model* model, const char* path);
+// Whether the model holds the path as its game file's.
+bool launcher_path_fits(const launcher_model* model, const char* path);
+// With nothing selected, shows why: a game file's path was too long to
+// hold (the status line reads unreadable). Says nothing on standard error.
+void launcher_show_path_too_long(launcher_model* model);
 void launcher_identify(launcher_model* model, const uint8_t* data, size_t size);
 void launcher_status_text(const launcher_model* model, char* buffer, size_t size);
 size_t launcher_identity_report(const launcher_model* model, char* buffer, size_t size);

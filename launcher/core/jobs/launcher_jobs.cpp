@@ -359,9 +359,9 @@ void launcher_job_poll(launcher_model* m) {
 void launcher_prepare_disc(launcher_model* m, const char* path) {
     if (!m || !no_job(m) || !(m->prepare_fn || m->prepare_progress_fn) || !path || !*path) return;
     if (!m->file_selected || strcmp(path, m->file_path) != 0) {
-        char chosen[512];
-        text_copy(chosen, sizeof chosen, path);
-        launcher_select_file(m, chosen);
+        launcher_select_file(m, path);
+        // Refused whole (the selection says why): cut, it would name another file.
+        if (!launcher_path_fits(m, path)) return;
     }
     launcher_cfg_write(m);
     launcher_job_start(m, launcher_job_prepare, path, "",

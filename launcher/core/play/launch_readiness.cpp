@@ -50,7 +50,11 @@ void launcher_judge_file(const launcher_config* config, const char* path, launch
     launcher_config described = config ? *config : launcher_config{};
     described.selection_fixed = 1;  // this file, not the one remembered
     auto model = std::make_unique<launcher_model>();
-    launcher_model_init(model.get(), nullptr, &described, path);
+    // A path the launcher cannot hold gets its refusal without its message
+    // on standard error: the start that asks may run the file itself.
+    const bool fits = launcher_path_fits(model.get(), path);
+    launcher_model_init(model.get(), nullptr, &described, fits ? path : nullptr);
+    if (!fits) launcher_show_path_too_long(model.get());
     verdict->playable = launcher_file_playable(model.get());
     verdict->archive = model->identity == identity_archive;
     verdict->unreadable = model->identity == identity_unreadable;

@@ -44,6 +44,7 @@ void close_backend() {
 bool open_backend() {
     const std::string path = backend.font_path.empty() ? installed_font_file("Noto Color Emoji") : backend.font_path;
     if (path.empty() || FT_Init_FreeType(&backend.library) != 0) return false;
+    // Raw: the system's colour emoji font, a file fontconfig indexed; FreeType reads its glyphs as they are drawn.
     if (FT_New_Face(backend.library, path.c_str(), 0, &backend.face) != 0 || !FT_HAS_COLOR(backend.face))
         return false;
     // Colour bitmap fonts come in fixed strikes: take the largest, scaled down later.

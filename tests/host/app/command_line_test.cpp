@@ -271,7 +271,7 @@ TEST(ExeDir, AnchorDeclinesDotAndMissingFolders) {
 }
 
 // The nearest config.ini within two levels up is taken when it is this
-// program's (it holds a key the program writes); another program's file, or
+// program's (it holds one of the program's keys); another program's file, or
 // one that is no regular file, keeps the working directory. Each search
 // runs in a child with a deadline: a search that opens a FIFO would wait for
 // a writer for good.

@@ -3,6 +3,7 @@
 // written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,34 @@ TEST_F(CrashReportE2E, UnwritableReportIsSaidAndLeavesTheExitCode) {
               std::string::npos)
         << result.err;
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("last_run_report.json")));
+}
+
+// A report write killed in an earlier run left its new file beside the
+// report; the next start removes it once older than a minute, and nothing
+// else: not a young one, not another program's file.
+TEST_F(CrashReportE2E, StaleReportTemporariesGoAtTheNextStart) {
+    temp_working_folder folder("crash_e2e_stale");
+    const struct {
+        const char* name;
+        bool old;  // last written two minutes ago, else just now
+        bool removed;
+    } files[] = {
+        {"last_run_report.json.4242.tmp", true, true},
+        {"last_run_report.json.4343.tmp", false, false},
+        {"last_run_report.json.12x.tmp", true, false},
+        {"last_run_report.json.tmp.a1b2c3", true, false},
+        {"notes.txt", true, false},
+    };
+    for (const auto& f : files) {
+        write_test_file(folder.file(f.name), "partial");
+        if (f.old)
+            std::filesystem::last_write_time(folder.file(f.name), std::filesystem::file_time_type::clock::now() -
+                                                                      std::chrono::minutes(2));
+    }
+    const program_result result = run(folder, "5", nullptr);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    for (const auto& f : files) EXPECT_EQ(std::filesystem::exists(folder.file(f.name)), !f.removed) << f.name;
+    report(folder, false);
 }
 
 // A full disk at the end of a run: no file may grow past a few kilobytes

@@ -128,7 +128,7 @@ TEST_F(DesktopReadOnlyFolder, BindingsBesideTheProgramAreStillRead) {
 }
 
 // Two folders up from where it starts, the program takes a config.ini only
-// when it is its own (it holds a key the program writes); another program's
+// when it is its own (it holds a key of the program's); another program's
 // file is left as it is and the program keeps its files where it was
 // started.
 TEST_F(DesktopReadOnlyFolder, AConfigIniAboveIsTakenOnlyWhenItIsThisPrograms) {
@@ -141,6 +141,11 @@ TEST_F(DesktopReadOnlyFolder, AConfigIniAboveIsTakenOnlyWhenItIsThisPrograms) {
         {"foreign", "[database]\nhost = db.example\n", false},
         {"language", "[General]\nlanguage = fr\n", false},
         {"own", "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n", true},
+        // Keys only the launcher writes, or only the reader takes.
+        {"launcher_key", "[KeyMap]\nOpenLauncher = Ctrl+l\n", true},
+        {"pad_profile", "[Controller]\nGuidP1 = 030000005e0400008e02000010010000\n", true},
+        {"video", "[Video]\nVsync = 0\n", true},
+        {"include", "!include settings.ini\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.top);

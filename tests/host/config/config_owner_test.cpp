@@ -19,9 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A config.ini is this program's only when it holds a key the program
-// writes under the section it writes it in; headers alone, comments and
-// other programs' keys are not enough.
+// A config.ini is this program's only when it holds one of the program's
+// keys under its section; headers alone, comments and other programs' keys
+// are not enough.
 TEST(ConfigOwner, AKeyThisProgramWritesUnderItsSectionMakesTheFileItsOwn) {
     const struct {
         const char* text;
@@ -54,6 +54,47 @@ TEST(ConfigOwner, AKeyThisProgramWritesUnderItsSectionMakesTheFileItsOwn) {
         {"[GamepadMap]\nControls = A\n", true},
     };
     for (const auto& c : cases) EXPECT_EQ(config_text_is_programs_own(c.text, nullptr), c.own) << c.text;
+}
+
+// A file holding nothing but keys the program's launcher writes, or keys its
+// reader takes that the settings writer never puts there, is its own too.
+TEST(ConfigOwner, KeysTheLauncherWritesOrTheReaderTakesMakeTheFileItsOwn) {
+    const char* const own[] = {
+        "[KeyMap]\nOpenLauncher = Ctrl+l\n",
+        "[KeyMap]\nTurboToggle = F9\n",
+        "[KeyMap]\nScreenshot = F5\n",
+        "[Controller]\nGuidP1 = 030000005e0400008e02000010010000\n",
+        "[Controller]\nGuidP2 =\n",
+        "[GamepadMap]\nDeadzone = 10\n",
+        "[GamepadMap]\nDeadzoneP2 = 12\n",
+        "[GamepadMap]\nControlsP3 = DpadUp\n",
+        "[GamepadMap]\nControlsP8 = DpadUp\n",
+        "[Emulation]\nRunAhead = 1\n",
+        "[Video]\nVsync = adaptive\n",
+        "[General]\nDisplayPerfInTitle = 1\n",
+        "[Diagnostics]\nCoverageCapture = on\n",
+        "[Sound]\nMsu1Enabled = 0\n",
+        // The reader's include, its only content: the settings are in the named file.
+        "!include config.main.ini\n",
+        "  !include \"my settings.ini\"  # mine\n",
+        "[General]\n!include config.main.ini\n",
+    };
+    for (const char* text : own) EXPECT_TRUE(config_text_is_programs_own(text, nullptr)) << text;
+
+    // What the reader takes in no way, or reads past without a meaning.
+    const char* const not_own[] = {
+        "!Include config.main.ini\n",  // the reader's include is spelled in lower case
+        "!include\n",                  // no file named
+        "!include   # a comment\n",
+        "# !include config.main.ini\n",
+        "[Video]\nWidth = 640\n",
+        "[Emulation]\nCore = other\n",
+        "[Controller]\nType = joystick\n",
+        "[Controller.030000005e0400008e02000010010000]\nControls = A\n",
+        "[KeyMap]\nJump = Space\n",
+        "[Features]\nAutosave = 1\n",
+    };
+    for (const char* text : not_own) EXPECT_FALSE(config_text_is_programs_own(text, nullptr)) << text;
 }
 
 // Whatever this program writes counts as its own: its default texts, and

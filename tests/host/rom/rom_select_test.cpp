@@ -12,6 +12,8 @@
 #include "platform/desktop/file_picker.h"
 #include "runtime/system/hash.h"
 #include "tests/support/child_deadline.h"
+#include "tests/support/full_disk.h"
+#include "tests/support/long_path.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -260,6 +262,51 @@ TEST_F(RomSelect, CommandLineFileTheLauncherWouldRefuseIsNotRemembered) {
         EXPECT_EQ(std::string(out), path);
         EXPECT_EQ(read_test_file(romcfg), good + "\n") << path;
     }
+}
+
+// A path is never cut to the name of the game standing at its cut. One the
+// host cannot hold (1,024 characters or more) is refused with a message;
+// one only the launcher cannot hold (512 to 1,023) starts, but rom.cfg
+// keeps the game before it, as for any file PLAY could not start.
+TEST_F(RomSelect, CommandLinePathsTooLongToHoldAreNeverCut) {
+    const struct {
+        size_t length, cut;
+        int selected;
+        const char* told;
+    } cases[] = {
+        {1030, 1023, 0, "[Launcher] The ROM's path is longer than 1023 characters, so it is not used: '"},
+        {600, 511, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        const std::string held = path_of_length(dir + "/long" + std::to_string(c.length), c.length);
+        write_test_file(held.substr(0, c.cut), kGoodBytes);
+        if (c.selected) write_test_file(held, kGoodBytes);
+        write_test_file(romcfg, wrong + "\n");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(select({"prog", held.c_str()}), c.selected);
+        testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::string(out), c.selected ? held : "");
+        EXPECT_NE(err.find(std::string(c.told) + (c.told[0] ? held + "'\n" : "")), std::string::npos) << err;
+        EXPECT_EQ(read_test_file(romcfg), wrong + "\n");
+    }
+}
+
+// A rom.cfg that cannot be written (a full disk) is told, and the game
+// still starts; the old rom.cfg stays whole.
+TEST_F(RomSelect, AFailedRomCfgWriteIsToldAndTheGameStillStarts) {
+    write_test_file(romcfg, wrong + "\n");
+    full_disk_for_replaced_files full;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(select({"prog", good.c_str()}), 1);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(out), good);
+    EXPECT_NE(err.find(romcfg + ": could not remember '" + good + "' in it: "), std::string::npos) << err;
+    EXPECT_EQ(read_test_file(romcfg), wrong + "\n");
 }
 
 TEST_F(RomSelect, RomCfgReadAndWrite) {

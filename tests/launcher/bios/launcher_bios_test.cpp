@@ -144,6 +144,26 @@ TEST(LauncherBios, AnUnusableFileIsRejectedAndTheOldBiosStays) {
     EXPECT_STREQ(m->bios_message, "That file is not a usable BIOS.");
 }
 
+// A BIOS path longer than the launcher holds is refused whole: cut, it
+// would name another file, which bios.cfg would then remember.
+TEST(LauncherBios, APathTooLongToHoldIsRefusedWholeAndTheOldBiosStays) {
+    const std::string held = "/" + std::string(511, 'b');
+    for (const bool with_verify : {false, true}) {
+        SCOPED_TRACE(with_verify ? "with a verifier" : "without one");
+        auto m = bios_model(with_verify);
+        std::strcpy(m->settings.bios_path, "/bios/old.bin");
+        testing::internal::CaptureStderr();
+        launcher_bios_select(m.get(), held.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(m->settings.bios_path, "/bios/old.bin");
+        EXPECT_TRUE(answer().paths.empty()) << "no cut path is asked about";
+        EXPECT_TRUE(remembered().empty()) << "nothing is remembered";
+        EXPECT_NE(std::string(m->bios_message).find("longer than 511 characters"), std::string::npos)
+            << m->bios_message;
+        EXPECT_NE(err.find("longer than 511 characters is not selected: '" + held + "'"), std::string::npos) << err;
+    }
+}
+
 TEST(LauncherBios, ARetailBiosOutsideTheWizardAsksFirstThenPreparesAndRevertsOnFailure) {
     for (int ok = 0; ok <= 1; ++ok) {
         SCOPED_TRACE(ok);

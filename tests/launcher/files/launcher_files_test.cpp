@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,14 @@
 #include "launcher/core/files/status_file.h"
 #include "launcher/core/launcher_init.h"
 #include "launcher/core/launcher_model.h"
+#include "launcher/core/play/launch_readiness.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/profile_lookup.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/json_check.h"
+#include "tests/support/long_path.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/test_paths.h"
 
@@ -132,12 +136,20 @@ protected:
     void SetUp() override { exe_dir_override(exe.c_str()); }
     void TearDown() override { exe_dir_override(nullptr); }
     // As large as the smallest image the game loads, so PLAY would start it.
-    std::string game(const std::string& name) {
-        std::string path = work.file(name);
+    std::string game(const std::string& name) { return game_at(work.file(name)); }
+    static std::string game_at(const std::string& path) {
         write_test_file(path, "game" + std::string(32768 - 4, '\0'));
         return path;
     }
 };
+
+// The lines of a text that start with the prefix.
+int lines_starting_with(const std::string& text, const std::string& prefix) {
+    int count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
 
 TEST_F(LastSelection, ReadOrderAndFallbacks) {
     const std::string a = game("a.sfc"), b = game("b.sfc");
@@ -240,6 +252,54 @@ TEST_F(LastSelection, MarksAndLineEndsAreReadPastAndATooLongPathIsRefused) {
     EXPECT_EQ(std::string(out), short_game);
 }
 
+// A remembered path longer than the launcher holds (512 to 1,023
+// characters: the host reads such a path whole and hands it over) is
+// refused whole, never cut to the name of the game standing at its first
+// 511 characters; standard error and the game section say why, PLAY stays
+// off, and the last-selection file is left as it was.
+TEST_F(LastSelection, APathTooLongToHoldIsRefusedWholeNeverCut) {
+    const struct {
+        const char* what;
+        size_t length;
+        const char* file;  // the last-selection file that holds the path
+        bool handed_over;  // by the host, which read it whole
+    } cases[] = {
+        {"rom.cfg's path handed over by the host", 512, "rom.cfg", true},
+        {"the longest path the host reads", 1023, "rom.cfg", true},
+        {"rom.cfg read by the launcher", 512, "rom.cfg", false},
+        {"disc.cfg read by the launcher", 600, "disc.cfg", false},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("rom.cfg");
+        fs::remove("disc.cfg");
+        const std::string held = game_at(path_of_length(work.file("long" + std::to_string(round++)), c.length));
+        game_at(held.substr(0, 511));
+        write_test_file(c.file, held + "\n");
+        auto settings = std::make_unique<launcher_settings>();
+        auto config = std::make_unique<launcher_config>();
+        config->console_name = "SUPER NINTENDO";
+
+        testing::internal::CaptureStderr();
+        launcher_model_init(model.get(), settings.get(), config.get(), c.handed_over ? held.c_str() : nullptr);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_STREQ(model->file_path, "") << "not the game at the cut";
+        EXPECT_EQ(model->file_selected, 0);
+        EXPECT_FALSE(launcher_can_play(model.get()));
+        EXPECT_EQ(model->identity, identity_unreadable);
+        EXPECT_NE(std::string(model->identity_message).find("The ROM's path is longer than 511 characters"),
+                  std::string::npos)
+            << model->identity_message;
+        EXPECT_NE(err.find("longer than 511 characters"), std::string::npos) << err;
+
+        launcher_settings_out(model.get(), settings.get());
+        EXPECT_EQ(read_test_file(c.file), held + "\n");
+        EXPECT_FALSE(fs::exists(c.file == std::string("rom.cfg") ? "disc.cfg" : "rom.cfg"));
+        EXPECT_TRUE(fs::is_empty(exe));
+    }
+}
+
 TEST_F(LastSelection, WritingAndRemoving) {
     cfg_write_path(nullptr, "x.cfg", "value");
     EXPECT_EQ(read_test_file("x.cfg"), "value\n");
@@ -250,6 +310,49 @@ TEST_F(LastSelection, WritingAndRemoving) {
     cfg_write_path(nullptr, "x.cfg", nullptr);
     EXPECT_FALSE(fs::exists("x.cfg"));
     EXPECT_TRUE(fs::is_empty(exe));
+}
+
+// A last-selection file that cannot be written (a full disk) is told on
+// standard error for each file a later start would read instead of the new
+// path: the working folder's, which is read first, and an older one left
+// elsewhere. A place written twice is told once; a folder that holds no
+// such file and cannot take one stays quiet.
+TEST_F(LastSelection, AFailedWriteIsToldWhereALaterStartWouldMissThePath) {
+    const std::string a = game("a.sfc");
+    model->file_selected = 1;
+    std::strcpy(model->file_path, a.c_str());
+    model->bios_feature = 1;
+    std::strcpy(model->settings.bios_path, "/bios/scph.bin");
+    write_test_file(exe + "/rom.cfg", "/earlier.sfc\n");
+
+    std::string confirmed, closed;
+    {
+        full_disk_for_replaced_files full;
+        testing::internal::CaptureStderr();
+        launcher_cfg_write(model.get());
+        confirmed = testing::internal::GetCapturedStderr();
+        // The program's folder is the working folder: one file, told once.
+        exe_dir_override(work.path.c_str());
+        testing::internal::CaptureStderr();
+        launcher_write_rom_cfg(model.get());
+        closed = testing::internal::GetCapturedStderr();
+    }
+    const std::vector<std::string> told = {"rom.cfg: ", "disc.cfg: ", "bios.cfg: ", exe + "/rom.cfg: "};
+    for (const std::string& name : told)
+        EXPECT_EQ(lines_starting_with(confirmed, name + "could not remember '"), 1) << name << "\n" << confirmed;
+    EXPECT_EQ(lines_starting_with(confirmed, exe + "/disc.cfg"), 0) << confirmed;
+    EXPECT_EQ(read_test_file(exe + "/rom.cfg"), "/earlier.sfc\n");
+    EXPECT_FALSE(fs::exists("rom.cfg"));
+
+    EXPECT_EQ(lines_starting_with(closed, "rom.cfg: could not remember '" + a + "' in it: "), 1) << closed;
+    EXPECT_EQ(lines_starting_with(closed, work.path), 0) << closed;
+
+    // A program folder that cannot take the file, on a disk with room.
+    exe_dir_override(work.file("gone").c_str());
+    testing::internal::CaptureStderr();
+    launcher_write_rom_cfg(model.get());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(read_test_file("rom.cfg"), a + "\n");
 }
 
 struct selection_record {

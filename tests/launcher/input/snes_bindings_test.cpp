@@ -17,6 +17,7 @@
 #include "launcher/input/snes/snes_gamepad.h"
 #include "launcher/input/snes/snes_keyboard.h"
 #include "platform/files/file_replace.h"
+#include "tests/support/config_key_lines.h"
 #include "tests/launcher/input/program_folder.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/profile_lookup.h"
@@ -275,6 +276,18 @@ TEST_F(SnesBindings, hotkeys_from_keymap_and_set) {
     hotkey_set(model.get(), 16, 0, 0);
     EXPECT_STREQ(model->hotkey_labels[16], "(unbound)");
     EXPECT_NE(read_test_file(config).find("OpenLauncher = None\n"), std::string::npos);
+}
+
+// Each shortcut and pad line the launcher sets, alone in config.ini, keeps
+// the file the program's own.
+TEST_F(SnesBindings, every_key_the_launcher_sets_marks_config_ini_as_the_programs) {
+    load();
+    for (int hotkey = 0; hotkey < launcher_hotkeys; hotkey++) hotkey_set(model.get(), hotkey, SDLK_j, 0);
+    snes_pad_map_reset(0);
+    snes_pad_map_reset(1);
+    const config_key_lines lines = config_key_lines_judged(read_test_file(config));
+    EXPECT_EQ(lines.checked, launcher_hotkeys + 2);
+    for (const std::string& line : lines.not_own) ADD_FAILURE() << "not the program's: " << line;
 }
 
 // Another program's config.ini: its [GamepadMap] and [KeyMap] lines are not

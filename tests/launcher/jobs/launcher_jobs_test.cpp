@@ -151,6 +151,23 @@ TEST(LauncherJobs, PreparedSourcesChainIntoTheRebuild) {
     EXPECT_STREQ(m->built_program_path, "out/game.bin");
 }
 
+// A disc path longer than the launcher holds is refused whole: not cut to
+// the name of another file, selected and prepared.
+TEST(LauncherJobs, ADiscPathTooLongToHoldIsNeitherCutNorPrepared) {
+    auto m = job_model();
+    const std::string held = "/games/" + std::string(600, 'd') + ".cue";
+    testing::internal::CaptureStderr();
+    launcher_prepare_disc(m.get(), held.c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(m->job_busy);
+    ASSERT_TRUE(poll_until_idle(m.get()));
+    EXPECT_EQ(script().calls, 0);
+    EXPECT_STREQ(m->file_path, "");
+    EXPECT_NE(std::string(m->identity_message).find("longer than 511 characters"), std::string::npos)
+        << m->identity_message;
+    EXPECT_NE(err.find("longer than 511 characters is not selected: '" + held + "'"), std::string::npos) << err;
+}
+
 TEST(LauncherJobs, ABuildWithRestartEndsTheLauncherWithActionThree) {
     const std::pair<int, const char*> cases[] = {
         {1, "Build complete \xe2\x80\x94 restarting\xe2\x80\xa6"},

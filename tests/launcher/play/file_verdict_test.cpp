@@ -8,6 +8,7 @@
 
 #include "host/rom/launcher_records.h"
 #include "launcher/core/play/launch_readiness.h"
+#include "tests/support/long_path.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/test_paths.h"
 
@@ -68,6 +69,22 @@ TEST(FileVerdict, TheHomePagesVerdictOnTheGivenFileOnly) {
     expect_file_verdict(config.get(), {"a ROM that is not the dump", plain, false, false, false, "ROM not recognized",
                                        "This file matches no known dump"});
     expect_file_verdict(config.get(), without_digests[0]);
+}
+
+// A path longer than the launcher holds is judged as the launcher would
+// show it, not as the game at its first 511 characters: a start that skips
+// the launcher does not boot or remember it on that verdict. The judging
+// itself says nothing: the start that asks may run the file itself.
+TEST(FileVerdict, APathTooLongToHoldIsUnreadableNotTheGameAtItsCut) {
+    temp_working_folder work("file_verdict_long");
+    const std::string rom(32768, '\x42');
+    const std::string held = path_of_length(work.path, 600);
+    write_test_file(held, rom);
+    write_test_file(held.substr(0, 511), rom);
+    testing::internal::CaptureStderr();
+    expect_file_verdict(nullptr, {"a path of 600 characters", held, false, false, true, "ROM unreadable",
+                                  "The ROM's path is longer than 511 characters"});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace
