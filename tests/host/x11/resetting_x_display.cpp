@@ -70,23 +70,21 @@ bool resetting_x_display::ready(std::string* failure) const {
 std::string resetting_x_display::name() const { return ":" + std::to_string(number_); }
 
 // Takes one waiting connection: drops it, or pairs it with one to the server.
-bool resetting_x_display::accept_one() {
+void resetting_x_display::accept_one() {
     const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) return false;
+    if (client < 0) return;
     if (dropping_) {
         close(client);
         dropped_++;
         dropping_ = after_ == x_display_after_last_client::is_gone;
-        return true;
+        return;
     }
     const int server = unix_socket_connect(server_socket_);
     if (server < 0) {
         close(client);
-        return false;
+        return;
     }
     pairs_.emplace_back(client, server);
-    served_++;
-    return true;
 }
 
 // Moves what one side of a pair sent to the other; false when the pair ended.

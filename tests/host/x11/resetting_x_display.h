@@ -31,13 +31,12 @@ public:
     bool ready(std::string* failure) const;
     // ":N", for DISPLAY.
     std::string name() const;
-    // Connections dropped and served so far.
+    // Connections dropped so far.
     int dropped() const { return dropped_; }
-    int served() const { return served_; }
 
 private:
     void relay();
-    bool accept_one();
+    void accept_one();
     bool pass_on(size_t pair, bool from_client);
 
     std::string server_socket_;
@@ -49,6 +48,5 @@ private:
     bool dropping_;
     std::vector<std::pair<int, int>> pairs_;  // client, server
     std::atomic<int> dropped_{0};
-    std::atomic<int> served_{0};
     std::thread relay_;
 };
