@@ -18,16 +18,18 @@ struct battery_file_written {
 bool battery_file_publish(const std::string& path, const void* data, size_t size, std::string* error,
                           std::string* warning);
 
-// Puts the bytes in path as battery_file_publish does. For save.srm the image is recorded as its owner first: a write killed in
-// between leaves a record naming the image whose bytes were arriving, never
-// a file of this image that another one could take. A failed write takes
-// back a record it made.
-battery_file_written battery_file_write(const std::string& path, const uint8_t image_sha256[32], const void* data,
-                                        size_t size);
+// Puts the bytes in path as battery_file_publish does. For the saves
+// folder's save.srm the image is recorded as its owner first: a write
+// killed in between leaves a record naming the image whose bytes were
+// arriving, never a file of this image that another one could take. A
+// failed write takes back a record it made.
+battery_file_written battery_file_write(const char* saves_folder, const std::string& path,
+                                        const uint8_t image_sha256[32], const void* data, size_t size);
 
-// The launcher's import: the bytes become the battery save of the image
-// (its digest and battery RAM size) in the file the game will load, chosen
-// at this moment. True with that file in *path; false with the reason in
-// *problem, every file keeping what it held.
-bool battery_file_import(const uint8_t image_sha256[32], uint64_t battery_ram_size, const void* data, size_t size,
-                         std::string* path, std::string* problem);
+// A battery file the game would not load (battery_file_read) is never
+// rotated into .bak, which holds the last save that loads: before the next
+// write it is moved to the first free name of path.bad, path.bad1, ... (a
+// link there, even one leading nowhere, is not a free name). True with that
+// name in *kept_as (when given); false when it could not be moved, the file left in
+// place. Both are printed.
+bool battery_file_set_aside(const std::string& path, std::string* kept_as = nullptr);

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "persist/battery_file_choice.h"
+#include "persist/battery_file_read.h"
 #include "persist/battery_file_write.h"
 #include "persist/battery_owner.h"
 #include "persist/states/state_slot.h"
-#include "platform/files/file_status.h"
-#include "platform/files/paths.h"
 #include "platform/files/regular_file.h"
 #include "runtime/system/game_info.h"
 #include "runtime/system/snes_init.h"
@@ -19,7 +18,7 @@
 namespace {
 
 constexpr double quiet_seconds_before_save = 2.0;
-// Far above any cartridge's battery RAM; a larger file is not this save.
+// Far above any cartridge's battery RAM; a larger legacy file is not this save.
 constexpr uint64_t battery_file_read_limit = 16u << 20;
 
 struct sram_file_state {
@@ -40,8 +39,9 @@ bool battery_present() { return snes_sram != nullptr && snes_sram_size > 0; }
 
 std::string battery_path() { return shared_battery_path(saves_dir); }
 
-// Whole file; false when it cannot be opened or read. Only a regular file
-// is read, so a FIFO or a device in the save's place cannot stall the start.
+// The whole legacy file; false when it cannot be opened or read. Only a
+// regular file is read, so a FIFO or a device in its place cannot stall the
+// start.
 bool read_whole(const std::string& path, std::vector<uint8_t>* out) {
     return platform_read_regular_file(path.c_str(), battery_file_read_limit, out) == platform_read_ok;
 }
@@ -72,26 +72,12 @@ void migrate_legacy_file(const std::string& path) {
     std::fprintf(stderr, "[saves] migrated legacy %s -> %s\n", legacy, path.c_str());
 }
 
-// Loads a file holding exactly the battery RAM's size; false otherwise.
+// Loads a file the game loads (battery_file_read); false otherwise.
 bool load_exact(const std::string& path) {
     std::vector<uint8_t> bytes;
-    if (!read_whole(path, &bytes) || bytes.size() != snes_sram_size) return false;
+    if (battery_file_read(path, snes_sram_size, &bytes) != battery_file_state::loads) return false;
     std::memcpy(snes_sram, bytes.data(), bytes.size());
     return true;
-}
-
-// Moves a file that was not loaded to the first free .bad name.
-bool move_aside(const std::string& path) {
-    for (int n = 0; n < 1000; n++) {
-        const std::string target = path + (n == 0 ? ".bad" : ".bad" + std::to_string(n));
-        // A link there, even one leading nowhere, is not a free name.
-        if (platform_name_taken(target.c_str())) continue;
-        if (std::rename(path.c_str(), target.c_str()) != 0) break;
-        std::fprintf(stderr, "[saves] kept the unloaded %s as %s\n", path.c_str(), target.c_str());
-        return true;
-    }
-    std::fprintf(stderr, "Unable to keep %s aside; it is left in place\n", path.c_str());
-    return false;
 }
 
 // The file this image loads and saves, with the reason told when it is not
@@ -155,13 +141,13 @@ sram_outcome write_battery_file() {
     const std::string moved = leave_a_shared_file_taken_since(&sram.path);
     const std::string& path = sram.path;
     if (sram.keep_aside && file_exists(path)) {
-        if (!move_aside(path)) {
+        if (!battery_file_set_aside(path)) {
             sram.problem = "cannot keep the unloaded " + path + " aside";
             return sram_write_failed;
         }
     }
     sram.keep_aside = false;
-    const battery_file_written result = battery_file_write(path, snes_rom_sha256, snes_sram, snes_sram_size);
+    const battery_file_written result = battery_file_write(saves_dir, path, snes_rom_sha256, snes_sram, snes_sram_size);
     if (!result.written) {
         sram.problem = result.error;
         return sram_write_failed;
@@ -203,23 +189,27 @@ void sram_load() {
     if (choice.reason == battery_file_reason::shared_record_unusable) sram.load_notice = sram_load_owner_unusable;
     const std::string& path = sram.path;
     claim_unowned_file(path);
-    uint64_t size = 0;
-    bool regular = false;
-    const bool present = battery_file_size(path, &size, &regular);
     std::vector<uint8_t> bytes;
-    if (present && !regular) {
-        // Never read, never moved aside: the saves to it are refused and shown.
-        std::fprintf(stderr, "[saves] %s is not a regular file: it is left as it is, and the battery RAM "
-                     "cannot be kept\n", path.c_str());
-    } else if (read_whole(path, &bytes) && bytes.size() == snes_sram_size) {
-        std::memcpy(snes_sram, bytes.data(), bytes.size());
-    } else if (present) {
-        std::fprintf(stderr, "Error reading %s\n", path.c_str());
-        std::fprintf(stderr, "[saves] %s holds %zu bytes but the cartridge's battery RAM is %u bytes; "
-                     "it was not loaded and is kept\n", path.c_str(), bytes.size(), snes_sram_size);
-        sram.keep_aside = true;
-        if (load_exact(path + ".bak"))
-            std::fprintf(stderr, "[saves] loaded the previous save %s.bak instead\n", path.c_str());
+    uint64_t size = 0;
+    switch (battery_file_read(path, snes_sram_size, &bytes, &size)) {
+        case battery_file_state::absent: break;
+        case battery_file_state::not_a_file:
+            // Never read, never moved aside: the saves to it are refused and shown.
+            std::fprintf(stderr, "[saves] %s is not a regular file: it is left as it is, and the battery RAM "
+                         "cannot be kept\n", path.c_str());
+            break;
+        case battery_file_state::loads: std::memcpy(snes_sram, bytes.data(), bytes.size()); break;
+        case battery_file_state::not_loaded:
+            std::fprintf(stderr, "Error reading %s\n", path.c_str());
+            if (size == snes_sram_size)
+                std::fprintf(stderr, "[saves] %s cannot be read; it was not loaded and is kept\n", path.c_str());
+            else
+                std::fprintf(stderr, "[saves] %s holds %llu bytes but the cartridge's battery RAM is %u bytes; "
+                             "it was not loaded and is kept\n", path.c_str(), (unsigned long long)size, snes_sram_size);
+            sram.keep_aside = true;
+            if (load_exact(path + ".bak"))
+                std::fprintf(stderr, "[saves] loaded the previous save %s.bak instead\n", path.c_str());
+            break;
     }
     sram.written.assign(snes_sram, snes_sram + snes_sram_size);
     sram.seen = sram.written;

@@ -23,7 +23,7 @@
 #include "launcher/core/play/launch_readiness.h"
 #include "mods/game/mod_runtime.h"
 #include "persist/battery_file_choice.h"
-#include "persist/battery_file_write.h"
+#include "persist/battery_file_actions.h"
 #include "persist/states/state_slot.h"
 #include "runtime/cart/cart_load.h"
 #include "runtime/system/hash.h"
@@ -139,9 +139,18 @@ void describe_aspect(launcher_config* config) {
 
 // What the battery file of a game file is decided by, as the machine will
 // have it once the file is loaded: its image's digest and its battery RAM
-// size. False with the reason when the file cannot be a cartridge.
+// size. False with the reason when the file cannot be a cartridge, and for
+// a file the launcher refuses to start (an archive, or one it cannot read
+// as a game image), even when its bytes would plan as a cartridge: such a
+// file never runs, so it has no battery file to show or write.
 bool battery_identity_of(const char* rom_path, uint8_t digest[32], uint32_t* battery_ram_size,
                          std::string* reason) {
+    launcher_file_verdict verdict;
+    launcher_judge_rom(rom_path, &verdict);
+    if (verdict.archive || verdict.unreadable) {
+        *reason = verdict.caption;
+        return false;
+    }
     std::vector<uint8_t> image;
     if (!rom_load_file(rom_path, &image, reason)) return false;
     cart_image_plan plan;
@@ -168,27 +177,48 @@ int battery_file_of(const char* rom_path, char* path, int path_size) {
     return text_out(choose_battery_file(saves_dir, digest, battery_ram_size).path, path, path_size);
 }
 
-int battery_import(const char* rom_path, const uint8_t* data, size_t size, char* path, int path_size, char* error,
-                   int error_size) {
+int action_code(battery_action_outcome outcome) {
+    switch (outcome) {
+        case battery_action_outcome::done: return battery_action_done;
+        case battery_action_outcome::refused: return battery_action_refused;
+        case battery_action_outcome::changed: return battery_action_changed;
+        case battery_action_outcome::failed: break;
+    }
+    return battery_action_failed;
+}
+
+// Runs an action on the battery file of the game file, when it has one.
+template <typename Action>
+int battery_action(const char* rom_path, const char* shown_path, char* told, int told_size, Action action) {
     uint8_t digest[32];
     uint32_t battery_ram_size = 0;
     std::string reason;
-    std::string written;
-    if (!battery_identity_of(rom_path, digest, &battery_ram_size, &reason)) {
-        text_out("the game file cannot be read: " + reason, error, error_size);
-        return 0;
+    const bool known = battery_identity_of(rom_path, digest, &battery_ram_size, &reason);
+    if (!known || battery_ram_size == 0) {
+        if (known) reason = "it has no battery RAM";
+        text_out("This game file has no save file (" + reason + ").", told, told_size);
+        std::fprintf(stderr, "[saves] %s has no battery file (%s); nothing was done\n", rom_path, reason.c_str());
+        return battery_action_refused;
     }
-    if (battery_ram_size == 0) {
-        text_out("this game file has no battery RAM", error, error_size);
-        return 0;
-    }
-    const bool done = battery_file_import(digest, battery_ram_size, data, size, &written, &reason);
-    text_out(written, path, path_size);
-    if (!done) text_out(reason, error, error_size);
-    return done ? 1 : 0;
+    const battery_action_target target = {saves_dir, digest, battery_ram_size, shown_path ? shown_path : ""};
+    const battery_action_result result = action(target);
+    text_out(result.told, told, told_size);
+    return action_code(result.outcome);
 }
 
-const battery_file_ops battery_files = {battery_file_of, battery_import};
+int battery_import(const char* rom_path, const char* shown_path, const char* source_path, char* told,
+                   int told_size) {
+    return battery_action(rom_path, shown_path, told, told_size, [&](const battery_action_target& target) {
+        saves_dir_ensure();
+        return battery_file_import(target, source_path ? source_path : "");
+    });
+}
+
+int battery_clear(const char* rom_path, const char* shown_path, char* told, int told_size) {
+    return battery_action(rom_path, shown_path, told, told_size, battery_file_clear);
+}
+
+const battery_file_ops battery_files = {battery_file_of, battery_import, battery_clear};
 
 void describe_settings(launcher_settings* s) {
     const game_descriptor& d = descriptor();

@@ -251,18 +251,29 @@ using toolchain_update_callback = int (*)(char* installed, int installed_size, c
 using toolchain_missing_text_callback = const char* (*)();
 using netplay_view_callback = void (*)(int active);
 
+// What an action on a battery file came to.
+enum battery_action_code : int32_t {
+    battery_action_failed = 0,   // the save is unchanged
+    battery_action_done = 1,
+    battery_action_refused = 2,  // nothing touched: the file brought, or the battery file, is not one to act on
+    battery_action_changed = 3,  // nothing touched: the game's battery file is no longer the one shown
+};
+
 // The host's battery files, for the save row of a game whose battery save
 // file depends on the game file (the SNES host's shared save.srm and the
-// images' own files). Both run on the launcher's UI thread.
+// images' own files). All run on the launcher's UI thread.
 struct battery_file_ops {
     // The battery file the game at rom_path loads and saves: nonzero with
-    // its path; 0 when the file cannot be read or has no battery RAM.
+    // its path; 0 when the file cannot be started or has no battery RAM.
     int (*file_of)(const char* rom_path, char* path, int path_size);
-    // The data becomes that game's battery save as the game writes one (the
-    // old save kept as .bak, save.srm's owner record): nonzero with the file
-    // written; 0 with the reason, the files keeping what they held.
-    int (*import)(const char* rom_path, const uint8_t* data, size_t size, char* path, int path_size, char* error,
-                  int error_size);
+    // Import and clear choose the battery file again and act only while it
+    // is shown_path; both return a battery_action_code with a sentence for
+    // the player in told. Import writes source as the game writes a save
+    // when it is a file the game would load (its battery RAM's size);
+    // clear keeps the save as .bak first.
+    int (*import)(const char* rom_path, const char* shown_path, const char* source_path, char* told,
+                  int told_size);
+    int (*clear)(const char* rom_path, const char* shown_path, char* told, int told_size);
 };
 
 // What the game offers, written by launcher_describe and the console

@@ -69,6 +69,8 @@ struct launcher_model {
     const char* save_path;  // the selected game's battery file with battery_files ("" without one)
     const battery_file_ops* battery_files;
     char battery_file_path[512];  // where save_path points with battery_files
+    char save_told[256];          // what the save row's last Import or Clear came to ("" before one)
+    uint8_t save_told_warns;      // it was refused or failed, or changed nothing
     uint8_t solar_feature;
     uint8_t in_game;
     uint8_t ingame_launcher_hotkey;

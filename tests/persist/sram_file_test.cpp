@@ -18,6 +18,7 @@
 #include "persist/sram_file.h"
 #include "runtime/system/hash.h"
 #include "runtime/system/snes_init.h"
+#include "tests/support/byte_runs.h"
 #include "tests/persist/persist_folder_fixture.h"
 #include "tests/persist/state_machine_fixture.h"
 #include "tests/support/child_deadline.h"
@@ -36,13 +37,7 @@ protected:
     void fill(uint8_t value) { std::memset(snes_sram, value, snes_sram_size); }
     std::string ram() const { return std::string(reinterpret_cast<const char*>(snes_sram), snes_sram_size); }
     static std::string bytes(size_t n, char value) { return std::string(n, value); }
-    // "<size> bytes of <value>" for a run of one byte value, so a mismatch
-    // between two large runs reads as one line.
-    static std::string runs(const std::string& b) {
-        const size_t size = b.size();
-        if (size != 0 && b.find_first_not_of(b[0]) != std::string::npos) return std::to_string(size) + " mixed bytes";
-        return std::to_string(size) + " bytes of " + std::to_string(size != 0 ? uint8_t(b[0]) : 0);
-    }
+    static std::string runs(const std::string& b) { return byte_runs(b); }
     // The battery file of a cartridge that does not fit save.srm: named after
     // its image.
     static std::string own_battery_file(const std::string& image) {

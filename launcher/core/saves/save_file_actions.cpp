@@ -8,6 +8,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/core/play/launch_readiness.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/regular_file.h"
 
@@ -15,8 +16,9 @@ namespace {
 
 constexpr size_t max_backup_path = 599;
 
-void report(launcher_model* model, const char* format, const char* path) {
-    std::snprintf(model->job_error, sizeof model->job_error, format, path);
+void tell(launcher_model* model, bool warns, const char* format, const char* path) {
+    std::snprintf(model->save_told, sizeof model->save_told, format, path);
+    model->save_told_warns = warns ? 1 : 0;
 }
 
 bool backup_path(const char* save, std::string* out) {
@@ -29,17 +31,61 @@ bool same_file(const char* a, const char* b) {
     return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
-// The host writes the save as the game would, into the file the game will
-// load; the row then shows that file.
-void import_through_host(launcher_model* model, const std::vector<uint8_t>& bytes) {
-    char written[sizeof model->battery_file_path] = {};
-    char error[256] = {};
-    const int done = model->battery_files->import(model->file_path, bytes.data(), bytes.size(), written,
-                                                  int(sizeof written), error, int(sizeof error));
-    launcher_save_path_refresh(model);
-    if (!done)
-        std::snprintf(model->job_error, sizeof model->job_error, "Could not import the save into %s (%s).",
-                      written[0] ? written : model->save_path, error);
+void point_at_battery_file(launcher_model* model) {
+    if (!model->battery_files || !model->battery_files->file_of) return;
+    char* path = model->battery_file_path;
+    path[0] = 0;
+    const int size = int(sizeof model->battery_file_path);
+    // A file the launcher refuses to start never runs, so it has no battery file.
+    if (model->file_selected && !launcher_file_refused(model) &&
+        !model->battery_files->file_of(model->file_path, path, size))
+        path[0] = 0;
+    path[sizeof model->battery_file_path - 1] = 0;
+    model->save_path = path;
+}
+
+// The host has chosen the file again and acted on it or not: the row shows
+// the file chosen now and what the host said.
+void show_host_result(launcher_model* model, int code, const char* told) {
+    point_at_battery_file(model);
+    text_copy(model->save_told, sizeof model->save_told, told[0] ? told : "Nothing was done.");
+    model->save_told_warns = code == battery_action_done ? 0 : 1;
+}
+
+void delete_with_backup(launcher_model* model) {
+    const char* save = model->save_path;
+    if (!platform_regular_file_opens(save)) return;
+    std::string backup;
+    if (!backup_path(save, &backup) || !copy_file(save, backup.c_str())) {
+        tell(model, true, "Not cleared: no backup could be made of %s.", save);
+        return;
+    }
+    if (!platform_remove_file(save)) {
+        tell(model, true, "Clear failed: %s could not be removed.", save);
+        return;
+    }
+    tell(model, false, "Cleared. The save is kept as %s.bak.", save);
+}
+
+void import_with_backup(launcher_model* model, const char* source) {
+    const char* save = model->save_path;
+    std::vector<uint8_t> bytes;
+    if (!read_whole_file(source, &bytes)) {
+        tell(model, true, "Not imported: %s cannot be read.", source);
+        return;
+    }
+    if (platform_regular_file_opens(save)) {
+        std::string backup;
+        if (!backup_path(save, &backup) || !copy_file(save, backup.c_str())) {
+            tell(model, true, "Not imported: no backup could be made of %s.", save);
+            return;
+        }
+    }
+    if (!platform_replace_file(save, bytes.data(), bytes.size(), false)) {
+        tell(model, true, "Import failed: %s could not be written.", save);
+        return;
+    }
+    tell(model, false, "Imported into %s.", save);
 }
 
 }  // namespace
@@ -52,48 +98,35 @@ bool copy_file(const char* from, const char* to) {
 }
 
 void launcher_save_path_refresh(launcher_model* model) {
-    if (!model || !model->battery_files || !model->battery_files->file_of) return;
-    char* path = model->battery_file_path;
-    path[0] = 0;
-    const int size = int(sizeof model->battery_file_path);
-    if (model->file_selected && !model->battery_files->file_of(model->file_path, path, size)) path[0] = 0;
-    path[sizeof model->battery_file_path - 1] = 0;
-    model->save_path = path;
+    if (!model) return;
+    model->save_told[0] = 0;
+    model->save_told_warns = 0;
+    point_at_battery_file(model);
 }
 
 void launcher_save_delete(launcher_model* model) {
-    if (!model || !model->save_path || !model->save_path[0] || !platform_regular_file_opens(model->save_path)) return;
-    model->job_error[0] = 0;
-    std::string backup;
-    if (!backup_path(model->save_path, &backup) || !copy_file(model->save_path, backup.c_str())) {
-        report(model, "The save file was kept: no backup could be made of %s.", model->save_path);
+    if (!model || !model->save_path || !model->save_path[0]) return;
+    if (model->battery_files && model->battery_files->clear) {
+        char told[sizeof model->save_told] = {};
+        const int code = model->battery_files->clear(model->file_path, model->save_path, told, int(sizeof told));
+        show_host_result(model, code, told);
         return;
     }
-    if (!platform_remove_file(model->save_path)) report(model, "Could not delete %s.", model->save_path);
-    launcher_save_path_refresh(model);
+    delete_with_backup(model);
 }
 
 void launcher_save_import(launcher_model* model, const char* source) {
     if (!model || !model->save_path || !model->save_path[0] || !source || !source[0]) return;
-    model->job_error[0] = 0;
-    const char* save = model->save_path;
-    if (same_file(source, save)) return;
-    std::vector<uint8_t> bytes;
-    if (!read_whole_file(source, &bytes)) {
-        report(model, "Could not read %s; the save file is unchanged.", source);
+    if (same_file(source, model->save_path)) {
+        tell(model, true, "Nothing imported: %s is the save file itself.", source);
         return;
     }
     if (model->battery_files && model->battery_files->import) {
-        import_through_host(model, bytes);
+        char told[sizeof model->save_told] = {};
+        const int code = model->battery_files->import(model->file_path, model->save_path, source, told,
+                                                      int(sizeof told));
+        show_host_result(model, code, told);
         return;
     }
-    if (platform_regular_file_opens(save)) {
-        std::string backup;
-        if (!backup_path(save, &backup) || !copy_file(save, backup.c_str())) {
-            report(model, "The save file was kept: no backup could be made of %s.", save);
-            return;
-        }
-    }
-    if (!platform_replace_file(save, bytes.data(), bytes.size(), false))
-        report(model, "Could not write %s; the save file is unchanged.", save);
+    import_with_backup(model, source);
 }

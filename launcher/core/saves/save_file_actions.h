@@ -1,15 +1,18 @@
-// The home page's battery-save actions: delete and import, each keeping the
-// old save as "<save>.bak" first. A failure is reported in job_error and
-// leaves the save as it was. When the host decides the battery file per game
-// file (battery_files), save_path is the selected game's and an import is
-// written by the host as the game writes its saves.
+// The home page's battery-save actions: delete (Clear) and import, each
+// keeping the old save as "<save>.bak" first and telling the save row what
+// it came to (save_told). When the host decides the battery file per game
+// file (battery_files), save_path is the selected game's and the host does
+// both as the game treats its battery file: it chooses the file again at
+// the click and acts only while it is the one shown (else the row shows the
+// file chosen now), and it imports only a file the game would load.
 #pragma once
 
 struct launcher_model;
 
 // With battery_files: points save_path at the selected game's battery file
-// ("" when no game file is selected or it has none). Called whenever the
-// selection changes and after each action.
+// ("" when no game file is selected, or it has none, or the launcher refuses
+// to start it). Called whenever the selection changes, which also empties
+// save_told.
 void launcher_save_path_refresh(launcher_model* model);
 // Backs up the save and removes it; the save stays when the backup failed.
 void launcher_save_delete(launcher_model* model);

@@ -174,6 +174,8 @@ float game_cover_height(const launcher_model* model, float body_height, float w)
     float reserve = disc ? 372.0f : 198.0f;
     if (launcher_disc_count(model) > 1) reserve += 62.0f;
     if (model->has_save_path) reserve += 96.0f;
+    if (model->has_save_path && model->save_told[0])
+        reserve += wrapped_height(model->save_told, w) + ImGui::GetStyle().ItemSpacing.y;
     if (password_feature(model)) reserve += 96.0f;
     if (bios_note_shown(model)) reserve += 110.0f;
     if (model->msu1_patch_offer) reserve += 198.0f;

@@ -7,6 +7,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/core/play/launch_readiness.h"
 #include "launcher/core/saves/game_password.h"
 #include "launcher/core/saves/save_file_actions.h"
 #include "launcher/pages/page_text.h"
@@ -60,7 +61,10 @@ void draw_password_row(launcher_model* model, const launcher_theme* t) {
 }
 
 void draw_battery_row(launcher_model* model, const launcher_theme* t) {
-    const bool exists = platform_regular_file_opens(model->save_path);
+    // A file the launcher refuses to start has no battery file (the host
+    // names none for it): both buttons stay disabled.
+    const bool refused = model->battery_files && launcher_file_refused(model);
+    const bool exists = !refused && platform_regular_file_opens(model->save_path);
     const float row_x = ImGui::GetCursorPosX();
     ImGui::AlignTextToFramePadding();
     page_text(t->text_muted, dvl_tr("Save"));
@@ -72,6 +76,8 @@ void draw_battery_row(launcher_model* model, const launcher_theme* t) {
         const float room = ImGui::GetContentRegionAvail().x - small_gap(t) - 168.0f - column_gap(t);
         char shortened[160];
         ImGui::TextUnformatted(ellipsize_right(name, room, shortened, sizeof shortened));
+    } else if (refused) {
+        page_text(t->text_muted, dvl_tr("no save file"));
     } else {
         page_text(t->text_muted, dvl_tr("no save yet"));
     }
@@ -79,7 +85,7 @@ void draw_battery_row(launcher_model* model, const launcher_theme* t) {
     const float room = ImGui::GetContentRegionAvail().x - buttons;
     if (room > 0.0f) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + room);
     // A game file without battery RAM (or none selected) has no file to import into.
-    const bool importable = model->save_path && model->save_path[0];
+    const bool importable = !refused && model->save_path && model->save_path[0];
     ImGui::BeginDisabled(!importable);
     if (ImGui::Button(dvl_tr("Import"), ImVec2(button_w, button_h)) && importable)
         request_open_file(model, "Import SRAM save", {"*.srm", "*.sav"}, "Battery save (.srm .sav)",
@@ -91,6 +97,7 @@ void draw_battery_row(launcher_model* model, const launcher_theme* t) {
     ImGui::BeginDisabled(!exists);
     if (ImGui::Button(dvl_tr("Clear"), ImVec2(button_w, button_h)) && exists) launcher_save_delete(model);
     ImGui::EndDisabled();
+    if (model->save_told[0]) page_text_wrapped(model->save_told_warns ? t->warn : t->text_muted, model->save_told);
 }
 
 }  // namespace

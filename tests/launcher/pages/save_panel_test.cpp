@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "launcher/core/launcher_model.h"
+#include "launcher/core/launcher_text.h"
+#include "launcher/pages/page_text.h"
 #include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/widgets.h"
 #include "tests/launcher/model_fixture.h"
@@ -104,6 +107,73 @@ TEST(SavePanel, ImportNeedsABatteryFileToImportInto) {
     ASSERT_TRUE(f.driver.click("Import", f.draw, "body"));
     EXPECT_TRUE(builtin_picker.open);
     builtin_picker = builtin_picker_state{};  // its completion points into this test
+}
+
+// A host whose save file for every game file is one file; it counts the
+// clears asked of it.
+int host_clears = 0;
+std::string host_file;
+int host_file_of(const char*, char* path, int size) {
+    std::snprintf(path, size_t(size), "%s", host_file.c_str());
+    return 1;
+}
+int host_import(const char*, const char*, const char*, char*, int) { return battery_action_done; }
+int host_clear(const char*, const char*, char* told, int size) {
+    host_clears++;
+    std::snprintf(told, size_t(size), "Cleared.");
+    return battery_action_done;
+}
+const battery_file_ops one_file_host = {host_file_of, host_import, host_clear};
+
+// A file the launcher refuses to start has no save: the row says so and
+// both buttons are disabled, whatever file is there.
+TEST(SavePanel, ARefusedFileHasNoSaveAndNoButtons) {
+    fake_dialogs dialogs({});
+    builtin_picker = builtin_picker_state{};
+    host_file = test_temp_dir("save_panel_refused") + "/save.srm";
+    write_test_file(host_file, std::string(8192, 'S'));
+    host_clears = 0;
+    panel_fixture f(draw_save_panel);
+    f.model->has_save_path = 1;
+    f.model->battery_files = &one_file_host;
+    f.model->file_selected = 1;
+    f.model->save_path = host_file.c_str();
+    for (const identity_status refused : {identity_archive, identity_unreadable}) {
+        SCOPED_TRACE(refused);
+        f.model->identity = refused;
+        f.show();
+        EXPECT_TRUE(f.driver.shows("no save file")) << f.driver.texts;
+        EXPECT_FALSE(f.driver.shows("save.srm"));
+        ASSERT_TRUE(f.driver.click("Import", f.draw, "body"));
+        EXPECT_FALSE(builtin_picker.open);
+        ASSERT_TRUE(f.driver.click("Clear", f.draw, "body"));
+        EXPECT_EQ(host_clears, 0);
+    }
+    f.model->identity = identity_not_verified;
+    f.show();
+    EXPECT_TRUE(f.driver.shows("save.srm"));
+    ASSERT_TRUE(f.driver.click("Clear", f.draw, "body"));
+    EXPECT_EQ(host_clears, 1);
+}
+
+// What the last action came to shows under the row, a refusal or a failure
+// in the warning colour.
+TEST(SavePanel, TheRowShowsWhatTheLastActionCameTo) {
+    panel_fixture f(draw_save_panel);
+    f.model->has_save_path = 1;
+    f.model->save_path = "";
+    const ImU32 warn = ImGui::ColorConvertFloat4ToU32(page_colour(f.driver.theme.warn));
+    const ImU32 muted = ImGui::ColorConvertFloat4ToU32(page_colour(f.driver.theme.text_muted));
+    text_copy(f.model->save_told, sizeof f.model->save_told, "Not imported: small.srm is 2048 bytes.");
+    f.model->save_told_warns = 1;
+    f.show();
+    EXPECT_TRUE(f.driver.shows("Not imported: small.srm is 2048 bytes.")) << f.driver.texts;
+    EXPECT_EQ(f.driver.colour_of("Not imported"), warn);
+    text_copy(f.model->save_told, sizeof f.model->save_told, "Imported into save.srm.");
+    f.model->save_told_warns = 0;
+    f.show();
+    EXPECT_TRUE(f.driver.shows("Imported into save.srm.")) << f.driver.texts;
+    EXPECT_EQ(f.driver.colour_of("Imported into"), muted);
 }
 
 TEST(SavePanel, LongNamesAreCutAtCharacterBoundaries) {

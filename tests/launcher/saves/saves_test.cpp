@@ -1,5 +1,5 @@
 // Game passwords in the save file or a text file, and the save file's
-// delete and import actions with their backups.
+// delete and import actions with their backups and what they tell the row.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -148,7 +148,8 @@ TEST_F(Saves, DeleteKeepsABackup) {
     launcher_save_delete(model.get());
     EXPECT_FALSE(fs::exists(save));
     EXPECT_EQ(read_test_file(save + ".bak"), "battery");
-    EXPECT_STREQ(model->job_error, "");
+    EXPECT_EQ(std::string(model->save_told), "Cleared. The save is kept as " + save + ".bak.");
+    EXPECT_EQ(model->save_told_warns, 0);
     launcher_save_delete(model.get());  // nothing to delete
     EXPECT_EQ(read_test_file(save + ".bak"), "battery");
 }
@@ -164,7 +165,8 @@ TEST_F(Saves, ImportKeepsABackupAndPublishesTheCopy) {
     launcher_save_import(model.get(), source.c_str());
     EXPECT_EQ(read_test_file(save), "newer");
     EXPECT_EQ(read_test_file(save + ".bak"), "imported");
-    EXPECT_STREQ(model->job_error, "");
+    EXPECT_EQ(std::string(model->save_told), "Imported into " + save + ".");
+    EXPECT_EQ(model->save_told_warns, 0);
 }
 
 const int replace_steps[] = {platform_replace_step_create_temp, platform_replace_step_write,
@@ -178,27 +180,28 @@ TEST_F(Saves, FailedBackupOrWriteLeavesTheSaveAndSaysWhy) {
     for (int step : replace_steps) {
         write_test_file(save, "battery");
         fs::remove(save + ".bak");
-        std::strcpy(model->job_error, "");
+        std::strcpy(model->save_told, "");
         platform_replace_file_fail_at(step);
         launcher_save_delete(model.get());
         platform_replace_file_fail_at(platform_replace_step_none);
         EXPECT_EQ(read_test_file(save), "battery") << step;
         EXPECT_FALSE(fs::exists(save + ".bak")) << step;
-        EXPECT_NE(std::string(model->job_error).find("no backup"), std::string::npos) << step;
+        EXPECT_NE(std::string(model->save_told).find("no backup"), std::string::npos) << step;
 
-        std::strcpy(model->job_error, "");
+        std::strcpy(model->save_told, "");
         platform_replace_file_fail_at(step);
         launcher_save_import(model.get(), source.c_str());
         platform_replace_file_fail_at(platform_replace_step_none);
         EXPECT_EQ(read_test_file(save), "battery") << step;
-        EXPECT_STRNE(model->job_error, "") << step;
+        EXPECT_STRNE(model->save_told, "") << step;
+        EXPECT_EQ(model->save_told_warns, 1) << step;
     }
     write_test_file(save, "battery");
     // A source that cannot be read.
-    std::strcpy(model->job_error, "");
+    std::strcpy(model->save_told, "");
     launcher_save_import(model.get(), (folder + "/missing.srm").c_str());
     EXPECT_EQ(read_test_file(save), "battery");
-    EXPECT_NE(std::string(model->job_error).find("missing.srm"), std::string::npos);
+    EXPECT_NE(std::string(model->save_told).find("missing.srm"), std::string::npos);
 }
 
 TEST_F(Saves, ImportingTheSaveOntoItselfChangesNothing) {
@@ -209,7 +212,7 @@ TEST_F(Saves, ImportingTheSaveOntoItselfChangesNothing) {
     launcher_save_import(model.get(), same.c_str());
     EXPECT_EQ(read_test_file(save), "battery");
     EXPECT_FALSE(fs::exists(save + ".bak"));
-    EXPECT_STREQ(model->job_error, "");
+    EXPECT_EQ(std::string(model->save_told), "Nothing imported: " + same + " is the save file itself.");
 }
 
 TEST_F(Saves, CopyFile) {

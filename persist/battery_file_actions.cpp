@@ -1,0 +1,145 @@
+// The launcher's Import and Clear on a battery file.
+#include "persist/battery_file_actions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "persist/battery_file_choice.h"
+#include "persist/battery_file_read.h"
+#include "persist/battery_file_write.h"
+#include "platform/files/file_replace.h"
+
+namespace {
+
+std::string name_of(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+battery_action_result report(battery_action_outcome outcome, const std::string& told, const std::string& log) {
+    std::fprintf(stderr, "[saves] %s\n", log.c_str());
+    return {outcome, told};
+}
+
+// The image's battery file as the game chooses it now, in *path; false with
+// the player told when it is no longer the one shown.
+bool still_shown(const battery_action_target& target, const char* action, std::string* path,
+                 battery_action_result* result) {
+    *path = choose_battery_file(target.saves_folder, target.image_sha256, target.battery_ram_size).path;
+    if (*path == target.shown) return true;
+    *result = report(battery_action_outcome::changed,
+                     "Nothing done: the save file changed since it was shown (now " + name_of(*path) + ").",
+                     std::string(action) + " of " + target.shown + " not done: this image's battery file is " +
+                         *path + " now; nothing was touched");
+    return false;
+}
+
+// Why the game would not load the file brought to Import; "" when it would.
+std::string refusal_of_source(const battery_action_target& target, const std::string& source,
+                              std::vector<uint8_t>* bytes, std::string* log) {
+    uint64_t size = 0;
+    const std::string name = name_of(source);
+    switch (battery_file_read(source, target.battery_ram_size, bytes, &size)) {
+        case battery_file_state::loads: return "";
+        case battery_file_state::absent:
+            *log = "nothing is there";
+            return name + " cannot be found";
+        case battery_file_state::not_a_file:
+            *log = "it is not a regular file";
+            return name + " is not a regular file";
+        case battery_file_state::not_loaded: break;
+    }
+    const std::string ram = std::to_string(target.battery_ram_size);
+    if (size == target.battery_ram_size) {
+        *log = "it cannot be read";
+        return name + " cannot be read";
+    }
+    *log = "it holds " + std::to_string(size) + " bytes, but this image's battery RAM is " + ram + " bytes";
+    return name + " is " + std::to_string(size) + " bytes; this game's save is " + ram + " bytes";
+}
+
+}  // namespace
+
+battery_action_result battery_file_import(const battery_action_target& target, const std::string& source) {
+    std::string path;
+    battery_action_result result;
+    if (!still_shown(target, "Import", &path, &result)) return result;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    const std::string refusal = refusal_of_source(target, source, &bytes, &why);
+    if (!refusal.empty())
+        return report(battery_action_outcome::refused, "Not imported: " + refusal + ".",
+                      "Import of " + source + " refused: " + why + "; " + path + " is left as it is");
+
+    std::vector<uint8_t> current;
+    std::string kept_as;
+    if (battery_file_read(path, target.battery_ram_size, &current) == battery_file_state::not_loaded &&
+        !battery_file_set_aside(path, &kept_as))
+        return report(battery_action_outcome::failed,
+                      "Import failed: the damaged " + name_of(path) + " could not be set aside.",
+                      "Import of " + source + " into " + path + " failed: " + path +
+                          " could not be set aside; nothing was written");
+    const battery_file_written written =
+        battery_file_write(target.saves_folder, path, target.image_sha256, bytes.data(), bytes.size());
+    if (!written.written)
+        return report(battery_action_outcome::failed, "Import failed: " + written.error + ".",
+                      "Import of " + source + " into " + path + " failed (" + written.error + ")");
+
+    std::string told = "Imported into " + name_of(path) + ".";
+    std::string log = "Imported " + source + " into " + path;
+    if (!kept_as.empty()) {
+        told += " The damaged file it replaced is kept as " + name_of(kept_as) + ".";
+        log += "; the file there, which the game would not load, is kept as " + kept_as;
+    }
+    if (!written.warning.empty()) {
+        told += " No backup was kept: " + written.warning + ".";
+        log += "; without its backup (" + written.warning + ")";
+    }
+    if (!written.owner_problem.empty()) {
+        told += " Its owner record could not be written: " + written.owner_problem + ".";
+        log += "; without its owner record (" + written.owner_problem + ")";
+    }
+    return report(battery_action_outcome::done, told, log);
+}
+
+battery_action_result battery_file_clear(const battery_action_target& target) {
+    std::string path;
+    battery_action_result result;
+    if (!still_shown(target, "Clear", &path, &result)) return result;
+    const std::string name = name_of(path);
+    std::vector<uint8_t> bytes;
+    switch (battery_file_read(path, target.battery_ram_size, &bytes)) {
+        case battery_file_state::absent:
+            return report(battery_action_outcome::refused, "No save to clear.",
+                          "Clear: " + path + " is not there; nothing was done");
+        case battery_file_state::not_a_file:
+            return report(battery_action_outcome::refused, "Not cleared: " + name + " is not a regular file.",
+                          "Clear of " + path + " refused: it is not a regular file and is left as it is");
+        case battery_file_state::not_loaded: {
+            std::string kept_as;
+            if (!battery_file_set_aside(path, &kept_as))
+                return report(battery_action_outcome::failed, "Clear failed: " + name + " could not be set aside.",
+                              "Clear of " + path + " failed: it could not be set aside and is left as it is");
+            return report(battery_action_outcome::done, "Cleared. The damaged " + name + " is kept as " +
+                                                            name_of(kept_as) + ".",
+                          "Cleared " + path + ", which the game would not load: it is kept as " + kept_as);
+        }
+        case battery_file_state::loads: break;
+    }
+    const std::string backup = path + ".bak";
+    std::string error;
+    if (!platform_replace_file(backup, bytes.data(), bytes.size(), false, &error))
+        return report(battery_action_outcome::failed, "Not cleared: no backup could be made (" + error + ").",
+                      "Clear of " + path + " failed: no backup could be made (" + error + "); it is left as it is");
+    if (!platform_remove_file(path)) {
+        const std::string reason = std::strerror(errno);
+        return report(battery_action_outcome::failed, "Clear failed: " + name + " could not be removed (" + reason +
+                                                          ").",
+                      "Clear of " + path + " failed: it could not be removed (" + reason + "); its copy is in " +
+                          backup);
+    }
+    return report(battery_action_outcome::done, "Cleared. The save is kept as " + name_of(backup) + ".",
+                  "Cleared " + path + "; its save is kept as " + backup);
+}

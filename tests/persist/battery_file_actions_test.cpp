@@ -1,0 +1,242 @@
+// The launcher's Import and Clear on a battery file: only a file the game
+// would load is imported, a file the game would not load is set aside as
+// the game's own save sets it aside (.bak keeping the last good save),
+// nothing is touched once the image's battery file is another one than the
+// row showed, and each says what it came to.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "persist/battery_file_actions.h"
+#include "persist/sram_file.h"
+#include "runtime/system/snes_init.h"
+#include "tests/support/byte_runs.h"
+#include "tests/persist/persist_folder_fixture.h"
+#include "tests/persist/state_machine_fixture.h"
+#include "tests/support/sha256_hex.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BatteryFileActions : public persist_folder_test {
+protected:
+    state_machine m;
+    std::string shared = "saves/save.srm";
+    std::string image;  // the game's
+
+    void SetUp() override {
+        persist_folder_test::SetUp();
+        ASSERT_TRUE(m.load({"lorom", "frame_irq", false})) << m.runner.error();
+        ASSERT_EQ(snes_sram_size, 8192u);
+        ASSERT_TRUE(read_file_bytes(test_rom_path("lorom", "frame_irq"), &image));
+        fs::create_directory("saves");
+    }
+    battery_action_target target(const std::string& shown) const {
+        return {"saves", snes_rom_sha256, snes_sram_size, shown};
+    }
+    // Runs an action with its log captured in *log.
+    static battery_action_result quietly(const std::function<battery_action_result()>& action, std::string* log) {
+        testing::internal::CaptureStderr();
+        const battery_action_result result = action();
+        *log = testing::internal::GetCapturedStderr();
+        return result;
+    }
+    battery_action_result import(const std::string& source, std::string* log = nullptr) {
+        std::string ignored;
+        return quietly([&] { return battery_file_import(target(shared), source); }, log ? log : &ignored);
+    }
+    battery_action_result clear(std::string* log = nullptr) {
+        std::string ignored;
+        return quietly([&] { return battery_file_clear(target(shared)); }, log ? log : &ignored);
+    }
+    // Every name in saves/ with what it holds (byte_runs; "<folder>" for a folder).
+    static std::map<std::string, std::string> saves_folder() {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator("saves"))
+            files[entry.path().filename().string()] =
+                entry.is_directory() ? "<folder>" : byte_runs(read_test_file(entry.path().string()));
+        return files;
+    }
+    static bool says(const battery_action_result& result, const std::string& text) {
+        return result.told.find(text) != std::string::npos;
+    }
+};
+
+// A file of another size, or anything but a regular file, is refused with
+// both sizes named (to the player and in the log), and nothing is written.
+TEST_F(BatteryFileActions, ImportTakesOnlyAFileTheGameWouldLoad) {
+    write_test_file(shared, std::string(8192, 'S'));
+    write_test_file(shared + ".bak", std::string(8192, 'K'));
+    const auto before = saves_folder();
+    fs::create_directory("folder.srm");
+    ASSERT_EQ(mkfifo("fifo.srm", 0600), 0);
+    const struct {
+        std::string source;
+        int size;  // of the file written there first; -1: none is written
+        std::string told;
+    } refused[] = {
+        {"small.srm", 2048, "small.srm is 2048 bytes; this game's save is 8192 bytes"},
+        {"short.srm", 8191, "short.srm is 8191 bytes; this game's save is 8192 bytes"},
+        {"long.srm", 8193, "long.srm is 8193 bytes; this game's save is 8192 bytes"},
+        {"empty.srm", 0, "empty.srm is 0 bytes; this game's save is 8192 bytes"},
+        {"folder.srm", -1, "folder.srm is not a regular file"},
+        {"fifo.srm", -1, "fifo.srm is not a regular file"},
+        {"missing.srm", -1, "missing.srm cannot be found"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.source);
+        if (c.size >= 0) write_test_file(c.source, std::string(size_t(c.size), 'x'));
+        std::string log;
+        const battery_action_result result = import(c.source, &log);
+        EXPECT_EQ(result.outcome, battery_action_outcome::refused);
+        EXPECT_EQ(result.told, "Not imported: " + c.told + ".");
+        EXPECT_NE(log.find("Import of " + c.source + " refused"), std::string::npos) << log;
+        EXPECT_NE(log.find("saves/save.srm is left as it is"), std::string::npos) << log;
+        EXPECT_EQ(saves_folder(), before);
+    }
+    std::string log;
+    import("small.srm", &log);
+    EXPECT_NE(log.find("2048 bytes, but this image's battery RAM is 8192 bytes"), std::string::npos) << log;
+
+    write_test_file("good.srm", std::string(8192, 'N'));
+    const battery_action_result result = import("good.srm");
+    EXPECT_EQ(result.outcome, battery_action_outcome::done);
+    EXPECT_EQ(result.told, "Imported into save.srm.");
+    EXPECT_EQ(byte_runs(read_test_file(shared)), byte_runs(std::string(8192, 'N')));
+    EXPECT_EQ(byte_runs(read_test_file(shared + ".bak")), byte_runs(std::string(8192, 'S')));
+    EXPECT_EQ(read_test_file(shared + ".owner"), sha256_hex(image.data(), image.size()) + "\n");
+}
+
+// save.srm damaged (cut short, or of another size, with a .bak that fits):
+// the game's next save, an Import and a Clear each keep it under the first
+// free .bad name and leave .bak, the last good save, as it is.
+TEST_F(BatteryFileActions, ADamagedFileIsSetAsideByTheGameImportAndClearAlike) {
+    const std::string good(8192, 'G');
+    write_test_file("import.srm", std::string(8192, 'N'));
+    const struct {
+        const char* way;
+        std::function<void()> run;
+        const char* saved;  // what save.srm holds afterwards ("" for none)
+    } ways[] = {
+        {"the game's save",
+         [] {
+             testing::internal::CaptureStderr();
+             sram_load();
+             EXPECT_EQ(sram_save(), 1);
+             testing::internal::GetCapturedStderr();
+         },
+         "G"},
+        {"Import", [this] { EXPECT_TRUE(says(import("import.srm"), "kept as save.srm.bad1")); }, "N"},
+        {"Clear", [this] { EXPECT_TRUE(says(clear(), "Cleared. The damaged save.srm is kept as save.srm.bad1")); },
+         ""},
+    };
+    for (size_t size : {size_t(100), size_t(8191), size_t(32768), size_t(0)}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(way.way) + ", " + std::to_string(size) + " bytes");
+            fs::remove_all("saves");
+            fs::create_directory("saves");
+            const std::string damaged(size, 'D');
+            write_test_file(shared, damaged);
+            write_test_file(shared + ".bak", good);
+            write_test_file(shared + ".bad", "older");
+            way.run();
+            EXPECT_EQ(byte_runs(read_test_file(shared + ".bak")), byte_runs(good)) << "the last good save stays";
+            EXPECT_EQ(read_test_file(shared + ".bad"), "older");
+            EXPECT_EQ(byte_runs(read_test_file(shared + ".bad1")), byte_runs(damaged));
+            EXPECT_FALSE(exists(shared + ".bad2"));
+            if (way.saved[0] != '\0')
+                EXPECT_EQ(byte_runs(read_test_file(shared)), byte_runs(std::string(8192, way.saved[0])));
+            else
+                EXPECT_FALSE(exists(shared));
+        }
+    }
+}
+
+TEST_F(BatteryFileActions, ClearKeepsTheSaveAsBackupAndLeavesWhatIsNoSave) {
+    write_test_file(shared, std::string(8192, 'S'));
+    write_test_file(shared + ".bak", std::string(8192, 'K'));
+    std::string log;
+    battery_action_result result = clear(&log);
+    EXPECT_EQ(result.outcome, battery_action_outcome::done);
+    EXPECT_EQ(result.told, "Cleared. The save is kept as save.srm.bak.");
+    EXPECT_NE(log.find("Cleared saves/save.srm; its save is kept as saves/save.srm.bak"), std::string::npos) << log;
+    EXPECT_FALSE(exists(shared));
+    EXPECT_EQ(byte_runs(read_test_file(shared + ".bak")), byte_runs(std::string(8192, 'S')));
+
+    result = clear();
+    EXPECT_EQ(result.outcome, battery_action_outcome::refused);
+    EXPECT_EQ(result.told, "No save to clear.");
+    EXPECT_EQ(byte_runs(read_test_file(shared + ".bak")), byte_runs(std::string(8192, 'S')));
+
+    // A folder at save.srm, which this image owns: never moved, never read.
+    fs::create_directory(shared);
+    write_test_file(shared + ".owner", sha256_hex(image.data(), image.size()) + "\n");
+    result = clear();
+    EXPECT_EQ(result.outcome, battery_action_outcome::refused);
+    EXPECT_EQ(result.told, "Not cleared: save.srm is not a regular file.");
+    EXPECT_TRUE(fs::is_directory(shared));
+    EXPECT_FALSE(exists(shared + ".bad"));
+}
+
+// The row showed save.srm; another image has taken it since. Import and
+// Clear touch nothing and name the file chosen now.
+TEST_F(BatteryFileActions, NothingIsTouchedOnceTheImageUsesAnotherFile) {
+    write_test_file(shared, std::string(8192, 'B'));
+    write_test_file(shared + ".bak", std::string(8192, 'b'));
+    write_test_file(shared + ".owner", std::string(64, 'a') + "\n");
+    write_test_file("import.srm", std::string(8192, 'N'));
+    const auto before = saves_folder();
+    const std::string own = "save-" + sha256_hex(image.data(), image.size()).substr(0, 16) +
+                            ".srm";
+    std::string log;
+    for (const battery_action_result& result : {import("import.srm", &log), clear()}) {
+        EXPECT_EQ(result.outcome, battery_action_outcome::changed);
+        EXPECT_EQ(result.told, "Nothing done: the save file changed since it was shown (now " + own + ").");
+        EXPECT_EQ(saves_folder(), before);
+    }
+    EXPECT_NE(log.find("Import of saves/save.srm not done: this image's battery file is saves/" + own + " now"),
+              std::string::npos)
+        << log;
+}
+
+// A write that fails at any step leaves the save and its backup and says
+// why; a backup that cannot be made stops a Clear.
+TEST_F(BatteryFileActions, AFailedStepLeavesTheSaveAndSaysWhy) {
+    write_test_file("import.srm", std::string(8192, 'N'));
+    for (int step : {platform_replace_step_create_temp, platform_replace_step_write, platform_replace_step_sync_file,
+                     platform_replace_step_close, platform_replace_step_rename}) {
+        SCOPED_TRACE(step);
+        write_test_file(shared, std::string(8192, 'S'));
+        write_test_file(shared + ".bak", std::string(8192, 'K'));
+        platform_replace_file_fail_at(step);
+        const battery_action_result imported = import("import.srm");
+        const battery_action_result cleared = clear();
+        platform_replace_file_fail_at(platform_replace_step_none);
+        EXPECT_EQ(imported.outcome, battery_action_outcome::failed);
+        EXPECT_EQ(imported.told.rfind("Import failed: ", 0), 0u) << imported.told;
+        EXPECT_GT(imported.told.size(), std::string("Import failed: .").size()) << "with the reason";
+        EXPECT_EQ(cleared.outcome, battery_action_outcome::failed);
+        EXPECT_EQ(cleared.told.rfind("Not cleared: no backup could be made (", 0), 0u) << cleared.told;
+        EXPECT_EQ(byte_runs(read_test_file(shared)), byte_runs(std::string(8192, 'S')));
+        // The import's backup is made before its last step.
+        const std::string backup = read_test_file(shared + ".bak");
+        EXPECT_TRUE(backup == std::string(8192, 'K') || backup == std::string(8192, 'S'));
+        EXPECT_EQ(temporaries(), 0);
+    }
+    // Without its backup the import still goes through, and says so.
+    platform_replace_file_fail_at(platform_replace_step_backup);
+    const battery_action_result imported = import("import.srm");
+    platform_replace_file_fail_at(platform_replace_step_none);
+    EXPECT_EQ(imported.outcome, battery_action_outcome::done);
+    EXPECT_EQ(imported.told.rfind("Imported into save.srm. No backup was kept: ", 0), 0u) << imported.told;
+    EXPECT_EQ(byte_runs(read_test_file(shared)), byte_runs(std::string(8192, 'N')));
+}
+
+}  // namespace
