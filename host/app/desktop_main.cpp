@@ -29,12 +29,12 @@
 #include "host/app/battery_notices.h"
 #include "host/app/exe_dir.h"
 #include "host/app/fatal_message_box.h"
-#include "host/video/display_presence.h"
 #include "host/video/frame_blend.h"
 #include "host/input/gamepad.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
 #include "platform/crash/host_fatal.h"
+#include "platform/desktop/display_presence.h"
 #include "platform/files/file_status.h"
 #include "platform/files/regular_file.h"
 #include "platform/host_lock.h"
@@ -189,6 +189,10 @@ int desktop_choose_rom(const char* default_candidate) {
         breadcrumb_log("launcher: action=%d rom=%s", action,
                        h.current_rom_path[0] != '\0' ? h.current_rom_path : "(none)");
         launcher_close_if_asked(config.get(), settings.get(), action);
+        if (action == launcher_action_no_display) {
+            breadcrumb_log("start ended: no window can be seen");
+            return 1;
+        }
         if (action != launcher_action_no_window) launcher_settings_apply(settings.get(), h.config_path);
         if (action == launcher_action_quit) {
             breadcrumb_log("exit: player quit from the launcher");
@@ -232,6 +236,13 @@ int end_at_command_line(int exit_code) {
     if (desktop_host.options.config == nullptr) anchor_working_directory(desktop_host.descriptor, anchor_voice::quiet);
     return exit_code;
 }
+
+// SDL's video for the display check, which may start it once more.
+bool sdl_video_restart() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+const video_driver_calls sdl_video_calls = {SDL_GetCurrentVideoDriver, sdl_video_restart, SDL_GetError};
 
 // The main window at the size the start-up settled; the backend choice may
 // ask for it a second time, without OpenGL.
@@ -429,13 +440,6 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
             default_candidate[0] = '\0';
     }
 
-    // Both the launcher and the game need a window someone can see.
-    if (const std::string reason = display_missing_reason(); !reason.empty()) {
-        breadcrumb_log("start ended: no window can be seen");
-        std::fprintf(stderr, "%s\n", reason.c_str());
-        return 1;
-    }
-
     const int chosen = desktop_choose_rom(default_candidate[0] != '\0' ? default_candidate : nullptr);
     if (chosen >= 0) return chosen;
 
@@ -469,6 +473,12 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER) != 0) {
         breadcrumb_log("SDL_Init FAILED: %s", SDL_GetError());
         std::printf("Failed to init SDL: %s\n", SDL_GetError());
+        return 1;
+    }
+    if (const std::string reason = display_missing_reason(sdl_video_calls); !reason.empty()) {
+        breadcrumb_log("start ended: no window can be seen");
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        SDL_Quit();
         return 1;
     }
     const char* video = SDL_GetCurrentVideoDriver();

@@ -113,14 +113,7 @@ program_result desktop_program_run_in_within(const std::string& folder, const st
     const std::string out_path = test_temp_dir("desktop_stdout") + "/stdout.txt";
     const std::vector<std::string> wrapper = {"/bin/sh", "-c", "exec \"$@\" >\"$0\"", out_path};
     program_result result = run_child(folder, wrapper, args, env, [deadline_ms](int pid, const std::string&) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-        siginfo_t info{};
-        while (std::chrono::steady_clock::now() < deadline) {
-            info.si_pid = 0;  // waitid leaves it 0 while the program runs
-            if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return;
-            platform_sleep_ms(20);
-        }
-        kill(pid, SIGKILL);
+        desktop_program_end_within(pid, deadline_ms);
     });
     read_file_bytes(out_path, &result.out);
     return result;
@@ -140,6 +133,20 @@ program_result desktop_program_run_during(const std::vector<std::string>& wrappe
                                           const std::vector<std::pair<std::string, std::string>>& env,
                                           const std::function<void(int pid, const std::string& err_path)>& while_running) {
     return run_child("", wrapper, args, env, while_running);
+}
+
+bool desktop_program_ended(int pid) {
+    siginfo_t info{};  // waitid leaves si_pid 0 while the program runs
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+void desktop_program_end_within(int pid, int deadline_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (desktop_program_ended(pid)) return;
+        platform_sleep_ms(20);
+    }
+    kill(pid, SIGKILL);
 }
 
 int desktop_program_child(int parent_pid, const std::string& name) {

@@ -51,6 +51,10 @@ program_result desktop_program_run_during(const std::vector<std::string>& wrappe
                                           const std::vector<std::string>& args,
                                           const std::vector<std::pair<std::string, std::string>>& env,
                                           const std::function<void(int pid, const std::string& err_path)>& while_running);
+// Whether the spawned program has ended (it is left for the runner to collect).
+bool desktop_program_ended(int pid);
+// Lets the spawned program run up to deadline_ms, then kills it (SIGKILL).
+void desktop_program_end_within(int pid, int deadline_ms);
 // The child of parent_pid running a program of that name (the program
 // behind a wrapper such as xvfb-run); 0 when none.
 int desktop_program_child(int parent_pid, const std::string& name);

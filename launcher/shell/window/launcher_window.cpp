@@ -35,7 +35,8 @@ int dvl_run_window(const char* title, launcher_settings* settings, launcher_conf
     if (use_ini) window_size_read(ini_path, &width, &height);
 
     platform_window window;
-    if (!platform_open(&window, title ? title : "Launcher", width, height)) return launcher_action_no_window;
+    if (!platform_open(&window, title ? title : "Launcher", width, height))
+        return window.no_display ? launcher_action_no_display : launcher_action_no_window;
     // The window icon (platform_set_icon) waits for the config to name its
     // picture; the record has no such field yet.
     if (!config || !config->in_game) config_ini_import(settings, config);

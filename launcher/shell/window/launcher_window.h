@@ -15,6 +15,7 @@ enum launcher_action : int {
     launcher_action_no_window = 2,    // nothing ran, nothing written back
     launcher_action_rebuild = 3,      // restart into the rebuilt game
     launcher_action_disc_closed = 4,  // the disc callback stopped the launcher; settings not written back
+    launcher_action_no_display = 5,   // no window could be seen (the reason is on standard error); nothing ran
 };
 
 int dvl_run_window(const char* title, launcher_settings* settings, launcher_config* config,

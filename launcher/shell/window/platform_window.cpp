@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/video/gl_api.h"
 #include "launcher/core/files/boot_timing.h"
 #include "launcher/shell/render/gl_texture.h"
 #include "launcher/shell/window/sdl_port.h"
+#include "platform/desktop/display_presence.h"
 #include "platform/env.h"
 
 namespace {
@@ -26,6 +28,13 @@ bool usable_bounds(SDL_Window* window, SDL_Rect* bounds) {
     }
     return sdl_port_usable_bounds(window, bounds);
 }
+
+// SDL's video for the display check, which may start it once more.
+bool sdl_video_restart() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+const video_driver_calls sdl_video_calls = {SDL_GetCurrentVideoDriver, sdl_video_restart, SDL_GetError};
 
 void fit_initial(int* w, int* h) {
     SDL_Rect bounds{};
@@ -54,6 +63,12 @@ bool platform_open(platform_window* window, const char* title, int w, int h) {
     SDL_SetHint("SDL_JOYSTICK_HIDAPI_PS5", "1");
     if (sdl_port_init() != 0) {
         std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
+        return false;
+    }
+    if (const std::string reason = display_missing_reason(sdl_video_calls); !reason.empty()) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        window->no_display = true;
+        quit_sdl_if_owned();
         return false;
     }
     const int version = sdl_port_version();

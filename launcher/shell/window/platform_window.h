@@ -19,6 +19,9 @@ struct platform_window {
     float pixel_ratio;
     bool close_requested;
     bool loaded_gl_table;  // the launcher loaded the host's GL table and unloads it on close
+    // platform_open failed because SDL's video driver shows nothing and
+    // none was asked for (the reason is on standard error).
+    bool no_display;
 };
 
 // The sizes SDL reports, gathered so the size rules can be tested without it.

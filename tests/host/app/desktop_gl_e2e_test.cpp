@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/env.h"
 #include "platform/process.h"
 #include "tests/host/desktop_program_runner.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/screen_compare.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
@@ -50,24 +50,6 @@ bool bmp_read(const std::string& path, int* width, int* height, std::vector<uint
     }
     return true;
 }
-
-// Sets switches for the child and restores them afterwards.
-struct scoped_env {
-    std::vector<std::pair<std::string, std::string>> saved;
-    std::vector<bool> had;
-    explicit scoped_env(const std::vector<std::pair<std::string, std::string>>& values) {
-        for (const auto& [name, value] : values) {
-            const char* old = platform_getenv(name.c_str());
-            had.push_back(old != nullptr);
-            saved.emplace_back(name, old ? old : "");
-            platform_setenv(name.c_str(), value.c_str());
-        }
-    }
-    ~scoped_env() {
-        for (size_t i = 0; i < saved.size(); ++i)
-            platform_setenv(saved[i].first.c_str(), had[i] ? saved[i].second.c_str() : nullptr);
-    }
-};
 
 // Runs the program under xvfb-run on `rom` with `config_text` as its
 // config.ini in a fresh folder, and finds the screenshot the pad's chord

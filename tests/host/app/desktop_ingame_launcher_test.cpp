@@ -25,6 +25,7 @@
 
 #include "platform/env.h"
 #include "tests/support/gl_test_context.h"
+#include "tests/support/scoped_env.h"
 #include "platform/files/paths.h"
 #include "tests/support/temp_working_folder.h"
 
@@ -91,26 +92,16 @@ TEST(DesktopIngameLauncher, no_launcher_window_resumes_without_restart) {
 namespace {
 
 struct ingame_env {
-    std::vector<std::pair<std::string, std::string>> saved;
-    std::vector<bool> had;
-    explicit ingame_env(const std::string& script, const std::string& smoke) {
-        const std::vector<std::pair<std::string, std::string>> values = {
-            {"SDL_VIDEODRIVER", "offscreen"}, {"QMT_TEST_HIDDEN", "1"}, {"QMT_FORCE_USABLE_BOUNDS", "4000x4000"},
-            {"QMT_SCRIPT", script},           {"QMT_SMOKE_FRAMES", smoke}};
-        for (const auto& [name, value] : values) {
-            const char* old = platform_getenv(name.c_str());
-            had.push_back(old != nullptr);
-            saved.emplace_back(name, old ? old : "");
-            platform_setenv(name.c_str(), value.c_str());
-        }
-    }
-    ~ingame_env() {
-        for (size_t i = 0; i < saved.size(); ++i)
-            platform_setenv(saved[i].first.c_str(), had[i] ? saved[i].second.c_str() : nullptr);
-        // The run leaves SDL's video on the offscreen driver; later tests in
-        // this process must start from the driver their environment names.
-        SDL_Quit();
-    }
+    scoped_env switches;
+    explicit ingame_env(const std::string& script, const std::string& smoke)
+        : switches({{"SDL_VIDEODRIVER", "offscreen"},
+                    {"QMT_TEST_HIDDEN", "1"},
+                    {"QMT_FORCE_USABLE_BOUNDS", "4000x4000"},
+                    {"QMT_SCRIPT", script},
+                    {"QMT_SMOKE_FRAMES", smoke}}) {}
+    // The run leaves SDL's video on the offscreen driver; later tests in
+    // this process must start from the driver their environment names.
+    ~ingame_env() { SDL_Quit(); }
 };
 
 const game_descriptor& ingame_descriptor() {

@@ -54,6 +54,15 @@ Window window_of(Display* display, Window window, long pid) {
     });
 }
 
+// The window's title; empty when it has none.
+std::string window_title(Display* display, Window window) {
+    char* name = nullptr;
+    if (!XFetchName(display, window, &name) || name == nullptr) return "";
+    const std::string title = name;
+    XFree(name);
+    return title;
+}
+
 // The dialog (an error box) with that title at or below window; 0 when none.
 Window dialog_of(Display* display, Window window, const std::string& title) {
     const Atom type_atom = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
@@ -61,11 +70,7 @@ Window dialog_of(Display* display, Window window, const std::string& title) {
     return first_window(display, window, [&](Window candidate) {
         const std::vector<long> types = property_items(display, candidate, type_atom, XA_ATOM, 8);
         if (std::find(types.begin(), types.end(), dialog_type) == types.end()) return false;
-        char* name = nullptr;
-        if (!XFetchName(display, candidate, &name) || name == nullptr) return false;
-        const bool titled = title == name;
-        XFree(name);
-        return titled;
+        return window_title(display, candidate) == title;
     });
 }
 
@@ -112,6 +117,10 @@ bool x_dialog_window_find(const std::string& display_name, const std::string& xa
     if (display == nullptr) return false;
     const Window window = dialog_of(display, DefaultRootWindow(display), title);
     return hold_window(display, window, "no dialog titled '" + title + "' on " + display_name, out, error);
+}
+
+std::string x_program_window_title(const x_program_window& target) {
+    return window_title(display_of(target), target.window);
 }
 
 bool x_program_window_place(const x_program_window& target, x_window_place* place) {
@@ -214,6 +223,7 @@ bool x_dialog_window_find(const std::string&, const std::string&, const std::str
     *error = "the tests were built without the X client library";
     return false;
 }
+std::string x_program_window_title(const x_program_window&) { return ""; }
 bool x_program_window_place(const x_program_window&, x_window_place*) { return false; }
 void x_program_window_key(const x_program_window&, const char*) {}
 void x_program_window_close(const x_program_window&, x_close_way) {}

@@ -27,6 +27,9 @@ bool x_program_window_find(const std::string& display, const std::string& xautho
 bool x_dialog_window_find(const std::string& display, const std::string& xauthority, const std::string& title,
                           x_program_window* out, std::string* error);
 
+// The window's title; empty when it has none.
+std::string x_program_window_title(const x_program_window& target);
+
 // Where a window is on its screen (its inside, frame not included) and the
 // screen's size, in pixels.
 struct x_window_place {

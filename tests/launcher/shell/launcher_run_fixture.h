@@ -13,23 +13,7 @@
 #include "launcher/shell/window/platform_window.h"
 #include "platform/env.h"
 #include "tests/support/gl_test_context.h"
-
-struct scoped_env {
-    std::vector<std::pair<std::string, std::string>> saved;
-    std::vector<bool> had;
-    explicit scoped_env(const std::vector<std::pair<std::string, std::string>>& values) {
-        for (const auto& [name, value] : values) {
-            const char* old = platform_getenv(name.c_str());
-            had.push_back(old != nullptr);
-            saved.emplace_back(name, old ? old : "");
-            platform_setenv(name.c_str(), value.c_str());
-        }
-    }
-    ~scoped_env() {
-        for (size_t i = 0; i < saved.size(); ++i)
-            platform_setenv(saved[i].first.c_str(), had[i] ? saved[i].second.c_str() : nullptr);
-    }
-};
+#include "tests/support/scoped_env.h"
 
 // The switches of a hidden offscreen launcher of exactly 1,100 x 880 (the
 // offscreen driver cannot resize a GL surface, so nothing is fitted), plus
