@@ -154,6 +154,25 @@ void launcher_close_if_asked(launcher_config* config, const launcher_settings* s
     config->close_callback(0);
 }
 
+// SDL's video for the display check, which may start it once more.
+bool sdl_video_restart() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+const video_driver_calls sdl_video_calls = {SDL_GetCurrentVideoDriver, sdl_video_restart, SDL_GetError};
+
+// A start that ends without a game because the file picker could not be
+// shown says why when the reason is a missing display. The run ends here,
+// so starting video only to ask spoils no later start.
+void tell_if_no_display() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    const std::string reason = display_missing_reason(sdl_video_calls);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (reason.empty()) return;
+    breadcrumb_log("start ended: no window can be seen");
+    std::fprintf(stderr, "%s\n", reason.c_str());
+}
+
 // Steps 21-23: the launcher window, or the host's own ROM selection.
 // Returns -1 to go on, or the exit code.
 int desktop_choose_rom(const char* default_candidate) {
@@ -222,6 +241,7 @@ int desktop_choose_rom(const char* default_candidate) {
     info.start_refuses_unverified = h.mods_ready;
     if (!rom_select(candidate != nullptr ? 2 : 1, list, h.current_rom_path, sizeof h.current_rom_path,
                     &info)) {
+        if (candidate == nullptr) tell_if_no_display();
         cli_usage(h.program_name, nullptr);
         std::fprintf(stderr, "\nYou must legally own a copy of %s.\n", h.descriptor->display_name);
         return 1;
@@ -236,13 +256,6 @@ int end_at_command_line(int exit_code) {
     if (desktop_host.options.config == nullptr) anchor_working_directory(desktop_host.descriptor, anchor_voice::quiet);
     return exit_code;
 }
-
-// SDL's video for the display check, which may start it once more.
-bool sdl_video_restart() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-const video_driver_calls sdl_video_calls = {SDL_GetCurrentVideoDriver, sdl_video_restart, SDL_GetError};
 
 // The main window at the size the start-up settled; the backend choice may
 // ask for it a second time, without OpenGL.

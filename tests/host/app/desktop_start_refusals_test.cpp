@@ -59,19 +59,27 @@ TEST_F(DesktopStartRefusals, without_a_display_the_start_ends_at_once_and_says_s
     const std::vector<std::string> game = {"--config", folder + "/t.ini", "--no-launcher",
                                            test_rom_path("lorom", "frame_irq")};
     const std::vector<std::string> launcher = {"--config", folder + "/t.ini"};
+    // No game named and none remembered: the file picker is the way, and it
+    // cannot be shown either.
+    const std::string picker_folder = test_temp_dir("no_display_picker");
+    write_test_file(picker_folder + "/t.ini", start_refusal_config);
+    const std::vector<std::string> picker = {"--config", picker_folder + "/t.ini", "--no-launcher"};
+    const char* const nowhere = "no display: neither DISPLAY nor WAYLAND_DISPLAY names one";
     const struct {
         const char* what;
+        std::string working;  // the folder it starts in
         std::vector<std::string> args;
         std::vector<std::pair<std::string, std::string>> env;
         int exit_code;
         const char* says;
     } cases[] = {
-        {"the game", game, {}, 1, "no display: neither DISPLAY nor WAYLAND_DISPLAY names one"},
-        {"the launcher", launcher, {}, 1, "no display: neither DISPLAY nor WAYLAND_DISPLAY names one"},
-        {"a display that is not there", game, {{"DISPLAY", ":987"}}, 1,
+        {"the game", folder, game, {}, 1, nowhere},
+        {"the launcher", folder, launcher, {}, 1, nowhere},
+        {"the file picker", picker_folder, picker, {}, 1, nowhere},
+        {"a display that is not there", folder, game, {{"DISPLAY", ":987"}}, 1,
          "no display: the display ':987' (DISPLAY) cannot be reached"},
-        {"the offscreen driver asked for", game, {{"SDL_VIDEODRIVER", "offscreen"}}, 0, "video=offscreen"},
-        {"the dummy driver asked for", game, {{"SDL_VIDEODRIVER", "dummy"}}, 0, "video=dummy"},
+        {"the offscreen driver asked for", folder, game, {{"SDL_VIDEODRIVER", "offscreen"}}, 0, "video=offscreen"},
+        {"the dummy driver asked for", folder, game, {{"SDL_VIDEODRIVER", "dummy"}}, 0, "video=dummy"},
     };
     const no_display_environment no_display;
     for (const auto& c : cases) {
@@ -82,7 +90,7 @@ TEST_F(DesktopStartRefusals, without_a_display_the_start_ends_at_once_and_says_s
         env.insert(env.end(), {{"SDL_AUDIODRIVER", "dummy"},
                                {"OSTREL_RUN_FRAMES", "3"},
                                {"ASAN_OPTIONS", desktop_program_asan_options_without_leak_check()}});
-        const program_result r = desktop_program_run_in_within(folder, c.args, env, 10000);
+        const program_result r = desktop_program_run_in_within(c.working, c.args, env, 10000);
         EXPECT_NE(r.term_signal, SIGKILL) << "still running after 10 s\n" << r.err;
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
