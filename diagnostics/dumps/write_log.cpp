@@ -123,7 +123,7 @@ void read_address_log_settings() {
     if (std::sscanf(setting, "%x:%x:%511[^\n]", &low, &high, addr.path) == 3) {
         addr.low = uint16_t(low);
         addr.high = uint16_t(high);
-        // Raw: a developer's write log, named by an environment switch.
+        // Raw: a developer's write log (an environment switch), written line by line; a replace writes whole files.
         addr.out = std::fopen(addr.path, "w");
         if (addr.out != nullptr) {
             std::setvbuf(addr.out, nullptr, _IONBF, 0);

@@ -555,7 +555,7 @@ int main_loop_run() {
     s.run_frames_limit = uint32_t(switch_number("RUN_FRAMES", 0) > 0 ? switch_number("RUN_FRAMES", 0) : 0);
     s.trace_path = host_getenv("STATE_TRACE");
     if (s.trace_path != nullptr) {
-        // Raw: a developer's state trace, named by an environment switch.
+        // Raw: a developer's state trace (an environment switch), written frame by frame; a replace writes whole files.
         s.trace = std::fopen(s.trace_path, "w");
         if (s.trace == nullptr) platform_tell_not_written(s.trace_path, std::strerror(errno));
     }

@@ -133,7 +133,7 @@ void take_screenshots(const uint32_t* target, int pitch) {
         } else {
             std::snprintf(shots.log_file, sizeof shots.log_file, "%s/presents.csv", shots.dir);
         }
-        // Raw: a developer's capture log, named by an environment switch.
+        // Raw: a developer's capture log (an environment switch), written line by line; a replace writes whole files.
         shots.log = std::fopen(shots.log_file, "w");
         if (shots.log) std::fputs("present,frame,alpha,crc32,luma\n", shots.log);
         else platform_tell_not_written_once(&shots.log_failure_told, shots.log_file, std::strerror(errno));

@@ -88,6 +88,7 @@ void sync_folder_of(const char* path) {
         folder[length] = 0;
     }
     int fd;
+    // Raw: the report's own folder, opened only to sync the rename; O_DIRECTORY opens nothing but a folder.
     do fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return;
