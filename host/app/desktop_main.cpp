@@ -30,11 +30,11 @@
 #include "host/app/exe_dir.h"
 #include "host/app/fatal_message_box.h"
 #include "host/video/frame_blend.h"
+#include "host/video/sdl_display_check.h"
 #include "host/input/gamepad.h"
 #include "host/input/host_commands.h"
 #include "host/config/host_config.h"
 #include "platform/crash/host_fatal.h"
-#include "platform/desktop/display_presence.h"
 #include "platform/files/file_status.h"
 #include "platform/files/regular_file.h"
 #include "platform/host_lock.h"
@@ -154,19 +154,12 @@ void launcher_close_if_asked(launcher_config* config, const launcher_settings* s
     config->close_callback(0);
 }
 
-// SDL's video for the display check, which may start it once more.
-bool sdl_video_restart() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-const video_driver_calls sdl_video_calls = {SDL_GetCurrentVideoDriver, sdl_video_restart, SDL_GetError};
-
 // A start that ends without a game because the file picker could not be
 // shown says why when the reason is a missing display. The run ends here,
 // so starting video only to ask spoils no later start.
 void tell_if_no_display() {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    const std::string reason = display_missing_reason(sdl_video_calls);
+    const std::string reason = sdl_display_missing_reason();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (reason.empty()) return;
     breadcrumb_log("start ended: no window can be seen");
@@ -488,7 +481,7 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
         std::printf("Failed to init SDL: %s\n", SDL_GetError());
         return 1;
     }
-    if (const std::string reason = display_missing_reason(sdl_video_calls); !reason.empty()) {
+    if (const std::string reason = sdl_display_missing_reason(); !reason.empty()) {
         breadcrumb_log("start ended: no window can be seen");
         std::fprintf(stderr, "%s\n", reason.c_str());
         SDL_Quit();

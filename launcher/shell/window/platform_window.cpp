@@ -6,10 +6,10 @@
 #include <string>
 
 #include "host/video/gl_api.h"
+#include "host/video/sdl_display_check.h"
 #include "launcher/core/files/boot_timing.h"
 #include "launcher/shell/render/gl_texture.h"
 #include "launcher/shell/window/sdl_port.h"
-#include "platform/desktop/display_presence.h"
 #include "platform/env.h"
 
 namespace {
@@ -28,13 +28,6 @@ bool usable_bounds(SDL_Window* window, SDL_Rect* bounds) {
     }
     return sdl_port_usable_bounds(window, bounds);
 }
-
-// SDL's video for the display check, which may start it once more.
-bool sdl_video_restart() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
-const video_driver_calls sdl_video_calls = {SDL_GetCurrentVideoDriver, sdl_video_restart, SDL_GetError};
 
 void fit_initial(int* w, int* h) {
     SDL_Rect bounds{};
@@ -65,7 +58,7 @@ bool platform_open(platform_window* window, const char* title, int w, int h) {
         std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
         return false;
     }
-    if (const std::string reason = display_missing_reason(sdl_video_calls); !reason.empty()) {
+    if (const std::string reason = sdl_display_missing_reason(); !reason.empty()) {
         std::fprintf(stderr, "%s\n", reason.c_str());
         window->no_display = true;
         quit_sdl_if_owned();
