@@ -10,13 +10,9 @@
 #include "persist/battery_file_read.h"
 #include "persist/battery_file_write.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/paths.h"
 
 namespace {
-
-std::string name_of(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 battery_action_result report(battery_action_outcome outcome, const std::string& told, const std::string& log) {
     std::fprintf(stderr, "[saves] %s\n", log.c_str());
@@ -30,7 +26,7 @@ bool still_shown(const battery_action_target& target, const char* action, std::s
     *path = choose_battery_file(target.saves_folder, target.image_sha256, target.battery_ram_size).path;
     if (*path == target.shown) return true;
     *result = report(battery_action_outcome::changed,
-                     "Nothing done: the save file changed since it was shown (now " + name_of(*path) + ").",
+                     "Nothing done: the save file changed since it was shown (now " + platform_file_name(*path) + ").",
                      std::string(action) + " of " + target.shown + " not done: this image's battery file is " +
                          *path + " now; nothing was touched");
     return false;
@@ -40,7 +36,7 @@ bool still_shown(const battery_action_target& target, const char* action, std::s
 std::string refusal_of_source(const battery_action_target& target, const std::string& source,
                               std::vector<uint8_t>* bytes, std::string* log) {
     uint64_t size = 0;
-    const std::string name = name_of(source);
+    const std::string name = platform_file_name(source);
     switch (battery_file_read(source, target.battery_ram_size, bytes, &size)) {
         case battery_file_state::loads: return "";
         case battery_file_state::absent:
@@ -78,7 +74,7 @@ battery_action_result battery_file_import(const battery_action_target& target, c
     if (battery_file_read(path, target.battery_ram_size, &current) == battery_file_state::not_loaded &&
         !battery_file_set_aside(path, &kept_as))
         return report(battery_action_outcome::failed,
-                      "Import failed: the damaged " + name_of(path) + " could not be set aside.",
+                      "Import failed: the damaged " + platform_file_name(path) + " could not be set aside.",
                       "Import of " + source + " into " + path + " failed: " + path +
                           " could not be set aside; nothing was written");
     const battery_file_written written =
@@ -87,10 +83,10 @@ battery_action_result battery_file_import(const battery_action_target& target, c
         return report(battery_action_outcome::failed, "Import failed: " + written.error + ".",
                       "Import of " + source + " into " + path + " failed (" + written.error + ")");
 
-    std::string told = "Imported into " + name_of(path) + ".";
+    std::string told = "Imported into " + platform_file_name(path) + ".";
     std::string log = "Imported " + source + " into " + path;
     if (!kept_as.empty()) {
-        told += " The damaged file it replaced is kept as " + name_of(kept_as) + ".";
+        told += " The damaged file it replaced is kept as " + platform_file_name(kept_as) + ".";
         log += "; the file there, which the game would not load, is kept as " + kept_as;
     }
     if (!written.warning.empty()) {
@@ -108,7 +104,7 @@ battery_action_result battery_file_clear(const battery_action_target& target) {
     std::string path;
     battery_action_result result;
     if (!still_shown(target, "Clear", &path, &result)) return result;
-    const std::string name = name_of(path);
+    const std::string name = platform_file_name(path);
     std::vector<uint8_t> bytes;
     switch (battery_file_read(path, target.battery_ram_size, &bytes)) {
         case battery_file_state::absent:
@@ -123,7 +119,7 @@ battery_action_result battery_file_clear(const battery_action_target& target) {
                 return report(battery_action_outcome::failed, "Clear failed: " + name + " could not be set aside.",
                               "Clear of " + path + " failed: it could not be set aside and is left as it is");
             return report(battery_action_outcome::done, "Cleared. The damaged " + name + " is kept as " +
-                                                            name_of(kept_as) + ".",
+                                                            platform_file_name(kept_as) + ".",
                           "Cleared " + path + ", which the game would not load: it is kept as " + kept_as);
         }
         case battery_file_state::loads: break;
@@ -140,6 +136,6 @@ battery_action_result battery_file_clear(const battery_action_target& target) {
                       "Clear of " + path + " failed: it could not be removed (" + reason + "); its copy is in " +
                           backup);
     }
-    return report(battery_action_outcome::done, "Cleared. The save is kept as " + name_of(backup) + ".",
+    return report(battery_action_outcome::done, "Cleared. The save is kept as " + platform_file_name(backup) + ".",
                   "Cleared " + path + "; its save is kept as " + backup);
 }

@@ -61,3 +61,8 @@ bool platform_folder_writable(const std::string& folder) {
     }
     return false;
 }
+
+std::string platform_file_name(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}

@@ -6,6 +6,9 @@
 std::string platform_exe_path();
 // Its folder, without a trailing separator.
 std::string platform_exe_dir();
+// The last part of a path, after its last '/' or '\' (the whole path
+// when it has neither).
+std::string platform_file_name(const std::string& path);
 // Creates one folder; false when it cannot (an existing folder included).
 bool platform_make_folder(const char* path);
 // Whether two paths name one place, compared after resolving relative

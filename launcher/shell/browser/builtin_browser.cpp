@@ -13,6 +13,7 @@
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/window/launcher_window.h"
 #include "platform/env.h"
+#include "platform/files/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -49,11 +50,6 @@ std::string current_folder() {
     std::error_code ec;
     const fs::path here = fs::current_path(ec);
     return ec ? std::string(".") : here.string();
-}
-
-std::string file_name_of(const std::string& path) {
-    const size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 void set_error(const char* text) { text_copy(builtin_picker.error, sizeof builtin_picker.error, text); }
@@ -152,7 +148,7 @@ const std::vector<builtin_picker_entry>& current_listing() {
 // not changed while it is drawn.
 void draw_entry_row(const builtin_picker_entry& entry, std::string* clicked_folder) {
     builtin_picker_state& b = builtin_picker;
-    const std::string name = file_name_of(entry.path);
+    const std::string name = platform_file_name(entry.path);
     const std::string label = (entry.is_folder ? "[Folder] " + name : name) + "##" + entry.path;
     const bool selected = !entry.is_folder && entry.path == b.file;
     if (!ImGui::Selectable(label.c_str(), selected)) return;
@@ -175,7 +171,7 @@ std::string lowercase_name(const std::string& text) {
 
 bool builtin_picker_matches(const std::string& path) {
     if (builtin_picker.patterns.empty()) return true;
-    const std::string name = lowercase_name(file_name_of(path));
+    const std::string name = lowercase_name(platform_file_name(path));
     for (const std::string& raw : builtin_picker.patterns) {
         const std::string pattern = lowercase_name(raw);
         if (pattern.empty() || pattern == "*" || pattern == "*.*" || pattern == name) return true;
