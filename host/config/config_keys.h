@@ -18,8 +18,8 @@
 #include <string_view>
 
 struct config_key {
-    const char* section;
-    const char* key;
+    const char* section = nullptr;
+    const char* key = nullptr;
 };
 
 // The host commands' rows: each binds keys under [KeyMap] and pad buttons
@@ -80,17 +80,27 @@ inline constexpr config_key config_keys[] = {
     {"GamepadMap", "GamepadDeadzone"}, {"GamepadMap", "Deadzone"}, {"GamepadMap", "DeadzoneP2"},
 };
 
+// The listed key whose section and key same(given, listed) takes for
+// these; {} when none.
+template <class Same>
+constexpr config_key config_key_find(const char* section, const char* key, Same same) {
+    for (const config_key& listed : config_keys)
+        if (same(section, listed.section) && same(key, listed.key)) return listed;
+    for (const char* binding_section : config_binding_sections)
+        for (const char* row : config_binding_rows)
+            if (same(section, binding_section) && same(key, row)) return {binding_section, row};
+    return {};
+}
+
 // Whether the list holds the key under the section, both in any letter case
 // as the reader matches them.
 bool config_key_listed(const char* section, const char* key);
 
 // The listed key of exactly this spelling, for a table that writes it; a
 // key that is not listed is no constant and the table does not build.
-consteval config_key config_key_of(std::string_view section, std::string_view key) {
-    for (const config_key& listed : config_keys)
-        if (section == listed.section && key == listed.key) return listed;
-    for (const char* binding_section : config_binding_sections)
-        for (const char* row : config_binding_rows)
-            if (section == binding_section && key == row) return {binding_section, row};
-    throw "config_key_of: the key is not in config_keys";
+consteval config_key config_key_of(const char* section, const char* key) {
+    const config_key listed = config_key_find(
+        section, key, [](const char* a, const char* b) { return std::string_view(a) == std::string_view(b); });
+    if (listed.key == nullptr) throw "config_key_of: the key is not in config_keys";
+    return listed;
 }
