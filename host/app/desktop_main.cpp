@@ -154,16 +154,16 @@ void launcher_close_if_asked(launcher_config* config, const launcher_settings* s
     config->close_callback(0);
 }
 
-// A start that ends without a game because the file picker could not be
-// shown says why when the reason is a missing display. The run ends here,
-// so starting video only to ask spoils no later start.
-void tell_if_no_display() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-    const std::string reason = sdl_display_missing_reason();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (reason.empty()) return;
-    breadcrumb_log("start ended: no window can be seen");
-    std::fprintf(stderr, "%s\n", reason.c_str());
+// The game's video start, checked: false, with the reason on standard
+// error, when no window of it could be seen and the start ends.
+bool game_video_start() {
+    SDL_SetMainReady();
+    const video_start_verdict video = sdl_video_start_checked();
+    if (video.outcome == video_start_outcome::shown) return true;
+    breadcrumb_log(video.outcome == video_start_outcome::no_display ? "start ended: no window can be seen"
+                                                                     : "start ended: SDL's video did not start");
+    std::fprintf(stderr, "%s\n", video.message.c_str());
+    return false;
 }
 
 // Steps 21-23: the launcher window, or the host's own ROM selection.
@@ -226,6 +226,10 @@ int desktop_choose_rom(const char* default_candidate) {
             return -1;
         }
     }
+    // The host's own selection may show a file picker or a box and keeps
+    // the file in rom.cfg: the game's video starts first, so a start that
+    // cannot show a window ends before any of it.
+    if (!game_video_start()) return 1;
     const char* candidate = o.rom != nullptr ? o.rom : default_candidate;
     if (candidate != nullptr) refuse_archive(candidate);
     const char* list[2] = {h.program_name != nullptr ? h.program_name : "", candidate};
@@ -234,7 +238,6 @@ int desktop_choose_rom(const char* default_candidate) {
     info.start_refuses_unverified = h.mods_ready;
     if (!rom_select(candidate != nullptr ? 2 : 1, list, h.current_rom_path, sizeof h.current_rom_path,
                     &info)) {
-        if (candidate == nullptr) tell_if_no_display();
         cli_usage(h.program_name, nullptr);
         std::fprintf(stderr, "\nYou must legally own a copy of %s.\n", h.descriptor->display_name);
         return 1;
@@ -475,15 +478,12 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
         g_config.audio_samples = 2048;
 
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    SDL_SetMainReady();
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Video first, as SDL_Init would; the host's own ROM selection has
+    // started it already.
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && !game_video_start()) return 1;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO | SDL_INIT_GAMECONTROLLER) != 0) {
         breadcrumb_log("SDL_Init FAILED: %s", SDL_GetError());
-        std::printf("Failed to init SDL: %s\n", SDL_GetError());
-        return 1;
-    }
-    if (const std::string reason = sdl_display_missing_reason(); !reason.empty()) {
-        breadcrumb_log("start ended: no window can be seen");
-        std::fprintf(stderr, "%s\n", reason.c_str());
+        std::fprintf(stderr, "Failed to init SDL: %s\n", SDL_GetError());
         SDL_Quit();
         return 1;
     }

@@ -2,17 +2,14 @@
 
 #include <SDL.h>
 
-#include "platform/desktop/display_presence.h"
-
 namespace {
 
-bool sdl_video_restart() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-}
+bool sdl_video_start() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+void sdl_video_stop() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
-const video_driver_calls sdl_video_calls = {SDL_GetCurrentVideoDriver, sdl_video_restart, SDL_GetError};
+const video_driver_calls sdl_video_calls = {sdl_video_start, sdl_video_stop, SDL_GetCurrentVideoDriver,
+                                            SDL_GetError};
 
 }  // namespace
 
-std::string sdl_display_missing_reason() { return display_missing_reason(sdl_video_calls); }
+video_start_verdict sdl_video_start_checked() { return video_start_checked(sdl_video_calls); }

@@ -2,9 +2,8 @@
 // launcher's window and the game's): platform/desktop/display_presence.h
 // holds the rule, this gives it SDL's calls.
 #pragma once
-#include <string>
+#include "platform/desktop/display_presence.h"
 
-// Asked right after SDL's video started: "" when its windows can be seen
-// (or SDL_VIDEODRIVER names a driver); otherwise the reason, for the player.
-// May start the video once more.
-std::string sdl_display_missing_reason();
+// Starts SDL's video and judges the start: shown (video runs), or the
+// reason for the player (video not running). May start the video twice.
+video_start_verdict sdl_video_start_checked();

@@ -27,28 +27,38 @@ std::string display_named() {
     return named;
 }
 
+video_start_verdict no_display(const std::string& what_sdl_did) {
+    const std::string named = display_named();
+    return {video_start_outcome::no_display,
+            "no display: " +
+                (named.empty() ? std::string("neither DISPLAY nor WAYLAND_DISPLAY names one")
+                               : named + " cannot be reached") +
+                ", so no window could be seen (" + what_sdl_did +
+                "). Start the program in a desktop session, or set SDL_VIDEODRIVER to run it without a "
+                "window on purpose."};
+}
+
 }  // namespace
 
-std::string display_missing_reason(const video_driver_calls& calls) {
+video_start_verdict video_start_checked(const video_driver_calls& calls) {
     // SDL takes an empty SDL_VIDEODRIVER as unset, and so does this check.
-    if (platform_env_set("SDL_VIDEODRIVER")) return "";
-    if (!video_driver_shows_nothing(calls.current())) return "";
+    const bool driver_named = platform_env_set("SDL_VIDEODRIVER");
+    if (!calls.start()) {
+        if (driver_named)
+            return {video_start_outcome::failed, std::string("the video driver '") +
+                                                     platform_getenv("SDL_VIDEODRIVER") +
+                                                     "' that SDL_VIDEODRIVER names did not start (" +
+                                                     calls.error() + ")"};
+        return no_display(std::string("SDL's video did not start: ") + calls.error());
+    }
+    if (driver_named || !video_driver_shows_nothing(calls.current())) return {video_start_outcome::shown, ""};
     // SDL leaves no reason of its own when it passes over X11 and Wayland
     // (the error text then is the fallback driver's), so none is quoted.
-    std::string fallback;
-    if (!calls.restart()) {
-        fallback = std::string("SDL's video did not start again: ") + calls.error();
-    } else {
-        const char* driver = calls.current();
-        if (!video_driver_shows_nothing(driver)) return "";
-        fallback = std::string("SDL fell back to its '") + (driver != nullptr ? driver : "(none)") +
-                   "' video driver, which shows nothing";
-    }
-    const std::string named = display_named();
-    return "no display: " +
-           (named.empty() ? std::string("neither DISPLAY nor WAYLAND_DISPLAY names one")
-                          : named + " cannot be reached") +
-           ", so no window could be seen (" + fallback +
-           "). Start the program in a desktop session, or set SDL_VIDEODRIVER to run it without a "
-           "window on purpose.";
+    calls.stop();
+    if (!calls.start()) return no_display(std::string("SDL's video did not start again: ") + calls.error());
+    const char* driver = calls.current();
+    if (!video_driver_shows_nothing(driver)) return {video_start_outcome::shown, ""};
+    const std::string fallback = driver != nullptr ? driver : "(none)";
+    calls.stop();
+    return no_display("SDL fell back to its '" + fallback + "' video driver, which shows nothing");
 }

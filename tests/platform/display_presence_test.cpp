@@ -1,7 +1,8 @@
-// The check after each real start of SDL's video: a start that fell back,
-// unasked, to a driver that shows nothing gets one more try, and then ends
-// with the reason naming the display; a driver the player named is left
-// alone. SDL's calls are stood in for by a script of drivers.
+// The check of each real start of SDL's video: a start that fell back,
+// unasked, to a driver that shows nothing gets one more try, and a start that
+// failed outright with no driver named ends at once; both say why, naming the
+// display. A driver the player named is left alone, and its failure is told
+// as that driver's. SDL's calls are stood in for by a script of starts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,53 +13,71 @@
 
 namespace {
 
-// The drivers SDL's video runs on: the start's, then one per restart (null:
-// that restart failed).
-std::vector<const char*> drivers;
-size_t start_number = 0;
+// The driver each start runs on, in order (null: that start fails).
+std::vector<const char*> starts;
+size_t starts_made = 0;
+bool running = false;
 
-const char* current_driver() { return drivers[start_number]; }
-bool restart_video() { return drivers[++start_number] != nullptr; }
-const char* last_error() { return "the start failed here"; }
+bool start_video() {
+    running = starts.at(starts_made++) != nullptr;
+    return running;
+}
+void stop_video() { running = false; }
+const char* current_driver() { return running ? starts[starts_made - 1] : nullptr; }
+const char* last_error() { return "No available video device"; }
 
-const video_driver_calls scripted_video = {current_driver, restart_video, last_error};
+const video_driver_calls scripted_video = {start_video, stop_video, current_driver, last_error};
 
-TEST(DisplayPresence, a_start_that_fell_back_unasked_gets_one_more_try_then_says_why) {
+TEST(DisplayPresence, a_start_that_shows_nothing_or_fails_says_why_and_a_named_driver_is_left_alone) {
+    using outcome = video_start_outcome;
     const struct {
         const char* what;
         const char* named_driver;  // SDL_VIDEODRIVER; "" is unset for SDL too
         const char* display;
         const char* wayland_display;
-        std::vector<const char*> drivers;
-        size_t restarts;
-        const char* says;  // "" when a window can be seen
+        std::vector<const char*> starts;
+        outcome result;
+        const char* says;  // a part of the message; "" when shown
     } cases[] = {
-        {"an X display", "", ":0", "", {"x11"}, 0, ""},
-        {"a Wayland display", "", "", "wayland-0", {"wayland"}, 0, ""},
-        {"an X server that had just reset", "", ":0", "", {"offscreen", "x11"}, 1, ""},
-        {"a display that cannot be reached", "", ":987", "", {"offscreen", "offscreen"}, 1,
+        {"an X display", "", ":0", "", {"x11"}, outcome::shown, ""},
+        {"a Wayland display", "", "", "wayland-0", {"wayland"}, outcome::shown, ""},
+        {"an X server that had just reset", "", ":0", "", {"offscreen", "x11"}, outcome::shown, ""},
+        {"a display that cannot be reached", "", ":987", "", {"offscreen", "offscreen"}, outcome::no_display,
          "no display: the display ':987' (DISPLAY) cannot be reached, so no window could be seen (SDL fell back "
          "to its 'offscreen' video driver, which shows nothing). Start the program in a desktop session, or set "
          "SDL_VIDEODRIVER to run it without a window on purpose."},
-        {"both displays named, neither reached", "", ":987", "wayland-9", {"dummy", "evdev"}, 1,
+        {"both displays named, neither reached", "", ":987", "wayland-9", {"dummy", "evdev"}, outcome::no_display,
          "the display ':987' (DISPLAY) or the display 'wayland-9' (WAYLAND_DISPLAY) cannot be reached"},
-        {"no display named", "", "", "", {"offscreen", "offscreen"}, 1,
+        {"no display named", "", "", "", {"offscreen", "offscreen"}, outcome::no_display,
          "no display: neither DISPLAY nor WAYLAND_DISPLAY names one"},
-        {"the second start failing", "", ":987", "", {"offscreen", nullptr}, 1,
-         "(SDL's video did not start again: the start failed here)"},
-        {"offscreen asked for", "offscreen", "", "", {"offscreen"}, 0, ""},
-        {"dummy asked for", "dummy", ":987", "", {"dummy"}, 0, ""},
+        {"the second start failing", "", ":987", "", {"offscreen", nullptr}, outcome::no_display,
+         "(SDL's video did not start again: No available video device)"},
+        // An SDL that does not fall back fails the start itself; it is not
+        // made again.
+        {"the start failing, a display named", "", ":987", "", {nullptr}, outcome::no_display,
+         "no display: the display ':987' (DISPLAY) cannot be reached, so no window could be seen (SDL's video "
+         "did not start: No available video device). Start the program in a desktop session, or set "
+         "SDL_VIDEODRIVER to run it without a window on purpose."},
+        {"the start failing, no display named", "", "", "", {nullptr}, outcome::no_display,
+         "no display: neither DISPLAY nor WAYLAND_DISPLAY names one, so no window could be seen (SDL's video did "
+         "not start: No available video device)"},
+        {"the named driver failing", "wayland", "", "", {nullptr}, outcome::failed,
+         "the video driver 'wayland' that SDL_VIDEODRIVER names did not start (No available video device)"},
+        {"offscreen asked for", "offscreen", "", "", {"offscreen"}, outcome::shown, ""},
+        {"dummy asked for", "dummy", ":987", "", {"dummy"}, outcome::shown, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const scoped_env env(
             {{"SDL_VIDEODRIVER", c.named_driver}, {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", c.wayland_display}});
-        drivers = c.drivers;
-        start_number = 0;
-        const std::string reason = display_missing_reason(scripted_video);
-        EXPECT_EQ(start_number, c.restarts);
-        if (c.says[0] == '\0') EXPECT_EQ(reason, "");
-        else EXPECT_NE(reason.find(c.says), std::string::npos) << reason;
+        starts = c.starts;
+        starts_made = 0;
+        const video_start_verdict verdict = video_start_checked(scripted_video);
+        EXPECT_EQ(starts_made, c.starts.size()) << "the starts made";
+        EXPECT_EQ(verdict.outcome, c.result) << verdict.message;
+        EXPECT_EQ(running, c.result == outcome::shown) << "video is left running only when shown";
+        if (c.says[0] == '\0') EXPECT_EQ(verdict.message, "");
+        else EXPECT_NE(verdict.message.find(c.says), std::string::npos) << verdict.message;
     }
 }
 

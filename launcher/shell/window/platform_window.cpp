@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "host/video/gl_api.h"
 #include "host/video/sdl_display_check.h"
@@ -54,13 +53,15 @@ bool platform_open(platform_window* window, const char* title, int w, int h) {
     boot_timing("dvl:platform_open:begin");
     SDL_SetMainReady();
     SDL_SetHint("SDL_JOYSTICK_HIDAPI_PS5", "1");
-    if (sdl_port_init() != 0) {
-        std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
+    // Video starts on its own first, so that a failed start is known as
+    // video's (the display's) and not taken for the gamepads'.
+    if (const video_start_verdict video = sdl_video_start_checked(); video.outcome != video_start_outcome::shown) {
+        std::fprintf(stderr, "%s\n", video.message.c_str());
+        window->no_display = video.outcome == video_start_outcome::no_display;
         return false;
     }
-    if (const std::string reason = sdl_display_missing_reason(); !reason.empty()) {
-        std::fprintf(stderr, "%s\n", reason.c_str());
-        window->no_display = true;
+    if (sdl_port_init() != 0) {
+        std::fprintf(stderr, "[launcher] SDL_Init failed: %s\n", SDL_GetError());
         quit_sdl_if_owned();
         return false;
     }

@@ -19,8 +19,9 @@ struct platform_window {
     float pixel_ratio;
     bool close_requested;
     bool loaded_gl_table;  // the launcher loaded the host's GL table and unloads it on close
-    // platform_open failed because SDL's video driver shows nothing and
-    // none was asked for (the reason is on standard error).
+    // platform_open failed for want of a display: with no driver asked for,
+    // SDL's video did not start or runs on a driver that shows nothing (the
+    // reason is on standard error).
     bool no_display;
 };
 

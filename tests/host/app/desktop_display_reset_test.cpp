@@ -4,6 +4,9 @@
 // and says why; neither runs unseen on a driver that shows nothing.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,24 +19,33 @@
 
 namespace {
 
+// Each wait has its bound, told when it runs out: alone a case takes a few
+// seconds.
+constexpr int launcher_window_within_ms = 60000;
+constexpr int run_ends_within_ms = 60000;
+
 // Looks, while the launcher runs, for a window of the process with the
-// launcher's title on the server; false once the launcher has closed
-// without one.
-bool launcher_window_seen(const std::string& server, int pid, const std::string& err_path) {
-    for (int waited = 0; waited < 60000; waited += 50) {
+// launcher's title on the server, for launcher_window_within_ms at most:
+// "" once seen, otherwise what happened instead.
+std::string launcher_window_missed(const std::string& server, int pid, const std::string& err_path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(launcher_window_within_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
         x_program_window window;
         std::string error;
         if (x_program_window_find(server, "", pid, &window, &error)) {
             const bool launcher = x_program_window_title(window).find("Launcher") != std::string::npos;
             x_program_window_release(&window);
-            if (launcher) return true;
+            if (launcher) return "";
         }
         std::string err;
         read_file_bytes(err_path, &err);
-        if (err.find("launcher: action=") != std::string::npos || desktop_program_ended(pid)) return false;
+        if (err.find("launcher: action=") != std::string::npos)
+            return "the launcher closed without a window on the display";
+        if (desktop_program_ended(pid)) return "the program ended with no launcher window on the display";
         platform_sleep_ms(50);
     }
-    return false;
+    return "no launcher window on the display within " + std::to_string(launcher_window_within_ms / 1000) +
+           " s of the start";
 }
 
 TEST(DesktopDisplayReset, the_launcher_and_the_game_after_it_are_seen_or_the_start_says_why) {
@@ -62,7 +74,7 @@ TEST(DesktopDisplayReset, the_launcher_and_the_game_after_it_are_seen_or_the_sta
         ASSERT_TRUE(display.ready(&failure)) << failure;
         const std::string folder = test_temp_dir("display_reset");
         write_test_file(folder + "/t.ini", "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n");
-        bool seen = false;
+        std::string missed;
         // The script presses PLAY after a second or so, on whatever driver
         // the launcher got; the game then runs 30 frames.
         const program_result r = desktop_program_run_during(
@@ -75,10 +87,13 @@ TEST(DesktopDisplayReset, the_launcher_and_the_game_after_it_are_seen_or_the_sta
              {"OSTREL_RUN_FRAMES", "30"},
              {"ASAN_OPTIONS", desktop_program_asan_options_without_leak_check()}},
             [&](int pid, const std::string& err_path) {
-                seen = launcher_window_seen(server.name(), pid, err_path);
-                desktop_program_end_within(pid, 60000);
+                missed = launcher_window_missed(server.name(), pid, err_path);
+                desktop_program_end_within(pid, run_ends_within_ms);
             });
-        EXPECT_TRUE(seen) << "the launcher opened no window on the display\n" << r.err;
+        EXPECT_EQ(missed, "") << r.err;
+        EXPECT_NE(r.term_signal, SIGKILL) << "still running " << run_ends_within_ms / 1000
+                                          << " s after the launcher was looked for; killed\n"
+                                          << r.err;
         EXPECT_EQ(r.term_signal, 0) << r.err;
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;

@@ -97,6 +97,76 @@ TEST_F(DesktopStartRefusals, without_a_display_the_start_ends_at_once_and_says_s
     }
 }
 
+// Counts the places text is found in where.
+size_t times_found(const std::string& where, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = where.find(text); at != std::string::npos; at = where.find(text, at + text.size())) count++;
+    return count;
+}
+
+// An SDL that does not fall back to a driver that shows nothing fails its
+// video start without a display (the preloaded library makes this one do
+// so). Each start ends there with status 1 and one line saying why: no file
+// picker, no game, no launcher start over again, and rom.cfg as it was. A
+// driver the player named is told as that driver's failure.
+TEST_F(DesktopStartRefusals, a_video_start_that_fails_ends_the_start_at_once_and_says_why) {
+    const std::string rom = test_rom_path("lorom", "frame_irq");
+    const char* const nowhere = "no display: neither DISPLAY nor WAYLAND_DISPLAY names one, so no window could be "
+                                "seen (SDL's video did not start: No available video device)";
+    const struct {
+        const char* what;
+        bool remembered;  // rom.cfg names the game before the start
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> env;
+        const char* says;
+        size_t video_starts;  // each says it once
+    } cases[] = {
+        {"the launcher", false, {}, {}, nowhere, 1},
+        {"the launcher with a game remembered", true, {}, {}, nowhere, 1},
+        {"a game named", false, {"--no-launcher", rom}, {}, nowhere, 1},
+        {"the file picker", false, {"--no-launcher"}, {}, nowhere, 1},
+        {"a game named, a display that is not there", false, {"--no-launcher", rom}, {{"DISPLAY", ":987"}},
+         "no display: the display ':987' (DISPLAY) cannot be reached, so no window could be seen (SDL's video did "
+         "not start: No available video device)",
+         1},
+        // The launcher falls back to the host's own selection, whose start of
+        // the game's video fails the same way.
+        {"the launcher on a driver named", true, {}, {{"SDL_VIDEODRIVER", "x11"}},
+         "the video driver 'x11' that SDL_VIDEODRIVER names did not start (No available video device)", 2},
+    };
+    const no_display_environment no_display;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = test_temp_dir("video_start_refused");
+        write_test_file(folder + "/t.ini", start_refusal_config);
+        const std::string rom_cfg = folder + "/rom.cfg";
+        if (c.remembered) write_test_file(rom_cfg, rom + "\n");
+        const fs::file_time_type written = c.remembered ? fs::last_write_time(rom_cfg) : fs::file_time_type{};
+        std::vector<std::string> args = {"--config", folder + "/t.ini"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<std::pair<std::string, std::string>> env = c.env;
+        env.insert(env.end(), {{"LD_PRELOAD", MOSSEL_VIDEO_START_REFUSED_LIBRARY},
+                               {"SDL_AUDIODRIVER", "dummy"},
+                               {"OSTREL_RUN_FRAMES", "3"},
+                               {"ASAN_OPTIONS", desktop_program_asan_options_without_leak_check() +
+                                                    ":verify_asan_link_order=0"}});
+        const program_result r = desktop_program_run_in_within(folder, args, env, 10000);
+        EXPECT_NE(r.term_signal, SIGKILL) << "still running after 10 s\n" << r.err;
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_EQ(times_found(r.err, c.says), c.video_starts) << r.err;
+        for (const char* later : {"No ROM selected", "usage:", "rom resolved", "SDL init ok", "entering main loop"})
+            EXPECT_EQ(r.err.find(later), std::string::npos) << "started after the failed start: " << later << "\n"
+                                                            << r.err;
+        EXPECT_EQ(r.out.find("Failed to init SDL"), std::string::npos) << r.out;
+        if (c.remembered) {
+            EXPECT_EQ(read_test_file(rom_cfg), rom + "\n");
+            EXPECT_EQ(fs::last_write_time(rom_cfg), written) << "rom.cfg was written again";
+        } else {
+            EXPECT_FALSE(fs::exists(rom_cfg)) << read_test_file(rom_cfg);
+        }
+    }
+}
+
 // The usage and a refused option are all such a run says; its report goes
 // beside the program, where every run's files go, and the folder it was
 // started from stays as it was.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/clock.h"
@@ -28,7 +29,16 @@ bool socket_answers(const std::string& socket) {
 x_test_server::~x_test_server() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
-    platform_wait(pid_);
+    // A server that does not end when asked is ended outright.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_exited(pid_)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid_, SIGKILL);
+            platform_wait(pid_);
+            return;
+        }
+        platform_sleep_ms(20);
+    }
 }
 
 bool x_test_server::start(std::string* failure) {
@@ -47,7 +57,8 @@ bool x_test_server::start(std::string* failure) {
                                         "-screen", "0", "1280x1024x24"});
         if (pid <= 0) break;
         bool gone = false;
-        for (int waited = 0; waited < 20000 && !gone; waited += 50) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline && !gone) {
             if (socket_answers(socket)) {
                 pid_ = pid;
                 number_ = number;
@@ -59,7 +70,8 @@ bool x_test_server::start(std::string* failure) {
         if (gone) continue;  // the display was taken after all
         kill(pid, SIGKILL);
         platform_wait(pid);
-        break;
+        *failure = "Xvfb on :" + std::to_string(number) + " took no connection within 20 s";
+        return false;
     }
     *failure = "no Xvfb display could be started";
     return false;
