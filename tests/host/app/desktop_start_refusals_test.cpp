@@ -51,52 +51,6 @@ protected:
     }
 };
 
-// With no display and no driver asked for, SDL would run the launcher or
-// the game on a driver that shows nothing, for as long as nobody kills it.
-TEST_F(DesktopStartRefusals, without_a_display_the_start_ends_at_once_and_says_so) {
-    const std::string folder = test_temp_dir("no_display");
-    write_test_file(folder + "/t.ini", start_refusal_config);
-    const std::vector<std::string> game = {"--config", folder + "/t.ini", "--no-launcher",
-                                           test_rom_path("lorom", "frame_irq")};
-    const std::vector<std::string> launcher = {"--config", folder + "/t.ini"};
-    // No game named and none remembered: the file picker is the way, and it
-    // cannot be shown either.
-    const std::string picker_folder = test_temp_dir("no_display_picker");
-    write_test_file(picker_folder + "/t.ini", start_refusal_config);
-    const std::vector<std::string> picker = {"--config", picker_folder + "/t.ini", "--no-launcher"};
-    const char* const nowhere = "no display: neither DISPLAY nor WAYLAND_DISPLAY names one";
-    const struct {
-        const char* what;
-        std::string working;  // the folder it starts in
-        std::vector<std::string> args;
-        std::vector<std::pair<std::string, std::string>> env;
-        int exit_code;
-        const char* says;
-    } cases[] = {
-        {"the game", folder, game, {}, 1, nowhere},
-        {"the launcher", folder, launcher, {}, 1, nowhere},
-        {"the file picker", picker_folder, picker, {}, 1, nowhere},
-        {"a display that is not there", folder, game, {{"DISPLAY", ":987"}}, 1,
-         "no display: the display ':987' (DISPLAY) cannot be reached"},
-        {"the offscreen driver asked for", folder, game, {{"SDL_VIDEODRIVER", "offscreen"}}, 0, "video=offscreen"},
-        {"the dummy driver asked for", folder, game, {{"SDL_VIDEODRIVER", "dummy"}}, 0, "video=dummy"},
-    };
-    const no_display_environment no_display;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::pair<std::string, std::string>> env = c.env;
-        // The system's GL and D-Bus libraries keep allocations to the end of
-        // the process, which the sanitizer build's leak check would count.
-        env.insert(env.end(), {{"SDL_AUDIODRIVER", "dummy"},
-                               {"OSTREL_RUN_FRAMES", "3"},
-                               {"ASAN_OPTIONS", desktop_program_asan_options_without_leak_check()}});
-        const program_result r = desktop_program_run_in_within(c.working, c.args, env, 10000);
-        EXPECT_NE(r.term_signal, SIGKILL) << "still running after 10 s\n" << r.err;
-        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    }
-}
-
 // Counts the places text is found in where.
 size_t times_found(const std::string& where, const std::string& text) {
     size_t count = 0;
@@ -104,40 +58,57 @@ size_t times_found(const std::string& where, const std::string& text) {
     return count;
 }
 
-// An SDL that does not fall back to a driver that shows nothing fails its
-// video start without a display (the preloaded library makes this one do
-// so). Each start ends there with status 1 and one line saying why: no file
-// picker, no game, no launcher start over again, and rom.cfg as it was. A
-// driver the player named is told as that driver's failure.
-TEST_F(DesktopStartRefusals, a_video_start_that_fails_ends_the_start_at_once_and_says_why) {
+// With no display and no driver asked for, SDL either runs the launcher or
+// the game on a driver that shows nothing, for as long as nobody kills it,
+// or (an SDL that does not fall back; the preloaded library makes this one
+// do so) fails its video start. Either way the start ends there with status
+// 1 and one line saying why: no file picker, no game, no launcher start over
+// again, and rom.cfg as it was. A driver the player named runs, and its
+// failure is told as that driver's.
+TEST_F(DesktopStartRefusals, without_a_display_the_start_ends_at_once_says_why_and_keeps_rom_cfg) {
     const std::string rom = test_rom_path("lorom", "frame_irq");
-    const char* const nowhere = "no display: neither DISPLAY nor WAYLAND_DISPLAY names one, so no window could be "
-                                "seen (SDL's video did not start: No available video device)";
+    const char* const nowhere = "no display: neither DISPLAY nor WAYLAND_DISPLAY names one, so no window could be seen";
+    const char* const failed = "no display: neither DISPLAY nor WAYLAND_DISPLAY names one, so no window could be seen "
+                               "(SDL's video did not start: No available video device)";
     const struct {
         const char* what;
-        bool remembered;  // rom.cfg names the game before the start
+        bool start_fails;  // SDL fails its video start instead of falling back
+        bool remembered;   // rom.cfg names the game before the start
         std::vector<std::string> args;
         std::vector<std::pair<std::string, std::string>> env;
+        int exit_code;
         const char* says;
         size_t video_starts;  // each says it once
     } cases[] = {
-        {"the launcher", false, {}, {}, nowhere, 1},
-        {"the launcher with a game remembered", true, {}, {}, nowhere, 1},
-        {"a game named", false, {"--no-launcher", rom}, {}, nowhere, 1},
-        {"the file picker", false, {"--no-launcher"}, {}, nowhere, 1},
-        {"a game named, a display that is not there", false, {"--no-launcher", rom}, {{"DISPLAY", ":987"}},
+        {"the game", false, false, {"--no-launcher", rom}, {}, 1, nowhere, 1},
+        {"the launcher", false, false, {}, {}, 1, nowhere, 1},
+        {"the launcher with a game remembered", false, true, {}, {}, 1, nowhere, 1},
+        // No game named and none remembered: the file picker is the way, and
+        // it cannot be shown either.
+        {"the file picker", false, false, {"--no-launcher"}, {}, 1, nowhere, 1},
+        {"a display that is not there", false, false, {"--no-launcher", rom}, {{"DISPLAY", ":987"}}, 1,
+         "no display: the display ':987' (DISPLAY) cannot be reached", 1},
+        {"the game, video failing", true, false, {"--no-launcher", rom}, {}, 1, failed, 1},
+        {"the launcher, video failing", true, false, {}, {}, 1, failed, 1},
+        {"the launcher with a game remembered, video failing", true, true, {}, {}, 1, failed, 1},
+        {"the file picker, video failing", true, false, {"--no-launcher"}, {}, 1, failed, 1},
+        {"a display that is not there, video failing", true, false, {"--no-launcher", rom}, {{"DISPLAY", ":987"}}, 1,
          "no display: the display ':987' (DISPLAY) cannot be reached, so no window could be seen (SDL's video did "
          "not start: No available video device)",
          1},
         // The launcher falls back to the host's own selection, whose start of
         // the game's video fails the same way.
-        {"the launcher on a driver named", true, {}, {{"SDL_VIDEODRIVER", "x11"}},
+        {"the launcher on a driver named, video failing", true, true, {}, {{"SDL_VIDEODRIVER", "x11"}}, 1,
          "the video driver 'x11' that SDL_VIDEODRIVER names did not start (No available video device)", 2},
+        {"the offscreen driver asked for", false, false, {"--no-launcher", rom}, {{"SDL_VIDEODRIVER", "offscreen"}},
+         0, "video=offscreen", 1},
+        {"the dummy driver asked for", false, false, {"--no-launcher", rom}, {{"SDL_VIDEODRIVER", "dummy"}}, 0,
+         "video=dummy", 1},
     };
     const no_display_environment no_display;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string folder = test_temp_dir("video_start_refused");
+        const std::string folder = test_temp_dir("no_display");
         write_test_file(folder + "/t.ini", start_refusal_config);
         const std::string rom_cfg = folder + "/rom.cfg";
         if (c.remembered) write_test_file(rom_cfg, rom + "\n");
@@ -145,15 +116,19 @@ TEST_F(DesktopStartRefusals, a_video_start_that_fails_ends_the_start_at_once_and
         std::vector<std::string> args = {"--config", folder + "/t.ini"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         std::vector<std::pair<std::string, std::string>> env = c.env;
-        env.insert(env.end(), {{"LD_PRELOAD", MOSSEL_VIDEO_START_REFUSED_LIBRARY},
+        // The system's GL and D-Bus libraries keep allocations to the end of
+        // the process, which the sanitizer build's leak check would count.
+        // The preloaded library comes before the sanitizer's runtime.
+        env.insert(env.end(), {{"LD_PRELOAD", c.start_fails ? MOSSEL_VIDEO_START_REFUSED_LIBRARY : ""},
                                {"SDL_AUDIODRIVER", "dummy"},
                                {"OSTREL_RUN_FRAMES", "3"},
                                {"ASAN_OPTIONS", desktop_program_asan_options_without_leak_check() +
                                                     ":verify_asan_link_order=0"}});
         const program_result r = desktop_program_run_in_within(folder, args, env, 10000);
         EXPECT_NE(r.term_signal, SIGKILL) << "still running after 10 s\n" << r.err;
-        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
         EXPECT_EQ(times_found(r.err, c.says), c.video_starts) << r.err;
+        if (c.exit_code == 0) continue;
         for (const char* later : {"No ROM selected", "usage:", "rom resolved", "SDL init ok", "entering main loop"})
             EXPECT_EQ(r.err.find(later), std::string::npos) << "started after the failed start: " << later << "\n"
                                                             << r.err;
