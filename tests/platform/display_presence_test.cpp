@@ -76,8 +76,11 @@ TEST(DisplayPresence, a_start_that_shows_nothing_or_fails_says_why_and_a_named_d
         EXPECT_EQ(starts_made, c.starts.size()) << "the starts made";
         EXPECT_EQ(verdict.outcome, c.result) << verdict.message;
         EXPECT_EQ(running, c.result == outcome::shown) << "video is left running only when shown";
-        if (c.says[0] == '\0') EXPECT_EQ(verdict.message, "");
-        else EXPECT_NE(verdict.message.find(c.says), std::string::npos) << verdict.message;
+        if (c.says[0] == '\0') {
+            EXPECT_EQ(verdict.message, "");
+        } else {
+            EXPECT_NE(verdict.message.find(c.says), std::string::npos) << verdict.message;
+        }
     }
 }
 
