@@ -1,5 +1,7 @@
 #include "platform/desktop/display_presence.h"
 
+#include <signal.h>
+
 #include <cstring>
 
 #include "platform/env.h"
@@ -27,6 +29,23 @@ std::string display_named() {
     return named;
 }
 
+// A display that drops the connection as SDL's X client greets it (an X
+// server resetting after its last client left, or one gone away) would end
+// the process by SIGPIPE, silently, in the middle of the start. The start is
+// made with SIGPIPE ignored: the X library sees its write fail instead, and
+// SDL falls back or fails as it does for a display it cannot reach.
+bool start_where_a_dropped_connection_fails(const video_driver_calls& calls) {
+    struct sigaction ignore;
+    std::memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    struct sigaction kept;
+    sigaction(SIGPIPE, &ignore, &kept);
+    const bool started = calls.start();
+    sigaction(SIGPIPE, &kept, nullptr);
+    return started;
+}
+
 video_start_verdict no_display(const std::string& what_sdl_did) {
     const std::string named = display_named();
     return {video_start_outcome::no_display,
@@ -43,7 +62,7 @@ video_start_verdict no_display(const std::string& what_sdl_did) {
 video_start_verdict video_start_checked(const video_driver_calls& calls) {
     // SDL takes an empty SDL_VIDEODRIVER as unset, and so does this check.
     const bool driver_named = platform_env_set("SDL_VIDEODRIVER");
-    if (!calls.start()) {
+    if (!start_where_a_dropped_connection_fails(calls)) {
         if (driver_named)
             return {video_start_outcome::failed, std::string("the video driver '") +
                                                      platform_getenv("SDL_VIDEODRIVER") +
@@ -55,7 +74,8 @@ video_start_verdict video_start_checked(const video_driver_calls& calls) {
     // SDL leaves no reason of its own when it passes over X11 and Wayland
     // (the error text then is the fallback driver's), so none is quoted.
     calls.stop();
-    if (!calls.start()) return no_display(std::string("SDL's video did not start again: ") + calls.error());
+    if (!start_where_a_dropped_connection_fails(calls))
+        return no_display(std::string("SDL's video did not start again: ") + calls.error());
     const char* driver = calls.current();
     if (!video_driver_shows_nothing(driver)) return {video_start_outcome::shown, ""};
     const std::string fallback = driver != nullptr ? driver : "(none)";

@@ -36,4 +36,5 @@ struct video_start_verdict {
 // closed, or right after another program's run, can meet it); the next
 // connection waits for the reset to end. A start that failed outright is not
 // made again: an SDL that does not fall back fails it for want of a display.
+// A dropped connection fails the start; it does not end the process.
 video_start_verdict video_start_checked(const video_driver_calls& calls);

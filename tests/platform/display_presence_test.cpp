@@ -5,6 +5,10 @@
 // as that driver's. SDL's calls are stood in for by a script of starts.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -82,6 +86,32 @@ TEST(DisplayPresence, a_start_that_shows_nothing_or_fails_says_why_and_a_named_d
             EXPECT_NE(verdict.message.find(c.says), std::string::npos) << verdict.message;
         }
     }
+}
+
+// SDL's X client greeting a display that has dropped the connection: the
+// write meets a closed end, and the X library then gives up on that display.
+bool start_greeting_a_dropped_display() {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) return false;
+    close(ends[1]);
+    const bool greeted = write(ends[0], "greeting", 8) == 8;
+    close(ends[0]);
+    return greeted;
+}
+
+// An X server resetting after its last client left, or one gone away, drops
+// the connection as the client greets it: the start fails and says why
+// instead of the process ending by SIGPIPE without a word.
+TEST(DisplayPresenceDeathTest, a_display_that_drops_the_connection_fails_the_start_and_ends_no_process) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const scoped_env env({{"SDL_VIDEODRIVER", ""}, {"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", ""}});
+    const video_driver_calls dropped = {start_greeting_a_dropped_display, stop_video, current_driver, last_error};
+    EXPECT_EXIT(
+        {
+            const video_start_verdict verdict = video_start_checked(dropped);
+            std::exit(verdict.outcome == video_start_outcome::no_display ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST(DesktopDisplayReset, the_launcher_and_the_game_after_it_are_seen_or_the_sta
         EXPECT_NE(r.term_signal, SIGKILL) << "still running " << run_ends_within_ms / 1000
                                           << " s after the launcher was looked for; killed\n"
                                           << r.err;
-        EXPECT_EQ(r.term_signal, 0) << r.err;
+        EXPECT_EQ(r.term_signal, 0) << "ended by a signal\n" << r.err;
         EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_GE(display.dropped(), 1) << "no start met the display's reset";

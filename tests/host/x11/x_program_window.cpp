@@ -74,7 +74,19 @@ Window dialog_of(Display* display, Window window, const std::string& title) {
     });
 }
 
+// The program's windows come and go as it runs (the launcher's as it
+// starts), also while this client walks the tree or reads a window: the X
+// library's default handler would end the test process over a window gone
+// meanwhile. Such a window is simply not found; other errors keep the
+// default handling.
+XErrorHandler default_x_error_handler = nullptr;
+int skip_gone_windows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+    return default_x_error_handler(display, error);
+}
+
 Display* display_open(const std::string& display_name, const std::string& xauthority, std::string* error) {
+    if (default_x_error_handler == nullptr) default_x_error_handler = XSetErrorHandler(skip_gone_windows);
     // The authority file is read when the display opens.
     const char* kept = platform_getenv("XAUTHORITY");
     const std::string kept_value = kept != nullptr ? kept : "";
