@@ -81,12 +81,14 @@ struct paused_player {
     bool shoot_until(window_shot* shot, uint32_t timeout_ms, Check until) {
         return wait_until(timeout_ms, [&] { return shoot(shot) && until(*shot); });
     }
-    // The same for a picture that has settled: two shots in a row alike (a
-    // shot may catch a frame on its way to the screen), `until` holding.
+    // The same for a picture that has settled: two shots in a row, some 50 ms
+    // apart, alike (a shot may catch a frame on its way to the screen), and
+    // `until` holding.
     template <typename Check>
     bool settled_shot_until(window_shot* shot, uint32_t timeout_ms, Check until) {
         window_shot last;
         return shoot_until(shot, timeout_ms, [&](const window_shot& s) {
+            platform_sleep_ms(30);  // besides the helper's own 20 ms between tries
             const bool settled = shot_difference(s, last, whole_window) == 0.0 && until(s);
             last = s;
             return settled;
