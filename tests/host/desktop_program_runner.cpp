@@ -123,8 +123,8 @@ program_result run_child(const std::string& folder, const std::vector<std::strin
     if (!out_path.empty()) read_file_bytes(out_path, &result.out);
     if (pid <= 0) result.err += "\n[test] the program could not be started: " + error + "\n";
     if (!ended)
-        result.err += "\n[test] the program had not ended " + std::to_string(deadline_ms / 1000) +
-                      " s later, so it was killed\n";
+        result.err += "\n[test] the program was still running when the test's bound for it (" +
+                      std::to_string(deadline_ms / 1000) + " s) ran out, so it was killed\n";
     for (size_t i = 0; i < saved.size(); i++)
         platform_setenv(saved[i].first.c_str(), had[i] ? saved[i].second.c_str() : nullptr);
     return result;
