@@ -13,6 +13,7 @@
 #include "launcher/core/codegen/toolchain.h"
 #include "launcher/core/launcher_text.h"
 #include "platform/env.h"
+#include "platform/files/stream_failure.h"
 #include "platform/files/write_told.h"
 #include "platform/process.h"
 
@@ -293,8 +294,8 @@ void codegen_log_line(const std::string& line) {
     std::fprintf(stderr, "  %s\n", line.c_str());
     if (state.log != nullptr) {
         std::fprintf(state.log, "%s\n", line.c_str());
-        if (std::fflush(state.log) != 0 || std::ferror(state.log))
-            platform_tell_not_written_once(&state.log_failure_told, state.log_path, std::strerror(errno));
+        const std::string failure = platform_stream_flush_failure(state.log);
+        if (!failure.empty()) platform_tell_not_written_once(&state.log_failure_told, state.log_path, failure);
     }
     if (line.find("still dirty after 100 tries") != std::string::npos && state.hint.empty()) {
         state.hint =
