@@ -79,7 +79,8 @@ TEST(DesktopFullDiskE2E, ADefaultConfigIniNotWrittenIsToldWithItsReason) {
     options.log_path = base + "/log.txt";
     platform_start(argv, options);
     const std::string told = read_test_file(options.log_path);
-    ASSERT_NE(told.find("RUN_FRAMES reached"), std::string::npos) << "the program did not end within 60 s\n" << told;
+    ASSERT_NE(told.find("RUN_FRAMES reached"), std::string::npos)
+        << "the program did not finish its run (it is killed after 60 s)\n" << told;
     // One line, with the reason: the program's folder is the only one tried.
     std::vector<std::string> lines;
     for (size_t start = 0, end; (end = told.find('\n', start)) != std::string::npos; start = end + 1) {
