@@ -14,6 +14,7 @@
 #include "host/rom/rom_identity.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "platform/desktop/file_picker.h"
+#include "platform/files/absolute_path.h"
 #include "platform/files/paths.h"
 #include "platform/files/regular_file.h"
 
@@ -184,7 +185,7 @@ int rom_pick(int count, const char* const* list, char* out, size_t size, rom_ver
     }
 
     if (candidate) {
-        if (!path_absolute(candidate, out, size)) {
+        if (!platform_absolute_path(candidate, out, size)) {
             // Cut, the path would name another file.
             if (std::strlen(candidate) >= size) {
                 std::fprintf(stderr,

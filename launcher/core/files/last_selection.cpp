@@ -11,6 +11,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/play/launch_readiness.h"
+#include "platform/files/absolute_path.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
 #include "platform/files/regular_file.h"
@@ -161,7 +162,7 @@ void launcher_write_rom_cfg(const launcher_model* model) {
         !rom_cfg_holds(model->file_path))
         return;
     char absolute[1024];
-    if (!path_absolute(model->file_path, absolute, sizeof absolute)) return;
+    if (!platform_absolute_path(model->file_path, absolute, sizeof absolute)) return;
     const char* name = rom_cfg_name(model);
     char dir[1024];
     const bool plain = name[0] == '/' || !exe_dir(dir, sizeof dir);
