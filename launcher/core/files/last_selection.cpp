@@ -156,6 +156,9 @@ void cfg_write_path(const char* dir, const char* name, const char* value) {
 
 void launcher_write_rom_cfg(const launcher_model* model) {
     if (!model || model->jobs_present || model->disc_count > 1) return;
+    // PLAY at the start hands the game to the host, which remembers the
+    // file it starts; written here as well, a failure would be told twice.
+    if (model->action == model_action_play && !model->in_game) return;
     if (model->profile && model->profile->disc_system) return;
     // Only a file PLAY would start replaces the game remembered last.
     if (!launcher_file_playable(model) || !platform_regular_file_opens(model->file_path) ||
