@@ -13,6 +13,7 @@
 #include "launcher/core/codegen/toolchain.h"
 #include "launcher/core/launcher_text.h"
 #include "platform/env.h"
+#include "platform/files/absolute_path.h"
 #include "platform/files/stream_failure.h"
 #include "platform/files/write_told.h"
 #include "platform/process.h"
@@ -48,9 +49,8 @@ void report(job_progress_fn progress, launcher_job* job, float fraction, const c
 
 // Children run in the project root, so every folder they get is absolute.
 std::string absolute_path(const std::string& path) {
-    std::error_code ec;
-    std::string full = fs::absolute(path, ec).lexically_normal().string();
-    return ec ? path : full;
+    char full[4096];
+    return platform_absolute_path(path.c_str(), full, sizeof full) ? full : path;
 }
 
 std::string folder_of_exe() {
