@@ -312,6 +312,30 @@ TEST_F(BatteryFileActions, AFailedImportOverADamagedSaveLeavesTheFolderAsItFound
     }
 }
 
+// save.srm a link to a damaged file outside the saves folder: Import keeps
+// the link itself as .bad and never writes through it; the new save is a
+// file of its own.
+TEST_F(BatteryFileActions, ADamagedSaveBehindALinkIsKeptAsThatLink) {
+    write_test_file("import.srm", std::string(8192, 'N'));
+    for (const bool hard_links : {true, false}) {
+        SCOPED_TRACE(hard_links ? "with hard links" : "without hard links");
+        fs::remove_all("saves");
+        fs::create_directory("saves");
+        write_test_file("elsewhere.srm", std::string(100, 'D'));
+        fs::create_symlink("../elsewhere.srm", shared);
+        write_test_file(shared + ".bak", std::string(8192, 'G'));
+        platform_files_fake_disk(-1, hard_links);
+        const battery_action_result result = import("import.srm");
+        platform_files_fake_disk(-1, true);
+        EXPECT_EQ(result.told, "Imported into save.srm. The damaged file it replaced is kept as save.srm.bad.");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shared)));
+        EXPECT_EQ(byte_runs(read_test_file(shared)), byte_runs(std::string(8192, 'N')));
+        EXPECT_EQ(fs::read_symlink(shared + ".bad"), "../elsewhere.srm");
+        EXPECT_EQ(read_test_file("elsewhere.srm"), std::string(100, 'D'));
+        EXPECT_EQ(byte_runs(read_test_file(shared + ".bak")), byte_runs(std::string(8192, 'G')));
+    }
+}
+
 // Something but a regular file in .bak's place: a link to save.srm, to the
 // game file outside the saves folder, one leading nowhere, or a folder.
 // Clear never writes through it nor removes the save: it leaves both as
