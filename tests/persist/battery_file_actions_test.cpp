@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "persist/sram_file.h"
 #include "runtime/system/snes_init.h"
 #include "tests/support/byte_runs.h"
+#include "tests/support/kill_soak.h"
 #include "tests/persist/persist_folder_fixture.h"
 #include "tests/persist/state_machine_fixture.h"
 #include "tests/support/sha256_hex.h"
@@ -310,6 +312,41 @@ TEST_F(BatteryFileActions, AFailedImportOverADamagedSaveLeavesTheFolderAsItFound
         EXPECT_EQ(read_test_file(shared + ".bad"), damaged);
         EXPECT_EQ(byte_runs(read_test_file(shared + ".bak")), byte_runs(good));
     }
+}
+
+// An Import over a damaged save.srm killed at any moment: save.srm is
+// always there, damaged or the new save (the damaged one then kept as
+// .bad), and .bak is always the good save.
+TEST_F(BatteryFileActions, AnImportOverADamagedSaveKilledAtAnyMomentLosesNothing) {
+    const std::string damaged(100, 'D');
+    const std::string good(8192, 'G');
+    const std::string imported(8192, 'N');
+    write_test_file("import.srm", imported);
+    const auto lay_out = [&] {
+        fs::remove_all("saves");
+        fs::create_directory("saves");
+        write_test_file(shared, damaged);
+        write_test_file(shared + ".bak", good);
+    };
+    lay_out();
+    const std::string failure = kill_soak(
+        kill_soak_rounds(100),
+        [&] {
+            std::freopen("/dev/null", "w", stderr);
+            battery_file_import(target(shared), "import.srm");
+            for (;;) pause();
+        },
+        [&]() -> std::string {
+            const std::string save = read_test_file(shared);
+            std::string problem;
+            if (!exists(shared)) problem = "save.srm is gone";
+            else if (save != damaged && save != imported) problem = "save.srm holds " + byte_runs(save);
+            else if (read_test_file(shared + ".bak") != good) problem = "save.srm.bak is not the good save";
+            else if (save == imported && read_test_file(shared + ".bad") != damaged) problem = "no .bad";
+            lay_out();
+            return problem;
+        });
+    EXPECT_EQ(failure, "");
 }
 
 // save.srm a link to a damaged file outside the saves folder: Import keeps
