@@ -255,7 +255,7 @@ bool aside_failed(int problem, const std::string& path, std::string* error) {
 }
 
 // Before the new file is renamed over path, the old one gets its aside name
-// too; nothing there needs none.
+// (when something stands there).
 bool name_old_file_aside(const std::string& path, platform_aside_name aside_name, std::string* kept_as,
                          bool* moved, std::string* error) {
     if (step_fails(platform_replace_step_backup)) return fail(error, "cannot set aside", path);

@@ -84,11 +84,12 @@ int platform_set_aside(const std::string& path, platform_aside_name aside_name, 
 // Replaces what stands at path (a link itself, never written through) with a
 // new file of the bytes, and keeps the old one under the first free aside
 // name, never as <path>.bak. The old one gets that name only once the new
-// bytes are written and synced, and path never goes missing meanwhile. 1
-// with that name in *kept_as ("" when nothing stood at path). 0 with the
-// reason in *error: path holds what it held and nothing is kept aside or
-// left behind, unless putting the old one back failed, when *kept_as says
-// where it is. The test seam's steps apply; the backup step is the keeping
-// aside.
+// bytes are written and synced, as a second name while path keeps it until
+// the new file is renamed over it (where links are impossible, it is moved
+// there just before that rename). 1 with that name in *kept_as ("" when
+// nothing stood at path). 0 with the reason in *error: path holds what it
+// held and nothing is kept aside or left behind, unless putting the old one
+// back failed, when *kept_as says where it is. The test seam's steps apply;
+// the backup step is the keeping aside.
 int platform_replace_setting_aside(const std::string& path, const void* data, size_t size,
                                    platform_aside_name aside_name, std::string* kept_as, std::string* error);
