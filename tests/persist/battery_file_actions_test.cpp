@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -332,7 +334,7 @@ TEST_F(BatteryFileActions, AnImportOverADamagedSaveKilledAtAnyMomentLosesNothing
     const std::string failure = kill_soak(
         kill_soak_rounds(100),
         [&] {
-            std::freopen("/dev/null", "w", stderr);
+            if (std::freopen("/dev/null", "w", stderr) == nullptr) std::_Exit(11);
             battery_file_import(target(shared), "import.srm");
             for (;;) pause();
         },
