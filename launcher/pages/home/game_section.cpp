@@ -170,9 +170,9 @@ float game_cover_height(const launcher_model* model, float body_height, float w)
     const bool disc = disc_system(model);
     float reserve = disc ? 372.0f : 198.0f;
     if (launcher_disc_count(model) > 1) reserve += 62.0f;
-    // The Save row and, below it, the room for its result line: the line
-    // takes no room from the cover, so that it moves nothing above it.
-    if (model->has_save_path) reserve += 96.0f;
+    // The Save row and two lines' room below it for its result line, kept
+    // whether or not a line shows: the line then moves nothing.
+    if (model->has_save_path) reserve += 104.0f;
     if (password_feature(model)) reserve += 96.0f;
     if (bios_note_shown(model)) reserve += 110.0f;
     if (model->msu1_patch_offer) reserve += 198.0f;

@@ -85,7 +85,7 @@ TEST(GameSection, CoverReserve) {
     } cases[] = {
         {"cartridge", [](launcher_model&, system_profile&) {}, 198.0f},
         {"disc", [](launcher_model&, system_profile& p) { p.disc_system = 1; }, 372.0f},
-        {"battery save", [](launcher_model& m, system_profile&) { m.has_save_path = 1; }, 198.0f + 96.0f},
+        {"battery save", [](launcher_model& m, system_profile&) { m.has_save_path = 1; }, 198.0f + 104.0f},
         {"password", [](launcher_model& m, system_profile&) { m.password_text_path = "pw.txt"; }, 198.0f + 96.0f},
         {"missing BIOS",
          [](launcher_model& m, system_profile&) {
@@ -279,6 +279,8 @@ TEST(GameSection, TheSaveRowStaysUnderThePointerWhateverItsResultLineSays) {
     f.draw = in_body(1052.0f, 638.0f, [&f] { draw_home_page(f.model.get(), &f.driver.theme, 1052.0f); });
     const std::string save = test_temp_dir("save_row_stays") + "/save.srm";
     write_test_file(save, std::string(8192, 'S'));
+    f.model->region_label = "(USA)";
+    std::strcpy(f.model->file_name, "game.sfc");
     f.model->has_save_path = 1;
     f.model->save_path = save.c_str();
     f.show();
