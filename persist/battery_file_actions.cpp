@@ -10,6 +10,7 @@
 #include "persist/battery_file_read.h"
 #include "persist/battery_file_write.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/file_status.h"
 #include "platform/files/paths.h"
 
 namespace {
@@ -56,6 +57,15 @@ std::string refusal_of_source(const battery_action_target& target, const std::st
     return name + " is " + std::to_string(size) + " bytes; this game's save is " + ram + " bytes";
 }
 
+battery_action_result nothing_to_clear(const std::string& path, const char* why) {
+    return report(battery_action_outcome::refused, "No save to clear.",
+                  "Clear: " + path + " " + why + "; nothing was done");
+}
+
+// Another copy of the program may have cleared it a moment before.
+constexpr const char* gone_meanwhile =
+    "was gone when it was to be moved (another copy of the program may have cleared it)";
+
 }  // namespace
 
 battery_action_result battery_file_import(const battery_action_target& target, const std::string& source) {
@@ -69,21 +79,23 @@ battery_action_result battery_file_import(const battery_action_target& target, c
         return report(battery_action_outcome::refused, "Not imported: " + refusal + ".",
                       "Import of " + source + " refused: " + why + "; " + path + " is left as it is");
 
+    const std::string name = platform_file_name(path);
     std::vector<uint8_t> current;
-    std::string kept_as;
-    if (battery_file_read(path, target.battery_ram_size, &current) == battery_file_state::not_loaded &&
-        !battery_file_set_aside(path, &kept_as))
-        return report(battery_action_outcome::failed,
-                      "Import failed: the damaged " + platform_file_name(path) + " could not be set aside.",
-                      "Import of " + source + " into " + path + " failed: " + path +
-                          " could not be set aside; nothing was written");
+    const bool damaged = battery_file_read(path, target.battery_ram_size, &current) == battery_file_state::not_loaded;
     const battery_file_written written =
-        battery_file_write(target.saves_folder, path, target.image_sha256, bytes.data(), bytes.size());
-    if (!written.written)
-        return report(battery_action_outcome::failed, "Import failed: " + written.error + ".",
-                      "Import of " + source + " into " + path + " failed (" + written.error + ")");
+        battery_file_write(target.saves_folder, path, target.image_sha256, bytes.data(), bytes.size(), damaged);
+    const std::string& kept_as = written.kept_as;
+    if (!written.written) {
+        // What is left: the file as it was, unless it could not be put back.
+        const std::string left = kept_as.empty() ? name + " is left as it was"
+                                                 : "the damaged " + name + " is kept as " + platform_file_name(kept_as);
+        return report(battery_action_outcome::failed, "Import failed: " + left + " (" + written.error + ").",
+                      "Import of " + source + " into " + path + " failed (" + written.error + "); " +
+                          (kept_as.empty() ? path + " is left as it was"
+                                           : path + ", which the game would not load, is kept as " + kept_as));
+    }
 
-    std::string told = "Imported into " + platform_file_name(path) + ".";
+    std::string told = "Imported into " + name + ".";
     std::string log = "Imported " + source + " into " + path;
     if (!kept_as.empty()) {
         told += " The damaged file it replaced is kept as " + platform_file_name(kept_as) + ".";
@@ -107,35 +119,43 @@ battery_action_result battery_file_clear(const battery_action_target& target) {
     const std::string name = platform_file_name(path);
     std::vector<uint8_t> bytes;
     switch (battery_file_read(path, target.battery_ram_size, &bytes)) {
-        case battery_file_state::absent:
-            return report(battery_action_outcome::refused, "No save to clear.",
-                          "Clear: " + path + " is not there; nothing was done");
+        case battery_file_state::absent: return nothing_to_clear(path, "is not there");
         case battery_file_state::not_a_file:
             return report(battery_action_outcome::refused, "Not cleared: " + name + " is not a regular file.",
                           "Clear of " + path + " refused: it is not a regular file and is left as it is");
         case battery_file_state::not_loaded: {
             std::string kept_as;
-            if (!battery_file_set_aside(path, &kept_as))
-                return report(battery_action_outcome::failed, "Clear failed: " + name + " could not be set aside.",
-                              "Clear of " + path + " failed: it could not be set aside and is left as it is");
+            std::string error;
+            if (!battery_file_set_aside(path, &kept_as, &error)) {
+                if (!platform_name_taken(path.c_str())) return nothing_to_clear(path, gone_meanwhile);
+                return report(battery_action_outcome::failed,
+                              "Not cleared: the damaged " + name + " could not be set aside (" + error + ").",
+                              "Clear of " + path + " failed: it could not be set aside (" + error +
+                                  ") and is left as it is");
+            }
             return report(battery_action_outcome::done, "Cleared. The damaged " + name + " is kept as " +
                                                             platform_file_name(kept_as) + ".",
                           "Cleared " + path + ", which the game would not load: it is kept as " + kept_as);
         }
         case battery_file_state::loads: break;
     }
+    // One rename keeps the save as .bak: it never writes through a link in
+    // .bak's place, and whatever save.srm holds at that moment is what is kept.
     const std::string backup = path + ".bak";
-    std::string error;
-    if (!platform_replace_file(backup, bytes.data(), bytes.size(), false, &error))
-        return report(battery_action_outcome::failed, "Not cleared: no backup could be made (" + error + ").",
-                      "Clear of " + path + " failed: no backup could be made (" + error + "); it is left as it is");
-    if (!platform_remove_file(path)) {
+    const std::string backup_name = platform_file_name(backup);
+    if (const char* kind = platform_not_a_file_kind(backup))
+        return report(battery_action_outcome::refused,
+                      "Not cleared: " + backup_name + " is " + kind + ", which is left as it is, and so is the save.",
+                      "Clear of " + path + " refused: " + backup + " is " + std::string(kind) +
+                          ", which is left as it is, and so is " + path);
+    if (!platform_move_replace(path, backup)) {
         const std::string reason = std::strerror(errno);
-        return report(battery_action_outcome::failed, "Clear failed: " + name + " could not be removed (" + reason +
-                                                          ").",
-                      "Clear of " + path + " failed: it could not be removed (" + reason + "); its copy is in " +
-                          backup);
+        if (!platform_name_taken(path.c_str())) return nothing_to_clear(path, gone_meanwhile);
+        return report(battery_action_outcome::failed,
+                      "Not cleared: " + name + " could not be moved to " + backup_name + " (" + reason + ").",
+                      "Clear of " + path + " failed: it could not be moved to " + backup + " (" + reason +
+                          "); it is left as it is");
     }
-    return report(battery_action_outcome::done, "Cleared. The save is kept as " + platform_file_name(backup) + ".",
+    return report(battery_action_outcome::done, "Cleared. The save is kept as " + backup_name + ".",
                   "Cleared " + path + "; its save is kept as " + backup);
 }

@@ -13,7 +13,7 @@ enum class battery_action_outcome {
     done,
     refused,  // nothing touched: the file brought, or the battery file, is not one to act on
     changed,  // nothing touched: the image's battery file is another one than the one shown
-    failed,   // the save is unchanged (a file the game would not load may be set aside)
+    failed,   // the file is left as it was (unless one set aside could not be put back: told)
 };
 
 struct battery_action_result {
@@ -33,6 +33,8 @@ struct battery_action_target {
 // when it is a file the game would load: a regular file of exactly the
 // battery RAM's size. Anything else is refused, nothing written.
 battery_action_result battery_file_import(const battery_action_target& target, const std::string& source);
-// Clears the image's battery file: a save the game would load is copied to
-// .bak first and stays when that fails.
+// Clears the image's battery file: a save the game would load becomes .bak
+// in one rename, and stays when that fails or when anything but a regular
+// file stands at .bak (a link there is never written through). A file the
+// game would not load is set aside as .bad, .bak left as it is.
 battery_action_result battery_file_clear(const battery_action_target& target);

@@ -140,18 +140,14 @@ sram_outcome write_battery_file() {
     if (sram.path.empty()) sram.path = choose_and_tell().path;
     const std::string moved = leave_a_shared_file_taken_since(&sram.path);
     const std::string& path = sram.path;
-    if (sram.keep_aside && file_exists(path)) {
-        if (!battery_file_set_aside(path)) {
-            sram.problem = "cannot keep the unloaded " + path + " aside";
-            return sram_write_failed;
-        }
-    }
-    sram.keep_aside = false;
-    const battery_file_written result = battery_file_write(saves_dir, path, snes_rom_sha256, snes_sram, snes_sram_size);
+    const battery_file_written result = battery_file_write(saves_dir, path, snes_rom_sha256, snes_sram,
+                                                           snes_sram_size, sram.keep_aside && file_exists(path));
     if (!result.written) {
+        // A file that was to be kept aside stays in place until a save goes through.
         sram.problem = result.error;
         return sram_write_failed;
     }
+    sram.keep_aside = false;
     sram.written.assign(snes_sram, snes_sram + snes_sram_size);
     if (!moved.empty()) {
         sram.problem = moved;

@@ -8,6 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/files/stream_failure.h"
 #include "platform/files/write_told.h"
 
 audio_stats_counters audio_stats{};
@@ -44,8 +45,9 @@ void write_line(uint32_t now_ms, uint32_t fill) {
                  (unsigned long long)s.consume_calls, fill, s.hiwater, (unsigned long long)s.prod_cpu,
                  (unsigned long long)s.prod_audio, (unsigned long long)s.missing_frames,
                  (unsigned long long)s.priming);
-    if ((std::fflush(output_stream) != 0 || std::ferror(output_stream)) && output_stream != stderr)
-        platform_tell_not_written_once(&write_failure_told, output_path, std::strerror(errno));
+    const std::string failure = platform_stream_flush_failure(output_stream);
+    if (!failure.empty() && output_stream != stderr)
+        platform_tell_not_written_once(&write_failure_told, output_path, failure);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/env.h"
+#include "platform/files/stream_failure.h"
 #include "platform/files/write_told.h"
 #include "runtime/bus/bus.h"
 #include "runtime/cart/cart.h"
@@ -174,8 +175,12 @@ void wlog_addr(uint8_t bank, uint16_t address, uint16_t value, int width, const 
     std::fprintf(addr.out, "f%-6d %02X:%04X=%0*X w%d %s%s%s", int(frame_counter), bank, address, width * 2, shown,
                  width, last_func(), tag != nullptr ? " via=" : "", tag != nullptr ? tag : "");
     if (addr.with_state) write_state(addr.out);
-    if (std::fputs("\n", addr.out) == EOF || std::ferror(addr.out))
-        platform_tell_not_written_once(&addr.write_failure_told, addr.path, std::strerror(errno));
+    // The stream is unbuffered: the line end's own write fails with its reason.
+    errno = 0;
+    const bool ended = std::fputs("\n", addr.out) != EOF;
+    const int error = ended ? 0 : errno;
+    if (!ended || std::ferror(addr.out))
+        platform_tell_not_written_once(&addr.write_failure_told, addr.path, platform_stream_failure_reason(error));
     if (addr.halt_index >= 0) halt_check(bank, address, value, width);
 }
 
@@ -250,8 +255,8 @@ void wlog_func_end() {
     std::fprintf(func.out, "# EXIT %d A=%04X X=%04X Y=%04X M=%d Xf=%d DB=%02X\n", func.completed, c.A, c.X, c.Y,
                  c.flag_m & 1, c.flag_x & 1, c.DB);
     func.completed += 1;
-    if (std::fflush(func.out) != 0 || std::ferror(func.out))
-        platform_tell_not_written_once(&func.write_failure_told, func.path, std::strerror(errno));
+    const std::string failure = platform_stream_flush_failure(func.out);
+    if (!failure.empty()) platform_tell_not_written_once(&func.write_failure_told, func.path, failure);
 }
 
 void wlog_reset() {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "diagnostics/coverage/coverage_switch.h"
-#include "host/app/exe_dir.h"
+#include "platform/files/absolute_path.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void make_absolute(cli_options* o, const path_option& p) {
     const char* value = o->*p.value;
     if (!value) return;
     char* buffer = o->*p.absolute;
-    if (path_absolute(value, buffer, sizeof(o->*p.absolute))) o->*p.value = buffer;
+    if (platform_absolute_path(value, buffer, sizeof(o->*p.absolute))) o->*p.value = buffer;
 }
 
 }  // namespace

@@ -368,7 +368,8 @@ int ostrel_desktop_main(const game_descriptor* descriptor, int argc, char** argv
 
     if (o.config == nullptr) {
         const int anchored = anchor_working_directory(descriptor);
-        generate_default_config(h.program_name, descriptor);
+        // Anchored, the working folder is the program's: no other to try.
+        generate_default_config(anchored ? nullptr : h.program_name, descriptor);
         std::error_code error;
         const std::string here = std::filesystem::current_path(error).string();
         breadcrumb_log("config dir anchored: %s (exe-dir anchor: %s)%s",

@@ -91,16 +91,6 @@ int exe_name_stem(char* buffer, size_t size) {
     return copy_fits(name, buffer, size) ? 1 : 0;
 }
 
-int path_absolute(const char* path, char* buffer, size_t size) {
-    if (!path || !path[0]) return 0;
-    std::error_code ec;
-    std::filesystem::path full = std::filesystem::absolute(path, ec);
-    if (ec) return 0;
-    std::string text = full.lexically_normal().string();
-    if (text.size() >= 1024) return 0;
-    return copy_fits(text, buffer, size) ? 1 : 0;
-}
-
 int text_appendf(char* buffer, size_t capacity, const char* format, ...) {
     size_t length = std::strlen(buffer);
     if (length + 1 >= capacity) return (int)length;

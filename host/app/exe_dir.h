@@ -15,9 +15,6 @@ void exe_dir_path(char* buffer, size_t size);
 int exe_dir_join(const char* name, char* buffer, size_t size);
 // The executable's file name without a final ".exe" (any case).
 int exe_name_stem(char* buffer, size_t size);
-// Full, normalised form of a relative or absolute path; 0 for an empty path
-// or when it does not fit.
-int path_absolute(const char* path, char* buffer, size_t size);
 
 // Appends printf output to a terminated text, truncating at the capacity.
 // When the buffer is already full nothing is appended and the old length is

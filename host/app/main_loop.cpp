@@ -39,6 +39,7 @@
 #include "persist/states/state_slot.h"
 #include "platform/crash/quit_signals.h"
 #include "platform/clock.h"
+#include "platform/files/stream_failure.h"
 #include "platform/files/write_told.h"
 #include "runtime/apu/apu.h"
 #include "runtime/cpu/cpu_context.h"
@@ -111,6 +112,8 @@ void frame_timing_write() {
             for (double seconds : row.stage_seconds) std::fprintf(file, ",%.6f", seconds * 1000.0);
             std::fprintf(file, "\n");
         }
+        // Nothing but this table's own writes ran since they began: errno
+        // is the failing write's or the close's.
         const bool failed = std::ferror(file) != 0;
         if (std::fclose(file) != 0 || failed) {
             // A table cut short (a full disk) is no table.
@@ -239,6 +242,7 @@ struct loop_state {
     uint32_t last_hook_frame = 0;
     std::FILE* trace = nullptr;
     const char* trace_path = nullptr;
+    int trace_write_error = 0;  // the first failed line's errno, told at the end
     uint32_t trace_start = 1;
 };
 
@@ -294,8 +298,10 @@ void write_state_trace(loop_state& s) {
     const uint8_t p = uint8_t((c.flag_n ? 0x80 : 0) | (c.flag_v ? 0x40 : 0) | (c.flag_m ? 0x20 : 0) |
                               (c.flag_x ? 0x10 : 0) | (c.flag_d ? 0x08 : 0) | (c.flag_i ? 0x04 : 0) |
                               (c.flag_z ? 0x02 : 0) | (c.flag_c ? 0x01 : 0));
-    std::fprintf(s.trace, "%u,%08x,%04x,%04x,%04x,%04x,%04x,%02x,%02x,%02x\n", s.frames_done,
-                 crc32(wram, snes_wram_size), c.A, c.X, c.Y, c.S, c.D, c.DB, c.PB, p);
+    platform_stream_note_write(std::fprintf(s.trace, "%u,%08x,%04x,%04x,%04x,%04x,%04x,%02x,%02x,%02x\n",
+                                            s.frames_done, crc32(wram, snes_wram_size), c.A, c.X, c.Y, c.S, c.D,
+                                            c.DB, c.PB, p),
+                               &s.trace_write_error);
 }
 
 // A view opened during a pause presents its own pictures, the last one
@@ -441,8 +447,8 @@ int shutdown_and_exit(loop_state& s, double start_time) {
     runahead_free();
     rewind_free();
     if (s.trace != nullptr) {
-        const bool failed = std::ferror(s.trace) != 0;
-        if (std::fclose(s.trace) != 0 || failed) platform_tell_not_written(s.trace_path, std::strerror(errno));
+        const std::string failure = platform_stream_close_failure(s.trace, s.trace_write_error);
+        if (!failure.empty()) platform_tell_not_written(s.trace_path, failure);
     }
     const double seconds = host_now_seconds() - start_time;
     frame_timing_write();

@@ -116,19 +116,20 @@ int generate_default_config(const char* program, const game_descriptor* descript
     const char* backslash = program ? std::strrchr(program, '\\') : nullptr;
     const char* cut = slash > backslash ? slash : backslash;
     const std::string dir = cut ? std::string(program, (size_t)(cut - program)) : "";
-    // No folder of the program to try instead: this failure is the last word.
-    if (!cut || dir.size() + 12 > 1023) {
+    // No other folder of the program to try: this failure is the last word.
+    std::error_code ec;
+    if (!cut || dir.size() + 12 > 1023 || std::filesystem::equivalent(dir.empty() ? "/" : dir, ".", ec)) {
         platform_tell_not_written("config.ini", here_error);
         return 0;
     }
     std::string path = dir + "/config.ini";
     std::string error;
     if (!platform_replace_file(path, text.data(), text.size(), false, &error)) {
-        std::fprintf(stderr, "Warning: could not write default config.ini to %s\n", path.c_str());
+        platform_tell_not_written("config.ini", here_error);
+        platform_tell_not_written(path, error);
         return 0;
     }
     std::printf("[config.ini] Generated %s\n", path.c_str());
-    std::error_code ec;
     std::filesystem::current_path(dir, ec);
     if (ec) std::fprintf(stderr, "Warning: could not chdir to %s\n", dir.c_str());
     return 1;

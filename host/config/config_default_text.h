@@ -10,6 +10,7 @@ std::string default_config_text(const game_descriptor* descriptor);
 
 // Writes config.ini in the working directory when there is none; when that
 // folder is not writable, beside the program (its folder taken from the
-// program name) and moves there. Returns 1 when a config.ini exists after;
-// when none could be written, standard error says why.
+// program name; null: none to try) and moves there. Returns 1 when a
+// config.ini exists after; when none could be written, standard error says
+// why for each folder tried.
 int generate_default_config(const char* program, const game_descriptor* descriptor);

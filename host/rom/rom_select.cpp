@@ -10,10 +10,12 @@
 #include "host/app/exe_dir.h"
 #include "host/app/message_box_text.h"
 #include "host/rom/launcher_bridge.h"
+#include "host/rom/path_too_long.h"
 #include "host/rom/remembered_path.h"
 #include "host/rom/rom_identity.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "platform/desktop/file_picker.h"
+#include "platform/files/absolute_path.h"
 #include "platform/files/paths.h"
 #include "platform/files/regular_file.h"
 
@@ -184,12 +186,10 @@ int rom_pick(int count, const char* const* list, char* out, size_t size, rom_ver
     }
 
     if (candidate) {
-        if (!path_absolute(candidate, out, size)) {
+        if (!platform_absolute_path(candidate, out, size)) {
             // Cut, the path would name another file.
             if (std::strlen(candidate) >= size) {
-                std::fprintf(stderr,
-                             "[Launcher] The ROM's path is longer than %zu characters, so it is not used: '%s'\n",
-                             size - 1, candidate);
+                tell_path_too_long("game file", candidate, size - 1);
                 return 0;
             }
             copy_cut(out, size, candidate);

@@ -26,6 +26,7 @@
 #include "runtime/system/snes_system.h"
 #include "src/gen/game_descriptor.h"
 #include "platform/clock.h"
+#include "platform/files/stream_failure.h"
 #include "platform/files/write_told.h"
 
 present_ops host_present_ops;
@@ -144,8 +145,8 @@ void take_screenshots(const uint32_t* target, int pitch) {
         frame_digest(target, pitch, raster_width, raster_height, &crc, &luma);
         std::fprintf(shots.log, "%u,%u,%.4f,%08x,%.3f\n", shots.present_index, host_frames_done,
                      present_alpha, crc, luma);
-        if (std::fflush(shots.log) != 0 || std::ferror(shots.log))
-            platform_tell_not_written_once(&shots.log_failure_told, shots.log_file, std::strerror(errno));
+        const std::string failure = platform_stream_flush_failure(shots.log);
+        if (!failure.empty()) platform_tell_not_written_once(&shots.log_failure_told, shots.log_file, failure);
     }
     if (shots.dir && (frame - shots.from) % shots.every == 0) {
         char path[1100];

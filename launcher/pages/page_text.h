@@ -4,6 +4,7 @@
 #pragma once
 #include <imgui/imgui.h>
 
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/shell/launcher_theme.h"
 
 inline ImVec4 page_colour(const theme_colour& c) { return ImVec4(c.r, c.g, c.b, c.a); }
@@ -14,11 +15,11 @@ inline void page_text(const theme_colour& colour, const char* text) {
     ImGui::PopStyleColor();
 }
 
-// Wrapped at wrap_width from the cursor (0: the window's edge).
+// Wrapped at spaces, at wrap_width from the cursor (0: the window's edge).
 inline void page_text_wrapped(const theme_colour& colour, const char* text, float wrap_width = 0.0f) {
     ImGui::PushStyleColor(ImGuiCol_Text, page_colour(colour));
     ImGui::PushTextWrapPos(wrap_width > 0.0f ? ImGui::GetCursorPosX() + wrap_width : 0.0f);
-    ImGui::TextUnformatted(text ? text : "");
+    text_wrapped_at_spaces(text);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
 }

@@ -187,16 +187,80 @@ int link_beside(const std::string& file, const std::string& target, std::string*
     return EEXIST;
 }
 
-// What stands at a backup's place that is not a regular file, judged
-// without following links or opening it; null for a file or nothing.
-const char* obstacle_kind(const std::string& backup) {
+// Makes a rename in the folder durable. A folder that cannot be synced
+// (some file systems refuse) leaves the rename in place all the same.
+void sync_folder_of(const std::string& path, bool seam) {
+    const int folder_fd = (seam && step_fails(platform_replace_step_sync_folder))
+                              ? -1
+                              : open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd >= 0) {
+        fsync(folder_fd);
+        close(folder_fd);
+    }
+}
+
+// The permissions for the file that replaces target: the old one's, or for
+// a new file the usual ones the umask allows. False when something but a
+// regular file is there (also behind a link): a rename would turn a device
+// node, a FIFO or a folder into a plain file.
+bool replacement_mode(const std::string& target, mode_t* mode, bool* old_exists, std::string* error) {
+    struct stat old_info {};
+    *old_exists = stat(target.c_str(), &old_info) == 0;
+    if (*old_exists && !S_ISREG(old_info.st_mode)) {
+        if (error != nullptr) *error = "cannot replace " + target + ": not a regular file";
+        return false;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    *mode = *old_exists ? (old_info.st_mode & 07777) : (0666 & ~mask);
+    return true;
+}
+
+// Renames from to to unless something has that name: one rename that does
+// not replace, or where the file system has none, a look and a rename.
+int move_unless_taken(const std::string& from, const std::string& to) {
+    const int moved = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (moved == 0 || errno != EINVAL) return moved;
     struct stat info {};
-    if (lstat(backup.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
-    if (S_ISDIR(info.st_mode)) return "a folder";
-    if (S_ISLNK(info.st_mode)) return "a symbolic link";
-    if (S_ISFIFO(info.st_mode)) return "a FIFO";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
-    return "something other than a file";
+    if (lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from.c_str(), to.c_str());
+}
+
+// Gives what stands at path the first free aside name, never replacing
+// anything: with keep_path a hard link, path staying as it is; otherwise,
+// or where links are impossible, a move (*moved). 0 when it has the name,
+// else the errno (EEXIST: every name is taken; ENOENT: nothing is there).
+int name_aside(const std::string& path, platform_aside_name aside_name, bool keep_path, std::string* kept_as,
+               bool* moved) {
+    for (int n = 0;; n++) {
+        const std::string name = aside_name(path, n);
+        if (name.empty()) return EEXIST;
+        int named = keep_path ? hard_link(path, name) : -1;
+        *moved = !keep_path || (named != 0 && links_impossible(errno));
+        if (*moved) named = move_unless_taken(path, name);
+        if (named == 0) {
+            *kept_as = name;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+}
+
+bool aside_failed(int problem, const std::string& path, std::string* error) {
+    errno = problem;
+    return fail(error, problem == EEXIST ? "no free name to set aside" : "cannot set aside", path);
+}
+
+// Before the new file is renamed over path, the old one gets its aside name
+// (when something stands there).
+bool name_old_file_aside(const std::string& path, platform_aside_name aside_name, std::string* kept_as,
+                         bool* moved, std::string* error) {
+    if (step_fails(platform_replace_step_backup)) return fail(error, "cannot set aside", path);
+    const int problem = name_aside(path, aside_name, true, kept_as, moved);
+    return problem == 0 || problem == ENOENT || aside_failed(problem, path, error);
 }
 
 // Makes <path>.bak the current file, replaced in one rename so an earlier
@@ -208,7 +272,7 @@ const char* obstacle_kind(const std::string& backup) {
 // with the reason when no backup was kept.
 bool keep_backup_of(const std::string& path, mode_t mode, std::string* reason) {
     std::string backup = path + ".bak";
-    if (const char* kind = obstacle_kind(backup)) {
+    if (const char* kind = platform_not_a_file_kind(backup)) {
         *reason = "cannot keep the backup " + backup + ": " + kind + " is in its place";
         return false;
     }
@@ -269,19 +333,9 @@ int platform_replace_file(const std::string& path, const void* data, size_t size
     }
     std::string target;
     if (!follow_links(path, &target, error)) return 0;
-    // The new file keeps the old one's permissions; a new file gets the
-    // usual ones the umask allows.
-    struct stat old_info {};
-    bool old_exists = stat(target.c_str(), &old_info) == 0;
-    // Only a regular file is replaced: the rename would turn a device node or
-    // a FIFO (also one a link leads to) into a plain file.
-    if (old_exists && !S_ISREG(old_info.st_mode)) {
-        if (error != nullptr) *error = "cannot replace " + target + ": not a regular file";
-        return 0;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    mode_t mode = old_exists ? (old_info.st_mode & 07777) : (0666 & ~mask);
+    mode_t mode = 0;
+    bool old_exists = false;
+    if (!replacement_mode(target, &mode, &old_exists, error)) return 0;
 
     std::string temp;
     if (!write_temp_file(target, data, size, mode, true, &temp, error)) return 0;
@@ -297,16 +351,8 @@ int platform_replace_file(const std::string& path, const void* data, size_t size
         fail(error, "cannot replace", target);
         return 0;
     }
-    // The new content is in place from here on; syncing the folder only
-    // makes the rename durable, so a folder that cannot be synced (some
-    // file systems refuse) does not turn the replacement into a failure.
-    std::string folder = folder_of(target);
-    int folder_fd = step_fails(platform_replace_step_sync_folder) ? -1
-                                                                  : open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-        fsync(folder_fd);
-        close(folder_fd);
-    }
+    // The new content is in place from here on.
+    sync_folder_of(target, true);
     return 1;
 }
 
@@ -332,11 +378,7 @@ int platform_publish_new_file(const std::string& path, const void* data, size_t 
         fail(error, "cannot create", path);
         return 0;
     }
-    int folder_fd = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-        fsync(folder_fd);
-        close(folder_fd);
-    }
+    sync_folder_of(path, false);
     return 1;
 }
 
@@ -352,10 +394,62 @@ int platform_write_file_synced(const std::string& path, const void* data, size_t
 
 int platform_move_replace(const std::string& from, const std::string& to) {
     if (step_fails(platform_replace_step_rename) || rename(from.c_str(), to.c_str()) != 0) return 0;
-    int folder_fd = open(folder_of(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-        fsync(folder_fd);
-        close(folder_fd);
+    sync_folder_of(to, false);
+    return 1;
+}
+
+const char* platform_not_a_file_kind(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return nullptr;
+    if (S_ISDIR(info.st_mode)) return "a folder";
+    if (S_ISLNK(info.st_mode)) return "a symbolic link";
+    if (S_ISFIFO(info.st_mode)) return "a FIFO";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "a device";
+    return "something other than a file";
+}
+
+int platform_set_aside(const std::string& path, platform_aside_name aside_name, std::string* kept_as,
+                       std::string* error) {
+    bool moved = false;
+    const int problem = name_aside(path, aside_name, false, kept_as, &moved);
+    if (problem != 0) {
+        aside_failed(problem, path, error);
+        return 0;
     }
+    sync_folder_of(path, false);
+    return 1;
+}
+
+int platform_replace_setting_aside(const std::string& path, const void* data, size_t size,
+                                   platform_aside_name aside_name, std::string* kept_as, std::string* error) {
+    kept_as->clear();
+    if (path.empty()) {
+        errno = ENOENT;
+        fail(error, "cannot replace", "an unnamed file");
+        return 0;
+    }
+    mode_t mode = 0;
+    bool old_exists = false;
+    std::string temp;
+    if (!replacement_mode(path, &mode, &old_exists, error) ||
+        !write_temp_file(path, data, size, mode, true, &temp, error))
+        return 0;
+    bool moved = false;
+    if (!name_old_file_aside(path, aside_name, kept_as, &moved, error)) {
+        unlink(temp.c_str());
+        return 0;
+    }
+    if (step_fails(platform_replace_step_rename) || rename(temp.c_str(), path.c_str()) != 0) {
+        const int saved = errno;
+        // The old file goes back to being path's alone.
+        const bool put_back = kept_as->empty() ||
+                              (moved ? move_unless_taken(*kept_as, path) : unlink(kept_as->c_str())) == 0;
+        if (put_back) kept_as->clear();
+        unlink(temp.c_str());
+        errno = saved;
+        fail(error, "cannot replace", path);
+        return 0;
+    }
+    sync_folder_of(path, true);
     return 1;
 }

@@ -64,3 +64,32 @@ int platform_write_file_synced(const std::string& path, const void* data, size_t
 // Renames from over to (replacing it) and syncs the folder. The test seam's
 // rename step applies. Returns 1 on success, 0 when nothing was moved.
 int platform_move_replace(const std::string& from, const std::string& to);
+
+// What stands at path that is not a regular file, judged without following
+// links or opening it ("a folder", "a symbolic link", ...); null for a
+// regular file or nothing.
+const char* platform_not_a_file_kind(const std::string& path);
+
+// The n-th name (from 0) to keep the file at path aside under; "" once there
+// are no more.
+using platform_aside_name = std::string (*)(const std::string& path, int n);
+
+// Moves what stands at path (a link itself, never followed) to the first
+// aside name nothing has (a link leading nowhere has it too): nothing is
+// ever replaced. 1 with that name in *kept_as; 0 with the reason in *error,
+// path left as it is.
+int platform_set_aside(const std::string& path, platform_aside_name aside_name, std::string* kept_as,
+                       std::string* error);
+
+// Replaces what stands at path (a link itself, never written through) with a
+// new file of the bytes, and keeps the old one under the first free aside
+// name, never as <path>.bak. The old one gets that name only once the new
+// bytes are written and synced, as a second name while path keeps it until
+// the new file is renamed over it (where links are impossible, it is moved
+// there just before that rename). 1 with that name in *kept_as ("" when
+// nothing stood at path). 0 with the reason in *error: path holds what it
+// held and nothing is kept aside or left behind, unless putting the old one
+// back failed, when *kept_as says where it is. The test seam's steps apply;
+// the backup step is the keeping aside.
+int platform_replace_setting_aside(const std::string& path, const void* data, size_t size,
+                                   platform_aside_name aside_name, std::string* kept_as, std::string* error);

@@ -14,6 +14,7 @@
 #include "platform/host_lock.h"
 #include "runtime/interp/interp.h"
 #include "platform/env.h"
+#include "platform/files/stream_failure.h"
 #include "platform/files/write_told.h"
 #include "runtime/apu/apu.h"
 #include "runtime/cpu/cpu_context.h"
@@ -88,8 +89,9 @@ struct memory_trace {
             }
         }
         std::memcpy(previous, bytes, size);
-        if (traced_frames % trace_flush_interval == 0 && (std::fflush(file) != 0 || std::ferror(file)))
-            platform_tell_not_written_once(&write_failure_told, path.get(), std::strerror(errno));
+        if (traced_frames % trace_flush_interval != 0) return;
+        const std::string failure = platform_stream_flush_failure(file);
+        if (!failure.empty()) platform_tell_not_written_once(&write_failure_told, path.get(), failure);
     }
 };
 

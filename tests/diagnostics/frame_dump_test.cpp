@@ -224,8 +224,8 @@ TEST_F(frame_dump_test, framedump_takes_only_a_folder) {
         bool taken;
         const char* problem;
     } cases[] = {
-        {dir + "/frames_new", true, ""},
-        {dir + "/frames_there/", true, ""},
+        {dir + "/frames_new", true, nullptr},
+        {dir + "/frames_there/", true, nullptr},
         {dir + "/game.sfc", false, "is not a folder"},
         {dir + "/no_such_parent/frames", false, "cannot make the folder"},
     };
@@ -236,7 +236,8 @@ TEST_F(frame_dump_test, framedump_takes_only_a_folder) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(framedump_init(c.path.c_str(), &problem), c.taken);
         testing::internal::GetCapturedStderr();
-        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        if (c.taken) EXPECT_EQ(problem, "") << "a folder taken is no problem";
+        else EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
         EXPECT_EQ(frame_wram_hook != nullptr, c.taken) << "frames are dumped only into a folder";
         EXPECT_EQ(std::filesystem::is_directory(c.path), c.taken);
     }

@@ -5,15 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
-#include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/files/paths.h"
 #include "platform/process.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/wait_until.h"
 
 std::string desktop_program_path() {
     std::filesystem::path dir = platform_exe_dir();
@@ -43,13 +42,38 @@ std::string desktop_program_copy_into(const std::string& folder) {
 
 namespace {
 
-// Runs the copy (behind the wrapper's argv when one is given); with
-// while_running, spawns it and calls that before waiting, else waits and
-// captures standard output.
+// How long a run may go on when its test sets no deadline of its own: far
+// longer than any run takes on a busy machine, so only a hang meets it.
+constexpr int run_bound_ms = 300000;
+
+// The processes whose parent is parent_pid.
+std::vector<int> children_of(int parent_pid) {
+    std::vector<int> children;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string stat;
+        if (!read_file_bytes(entry.path().string() + "/stat", &stat)) continue;
+        // "pid (comm) state ppid ...": the name may hold blanks, the ")" closes it.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        int parent = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) == 1 && parent == parent_pid)
+            children.push_back(std::stoi(pid));
+    }
+    return children;
+}
+
+// Runs the copy (behind the wrapper's argv when one is given) and calls
+// while_running, when given, before waiting for the end. A run still going
+// deadline_ms later (after while_running returned) is killed, and its
+// standard error says so.
 program_result run_child(const std::string& folder, const std::vector<std::string>& wrapper,
                          const std::vector<std::string>& args,
                          const std::vector<std::pair<std::string, std::string>>& env,
-                         const std::function<void(int pid, const std::string& err_path)>& while_running) {
+                         const std::function<void(int pid, const std::string& err_path)>& while_running,
+                         int deadline_ms = run_bound_ms) {
     program_result result;
     std::vector<std::pair<std::string, std::string>> saved;
     std::vector<bool> had;
@@ -67,7 +91,16 @@ program_result run_child(const std::string& folder, const std::vector<std::strin
     dup2(file, 2);
     close(file);
     result.folder = folder.empty() ? test_temp_dir("desktop_program") : folder;
-    std::vector<std::string> argv = wrapper;
+    // A shell that execs the program (keeping its process id) or the wrapper
+    // sends standard output to a file, which the test reads once the run has
+    // ended; a pipe would have to be drained while it runs. A test that
+    // watches a run behind a wrapper keeps standard output its own: the
+    // wrapper may put the program on a full disk, which would cut the file short.
+    const bool capture = !while_running || wrapper.empty();
+    const std::string out_path = capture ? test_temp_dir("desktop_stdout") + "/stdout.txt" : "";
+    std::vector<std::string> argv;
+    if (capture) argv = {"/bin/sh", "-c", "exec \"$@\" >\"$0\"", out_path};
+    argv.insert(argv.end(), wrapper.begin(), wrapper.end());
     argv.push_back(desktop_program_copy_into(result.folder));
     argv.insert(argv.end(), args.begin(), args.end());
     // The program writes saves/ into its working directory: keep that out of
@@ -75,19 +108,23 @@ program_result run_child(const std::string& folder, const std::vector<std::strin
     const std::filesystem::path kept_cwd = std::filesystem::current_path();
     const std::string output = std::filesystem::weakly_canonical(test_output_dir()).string();
     if (kept_cwd.string().rfind(output, 0) != 0) std::filesystem::current_path(result.folder);
-    if (!while_running) {
-        result.exit_code = platform_run_capture(argv, &result.out, nullptr, &result.term_signal);
-    } else {
-        const int pid = platform_spawn(argv);
-        if (pid > 0) {
-            while_running(pid, err_path);
-            result.exit_code = platform_wait(pid, &result.term_signal);
-        }
+    std::string error;
+    const int pid = platform_spawn(argv, &error);
+    bool ended = true;
+    if (pid > 0) {
+        if (while_running) while_running(pid, err_path);
+        ended = desktop_program_end_within(pid, deadline_ms);
+        result.exit_code = platform_wait(pid, &result.term_signal);
     }
     std::filesystem::current_path(kept_cwd);
     dup2(kept, 2);
     close(kept);
     read_file_bytes(err_path, &result.err);
+    if (!out_path.empty()) read_file_bytes(out_path, &result.out);
+    if (pid <= 0) result.err += "\n[test] the program could not be started: " + error + "\n";
+    if (!ended)
+        result.err += "\n[test] the program was still running when the test's bound for it (" +
+                      std::to_string(deadline_ms / 1000) + " s) ran out, so it was killed\n";
     for (size_t i = 0; i < saved.size(); i++)
         platform_setenv(saved[i].first.c_str(), had[i] ? saved[i].second.c_str() : nullptr);
     return result;
@@ -108,24 +145,25 @@ program_result desktop_program_run_in(const std::string& folder, const std::vect
 program_result desktop_program_run_in_within(const std::string& folder, const std::vector<std::string>& args,
                                              const std::vector<std::pair<std::string, std::string>>& env,
                                              int deadline_ms) {
-    // A shell that execs the program keeps its process id and sends its
-    // standard output to a file, since a spawned child's is not captured.
-    const std::string out_path = test_temp_dir("desktop_stdout") + "/stdout.txt";
-    const std::vector<std::string> wrapper = {"/bin/sh", "-c", "exec \"$@\" >\"$0\"", out_path};
-    program_result result = run_child(folder, wrapper, args, env, [deadline_ms](int pid, const std::string&) {
-        desktop_program_end_within(pid, deadline_ms);
-    });
-    read_file_bytes(out_path, &result.out);
-    return result;
+    return run_child(folder, {}, args, env, nullptr, deadline_ms);
 }
 
-program_result desktop_program_run_then_quit(const std::vector<std::string>& args,
-                                             const std::vector<std::pair<std::string, std::string>>& env,
-                                             int wait_ms) {
-    return run_child("", {}, args, env, [wait_ms](int pid, const std::string&) {
-        platform_sleep_ms(uint32_t(wait_ms));
+program_result desktop_program_run_behind(const std::vector<std::string>& wrapper, const std::string& folder,
+                                          const std::vector<std::string>& args,
+                                          const std::vector<std::pair<std::string, std::string>>& env) {
+    return run_child(folder, wrapper, args, env, nullptr);
+}
+
+program_result desktop_program_run_once_logged_then_quit(const std::vector<std::string>& args,
+                                                         const std::vector<std::pair<std::string, std::string>>& env,
+                                                         const std::string& text) {
+    bool logged = false;
+    program_result result = run_child("", {}, args, env, [&](int pid, const std::string& err_path) {
+        logged = desktop_program_wait_for_text(err_path, text, 60000);
         kill(pid, SIGTERM);
     });
+    if (!logged) result.err += "\n[test] the program did not log '" + text + "' within 60 s\n";
+    return result;
 }
 
 program_result desktop_program_run_during(const std::vector<std::string>& wrapper,
@@ -140,30 +178,21 @@ bool desktop_program_ended(int pid) {
     return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
-void desktop_program_end_within(int pid, int deadline_ms) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (desktop_program_ended(pid)) return;
-        platform_sleep_ms(20);
-    }
-    kill(pid, SIGKILL);
+bool desktop_program_end_within(int pid, int deadline_ms) {
+    if (wait_until(uint32_t(deadline_ms), [pid] { return desktop_program_ended(pid); })) return true;
+    // Behind a wrapper, the program and whatever else the wrapper started
+    // (an X server) go with it.
+    std::vector<int> tree = {pid};
+    for (size_t at = 0; at < tree.size(); at++)
+        for (int child : children_of(tree[at])) tree.push_back(child);
+    for (auto it = tree.rbegin(); it != tree.rend(); ++it) kill(*it, SIGKILL);
+    return false;
 }
 
 int desktop_program_child(int parent_pid, const std::string& name) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        const std::string pid = entry.path().filename().string();
-        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string stat, comm;
-        if (!read_file_bytes(entry.path().string() + "/stat", &stat) ||
-            !read_file_bytes(entry.path().string() + "/comm", &comm))
-            continue;
-        // "pid (comm) state ppid ...": the name may hold blanks, the ")" closes it.
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        int parent = 0;
-        if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &parent) != 1 || parent != parent_pid) continue;
-        if (comm == name + "\n") return std::stoi(pid);
+    for (int child : children_of(parent_pid)) {
+        std::string comm;
+        if (read_file_bytes("/proc/" + std::to_string(child) + "/comm", &comm) && comm == name + "\n") return child;
     }
     return 0;
 }
@@ -188,12 +217,10 @@ std::string desktop_program_environment(int pid, const std::string& name) {
 }
 
 bool desktop_program_wait_for_text(const std::string& path, const std::string& text, uint32_t timeout_ms) {
-    for (uint32_t waited = 0; waited < timeout_ms; waited += 50) {
+    return wait_until(timeout_ms, [&] {
         std::string content;
-        if (read_file_bytes(path, &content) && content.find(text) != std::string::npos) return true;
-        platform_sleep_ms(50);
-    }
-    return false;
+        return read_file_bytes(path, &content) && content.find(text) != std::string::npos;
+    });
 }
 
 bool ppm_read(const std::string& path, int* width, int* height, std::vector<uint32_t>* pixels) {

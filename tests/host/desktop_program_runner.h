@@ -25,36 +25,49 @@ std::string desktop_program_path();
 // system allows, else a copy) in folder, unless one is there already, and
 // returns its path; empty when the program is not built or cannot be placed.
 std::string desktop_program_copy_into(const std::string& folder);
+// Every run has a bound: one still going after a deadline is killed (its
+// term_signal then reads SIGKILL) and its standard error ends with a line
+// that says so. Without a deadline of the test's own, the bound is a few
+// minutes, which only a hang reaches.
+//
 // Runs a private copy with the switches set for the child only (restored afterwards).
 program_result desktop_program_run(const std::vector<std::string>& args,
                                    const std::vector<std::pair<std::string, std::string>>& env);
 // The same with the copy placed in the given folder, where the test may have
 // put what the program finds beside itself (config.ini, rom.cfg).
-program_result desktop_program_run_in(const std::string& folder, const std::vector<std::string>& args,
-                                      const std::vector<std::pair<std::string, std::string>>& env);
 // The working directory is the copy's folder unless the test already moved
 // into a folder of the test output.
-// The same with a deadline: a run still going after deadline_ms (one that
-// hangs on a FIFO) is killed, and term_signal then reads SIGKILL.
+program_result desktop_program_run_in(const std::string& folder, const std::vector<std::string>& args,
+                                      const std::vector<std::pair<std::string, std::string>>& env);
+// The same with a deadline of the test's own (one that hangs on a FIFO).
 program_result desktop_program_run_in_within(const std::string& folder, const std::vector<std::string>& args,
                                              const std::vector<std::pair<std::string, std::string>>& env,
                                              int deadline_ms);
-// Starts a private copy, waits wait_ms, asks it to quit (SIGTERM, which SDL turns into
-// a quit event) and collects the result.
-program_result desktop_program_run_then_quit(const std::vector<std::string>& args,
-                                             const std::vector<std::pair<std::string, std::string>>& env,
-                                             int wait_ms);
+// The same behind a wrapper program (its argv, then the copy and args;
+// e.g. xvfb-run), with the copy placed in the given folder.
+program_result desktop_program_run_behind(const std::vector<std::string>& wrapper, const std::string& folder,
+                                          const std::vector<std::string>& args,
+                                          const std::vector<std::pair<std::string, std::string>>& env);
+// Starts a private copy, waits until its standard error holds the text (a
+// minute at most), then asks it to quit (SIGTERM, which SDL turns into a
+// quit event once its video has started) and collects the result.
+program_result desktop_program_run_once_logged_then_quit(const std::vector<std::string>& args,
+                                                         const std::vector<std::pair<std::string, std::string>>& env,
+                                                         const std::string& text);
 // Runs a private copy behind a wrapper program (its argv, then the copy
 // and args; e.g. xvfb-run) and calls while_running with the wrapper's
-// process id and the file collecting standard error, then waits for the end.
+// process id and the file collecting standard error, then waits for the
+// end. Its standard output is this process's when a wrapper is given,
+// else it is collected too.
 program_result desktop_program_run_during(const std::vector<std::string>& wrapper,
                                           const std::vector<std::string>& args,
                                           const std::vector<std::pair<std::string, std::string>>& env,
                                           const std::function<void(int pid, const std::string& err_path)>& while_running);
 // Whether the spawned program has ended (it is left for the runner to collect).
 bool desktop_program_ended(int pid);
-// Lets the spawned program run up to deadline_ms, then kills it (SIGKILL).
-void desktop_program_end_within(int pid, int deadline_ms);
+// Lets the spawned program run up to deadline_ms; true when it ended by
+// then, else it is killed (SIGKILL), with all it started, and false.
+bool desktop_program_end_within(int pid, int deadline_ms);
 // The child of parent_pid running a program of that name (the program
 // behind a wrapper such as xvfb-run); 0 when none.
 int desktop_program_child(int parent_pid, const std::string& name);

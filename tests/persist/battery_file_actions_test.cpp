@@ -1,22 +1,30 @@
 // The launcher's Import and Clear on a battery file: only a file the game
 // would load is imported, a file the game would not load is set aside as
-// the game's own save sets it aside (.bak keeping the last good save),
+// the game's own save sets it aside (.bak keeping the last good save), a
+// failed Import leaves the folder as it found it, Clear never writes
+// through a link in .bak's place nor removes a save it has not kept,
 // nothing is touched once the image's battery file is another one than the
 // row showed, and each says what it came to.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "persist/battery_file_actions.h"
 #include "persist/sram_file.h"
 #include "runtime/system/snes_init.h"
 #include "tests/support/byte_runs.h"
+#include "tests/support/kill_soak.h"
 #include "tests/persist/persist_folder_fixture.h"
 #include "tests/persist/state_machine_fixture.h"
 #include "tests/support/sha256_hex.h"
@@ -63,6 +71,14 @@ protected:
             files[entry.path().filename().string()] =
                 entry.is_directory() ? "<folder>" : byte_runs(read_test_file(entry.path().string()));
         return files;
+    }
+    // What the game's next start loads.
+    static std::string loaded_at_start() {
+        std::memset(snes_sram, 0, snes_sram_size);
+        testing::internal::CaptureStderr();
+        sram_load();
+        testing::internal::GetCapturedStderr();
+        return byte_runs(std::string(reinterpret_cast<const char*>(snes_sram), snes_sram_size));
     }
     static bool says(const battery_action_result& result, const std::string& text) {
         return result.told.find(text) != std::string::npos;
@@ -206,8 +222,9 @@ TEST_F(BatteryFileActions, NothingIsTouchedOnceTheImageUsesAnotherFile) {
         << log;
 }
 
-// A write that fails at any step leaves the save and its backup and says
-// why; a backup that cannot be made stops a Clear.
+// An Import whose write fails at any step leaves the save and says why;
+// without its backup it still goes through, and says so. Clear is one
+// rename: when that fails, the save and .bak stay as they were.
 TEST_F(BatteryFileActions, AFailedStepLeavesTheSaveAndSaysWhy) {
     write_test_file("import.srm", std::string(8192, 'N'));
     for (int step : {platform_replace_step_create_temp, platform_replace_step_write, platform_replace_step_sync_file,
@@ -217,19 +234,27 @@ TEST_F(BatteryFileActions, AFailedStepLeavesTheSaveAndSaysWhy) {
         write_test_file(shared + ".bak", std::string(8192, 'K'));
         platform_replace_file_fail_at(step);
         const battery_action_result imported = import("import.srm");
-        const battery_action_result cleared = clear();
         platform_replace_file_fail_at(platform_replace_step_none);
         EXPECT_EQ(imported.outcome, battery_action_outcome::failed);
-        EXPECT_EQ(imported.told.rfind("Import failed: ", 0), 0u) << imported.told;
-        EXPECT_GT(imported.told.size(), std::string("Import failed: .").size()) << "with the reason";
-        EXPECT_EQ(cleared.outcome, battery_action_outcome::failed);
-        EXPECT_EQ(cleared.told.rfind("Not cleared: no backup could be made (", 0), 0u) << cleared.told;
+        EXPECT_EQ(imported.told.rfind("Import failed: save.srm is left as it was (", 0), 0u) << imported.told;
+        EXPECT_GT(imported.told.size(), std::string("Import failed: save.srm is left as it was ().").size())
+            << "with the reason";
         EXPECT_EQ(byte_runs(read_test_file(shared)), byte_runs(std::string(8192, 'S')));
         // The import's backup is made before its last step.
         const std::string backup = read_test_file(shared + ".bak");
         EXPECT_TRUE(backup == std::string(8192, 'K') || backup == std::string(8192, 'S'));
         EXPECT_EQ(temporaries(), 0);
     }
+    fs::remove(shared + ".bak");  // which may be a second name of save.srm now
+    write_test_file(shared + ".bak", std::string(8192, 'K'));
+    platform_replace_file_fail_at(platform_replace_step_rename);
+    const battery_action_result cleared = clear();
+    platform_replace_file_fail_at(platform_replace_step_none);
+    EXPECT_EQ(cleared.outcome, battery_action_outcome::failed);
+    EXPECT_EQ(cleared.told, "Not cleared: save.srm could not be moved to save.srm.bak (Input/output error).");
+    EXPECT_EQ(byte_runs(read_test_file(shared)), byte_runs(std::string(8192, 'S')));
+    EXPECT_EQ(byte_runs(read_test_file(shared + ".bak")), byte_runs(std::string(8192, 'K')));
+
     // Without its backup the import still goes through, and says so.
     platform_replace_file_fail_at(platform_replace_step_backup);
     const battery_action_result imported = import("import.srm");
@@ -237,6 +262,201 @@ TEST_F(BatteryFileActions, AFailedStepLeavesTheSaveAndSaysWhy) {
     EXPECT_EQ(imported.outcome, battery_action_outcome::done);
     EXPECT_EQ(imported.told.rfind("Imported into save.srm. No backup was kept: ", 0), 0u) << imported.told;
     EXPECT_EQ(byte_runs(read_test_file(shared)), byte_runs(std::string(8192, 'N')));
+}
+
+// save.srm cut short beside the good .bak, which the game loads instead,
+// and an Import over it that fails at any step of its write, a full disk
+// among them, with hard links or without: the folder is as it was (no
+// .bad, no owner record, no temporary), the row says so, and the game's
+// next start still loads the good save. Where it goes through, the damaged
+// file is kept as .bad either way.
+TEST_F(BatteryFileActions, AFailedImportOverADamagedSaveLeavesTheFolderAsItFoundIt) {
+    const std::string damaged(100, 'D');
+    const std::string good(8192, 'G');
+    write_test_file("import.srm", std::string(8192, 'N'));
+    const struct {
+        const char* failure;
+        int step;
+        int64_t bytes_free;  // on the fake disk; -1: no limit
+    } failures[] = {
+        {"no temporary file", platform_replace_step_create_temp, -1},
+        {"a full disk", platform_replace_step_none, 100},
+        {"a write error", platform_replace_step_write, -1},
+        {"no flush", platform_replace_step_sync_file, -1},
+        {"no close", platform_replace_step_close, -1},
+        {"no setting aside", platform_replace_step_backup, -1},
+        {"the last rename", platform_replace_step_rename, -1},
+    };
+    for (const bool hard_links : {true, false}) {
+        for (const auto& f : failures) {
+            SCOPED_TRACE(std::string(f.failure) + (hard_links ? "" : ", without hard links"));
+            fs::remove_all("saves");
+            fs::create_directory("saves");
+            write_test_file(shared, damaged);
+            write_test_file(shared + ".bak", good);
+            const auto before = saves_folder();
+            platform_replace_file_fail_at(f.step);
+            platform_files_fake_disk(f.bytes_free, hard_links);
+            const battery_action_result result = import("import.srm");
+            platform_replace_file_fail_at(platform_replace_step_none);
+            platform_files_fake_disk(-1, true);
+            EXPECT_EQ(result.outcome, battery_action_outcome::failed);
+            EXPECT_EQ(result.told.rfind("Import failed: save.srm is left as it was (", 0), 0u) << result.told;
+            EXPECT_EQ(saves_folder(), before);
+
+            EXPECT_EQ(loaded_at_start(), byte_runs(good));
+        }
+        platform_files_fake_disk(-1, hard_links);
+        const battery_action_result result = import("import.srm");
+        platform_files_fake_disk(-1, true);
+        EXPECT_EQ(result.told, "Imported into save.srm. The damaged file it replaced is kept as save.srm.bad.");
+        EXPECT_EQ(byte_runs(read_test_file(shared)), byte_runs(std::string(8192, 'N')));
+        EXPECT_EQ(read_test_file(shared + ".bad"), damaged);
+        EXPECT_EQ(byte_runs(read_test_file(shared + ".bak")), byte_runs(good));
+    }
+}
+
+// An Import over a damaged save.srm killed at any moment: save.srm is
+// always there, damaged or the new save (the damaged one then kept as
+// .bad), and .bak is always the good save.
+TEST_F(BatteryFileActions, AnImportOverADamagedSaveKilledAtAnyMomentLosesNothing) {
+    const std::string damaged(100, 'D');
+    const std::string good(8192, 'G');
+    const std::string imported(8192, 'N');
+    write_test_file("import.srm", imported);
+    const auto lay_out = [&] {
+        fs::remove_all("saves");
+        fs::create_directory("saves");
+        write_test_file(shared, damaged);
+        write_test_file(shared + ".bak", good);
+    };
+    lay_out();
+    const std::string failure = kill_soak(
+        kill_soak_rounds(100),
+        [&] {
+            if (std::freopen("/dev/null", "w", stderr) == nullptr) std::_Exit(11);
+            battery_file_import(target(shared), "import.srm");
+            for (;;) pause();
+        },
+        [&]() -> std::string {
+            const std::string save = read_test_file(shared);
+            std::string problem;
+            if (!exists(shared)) problem = "save.srm is gone";
+            else if (save != damaged && save != imported) problem = "save.srm holds " + byte_runs(save);
+            else if (read_test_file(shared + ".bak") != good) problem = "save.srm.bak is not the good save";
+            else if (save == imported && read_test_file(shared + ".bad") != damaged) problem = "no .bad";
+            lay_out();
+            return problem;
+        });
+    EXPECT_EQ(failure, "");
+}
+
+// save.srm a link to a damaged file outside the saves folder: Import keeps
+// the link itself as .bad and never writes through it; the new save is a
+// file of its own.
+TEST_F(BatteryFileActions, ADamagedSaveBehindALinkIsKeptAsThatLink) {
+    write_test_file("import.srm", std::string(8192, 'N'));
+    for (const bool hard_links : {true, false}) {
+        SCOPED_TRACE(hard_links ? "with hard links" : "without hard links");
+        fs::remove_all("saves");
+        fs::create_directory("saves");
+        write_test_file("elsewhere.srm", std::string(100, 'D'));
+        fs::create_symlink("../elsewhere.srm", shared);
+        write_test_file(shared + ".bak", std::string(8192, 'G'));
+        platform_files_fake_disk(-1, hard_links);
+        const battery_action_result result = import("import.srm");
+        platform_files_fake_disk(-1, true);
+        EXPECT_EQ(result.told, "Imported into save.srm. The damaged file it replaced is kept as save.srm.bad.");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shared)));
+        EXPECT_EQ(byte_runs(read_test_file(shared)), byte_runs(std::string(8192, 'N')));
+        EXPECT_EQ(fs::read_symlink(shared + ".bad"), "../elsewhere.srm");
+        EXPECT_EQ(read_test_file("elsewhere.srm"), std::string(100, 'D'));
+        EXPECT_EQ(byte_runs(read_test_file(shared + ".bak")), byte_runs(std::string(8192, 'G')));
+    }
+}
+
+// Something but a regular file in .bak's place: a link to save.srm, to the
+// game file outside the saves folder, one leading nowhere, or a folder.
+// Clear never writes through it nor removes the save: it leaves both as
+// they are and says so.
+TEST_F(BatteryFileActions, ClearLeavesTheSaveWhenSomethingButAFileHoldsTheBackupsName) {
+    const std::string save(8192, 'S');
+    const std::string backup = shared + ".bak";
+    write_test_file("game.sfc", image);
+    const struct {
+        const char* what;
+        const char* link_to;  // nullptr: a folder
+    } cases[] = {
+        {"a link to save.srm", "save.srm"},
+        {"a link to the game file", "../game.sfc"},
+        {"a link leading nowhere", "../elsewhere.srm"},
+        {"a folder", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("saves");
+        fs::create_directory("saves");
+        write_test_file(shared, save);
+        if (c.link_to != nullptr)
+            fs::create_symlink(c.link_to, backup);
+        else
+            fs::create_directory(backup);
+        std::string log;
+        const battery_action_result result = clear(&log);
+        EXPECT_EQ(result.outcome, battery_action_outcome::refused);
+        EXPECT_EQ(result.told, std::string("Not cleared: save.srm.bak is ") +
+                                   (c.link_to != nullptr ? "a symbolic link" : "a folder") +
+                                   ", which is left as it is, and so is the save.");
+        EXPECT_NE(log.find("Clear of saves/save.srm refused: saves/save.srm.bak is "), std::string::npos) << log;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shared)));
+        EXPECT_EQ(byte_runs(read_test_file(shared)), byte_runs(save));
+        if (c.link_to != nullptr)
+            EXPECT_EQ(fs::read_symlink(backup), c.link_to);
+        else
+            EXPECT_TRUE(fs::is_empty(backup));
+        EXPECT_EQ(read_test_file("game.sfc"), image);
+        EXPECT_FALSE(exists("elsewhere.srm"));
+    }
+}
+
+// Two copies of the program clear the same save at once, again and again:
+// one keeps it as .bak, the other finds it gone and says there is no save
+// to clear, never that it failed; the save is whole in .bak.
+TEST_F(BatteryFileActions, TwoClearsAtOnceKeepTheSaveAndTellWhatHappened) {
+    std::string log;
+    for (int round = 0; round < 20; round++) {
+        SCOPED_TRACE(round);
+        const std::string save(8192, char('a' + round));
+        write_test_file(shared, save);
+        battery_action_result results[2];
+        std::atomic<int> ready{0};
+        const auto run = [&](battery_action_result* result) {
+            ready += 1;
+            while (ready.load() < 2) std::this_thread::yield();
+            *result = battery_file_clear(target(shared));
+        };
+        quietly(
+            [&] {
+                std::thread other(run, &results[1]);
+                run(&results[0]);
+                other.join();
+                return battery_action_result{};
+            },
+            &log);
+        int cleared = 0;
+        for (const battery_action_result& result : results) {
+            if (result.outcome == battery_action_outcome::done) {
+                cleared += 1;
+                EXPECT_EQ(result.told, "Cleared. The save is kept as save.srm.bak.");
+            } else {
+                EXPECT_EQ(result.outcome, battery_action_outcome::refused) << result.told;
+                EXPECT_EQ(result.told, "No save to clear.");
+            }
+        }
+        EXPECT_EQ(cleared, 1);
+        EXPECT_FALSE(exists(shared));
+        EXPECT_EQ(byte_runs(read_test_file(shared + ".bak")), byte_runs(save));
+    }
 }
 
 }  // namespace

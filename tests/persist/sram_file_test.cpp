@@ -132,6 +132,39 @@ TEST_F(BatteryFiles, DamagedFileIsNotLoadedAndIsKeptAside) {
     }
 }
 
+// The first save after a damaged save.srm finds the disk full: save.srm
+// stays in place, not set aside, so the next start loads the good .bak
+// again and its first save that goes through keeps the damaged file as .bad.
+TEST_F(BatteryFiles, ASaveThatFailsLeavesTheDamagedFileInPlace) {
+    const std::string damaged = bytes(100, 0x77);
+    std::filesystem::create_directory("saves");
+    write_test_file("saves/save.srm", damaged);
+    write_test_file("saves/save.srm.bak", bytes(8192, 0x44));
+    for (const bool hard_links : {true, false}) {
+        SCOPED_TRACE(hard_links ? "with hard links" : "without hard links");
+        start(image_of('\0'));
+        EXPECT_EQ(runs(ram()), runs(bytes(8192, 0x44)));
+        fill(0x33);
+        platform_files_fake_disk(0, hard_links);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(sram_save(), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        platform_files_fake_disk(-1, true);
+        EXPECT_NE(err.find("Unable to write saves/save.srm"), std::string::npos) << err;
+        EXPECT_EQ(read_test_file("saves/save.srm"), damaged);
+        EXPECT_EQ(runs(read_test_file("saves/save.srm.bak")), runs(bytes(8192, 0x44)));
+        EXPECT_FALSE(exists("saves/save.srm.bad"));
+        EXPECT_EQ(temporaries(), 0);
+    }
+    start(image_of('\0'));
+    EXPECT_EQ(runs(ram()), runs(bytes(8192, 0x44)));
+    fill(0x33);
+    EXPECT_EQ(sram_save(), 1);
+    EXPECT_EQ(runs(read_test_file("saves/save.srm")), runs(bytes(8192, 0x33)));
+    EXPECT_EQ(read_test_file("saves/save.srm.bad"), damaged);
+    EXPECT_EQ(runs(read_test_file("saves/save.srm.bak")), runs(bytes(8192, 0x44)));
+}
+
 // Without a backup that fits, a file of another size is another cartridge's
 // battery RAM: it is neither loaded nor touched, and this cartridge's goes
 // to a file of its own, which the next start loads.

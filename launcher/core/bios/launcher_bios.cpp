@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/rom/path_too_long.h"
 #include "launcher/core/disc/disc_set.h"
 #include "launcher/core/files/last_selection.h"
 #include "launcher/core/jobs/launcher_jobs.h"
@@ -104,8 +105,7 @@ void launcher_bios_select(launcher_model* m, const char* path) {
     // Cut, the path would name another file (and bios.cfg would remember
     // that one): it is refused whole, and the BIOS stays as it was.
     if (path && std::strlen(path) >= sizeof m->settings.bios_path) {
-        std::fprintf(stderr, "[launcher] a BIOS path longer than %zu characters is not selected: '%s'\n",
-                     sizeof m->settings.bios_path - 1, path);
+        tell_path_too_long("BIOS file", path, sizeof m->settings.bios_path - 1);
         std::snprintf(m->bios_message, sizeof m->bios_message,
                       "That BIOS file's path is longer than %zu characters, more than the launcher can hold, so it "
                       "was not selected.",

@@ -13,6 +13,8 @@
 #include "launcher/core/codegen/toolchain.h"
 #include "launcher/core/launcher_text.h"
 #include "platform/env.h"
+#include "platform/files/absolute_path.h"
+#include "platform/files/stream_failure.h"
 #include "platform/files/write_told.h"
 #include "platform/process.h"
 
@@ -47,9 +49,8 @@ void report(job_progress_fn progress, launcher_job* job, float fraction, const c
 
 // Children run in the project root, so every folder they get is absolute.
 std::string absolute_path(const std::string& path) {
-    std::error_code ec;
-    std::string full = fs::absolute(path, ec).lexically_normal().string();
-    return ec ? path : full;
+    char full[4096];
+    return platform_absolute_path(path.c_str(), full, sizeof full) ? full : path;
 }
 
 std::string folder_of_exe() {
@@ -293,8 +294,8 @@ void codegen_log_line(const std::string& line) {
     std::fprintf(stderr, "  %s\n", line.c_str());
     if (state.log != nullptr) {
         std::fprintf(state.log, "%s\n", line.c_str());
-        if (std::fflush(state.log) != 0 || std::ferror(state.log))
-            platform_tell_not_written_once(&state.log_failure_told, state.log_path, std::strerror(errno));
+        const std::string failure = platform_stream_flush_failure(state.log);
+        if (!failure.empty()) platform_tell_not_written_once(&state.log_failure_told, state.log_path, failure);
     }
     if (line.find("still dirty after 100 tries") != std::string::npos && state.hint.empty()) {
         state.hint =

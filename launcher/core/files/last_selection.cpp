@@ -11,6 +11,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/play/launch_readiness.h"
+#include "platform/files/absolute_path.h"
 #include "platform/files/file_replace.h"
 #include "platform/files/paths.h"
 #include "platform/files/regular_file.h"
@@ -155,13 +156,16 @@ void cfg_write_path(const char* dir, const char* name, const char* value) {
 
 void launcher_write_rom_cfg(const launcher_model* model) {
     if (!model || model->jobs_present || model->disc_count > 1) return;
+    // PLAY at the start hands the game to the host, which remembers the
+    // file it starts; written here as well, a failure would be told twice.
+    if (model->action == model_action_play && !model->in_game) return;
     if (model->profile && model->profile->disc_system) return;
     // Only a file PLAY would start replaces the game remembered last.
     if (!launcher_file_playable(model) || !platform_regular_file_opens(model->file_path) ||
         !rom_cfg_holds(model->file_path))
         return;
     char absolute[1024];
-    if (!path_absolute(model->file_path, absolute, sizeof absolute)) return;
+    if (!platform_absolute_path(model->file_path, absolute, sizeof absolute)) return;
     const char* name = rom_cfg_name(model);
     char dir[1024];
     const bool plain = name[0] == '/' || !exe_dir(dir, sizeof dir);

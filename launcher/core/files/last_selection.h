@@ -26,7 +26,8 @@ int cfg_read_path(const char* name, char* out, size_t size, bool* too_long = nul
 void cfg_write_path(const char* dir, const char* name, const char* value);
 // Remembers the cartridge file in rom.cfg (working directory and the
 // executable's folder) when the launcher closes, only when PLAY would start
-// it; otherwise the game remembered last stays.
+// it; otherwise the game remembered last stays. A PLAY outside a running
+// game leaves it to the host, which remembers the file it starts.
 void launcher_write_rom_cfg(const launcher_model* model);
 // Remembers the confirmed selection in all three files and tells the host;
 // a cartridge file that is no game image (an archive, unreadable) leaves

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/app/exe_dir.h"
+#include "host/rom/path_too_long.h"
 #include "host/rom/rom_image_size.h"
 #include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/disc/disc_set.h"
@@ -288,8 +289,7 @@ void select_file(launcher_model* model, const char* path, bool pair_sbi) {
     model->job_error[0] = 0;
     const bool too_long = !launcher_path_fits(model, path);
     if (too_long) {
-        std::fprintf(stderr, "[launcher] a game file's path longer than %zu characters is not selected: '%s'\n",
-                     sizeof model->file_path - 1, path);
+        tell_path_too_long("game file", path, sizeof model->file_path - 1);
         path = "";
     }
     // The path may point into the model itself (re-identification).

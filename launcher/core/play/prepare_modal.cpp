@@ -5,6 +5,7 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/play/launch_prep.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 
 void draw_prepare_modal(const launcher_theme*) {
     prep_job* job = launcher_prep_job;
@@ -26,7 +27,7 @@ void draw_prepare_modal(const launcher_theme*) {
         text_copy(status, sizeof status, job->status_text);
     }
     imgui_progress_bar(fraction);
-    if (status[0]) ImGui::TextWrapped("%s", status);
+    if (status[0]) text_wrapped_at_spaces(status);
     ImGui::TextWrapped("%s", job->closing ? "Closing when preparation finishes."
                                           : "Checking and preparing your selected content. Please wait.");
     // Only a provider's own preparation can be stopped.

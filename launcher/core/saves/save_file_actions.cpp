@@ -10,6 +10,7 @@
 #include "launcher/core/launcher_text.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "platform/files/file_replace.h"
+#include "platform/files/file_status.h"
 #include "platform/files/regular_file.h"
 
 namespace {
@@ -52,16 +53,32 @@ void show_host_result(launcher_model* model, int code, const char* told) {
     model->save_told_warns = code == battery_action_done ? 0 : 1;
 }
 
+// Something but a regular file in the backup's place is left as it is,
+// never written through (a link): told, and true.
+bool backup_place_taken(launcher_model* model, const std::string& backup, const char* not_done) {
+    const char* kind = platform_not_a_file_kind(backup);
+    if (kind == nullptr) return false;
+    std::snprintf(model->save_told, sizeof model->save_told, "%s: %s is %s, which is left as it is, and so is the save.",
+                  not_done, backup.c_str(), kind);
+    model->save_told_warns = 1;
+    return true;
+}
+
 void delete_with_backup(launcher_model* model) {
     const char* save = model->save_path;
     if (!platform_regular_file_opens(save)) return;
     std::string backup;
-    if (!backup_path(save, &backup) || !copy_file(save, backup.c_str())) {
+    if (!backup_path(save, &backup)) {
         tell(model, true, "Not cleared: no backup could be made of %s.", save);
         return;
     }
-    if (!platform_remove_file(save)) {
-        tell(model, true, "Clear failed: %s could not be removed.", save);
+    if (backup_place_taken(model, backup, "Not cleared")) return;
+    // One rename: whatever the save holds at that moment is what is kept.
+    if (!platform_move_replace(save, backup)) {
+        tell(model, true,
+             platform_name_taken(save) ? "Not cleared: no backup could be made of %s."
+                                       : "No save to clear: %s is gone already.",
+             save);
         return;
     }
     tell(model, false, "Cleared. The save is kept as %s.bak.", save);
@@ -76,7 +93,9 @@ void import_with_backup(launcher_model* model, const char* source) {
     }
     if (platform_regular_file_opens(save)) {
         std::string backup;
-        if (!backup_path(save, &backup) || !copy_file(save, backup.c_str())) {
+        const bool named = backup_path(save, &backup);
+        if (named && backup_place_taken(model, backup, "Not imported")) return;
+        if (!named || !copy_file(save, backup.c_str())) {
             tell(model, true, "Not imported: no backup could be made of %s.", save);
             return;
         }

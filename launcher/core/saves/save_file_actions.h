@@ -14,7 +14,9 @@ struct launcher_model;
 // to start it). Called whenever the selection changes, which also empties
 // save_told.
 void launcher_save_path_refresh(launcher_model* model);
-// Backs up the save and removes it; the save stays when the backup failed.
+// Moves the save to its backup in one rename; the save stays when that
+// fails. Anything but a regular file in the backup's place (a link too) is
+// left as it is, and the save too, for both actions.
 void launcher_save_delete(launcher_model* model);
 // Backs up the save (when there is one) and puts a copy of source in its
 // place. Importing the save onto itself changes nothing.

@@ -10,6 +10,7 @@
 #include "launcher/core/options/binding_capture.h"
 #include "launcher/core/options/player_input.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/input/capture/pad_list.h"
 #include "launcher/input/consoles/psx_profiles.h"
 #include "launcher/input/launcher_binds.h"
@@ -323,15 +324,16 @@ void draw_generic_table(launcher_model* m, const launcher_theme* t, int p) {
     const std::string problem = binds_save_problem(m);
     if (!problem.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, vec4(t->warn));
-        ImGui::TextWrapped("%s %s. %s", dvl_tr("Key bindings not saved:"), problem.c_str(),
-                           dvl_tr("They apply until the program closes."));
+        const std::string line = std::string(dvl_tr("Key bindings not saved:")) + " " + problem + ". " +
+                                 dvl_tr("They apply until the program closes.");
+        text_wrapped_at_spaces(line.c_str());
         ImGui::PopStyleColor();
     }
     // Gamepad buttons live in config.ini, which another program's file does not take.
     if (pad_column && m->changes_note == 2) {
         ImGui::PushStyleColor(ImGuiCol_Text, vec4(t->warn));
-        ImGui::TextWrapped("%s", dvl_tr("Gamepad buttons are not kept: the config.ini in this folder belongs to "
-                                        "another program and is left as it is."));
+        text_wrapped_at_spaces(dvl_tr("Gamepad buttons are not kept: the config.ini in this folder belongs to "
+                                      "another program and is left as it is."));
         ImGui::PopStyleColor();
     }
     char status[160];

@@ -5,6 +5,7 @@
 #include "launcher/core/bios/launcher_bios.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/shell/launcher_theme.h"
 
 namespace {
@@ -45,14 +46,14 @@ void draw_bios_prompt(launcher_model* model, const launcher_theme* theme, bool s
     const bool prepare_offered = launcher_bios_prepare_offered(model);
     const char* explanation = prepare_offered ? launcher_bios_prepare_hint(model) : prompt.explanation;
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + prompt.wrap);
-    ImGui::TextUnformatted(explanation ? explanation : "");
+    text_wrapped_at_spaces(explanation);
     ImGui::Dummy(ImVec2(0, 8));
     if (prompt.path[0] != '\0') {
         ImGui::PushStyleColor(ImGuiCol_Text, v4(theme->text_muted));
         ImGui::TextUnformatted(prompt.selection_label);
         ImGui::PopStyleColor();
         ImGui::PushStyleColor(ImGuiCol_Text, v4(theme->text));
-        ImGui::TextUnformatted(prompt.path);
+        text_wrapped_at_spaces(prompt.path);
         ImGui::PopStyleColor();
     } else {
         ImGui::PushStyleColor(ImGuiCol_Text, v4(theme->text_muted));
@@ -62,7 +63,7 @@ void draw_bios_prompt(launcher_model* model, const launcher_theme* theme, bool s
     if (model->bios_message[0] != '\0') {
         ImGui::Dummy(ImVec2(0, 6));
         ImGui::PushStyleColor(ImGuiCol_Text, v4(theme->warn));
-        ImGui::TextUnformatted(model->bios_message);
+        text_wrapped_at_spaces(model->bios_message);
         ImGui::PopStyleColor();
     }
     ImGui::PopTextWrapPos();

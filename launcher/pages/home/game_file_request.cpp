@@ -40,6 +40,7 @@ void game_file_request_init(picker_request* out, const launcher_model* model, co
     if (is_regular_file(model->file_path)) out->start_folder = model->file_path;
     else if (is_regular_file(hint)) out->start_folder = hint;
     out->is_inline = inline_browser;
+    out->any_length = true;  // the game section explains a path too long to hold
 }
 
 void game_file_chosen(launcher_model* model, const char* path) {

@@ -8,6 +8,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/patch/launcher_patch.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/pages/home/game_file_request.h"
 #include "launcher/pages/home/home_page.h"
 #include "launcher/pages/page_text.h"
@@ -40,10 +41,6 @@ bool picker_fallback_shown() { return picker_dialog_failed || !picker_native_ava
 
 bool bios_note_shown(const launcher_model* model) {
     return model->bios_required_name && launcher_bios_missing(model);
-}
-
-float wrapped_height(const char* text, float width) {
-    return ImGui::CalcTextSize(text, nullptr, false, width).y;
 }
 
 // The active disc's number when the set has more than one disc, else 0.
@@ -173,15 +170,15 @@ float game_cover_height(const launcher_model* model, float body_height, float w)
     const bool disc = disc_system(model);
     float reserve = disc ? 372.0f : 198.0f;
     if (launcher_disc_count(model) > 1) reserve += 62.0f;
-    if (model->has_save_path) reserve += 96.0f;
-    if (model->has_save_path && model->save_told[0])
-        reserve += wrapped_height(model->save_told, w) + ImGui::GetStyle().ItemSpacing.y;
+    // The Save row and two lines' room below it for its result line, kept
+    // whether or not a line shows: the line then moves nothing.
+    if (model->has_save_path) reserve += 104.0f;
     if (password_feature(model)) reserve += 96.0f;
     if (bios_note_shown(model)) reserve += 110.0f;
     if (model->msu1_patch_offer) reserve += 198.0f;
     if (picker_fallback_shown()) reserve += 84.0f;
-    if (model->job_error[0]) reserve += wrapped_height(model->job_error, w) + ImGui::GetStyle().ItemSpacing.y;
-    if (!disc && model->identity_message[0]) reserve += wrapped_height(model->identity_message, w) + 40.0f;
+    if (model->job_error[0]) reserve += text_wrapped_height(model->job_error, w) + ImGui::GetStyle().ItemSpacing.y;
+    if (!disc && model->identity_message[0]) reserve += text_wrapped_height(model->identity_message, w) + 40.0f;
     const float height = body_height - 2.0f * ImGui::GetStyle().WindowPadding.y - reserve;
     return height < 368.0f ? height : 368.0f;
 }

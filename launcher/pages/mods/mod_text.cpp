@@ -7,6 +7,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/pages/mods/mod_listing.h"
 #include "launcher/pages/mods/mod_page_services.h"
 #include "launcher/shell/fonts/private_use.h"
@@ -25,8 +26,9 @@ void mod_text(const char* text, const theme_colour& colour) {
 }
 
 void mod_text_wrapped(const char* text) {
+    const std::string clean = strip_private_use(text);
     ImGui::PushTextWrapPos(0.0f);
-    mod_text(text);
+    text_wrapped_at_spaces(clean.c_str());
     ImGui::PopTextWrapPos();
 }
 

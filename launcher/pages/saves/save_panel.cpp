@@ -10,6 +10,7 @@
 #include "launcher/core/play/launch_readiness.h"
 #include "launcher/core/saves/game_password.h"
 #include "launcher/core/saves/save_file_actions.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/pages/page_text.h"
 #include "launcher/shell/pickers/picker_request.h"
 #include "launcher/shell/widgets.h"
@@ -60,6 +61,18 @@ void draw_password_row(launcher_model* model, const launcher_theme* t) {
     }
 }
 
+// What the last Import or Clear came to, under the row in at most two
+// lines' room (the game section keeps that room below the row always), so
+// that the line moves nothing; a longer one scrolls inside its room.
+void draw_result_line(launcher_model* model, const launcher_theme* t) {
+    if (!model->save_told[0]) return;
+    const float lines = text_wrapped_height(model->save_told, ImGui::GetContentRegionAvail().x);
+    const float room = 2.0f * ImGui::GetTextLineHeight();
+    ImGui::BeginChild("save_told", ImVec2(0.0f, lines < room ? lines : room), false, ImGuiWindowFlags_NoBackground);
+    page_text_wrapped(model->save_told_warns ? t->warn : t->text_muted, model->save_told);
+    ImGui::EndChild();
+}
+
 void draw_battery_row(launcher_model* model, const launcher_theme* t) {
     // A file the launcher refuses to start has no battery file (the host
     // names none for it): both buttons stay disabled.
@@ -97,7 +110,7 @@ void draw_battery_row(launcher_model* model, const launcher_theme* t) {
     ImGui::BeginDisabled(!exists);
     if (ImGui::Button(dvl_tr("Clear"), ImVec2(button_w, button_h)) && exists) launcher_save_delete(model);
     ImGui::EndDisabled();
-    if (model->save_told[0]) page_text_wrapped(model->save_told_warns ? t->warn : t->text_muted, model->save_told);
+    draw_result_line(model, t);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/options/option_rows.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/pages/page_text.h"
 #include "launcher/pages/settings/settings_sections.h"
 #include "launcher/pages/settings/video_section.h"
@@ -62,7 +63,7 @@ void draw_msu1_row(launcher_model* model, const launcher_theme* t) {
         if (ImGui::IsItemHovered()) {
             ImGui::BeginTooltip();
             ImGui::PushTextWrapPos(360.0f);
-            ImGui::TextUnformatted(model->msu1_patch_text);
+            text_wrapped_at_spaces(model->msu1_patch_text);
             ImGui::PopTextWrapPos();
             ImGui::EndTooltip();
         }

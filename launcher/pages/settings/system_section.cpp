@@ -76,6 +76,7 @@ void request_bios_file(launcher_model* model, const char* title, bool inline_bro
     }
     request.start_folder = model->settings.bios_path;
     request.is_inline = inline_browser;
+    request.any_length = true;  // the BIOS row explains a path too long to hold
     request.completion = [model](const char* path) {
         if (path) launcher_bios_select(model, path);
     };

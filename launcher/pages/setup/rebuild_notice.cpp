@@ -4,6 +4,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/shell/launcher_theme.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool draw_rebuild_failure_notice(launcher_model* model, const launcher_theme* th
         return true;
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(theme->warn.r, theme->warn.g, theme->warn.b, theme->warn.a));
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(model->rebuild_failure_text);
+    text_wrapped_at_spaces(model->rebuild_failure_text);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::Dummy(ImVec2(0.0f, 10.0f));

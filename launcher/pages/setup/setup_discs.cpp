@@ -8,6 +8,7 @@
 #include "launcher/core/disc/disc_set.h"
 #include "launcher/core/launcher_model.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/pages/home/game_file_request.h"
 #include "launcher/pages/home/home_page.h"
 #include "launcher/pages/settings/settings_sections.h"
@@ -55,7 +56,7 @@ void draw_setup_discs(launcher_model* model, const launcher_theme* theme, const 
     if (ImGui::IsItemHovered() && note && note[0]) {
         ImGui::BeginTooltip();
         ImGui::PushTextWrapPos(ImGui::GetFontSize() * 32.0f);
-        ImGui::TextUnformatted(note);
+        text_wrapped_at_spaces(note);
         ImGui::PopTextWrapPos();
         ImGui::EndTooltip();
     }

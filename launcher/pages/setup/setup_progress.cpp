@@ -6,6 +6,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/pages/setup/setup_wizard.h"
 #include "launcher/shell/launcher_theme.h"
 
@@ -14,10 +15,6 @@ namespace {
 constexpr const char* ellipsis = "\xE2\x80\xA6";
 
 ImVec4 v4(const theme_colour& c) { return ImVec4(c.r, c.g, c.b, c.a); }
-
-float wrapped_height(const char* text, float wrap_width) {
-    return ImGui::CalcTextSize(text, nullptr, false, wrap_width).y;
-}
 
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -32,7 +29,7 @@ void setup_status_fit(const char* status, float wrap_width, int line_count, char
     if (!out || size == 0) return;
     std::snprintf(out, size, "%s", status ? status : "");
     const float limit = ImGui::GetFontSize() * static_cast<float>(line_count) + 1.0f;
-    if (wrapped_height(out, wrap_width) <= limit) return;
+    if (text_wrapped_height(out, wrap_width) <= limit) return;
     const size_t length = std::strlen(out);
     char trial[512];
     // Halving search for the longest prefix that still fits with the ellipsis.
@@ -42,7 +39,7 @@ void setup_status_fit(const char* status, float wrap_width, int line_count, char
         size_t cut = mid;
         while (cut > 0 && cut < length && is_continuation(out[cut])) --cut;
         std::snprintf(trial, sizeof trial, "%.*s%s", static_cast<int>(cut), out, ellipsis);
-        if (wrapped_height(trial, wrap_width) <= limit) {
+        if (text_wrapped_height(trial, wrap_width) <= limit) {
             fits = cut > fits ? cut : fits;
             low = mid + 1;
         } else {
@@ -74,7 +71,7 @@ void draw_setup_progress(launcher_model* model, const launcher_theme* theme) {
                   model->title && model->title[0] ? model->title : "this game");
     ImGui::PushStyleColor(ImGuiCol_Text, v4(theme->text_muted));
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(line);
+    text_wrapped_at_spaces(line);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::Dummy(ImVec2(0, 14));
@@ -87,7 +84,7 @@ void draw_setup_progress(launcher_model* model, const launcher_theme* theme) {
     const ImVec2 block = ImGui::GetCursorPos();
     ImGui::PushStyleColor(ImGuiCol_Text, v4(warns(status) ? theme->warn : theme->accent));
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(shown);
+    text_wrapped_at_spaces(shown);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::SetCursorPos(ImVec2(block.x, block.y + 2.0f * ImGui::GetFontSize() + 1.0f));
@@ -99,7 +96,7 @@ void draw_setup_progress(launcher_model* model, const launcher_theme* theme) {
         ImGui::Dummy(ImVec2(0, 8));
         ImGui::PushStyleColor(ImGuiCol_Text, v4(theme->warn));
         ImGui::PushTextWrapPos(0.0f);
-        ImGui::TextUnformatted(model->job_error);
+        text_wrapped_at_spaces(model->job_error);
         ImGui::PopTextWrapPos();
         ImGui::PopStyleColor();
     }

@@ -14,6 +14,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/play/launch_readiness.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/pages/setup/setup_links.h"
 #include "launcher/pages/home/game_file_request.h"
 #include "launcher/pages/home/home_page.h"
@@ -39,7 +40,7 @@ void coloured(const theme_colour& colour, const char* text) {
 void coloured_wrapped(const theme_colour& colour, const char* text) {
     ImGui::PushStyleColor(ImGuiCol_Text, v4(colour));
     ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(text ? text : "");
+    text_wrapped_at_spaces(text);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
 }

@@ -10,6 +10,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/shell/launcher_theme.h"
 #include "launcher/shell/window/launcher_window.h"
 #include "platform/env.h"
@@ -313,7 +314,7 @@ void draw_builtin_browser(const launcher_theme* theme, bool modal) {
     }
     if (b.error[0]) {
         ImGui::PushStyleColor(ImGuiCol_Text, v4(theme->warn));
-        ImGui::TextWrapped("%s", b.error);
+        text_wrapped_at_spaces(b.error);
         ImGui::PopStyleColor();
     }
     ImGui::Dummy(ImVec2(0.0f, 6.0f));

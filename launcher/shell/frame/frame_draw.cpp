@@ -30,6 +30,7 @@
 #include "launcher/shell/fonts/emoji_glyph_cache.h"
 #include "launcher/shell/frame/frame_loop.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/shell/window/imgui_sdl_platform.h"
 #include "launcher/shell/window/launcher_window.h"
 #include "launcher/shell/widgets.h"
@@ -353,9 +354,13 @@ void dvl_draw_footer(launcher_model* model, const launcher_theme* theme, float h
         char text[1200];
         const play_tooltip_kind kind = dvl_play_tooltip(model, text, sizeof text);
         ImGui::BeginTooltip();
-        if (kind == play_tooltip_identity) ImGui::PushTextWrapPos(32.0f * ImGui::GetFontSize());
-        ImGui::TextUnformatted(text);
-        if (kind == play_tooltip_identity) ImGui::PopTextWrapPos();
+        if (kind == play_tooltip_identity) {
+            ImGui::PushTextWrapPos(32.0f * ImGui::GetFontSize());
+            text_wrapped_at_spaces(text);
+            ImGui::PopTextWrapPos();
+        } else {
+            ImGui::TextUnformatted(text);
+        }
         ImGui::EndTooltip();
     }
 }

@@ -7,6 +7,7 @@
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/options/option_rows.h"
 #include "launcher/imgui/imgui_compat.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/netplay/modals/netplay_modals.h"
 #include "launcher/pages/bios/bios_prompts.h"
 #include "launcher/pages/setup/rebuild_notice.h"
@@ -35,7 +36,7 @@ bool begin_prompt(const char* title, bool flag) {
 
 void wrapped(const char* text, float width) {
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
-    ImGui::TextUnformatted(dvl_tr(text));
+    text_wrapped_at_spaces(dvl_tr(text));
     ImGui::PopTextWrapPos();
 }
 

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "host/rom/path_too_long.h"
 #include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/pickers/picker_request.h"
 #include "platform/desktop/desktop_dialogs.h"
@@ -24,23 +25,61 @@ std::vector<std::string> pattern_list(const char* const* patterns, int count) {
     return list;
 }
 
-// Runs one dialog into out; a path that does not fit is refused whole rather
-// than cut into the name of another file.
-int run_dialog(desktop_dialog dialog, char* out, size_t size) {
-    if (!out || size == 0) return -1;
-    out[0] = '\0';
-    std::string chosen;
-    switch (platform_desktop_dialog(dialog, &chosen)) {
+// Runs one dialog: 1 with the path in *chosen, 0 cancelled, -1 failed.
+int run_dialog(const desktop_dialog& dialog, std::string* chosen) {
+    switch (platform_desktop_dialog(dialog, chosen)) {
     case desktop_dialog_failed: return -1;
     case desktop_dialog_cancelled: return 0;
     case desktop_dialog_chosen: break;
     }
-    if (chosen.size() >= size) {
-        std::fprintf(stderr, "[launcher] the chosen path is longer than %zu bytes; ignored\n", size - 1);
-        return 0;
-    }
-    std::memcpy(out, chosen.c_str(), chosen.size() + 1);
     return 1;
+}
+
+// A chosen path that does not fit size is refused whole rather than cut
+// into the name of another file: 0 then, else the result as it was.
+int refuse_if_too_long(int result, const std::string& chosen, size_t size, bool folder) {
+    if (result != 1 || chosen.size() < size) return result;
+    tell_path_too_long(folder ? "chosen folder" : "chosen file", chosen.c_str(), size - 1);
+    return 0;
+}
+
+// Copies a chosen path into out when it fits.
+int into_buffer(int result, const std::string& chosen, char* out, size_t size, bool folder) {
+    result = refuse_if_too_long(result, chosen, size, folder);
+    if (result == 1) std::memcpy(out, chosen.c_str(), chosen.size() + 1);
+    return result;
+}
+
+desktop_dialog open_dialog(const char* title, const char* const* patterns, int count, const char* description) {
+    desktop_dialog dialog;
+    dialog.kind = desktop_dialog_open;
+    dialog.title = or_default(title, "Select file");
+    dialog.patterns = pattern_list(patterns, count);
+    dialog.description = or_default(description, "");
+    return dialog;
+}
+
+desktop_dialog save_dialog(const char* title, const char* const* patterns, int count, const char* description) {
+    desktop_dialog dialog = open_dialog(title, patterns, count, description);
+    dialog.kind = desktop_dialog_save;
+    dialog.title = or_default(title, "Save file");
+    return dialog;
+}
+
+desktop_dialog folder_dialog(const char* title, const char* start_folder) {
+    desktop_dialog dialog;
+    dialog.kind = desktop_dialog_folder;
+    dialog.title = or_default(title, "Select folder");
+    dialog.start_folder = or_default(start_folder, "");
+    return dialog;
+}
+
+// The open dialog with its type check: a refused type clears the path.
+int run_open(const char* title, const char* const* patterns, int count, const char* description,
+             std::string* chosen) {
+    const int result = run_dialog(open_dialog(title, patterns, count, description), chosen);
+    if (result != 1) return result;
+    return picker_check_extension(title, patterns, count, chosen->data()) == 0 ? 1 : 0;
 }
 
 bool pattern_accepts(const char* pattern, const char* extension) {
@@ -91,36 +130,30 @@ int picker_check_extension(const char* title, const char* const* patterns, int c
 
 int picker_open(const char* title, const char* const* patterns, int count, const char* description, char* out,
                 size_t size) {
-    desktop_dialog dialog;
-    dialog.kind = desktop_dialog_open;
-    dialog.title = or_default(title, "Select file");
-    dialog.patterns = pattern_list(patterns, count);
-    dialog.description = or_default(description, "");
-    const int result = run_dialog(dialog, out, size);
-    if (result != 1) return result;
-    return picker_check_extension(title, patterns, count, out) == 0 ? 1 : 0;
+    if (!out || size == 0) return -1;
+    out[0] = '\0';
+    std::string chosen;
+    return into_buffer(run_open(title, patterns, count, description, &chosen), chosen, out, size, false);
 }
 
 int picker_save(const char* title, const char* const* patterns, int count, const char* description, char* out,
                 size_t size) {
-    desktop_dialog dialog;
-    dialog.kind = desktop_dialog_save;
-    dialog.title = or_default(title, "Save file");
-    dialog.patterns = pattern_list(patterns, count);
-    dialog.description = or_default(description, "");
-    return run_dialog(dialog, out, size);
+    if (!out || size == 0) return -1;
+    out[0] = '\0';
+    std::string chosen;
+    return into_buffer(run_dialog(save_dialog(title, patterns, count, description), &chosen), chosen, out, size, false);
 }
 
 int picker_folder(const char* title, const char* start_folder, char* out, size_t size) {
-    desktop_dialog dialog;
-    dialog.kind = desktop_dialog_folder;
-    dialog.title = or_default(title, "Select folder");
-    dialog.start_folder = or_default(start_folder, "");
-    return run_dialog(dialog, out, size);
+    if (!out || size == 0) return -1;
+    out[0] = '\0';
+    std::string chosen;
+    return into_buffer(run_dialog(folder_dialog(title, start_folder), &chosen), chosen, out, size, true);
 }
 
 void picker_dispatch(launcher_model* model, picker_request request) {
     int result = -1;
+    std::string chosen;
     if (picker_native_available()) {
         std::vector<const char*> patterns;
         for (const std::string& p : request.patterns) patterns.push_back(p.c_str());
@@ -129,21 +162,19 @@ void picker_dispatch(launcher_model* model, picker_request request) {
         const int count = int(patterns.size());
         const char* const* list = count ? patterns.data() : nullptr;
         switch (request.mode) {
-        case picker_mode_open:
-            result = picker_open(title, list, count, description, picker_path_buffer, picker_path_size);
-            break;
-        case picker_mode_save:
-            result = picker_save(title, list, count, description, picker_path_buffer, picker_path_size);
-            break;
+        case picker_mode_open: result = run_open(title, list, count, description, &chosen); break;
+        case picker_mode_save: result = run_dialog(save_dialog(title, list, count, description), &chosen); break;
         case picker_mode_folder:
-            result = picker_folder(title, request.start_folder.empty() ? nullptr : request.start_folder.c_str(),
-                                   picker_path_buffer, picker_path_size);
+            result = run_dialog(
+                folder_dialog(title, request.start_folder.empty() ? nullptr : request.start_folder.c_str()), &chosen);
             break;
         default: break;
         }
     }
+    if (!request.any_length)
+        result = refuse_if_too_long(result, chosen, picker_path_size, request.mode == picker_mode_folder);
     if (result == 1 || result == 0) {
-        if (request.completion) request.completion(result == 1 ? picker_path_buffer : nullptr);
+        if (request.completion) request.completion(result == 1 ? chosen.c_str() : nullptr);
         return;
     }
     picker_dialog_failed = true;

@@ -21,10 +21,15 @@ struct picker_request {
     std::string description;            // filter description; empty: none
     std::string start_folder;           // empty: the default start
     bool is_inline = false;             // the built-in browser is drawn inside the page
+    // The completion takes a path of any length and refuses one it cannot
+    // hold itself, saying why where the player looks; otherwise a path of
+    // picker_path_size or more is refused here.
+    bool any_length = false;
     picker_completion completion;       // called exactly once
 };
 
-// The one result buffer of the desktop dialogs.
+// A buffer for one dialog's path (the self-test's); its size bounds the
+// paths handed to a completion that does not take any length.
 constexpr size_t picker_path_size = 512;
 extern char picker_path_buffer[picker_path_size];
 // Set once a request had to fall back to the built-in browser; stays set.

@@ -3,18 +3,19 @@
 // cannot be read, nor when two copies of the program run at once.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/sha256_hex.h"
 #include "tests/host/desktop_program_runner.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/wait_until.h"
 
 TEST(DesktopBatteryE2E, battery_ram_is_saved_at_exit) {
     ASSERT_FALSE(desktop_program_path().empty()) << "build the mossel3 target first";
@@ -261,9 +262,11 @@ TEST(DesktopBatteryE2E, an_unreadable_owner_record_leaves_save_srm_to_no_image) 
     EXPECT_EQ(read_test_file(dir + "/saves/save.srm"), battery('\x0A', '\x11')) << "A went on from save.srm";
 }
 
-// A starts, B starts 0.7 s later, both at real time for 300 frames with no
-// save.srm yet: A's quiet-time save takes save.srm first; B's reads the
-// record again, leaves save.srm to A and writes B's own file.
+// Two copies at once with no save.srm yet, both at real time for 300
+// frames: B starts while A holds still at its first frame, so both choose
+// save.srm; B then holds still until A's quiet-time save has taken save.srm.
+// B's save reads the record again, leaves save.srm to A and writes B's own
+// file. (Each holds still by SIGSTOP, so the order holds on a busy machine.)
 TEST(DesktopBatteryE2E, two_copies_at_once_keep_their_own_saves) {
     ASSERT_FALSE(desktop_program_path().empty()) << "build the mossel3 target first";
     const std::string dir = test_temp_dir("desktop_battery_together");
@@ -274,15 +277,33 @@ TEST(DesktopBatteryE2E, two_copies_at_once_keep_their_own_saves) {
     std::ofstream(config) << "[Sound]\nEnableAudio = 0\n";
     const std::vector<std::pair<std::string, std::string>> env = {
         {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "300"}};
+    // Logged once the battery file is chosen.
+    const std::string started = "entering main loop";
     const std::filesystem::path kept = std::filesystem::current_path();
     std::filesystem::current_path(dir);  // both copies share saves/ there
+    std::string failure;
     program_result b_run;
-    const program_result a_run =
-        desktop_program_run_during({}, {"--config", config, "--no-launcher", a}, env, [&](int, const std::string&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));
-            b_run = desktop_program_run({"--config", config, "--no-launcher", b}, env);
+    const program_result a_run = desktop_program_run_during(
+        {}, {"--config", config, "--no-launcher", a}, env, [&](int a_pid, const std::string& a_err) {
+            if (!desktop_program_wait_for_text(a_err, started, 60000)) {
+                failure = "A never started its main loop";
+                return;
+            }
+            kill(a_pid, SIGSTOP);
+            b_run = desktop_program_run_during(
+                {}, {"--config", config, "--no-launcher", b}, env, [&](int b_pid, const std::string& b_err) {
+                    const bool b_started = desktop_program_wait_for_text(b_err, started, 60000);
+                    if (b_started) kill(b_pid, SIGSTOP);
+                    kill(a_pid, SIGCONT);
+                    if (!b_started) failure = "B never started its main loop";
+                    else if (!wait_until(60000, [] { return std::filesystem::exists("saves/save.srm.owner"); }))
+                        failure = "A's quiet-time save never recorded its owner";
+                    kill(b_pid, SIGCONT);
+                });
+            kill(a_pid, SIGCONT);  // also when B could not be started
         });
     std::filesystem::current_path(kept);
+    ASSERT_EQ(failure, "") << a_run.err << b_run.err;
     EXPECT_EQ(a_run.exit_code, 0) << a_run.err;
     EXPECT_EQ(b_run.exit_code, 0) << b_run.err;
     EXPECT_EQ(read_test_file(dir + "/saves/save.srm"), battery('\0', '\x11')) << a_run.err << b_run.err;

@@ -16,6 +16,7 @@
 #include "tests/host/x11/x_program_window.h"
 #include "tests/support/temp_working_folder.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -82,27 +83,33 @@ std::string close_exit_box(int wrapper_pid, const std::string& err_path, x_windo
     const std::string authority = desktop_program_environment(pid, "XAUTHORITY");
     x_program_window box;
     std::string error;
-    for (int waited = 0; !x_dialog_window_find(display, authority, "Mossel's Brightvale 3 (Recompiled)", &box, &error);
-         waited += 100) {
-        if (waited >= 10000) {
-            kill(pid, SIGKILL);
-            return error;
-        }
-        platform_sleep_ms(100);
+    if (!wait_until(10000, [&] {
+            return x_dialog_window_find(display, authority, "Mossel's Brightvale 3 (Recompiled)", &box, &error);
+        })) {
+        kill(pid, SIGKILL);
+        return "no error box showed within 10 s: " + error;
     }
-    // A box still being laid out may not have its final size yet.
-    platform_sleep_ms(500);
-    const bool placed = x_program_window_place(box, place);
+    // A box still being laid out may not have its final size yet: its place
+    // counts once two readings a tenth of a second apart agree.
+    x_window_place last;
+    const bool placed = wait_until(10000, [&] {
+        platform_sleep_ms(100);
+        x_window_place now;
+        if (!x_program_window_place(box, &now)) return false;
+        const bool settled = now.x == last.x && now.y == last.y && now.width == last.width &&
+                             now.height == last.height && now.screen_width == last.screen_width &&
+                             now.screen_height == last.screen_height;
+        last = now;
+        return settled;
+    });
+    *place = last;
     x_program_window_close(box, x_close_way::ask);
     x_program_window_release(&box);
-    for (int waited = 0; kill(pid, 0) == 0; waited += 100) {
-        if (waited >= 10000) {
-            kill(pid, SIGKILL);
-            return "the box did not close";
-        }
-        platform_sleep_ms(100);
+    if (!wait_until(10000, [pid] { return kill(pid, 0) != 0; })) {
+        kill(pid, SIGKILL);
+        return "the box did not close within 10 s";
     }
-    return placed ? "" : "the box's place could not be read";
+    return placed ? "" : "the box's place could not be read, or it kept changing";
 }
 
 TEST_F(DesktopBatteryExit, the_exit_box_fits_the_screen) {

@@ -16,7 +16,6 @@
 
 #include "platform/process.h"
 #include "tests/host/desktop_program_runner.h"
-#include "tests/support/scoped_env.h"
 #include "tests/support/screen_compare.h"
 #include "tests/support/snes_runner.h"
 #include "tests/support/test_paths.h"
@@ -75,38 +74,28 @@ screenshot_run run_for_screenshot(const std::string& tag, const std::string& con
     const std::string dir = test_temp_dir(tag);
     const std::string config = dir + "/t.ini";
     std::ofstream(config) << config_text;
-    // A private copy: what the program keeps beside itself stays in dir.
-    const std::string copy = desktop_program_copy_into(dir);
-    if (copy.empty()) {
-        run.failure = "cannot place a copy of the program in " + dir;
+    const std::filesystem::path kept = std::filesystem::current_path();
+    std::filesystem::current_path(dir);  // screenshots/ lands here
+    // A private copy in dir: what the program keeps beside itself stays there.
+    const program_result r = desktop_program_run_behind(
+        {xvfb_run, "-a", "-s", "-screen 0 1280x1024x24"}, dir, {"--config", config, "--no-launcher", rom},
+        {{"SDL_VIDEODRIVER", "x11"},
+         {"SDL_AUDIODRIVER", "dummy"},
+         {"OSTREL_RUN_FRAMES", std::to_string(run_frames)},
+         {"OSTREL_OVERLAY_SELFTEST_PAD", std::to_string(chord_frame)}});
+    std::filesystem::current_path(kept);
+    if (r.exit_code != 0) {
+        run.failure = "the program exited with " + std::to_string(r.exit_code) + "; output:\n" + r.out + r.err;
         return run;
     }
-    const std::vector<std::string> argv = {xvfb_run, "-a", "-s", "-screen 0 1280x1024x24", copy,
-                                           "--config", config, "--no-launcher", rom};
-    std::string out;
-    int exit_code;
-    {
-        const scoped_env env({{"SDL_VIDEODRIVER", "x11"},
-                              {"SDL_AUDIODRIVER", "dummy"},
-                              {"OSTREL_RUN_FRAMES", std::to_string(run_frames)},
-                              {"OSTREL_OVERLAY_SELFTEST_PAD", std::to_string(chord_frame)}});
-        const std::filesystem::path kept = std::filesystem::current_path();
-        std::filesystem::current_path(dir);  // screenshots/ lands here
-        exit_code = platform_run_capture(argv, &out);
-        std::filesystem::current_path(kept);
-    }
-    if (exit_code != 0) {
-        run.failure = "the program exited with " + std::to_string(exit_code) + "; output:\n" + out;
-        return run;
-    }
-    if (out.find("Screenshot saved: screenshots/screenshot_") == std::string::npos) {
-        run.failure = "no screenshot was taken; standard output:\n" + out;
+    if (r.out.find("Screenshot saved: screenshots/screenshot_") == std::string::npos) {
+        run.failure = "no screenshot was taken; standard output:\n" + r.out;
         return run;
     }
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(dir + "/screenshots", error))
         if (entry.path().extension() == ".bmp") run.shot = entry.path().string();
-    if (run.shot.empty()) run.failure = "the screenshot folder holds no BMP; output:\n" + out;
+    if (run.shot.empty()) run.failure = "the screenshot folder holds no BMP; output:\n" + r.out;
     return run;
 }
 

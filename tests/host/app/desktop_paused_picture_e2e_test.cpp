@@ -21,6 +21,7 @@
 #include "tests/host/desktop_program_runner.h"
 #include "tests/host/x11/x_program_window.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -78,26 +79,30 @@ struct paused_player {
     // last shot stays in *shot.
     template <typename Check>
     bool shoot_until(window_shot* shot, uint32_t timeout_ms, Check until) {
-        for (uint32_t waited = 0; waited <= timeout_ms; waited += 50) {
-            if (shoot(shot) && until(*shot)) return true;
-            platform_sleep_ms(50);
-        }
-        return false;
+        return wait_until(timeout_ms, [&] { return shoot(shot) && until(*shot); });
+    }
+    // The same for a picture that has settled: two shots in a row, some 50 ms
+    // apart, alike (a shot may catch a frame on its way to the screen), and
+    // `until` holding.
+    template <typename Check>
+    bool settled_shot_until(window_shot* shot, uint32_t timeout_ms, Check until) {
+        window_shot last;
+        return shoot_until(shot, timeout_ms, [&](const window_shot& s) {
+            platform_sleep_ms(30);  // besides the helper's own 20 ms between tries
+            const bool settled = shot_difference(s, last, whole_window) == 0.0 && until(s);
+            last = s;
+            return settled;
+        });
     }
     bool fail(const std::string& what) {
         failure = what;
         return false;
     }
 
-    // The running picture, once two shots in a row agree and it is not dark.
+    // The running picture, once it has settled and is not dark.
     bool steady_picture(window_shot* running) {
-        window_shot last;
-        return shoot_until(running, 10000, [&](const window_shot& shot) {
-                   const bool steady = shot_difference(shot, last, whole_window) == 0.0 &&
-                                       shot_brightness(shot, whole_window) > 40.0;
-                   last = shot;
-                   return steady;
-               }) ||
+        return settled_shot_until(running, 10000,
+                                  [](const window_shot& shot) { return shot_brightness(shot, whole_window) > 40.0; }) ||
                fail("the game's picture never settled");
     }
 
@@ -106,7 +111,7 @@ struct paused_player {
     bool toast_shows_over(const window_shot& under, bool expiry, const char* pause_kind) {
         x_program_window_key(window, "k");  // Save slot 0: its file is a folder, so it fails
         window_shot shot;
-        if (!shoot_until(&shot, 1500, [&](const window_shot& s) {
+        if (!settled_shot_until(&shot, 1500, [&](const window_shot& s) {
                 return shot_difference(under, s, toast_corner) > 8.0;
             }))
             return fail(std::string("no toast showed for the failed save in a ") + pause_kind + " pause");
@@ -146,10 +151,10 @@ struct paused_player {
         // PauseDimmed: black at alpha 0x9F, so each channel keeps 96/255.
         x_program_window_key(window, "p");
         window_shot dimmed;
-        if (!shoot_until(&dimmed, 3000, [&](const window_shot& s) {
+        if (!settled_shot_until(&dimmed, 3000, [&](const window_shot& s) {
                 return shot_brightness(s, whole_window) < 0.6 * shot_brightness(running, whole_window);
             }))
-            return fail("PauseDimmed left the picture as bright as it was");
+            return fail("PauseDimmed left the picture as bright as it was, or it never settled");
         const double veil_error = shot_difference(running, dimmed, whole_window, 96.0 / 255.0);
         if (veil_error > 2.0)
             return fail("the dimmed picture is not the picture under black at alpha 0x9F (mean error " +
@@ -176,8 +181,9 @@ struct paused_player {
         // A plain pause keeps the picture and shows the toast over it.
         x_program_window_key(window, "j");
         platform_sleep_ms(300);
-        if (!shoot(&shot) || shot_difference(running, shot, whole_window) > 0.5)
-            return fail("the plain pause changed the picture");
+        if (!settled_shot_until(&shot, 3000, [](const window_shot&) { return true; }))
+            return fail("the picture of the plain pause never settled");
+        if (shot_difference(running, shot, whole_window) > 0.5) return fail("the plain pause changed the picture");
         return toast_shows_over(running, false, "plain");
     }
 };

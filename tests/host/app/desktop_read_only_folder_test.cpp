@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/process.h"
@@ -63,21 +64,21 @@ protected:
 
     // Runs the program headless for a few frames from the working folder;
     // returns the exit code, with standard output and error in *output.
+    // env: NAME=value.
     int run(const std::vector<std::string>& args, std::string* output,
             const std::vector<std::string>& env = {"SDL_VIDEODRIVER=dummy"}) {
-        fs::remove(log);
-        std::vector<std::string> argv = wrapper;
-        argv.push_back(program);
-        argv.insert(argv.end(), args.begin(), args.end());
-        platform_start_options options;
-        options.env_overrides = {"SDL_AUDIODRIVER=dummy", "OSTREL_RUN_FRAMES=3"};
-        options.env_overrides.insert(options.env_overrides.end(), env.begin(), env.end());
-        options.working_folder = working;
-        options.output = child_output::log_file;
-        options.log_path = log;
-        const int code = platform_start(argv, options);
-        *output = read_test_file(log);
-        return code;
+        std::vector<std::pair<std::string, std::string>> switches = {{"SDL_AUDIODRIVER", "dummy"},
+                                                                     {"OSTREL_RUN_FRAMES", "3"}};
+        for (const std::string& setting : env) {
+            const size_t equals = setting.find('=');
+            switches.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
+        }
+        const fs::path kept = fs::current_path();
+        fs::current_path(working);
+        const program_result r = desktop_program_run_behind(wrapper, program_folder, args, switches);
+        fs::current_path(kept);
+        *output = r.out + r.err;
+        return r.exit_code;
     }
 
     // Starts from <base>/<top>/sub, with no config.ini there and the given

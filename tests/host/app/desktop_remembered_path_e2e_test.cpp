@@ -4,6 +4,7 @@
 // cannot take is told while the game starts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,6 +57,31 @@ TEST(DesktopRememberedPathE2E, ARomCfgTheDiskCannotTakeIsToldAndTheGameStarts) {
     EXPECT_NE(r.err.find("rom loaded"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("rom.cfg: could not remember '" + rom + "' in it: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+}
+
+// One PLAY remembers its game once: a rom.cfg that cannot be replaced (a
+// folder in its place) is told once, and the game starts.
+TEST(DesktopRememberedPathE2E, ARomCfgThatCannotBeWrittenIsToldOnceForOnePlay) {
+    if (desktop_program_path().empty()) GTEST_SKIP() << "mossel3 is not built";
+    gl_test_context probe;
+    if (!probe.open()) GTEST_SKIP() << "OpenGL is not available here (" << probe.failure << ")";
+    const std::string rom = test_rom_path("lorom", "frame_irq");
+    const std::string program = test_temp_dir("remembered_told_once");
+    write_test_file(program + "/config.ini", "[General]\nDisableFrameDelay = 1\n[Sound]\nEnableAudio = 0\n");
+    std::filesystem::create_directory(program + "/rom.cfg");
+
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"},
+        {"QMT_TEST_HIDDEN", "1"},        {"QMT_FORCE_USABLE_BOUNDS", "4000x4000"},
+        {"QMT_SCRIPT", "wait:3;click:971,818;wait:5;quit"},
+        {"OSTREL_RUN_FRAMES", "3"},      {"ASAN_OPTIONS", desktop_program_asan_options_without_leak_check()}};
+    const program_result r = desktop_program_run_in_within(program, {"--launcher", rom}, env, 120000);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("rom loaded"), std::string::npos) << "PLAY started the game\n" << r.err;
+    const std::string told = "rom.cfg: could not remember '" + rom + "' in it: ";
+    const size_t first = r.err.find(told);
+    EXPECT_NE(first, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(told, first + 1), std::string::npos) << "told twice\n" << r.err;
 }
 
 }  // namespace

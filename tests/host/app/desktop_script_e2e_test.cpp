@@ -95,9 +95,9 @@ TEST_F(DesktopScriptE2E, pad_selftest_opens_the_browser_and_the_filmstrip) {
 TEST_F(DesktopScriptE2E, paused_start_runs_no_frame_until_quit) {
     const std::string config = test_temp_dir("desktop_paused") + "/t.ini";
     std::ofstream(config) << "[Sound]\nEnableAudio = 0\n";
-    const program_result r = desktop_program_run_then_quit(
+    const program_result r = desktop_program_run_once_logged_then_quit(
         {"--config", config, "--paused", shared_testrom_path("ppu/HelloWorld.sfc")},
-        {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, 1500);
+        {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, "entering main loop");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("exit: SDL_QUIT event after 0 frames"), std::string::npos) << r.err;
 }

@@ -3,16 +3,12 @@
 // deleted, any other file kept; a file that fails to load kept too), with
 // the frames after a resume in a new process equal to the original run.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/host/desktop_program_runner.h"
@@ -145,19 +141,7 @@ TEST_F(DesktopStateE2E, FifoResumeStateIsRefusedAtOnceAndKept) {
     const program_result r = desktop_program_run_during(
         {}, {"--config", config, "--no-launcher", "--resume-state", resume, test_rom_path("lorom", "frame_irq")},
         {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"OSTREL_RUN_FRAMES", "5"}},
-        [&ended](int pid, const std::string&) {
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            siginfo_t info{};
-            while (std::chrono::steady_clock::now() < deadline) {
-                info.si_pid = 0;  // waitid leaves it 0 while the program runs
-                if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) {
-                    ended = true;
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            kill(pid, SIGKILL);
-        });
+        [&ended](int pid, const std::string&) { ended = desktop_program_end_within(pid, 20000); });
     EXPECT_TRUE(ended) << "the program hung on the FIFO";
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.err.find("resume state " + resume + ": FAILED to load (kept)"), std::string::npos) << r.err;

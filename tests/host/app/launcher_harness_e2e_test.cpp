@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/env.h"
 #include "platform/process.h"
 #include "tests/host/desktop_program_runner.h"
 #include "tests/support/gl_test_context.h"
@@ -136,27 +135,13 @@ TEST(LauncherHarnessE2E, RunsOnARealXServer) {
     std::string xvfb_run;
     if (!platform_find_program("xvfb-run", &xvfb_run)) GTEST_SKIP() << "xvfb-run is not installed";
     const std::string dir = test_temp_dir("launcher_harness_x11");
-    const std::string copy = desktop_program_copy_into(dir);
-    ASSERT_FALSE(copy.empty());
     const std::string a = dir + "/dashboard.png", c = dir + "/settings.png";
     const std::string script = "wait:3;shot:" + a + ";click:905,47;wait:3;shot:" + c + ";quit";
     std::vector<std::pair<std::string, std::string>> env = launcher_env(script);
     env[0].second = "x11";
-    // The switches hold for the child only.
-    std::vector<std::pair<std::string, std::string>> saved;
-    std::vector<bool> had;
-    for (const auto& [name, value] : env) {
-        const char* old = platform_getenv(name.c_str());
-        had.push_back(old != nullptr);
-        saved.emplace_back(name, old ? old : "");
-        platform_setenv(name.c_str(), value.c_str());
-    }
-    std::string out;
-    const int exit_code =
-        platform_run_capture({xvfb_run, "-a", "-s", "-screen 0 1280x1024x24", copy, "--launcher"}, &out);
-    for (size_t i = 0; i < saved.size(); ++i)
-        platform_setenv(saved[i].first.c_str(), had[i] ? saved[i].second.c_str() : nullptr);
-    ASSERT_EQ(exit_code, 0) << out;
+    const program_result run =
+        desktop_program_run_behind({xvfb_run, "-a", "-s", "-screen 0 1280x1024x24"}, dir, {"--launcher"}, env);
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
     picture dashboard, settings;
     ASSERT_TRUE(dashboard.load(a)) << "no screenshot under X";
     ASSERT_TRUE(settings.load(c));

@@ -4,15 +4,19 @@
 
 #include <SDL_keycode.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/config/config_read.h"
 #include "host/input/key_pad_bindings.h"
 #include "src/gen/game_descriptor.h"
 #include "tests/host/golden.h"
 #include "tests/host/config/config_folder_fixture.h"
+#include "tests/support/full_disk.h"
 #include "tests/support/test_paths.h"
 
 namespace {
@@ -90,11 +94,51 @@ TEST_F(DefaultConfigFile, FallsBackToTheProgramFolder) {
     fs::current_path(dir / "gone2");
     fs::remove(dir / "gone2");
     testing::internal::CaptureStderr();
+    const std::string missing = (dir / "missing" / "config.ini").string();
     EXPECT_EQ(generate_default_config((dir / "missing" / "mossel3").c_str(), nullptr), 0);
+    const std::string no_such = std::strerror(ENOENT);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Warning: could not write default config.ini to " +
-                  (dir / "missing" / "config.ini").string() + "\n");
+              "Could not write config.ini (cannot create a temporary file for config.ini: " + no_such + ")\n" +
+                  "Could not write " + missing + " (cannot create a temporary file for " + missing + ": " +
+                  no_such + ")\n");
     EXPECT_EQ(generate_default_config("mossel3", nullptr), 0);
+}
+
+// Each folder tried is named with the reason it could not take the file, and
+// the working folder is tried once, whatever name the program was started by.
+TEST_F(DefaultConfigFile, NoneWrittenIsToldWithTheReasonForEachFolderTried) {
+    fs::create_directories(dir / "bin");
+    const std::string beside = (dir / "bin" / "config.ini").string();
+    const struct {
+        std::string program;
+        std::vector<std::string> told;  // the files named, in order
+    } cases[] = {
+        {"mossel3", {"config.ini"}},
+        {"./mossel3", {"config.ini"}},
+        {(dir / "mossel3").string(), {"config.ini"}},
+        {(dir / "bin" / "mossel3").string(), {"config.ini", beside}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        std::string told;
+        {
+            full_disk_for_replaced_files full;
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(generate_default_config(c.program.c_str(), nullptr), 0);
+            told = testing::internal::GetCapturedStderr();
+        }
+        std::vector<std::string> lines;
+        for (size_t start = 0, end; (end = told.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(told.substr(start, end - start));
+        ASSERT_EQ(lines.size(), c.told.size()) << told;
+        for (size_t i = 0; i < lines.size(); i++) {
+            EXPECT_EQ(lines[i].rfind("Could not write " + c.told[i] + " (", 0), 0u) << told;
+            EXPECT_TRUE(lines[i].ends_with(std::string(std::strerror(ENOSPC)) + ")")) << told;
+        }
+        EXPECT_EQ(fs::current_path(), dir);
+        EXPECT_FALSE(fs::exists(dir / "config.ini"));
+        EXPECT_FALSE(fs::exists(beside));
+    }
 }
 
 TEST_F(DefaultConfigFile, DefaultTextParsesWithoutComplaint) {

@@ -272,10 +272,9 @@ TEST_F(RomSelect, CommandLinePathsTooLongToHoldAreNeverCut) {
     const struct {
         size_t length, cut;
         int selected;
-        const char* told;
     } cases[] = {
-        {1030, 1023, 0, "[Launcher] The ROM's path is longer than 1023 characters, so it is not used: '"},
-        {600, 511, 1, ""},
+        {1030, 1023, 0},
+        {600, 511, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
@@ -289,9 +288,31 @@ TEST_F(RomSelect, CommandLinePathsTooLongToHoldAreNeverCut) {
         testing::internal::GetCapturedStdout();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::string(out), c.selected ? held : "");
-        EXPECT_NE(err.find(std::string(c.told) + (c.told[0] ? held + "'\n" : "")), std::string::npos) << err;
+        const std::string refusal =
+            "[launcher] a game file's path longer than 1023 characters is not selected: '" + held + "'\n";
+        if (c.selected) {
+            EXPECT_EQ(err.find("is not selected"), std::string::npos) << "no refusal told\n" << err;
+        } else {
+            EXPECT_NE(err.find(refusal), std::string::npos) << err;
+        }
         EXPECT_EQ(read_test_file(romcfg), wrong + "\n");
     }
+}
+
+// "lnk/.." is the folder above the link's target, as the system opens it:
+// that file starts and is remembered, not the one beside the link.
+TEST_F(RomSelect, ACandidateThroughALinkAndDotDotIsTheFileTheSystemOpens) {
+    std::filesystem::create_directories(dir + "/other/sub");
+    std::filesystem::create_symlink("other/sub", dir + "/lnk");
+    write_test_file(dir + "/A.sfc", "beside the link");
+    write_test_file(dir + "/other/A.sfc", kGoodBytes);
+    const std::string opened = std::filesystem::canonical(dir + "/other").string() + "/A.sfc";
+    const std::string named = dir + "/lnk/../A.sfc";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(select({"prog", named.c_str()}), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(out), opened);
+    EXPECT_EQ(read_test_file(romcfg), opened + "\n");
 }
 
 // A rom.cfg that cannot be written (a full disk) is told, and the game

@@ -11,6 +11,7 @@
 #include "launcher/core/codegen_setup.h"
 #include "launcher/shell/window/launch_record.h"
 #include "tests/launcher/codegen/project_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -24,17 +25,23 @@ const char* const fake_cmake =
     "if [ \"$1\" = \"-S\" ]; then mkdir -p \"$4\" && : > \"$4/CMakeCache.txt\"; fi\n"
     "if [ \"$1\" = \"--build\" ] && [ -f \"$2/fail-build\" ]; then echo 'error: build failed'; exit 1; fi\n"
     "exit 0\n";
-// Records how it was started.
+// Records how it was started. The record is written under another name and
+// renamed, so that the test, which waits for it to exist, reads it whole.
 const char* const fake_program =
     "#!/bin/sh\n"
-    "printf '%s\\n' \"$@\" \"$(pwd)\" > \"$(dirname \"$0\")/launched.txt\"\n";
+    "printf '%s\\n' \"$@\" \"$(pwd)\" > \"$(dirname \"$0\")/launched.part\"\n"
+    "mv \"$(dirname \"$0\")/launched.part\" \"$(dirname \"$0\")/launched.txt\"\n";
+
+// The detached script runs on its own: waits for what it leaves, with a
+// bound that a busy machine does not reach.
+constexpr uint32_t script_bound_ms = 30000;
 
 bool wait_for_file(const std::string& path) {
-    for (int i = 0; i < 400; ++i) {
-        if (file_exists(path)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return wait_until(script_bound_ms, [&] { return file_exists(path); });
+}
+
+bool wait_for_text_in(const std::string& path, const std::string& text) {
+    return wait_until(script_bound_ms, [&] { return read_test_file(path).find(text) != std::string::npos; });
 }
 
 TEST(RebuildCmd, GoldenText) {
@@ -242,7 +249,7 @@ TEST_F(RebuildRelaunchE2E, GenerateRebuildAndRelaunch) {
     make_folder(folder);
     EXPECT_EXIT(generate_rebuild_and_exit(folder, true, "my rom's \"$x\".sfc"), ::testing::ExitedWithCode(0),
                 "starting deferred rebuild helper");
-    ASSERT_TRUE(wait_for_file(build_ + "/launched.txt"));
+    ASSERT_TRUE(wait_for_file(build_ + "/launched.txt")) << "the program was never started again";
     EXPECT_EQ(read_test_file(build_ + "/launched.txt"), "--launcher\n" + root_ + "\n");
     EXPECT_EQ(read_test_file(folder + "/rom.cfg"), "my rom's \"$x\".sfc\n");
     std::string log = read_test_file(build_ + "/ostrel_rebuild.log");
@@ -261,7 +268,8 @@ TEST_F(RebuildRelaunchE2E, TerminalWindowWhenTheDesktopHasOne) {
     write_tool(tools + "/x-terminal-emulator",
                "#!/bin/sh\n"
                "here=$(dirname \"$0\")\n"
-               "printf '%s\\n' \"$@\" > \"$here/terminal-args.txt\"\n"
+               "printf '%s\\n' \"$@\" > \"$here/terminal-args.part\"\n"
+               "mv \"$here/terminal-args.part\" \"$here/terminal-args.txt\"\n"
                "[ \"$1\" = -e ] || exit 2\n"
                "shift\n"
                "\"$@\" < /dev/null > \"$here/terminal-output.txt\" 2>&1\n");
@@ -280,20 +288,16 @@ TEST_F(RebuildRelaunchE2E, TerminalWindowWhenTheDesktopHasOne) {
                 generate_rebuild_and_exit(folder, true, "rom.sfc");
             },
             ::testing::ExitedWithCode(0), "starting deferred rebuild helper in .*x-terminal-emulator");
-        ASSERT_TRUE(wait_for_file(tools + "/terminal-args.txt"));
+        ASSERT_TRUE(wait_for_file(tools + "/terminal-args.txt")) << "the terminal was never started";
         EXPECT_EQ(read_test_file(tools + "/terminal-args.txt"),
                   "-e\n/bin/sh\n" + build_ + "/recomp_deferred_rebuild.sh\n--in-terminal\n");
         if (fails) {
-            for (int i = 0; i < 200 && read_test_file(tools + "/terminal-output.txt").find("Press Enter") ==
-                                           std::string::npos;
-                 ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            EXPECT_NE(read_test_file(tools + "/terminal-output.txt").find("Press Enter to close this window."),
-                      std::string::npos);
+            EXPECT_TRUE(wait_for_text_in(tools + "/terminal-output.txt", "Press Enter to close this window."))
+                << "the failed build did not ask for Enter:\n" << read_test_file(tools + "/terminal-output.txt");
             EXPECT_TRUE(file_exists(build_ + "/ostrel_rebuild.failed"));
             EXPECT_FALSE(file_exists(build_ + "/launched.txt"));
         } else {
-            ASSERT_TRUE(wait_for_file(build_ + "/launched.txt"));
+            ASSERT_TRUE(wait_for_file(build_ + "/launched.txt")) << "the rebuilt program was never started";
             EXPECT_EQ(read_test_file(build_ + "/launched.txt"), "--launcher\n" + root_ + "\n");
             EXPECT_FALSE(file_exists(build_ + "/ostrel_rebuild.failed"));
         }
@@ -306,10 +310,9 @@ TEST_F(RebuildRelaunchE2E, FailingBuildStartsNothing) {
     make_folder(folder);
     write_test_file(build_ + "/fail-build", "");
     EXPECT_EXIT(generate_rebuild_and_exit(folder, true, "rom.sfc"), ::testing::ExitedWithCode(0), "");
-    ASSERT_TRUE(wait_for_file(build_ + "/recomp_deferred_rebuild.sh"));
-    for (int i = 0; i < 100 && read_test_file(build_ + "/ostrel_rebuild.log").find("Build failed") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(read_test_file(build_ + "/ostrel_rebuild.log").find("Build failed"), std::string::npos);
+    ASSERT_TRUE(wait_for_file(build_ + "/recomp_deferred_rebuild.sh")) << "no rebuild script was written";
+    EXPECT_TRUE(wait_for_text_in(build_ + "/ostrel_rebuild.log", "Build failed"))
+        << "the log never said the build failed:\n" << read_test_file(build_ + "/ostrel_rebuild.log");
     EXPECT_FALSE(file_exists(build_ + "/launched.txt"));
 }
 
@@ -317,7 +320,7 @@ TEST_F(RebuildRelaunchE2E, RelaunchWithoutRebuild) {
     std::string folder = base_ + "/cwd";
     make_folder(folder);
     EXPECT_EXIT(generate_rebuild_and_exit(folder, false, nullptr), ::testing::ExitedWithCode(0), "relaunching");
-    ASSERT_TRUE(wait_for_file(build_ + "/launched.txt"));
+    ASSERT_TRUE(wait_for_file(build_ + "/launched.txt")) << "the program was never started again";
     EXPECT_EQ(read_test_file(build_ + "/launched.txt"), "--launcher\n" + root_ + "\n");
     EXPECT_FALSE(file_exists(pack_ + "/cmake-calls.txt"));
 }
@@ -330,7 +333,7 @@ TEST_F(RebuildRelaunchE2E, RelaunchRemembersNoPathWithALineBreak) {
     make_folder(folder);
     EXPECT_EXIT(generate_rebuild_and_exit(folder, false, "/roms/two\nlines.sfc"), ::testing::ExitedWithCode(0),
                 "rom.cfg: not remembering a path with a line break in it: '/roms/two\nlines.sfc'");
-    ASSERT_TRUE(wait_for_file(build_ + "/launched.txt"));
+    ASSERT_TRUE(wait_for_file(build_ + "/launched.txt")) << "the program was never started again";
     EXPECT_FALSE(file_exists(folder + "/rom.cfg"));
 }
 

@@ -195,14 +195,10 @@ TEST_F(ToolchainDownload, StallingServerNeverBlocksTheFrameLoop) {
         result = toolchain_install(2, nullptr, error, sizeof error, nullptr, nullptr);
         done = true;
     });
-    // The frame loop keeps running while the download hangs.
-    int frames = 0;
-    while (frames < 20) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ++frames;
-    }
-    EXPECT_EQ(frames, 20);
-    EXPECT_FALSE(done);
+    // The download hangs on its own thread while this one, the frame loop's,
+    // goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(done) << "the download did not wait for the stalled server";
     server.stop();  // the stalled connection closes; the download ends
     job.join();
     EXPECT_EQ(result, 0);

@@ -488,6 +488,14 @@ const rom_cfg_case rom_cfg_cases[] = {
     {"an unverified file of a game without expectations", [](launcher_model* m) { m->identity = identity_not_verified; },
      true},
     {"a path with a line break", [](launcher_model* m) { std::strcpy(m->file_path, "sub/two\nlines.sfc"); }, false},
+    // The host remembers the file a PLAY at the start hands it.
+    {"PLAY at the start", [](launcher_model* m) { m->action = model_action_play; }, false},
+    {"PLAY in a running game",
+     [](launcher_model* m) {
+         m->action = model_action_play;
+         m->in_game = 1;
+     },
+     true},
 };
 
 TEST_F(LastSelection, RomCfgOnlyForAVerifiedCartridgeFile) {

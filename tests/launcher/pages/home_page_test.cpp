@@ -11,6 +11,8 @@
 #include <string>
 
 #include "launcher/core/launcher_model.h"
+#include "launcher/core/launcher_text.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/pages/home/game_file_request.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/pages/page_fixture.h"
@@ -83,7 +85,7 @@ TEST(GameSection, CoverReserve) {
     } cases[] = {
         {"cartridge", [](launcher_model&, system_profile&) {}, 198.0f},
         {"disc", [](launcher_model&, system_profile& p) { p.disc_system = 1; }, 372.0f},
-        {"battery save", [](launcher_model& m, system_profile&) { m.has_save_path = 1; }, 198.0f + 96.0f},
+        {"battery save", [](launcher_model& m, system_profile&) { m.has_save_path = 1; }, 198.0f + 104.0f},
         {"password", [](launcher_model& m, system_profile&) { m.password_text_path = "pw.txt"; }, 198.0f + 96.0f},
         {"missing BIOS",
          [](launcher_model& m, system_profile&) {
@@ -266,6 +268,59 @@ TEST(GameSection, Msu1OfferButtonsCallTheModel) {
     EXPECT_EQ(f.model->msu1_patch_offer, 0);
     f.show();
     EXPECT_FALSE(f.driver.shows("MSU-1 patch available"));
+}
+
+// What the Save row's last action came to shows under the row and moves
+// nothing: Import and Clear stay where the pointer is, so a second Import
+// clicked where the first was lands on Import.
+TEST(GameSection, TheSaveRowStaysUnderThePointerWhateverItsResultLineSays) {
+    home_fixture f;
+    // The launcher's body in its first window size: the cover below its largest.
+    f.draw = in_body(1052.0f, 638.0f, [&f] { draw_home_page(f.model.get(), &f.driver.theme, 1052.0f); });
+    const std::string save = test_temp_dir("save_row_stays") + "/save.srm";
+    write_test_file(save, std::string(8192, 'S'));
+    f.model->region_label = "(USA)";
+    std::strcpy(f.model->file_name, "game.sfc");
+    f.model->has_save_path = 1;
+    f.model->save_path = save.c_str();
+    f.show();
+    const imgui_page_driver::text_run* import = f.driver.run_of("Import");
+    const imgui_page_driver::text_run* clear = f.driver.run_of("Clear");
+    ASSERT_TRUE(import && clear) << f.driver.texts;
+    const ImVec2 import_at = import->pos, clear_at = clear->pos;
+    ImGuiWindow* game = f.driver.window("game");
+    ASSERT_NE(game, nullptr);
+    const ImGuiID import_id = game->GetID("Import");
+    const float width = game->ContentRegionRect.GetWidth();
+    const struct {
+        int lines;
+        std::string text;
+    } results[] = {
+        {1, "Imported into save.srm."},
+        {2, "Cleared. The damaged save.srm is kept as save.srm.bad."},
+        {8, "Not imported: " + std::string(150, 'n') +
+                ".srm is 2048 bytes; the game's battery RAM is 8192 bytes. Nothing was written."},
+    };
+    for (const auto& result : results) {
+        SCOPED_TRACE(result.text);
+        text_copy(f.model->save_told, sizeof f.model->save_told, result.text.c_str());
+        f.show();
+        EXPECT_EQ(text_wrapped_height(result.text.c_str(), width), float(result.lines) * ImGui::GetFontSize());
+        EXPECT_TRUE(f.driver.shows(result.text.substr(0, 12))) << f.driver.texts;
+        EXPECT_FALSE(f.driver.window("game")->ScrollbarY) << "a scroll bar would move the buttons aside";
+        ASSERT_TRUE(f.driver.run_of("Import") && f.driver.run_of("Clear"));
+        EXPECT_EQ(f.driver.run_of("Import")->pos.x, import_at.x);
+        EXPECT_EQ(f.driver.run_of("Import")->pos.y, import_at.y);
+        EXPECT_EQ(f.driver.run_of("Clear")->pos.x, clear_at.x);
+        EXPECT_EQ(f.driver.run_of("Clear")->pos.y, clear_at.y);
+        // The pointer where Import was is over Import.
+        ImGui::GetIO().MousePos = ImVec2(import_at.x + 4.0f, import_at.y + 4.0f);
+        f.show(2);
+        EXPECT_EQ(ImGui::GetHoveredID(), import_id);
+        ImGui::GetIO().MousePos = ImVec2(-100.0f, -100.0f);
+        const ImGuiWindow* line = f.driver.window("save_told");
+        EXPECT_TRUE(line && (line->ScrollMax.y > 0.0f) == (result.lines > 2)) << "a longer line scrolls in its room";
+    }
 }
 
 TEST(GameFileRequest, StartLocationAndCompletion) {

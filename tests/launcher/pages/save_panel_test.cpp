@@ -11,6 +11,7 @@
 
 #include "launcher/core/launcher_model.h"
 #include "launcher/core/launcher_text.h"
+#include "launcher/imgui/wrapped_text.h"
 #include "launcher/pages/page_text.h"
 #include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/widgets.h"
@@ -174,6 +175,34 @@ TEST(SavePanel, TheRowShowsWhatTheLastActionCameTo) {
     f.show();
     EXPECT_TRUE(f.driver.shows("Imported into save.srm.")) << f.driver.texts;
     EXPECT_EQ(f.driver.colour_of("Imported into"), muted);
+}
+
+// The result line breaks at spaces only: at no width is a file name in it
+// split at its dots ("save.srm." and "bad." on two lines).
+TEST(SavePanel, TheResultLineNeverSplitsAFileName) {
+    imgui_page_driver driver;
+    auto model = make_test_model();
+    model->has_save_path = 1;
+    model->save_path = "";
+    const std::string told = "Cleared. The damaged save.srm is kept as save.srm.bad.";
+    text_copy(model->save_told, sizeof model->save_told, told.c_str());
+    model->save_told_warns = 1;
+    const ImU32 warn = ImGui::ColorConvertFloat4ToU32(page_colour(driver.theme.warn));
+    for (float width = 200.0f; width <= 560.0f; width += 4.0f) {
+        SCOPED_TRACE(width);
+        driver.frames(2, in_body(width, 300.0f, [&] { draw_save_panel(model.get(), &driver.theme); }));
+        std::string shown;
+        for (const auto& run : driver.runs) {
+            if (run.colour != warn) continue;
+            EXPECT_NE((" " + told + " ").find(" " + run.text + " "), std::string::npos) << "[" << run.text << "]";
+            shown += (shown.empty() ? "" : " ") + run.text;
+        }
+        // Two lines show; a longer text scrolls in their room.
+        EXPECT_EQ(told.rfind(shown, 0), 0u) << shown;
+        if (text_wrapped_height(told.c_str(), width) <= 2.0f * ImGui::GetFontSize()) {
+            EXPECT_EQ(shown, told);
+        }
+    }
 }
 
 TEST(SavePanel, LongNamesAreCutAtCharacterBoundaries) {

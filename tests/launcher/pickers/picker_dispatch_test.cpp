@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "launcher/core/identity/game_identity.h"
+#include "launcher/core/play/launch_readiness.h"
+#include "launcher/pages/home/game_file_request.h"
+#include "launcher/pages/settings/settings_sections.h"
 #include "launcher/shell/browser/builtin_browser.h"
 #include "launcher/shell/pickers/picker_request.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "tests/launcher/model_fixture.h"
 #include "tests/launcher/pickers/completion_record.h"
 #include "tests/launcher/pickers/fake_dialogs.h"
+#include "tests/support/long_path.h"
 
 namespace {
 
@@ -180,14 +187,65 @@ TEST_F(picker_test, SavingSkipsTheTypeCheck) {
 
 TEST_F(picker_test, OverlongPathIsRefusedNotCut) {
     fake_dialogs dialogs({"zenity"});
-    dialogs.answer_path("/" + std::string(600, 'a'));
+    const std::string held = "/" + std::string(600, 'a');
+    dialogs.answer_path(held);
     completion_record record;
     testing::internal::CaptureStderr();
     picker_dispatch(nullptr, dispatch_request(picker_mode_open, {}, &record));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(record.calls, 1);
     EXPECT_FALSE(record.path);
-    EXPECT_EQ(err, "[launcher] the chosen path is longer than 511 bytes; ignored\n");
+    EXPECT_EQ(err, "[launcher] a chosen file's path longer than 511 characters is not selected: '" + held + "'\n");
+}
+
+// A picked game or BIOS file whose path the launcher cannot hold is refused
+// where the player looks, as a remembered one is, and the game picked
+// before is not kept for PLAY.
+struct picked_too_long : picker_test {
+    fake_dialogs dialogs{{"zenity"}};
+    std::unique_ptr<launcher_model> model = make_test_model();
+    std::string folder = test_temp_dir("picked_too_long");
+    std::string held = path_of_length(folder, 596) + ".bin";  // 600 characters, of a type the BIOS picker takes
+    std::string err;
+    void SetUp() override {
+        picker_test::SetUp();
+        const std::string before = folder + "/before.sfc";
+        write_test_file(before, std::string(65536, '\0'));
+        write_test_file(held, std::string(65536, '\0'));
+        launcher_select_file(model.get(), before.c_str());
+        dialogs.answer_path(held);
+    }
+    void pick(void (*request)(launcher_model*)) {
+        testing::internal::CaptureStderr();
+        request(model.get());
+        err = testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST_F(picked_too_long, GameFile) {
+    ASSERT_TRUE(launcher_can_play(model.get()));
+    pick([](launcher_model* m) { request_game_file(m, "Select ROM", nullptr, 0, nullptr, false); });
+    EXPECT_EQ(err, "[launcher] a game file's path longer than 511 characters is not selected: '" + held + "'\n");
+    EXPECT_EQ(model->file_selected, 0);
+    EXPECT_STREQ(model->file_path, "");
+    EXPECT_FALSE(launcher_can_play(model.get())) << "PLAY would start the game picked before";
+    char status[64];
+    launcher_status_text(model.get(), status, sizeof status);
+    EXPECT_STREQ(status, "ROM unreadable");
+    EXPECT_STREQ(model->identity_message,
+                 "The ROM's path is longer than 511 characters, more than the launcher can hold, so it was not "
+                 "selected. Move the file to a shorter path, then select it again.");
+}
+
+TEST_F(picked_too_long, BiosFile) {
+    model->bios_feature = 1;
+    std::strcpy(model->settings.bios_path, "/bios/kept.bin");
+    pick([](launcher_model* m) { request_bios_file(m, "Select BIOS", false); });
+    EXPECT_EQ(err, "[launcher] a BIOS file's path longer than 511 characters is not selected: '" + held + "'\n");
+    EXPECT_STREQ(model->settings.bios_path, "/bios/kept.bin");
+    EXPECT_STREQ(model->bios_message,
+                 "That BIOS file's path is longer than 511 characters, more than the launcher can hold, so it was "
+                 "not selected.");
 }
 
 TEST_F(picker_test, NoBufferIsAFailure) {

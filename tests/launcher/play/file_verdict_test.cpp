@@ -19,7 +19,7 @@ struct file_verdict_case {
     std::string path;
     bool playable, archive, unreadable;
     const char* caption;
-    const char* reason_start;
+    const char* reason_start;  // "": no reason given
 };
 
 void expect_file_verdict(const launcher_config* config, const file_verdict_case& c) {
@@ -30,7 +30,8 @@ void expect_file_verdict(const launcher_config* config, const file_verdict_case&
     EXPECT_EQ(verdict.archive, c.archive);
     EXPECT_EQ(verdict.unreadable, c.unreadable);
     EXPECT_STREQ(verdict.caption, c.caption);
-    EXPECT_EQ(std::string(verdict.reason).rfind(c.reason_start, 0), 0u) << verdict.reason;
+    if (c.reason_start[0] == '\0') EXPECT_STREQ(verdict.reason, "");
+    else EXPECT_EQ(std::string(verdict.reason).rfind(c.reason_start, 0), 0u) << verdict.reason;
 }
 
 TEST(FileVerdict, TheHomePagesVerdictOnTheGivenFileOnly) {

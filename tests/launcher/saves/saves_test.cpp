@@ -177,17 +177,17 @@ TEST_F(Saves, FailedBackupOrWriteLeavesTheSaveAndSaysWhy) {
     model->save_path = save.c_str();
     const std::string source = folder + "/other.srm";
     write_test_file(source, "imported");
+    // Delete is one rename.
+    write_test_file(save, "battery");
+    fs::remove(save + ".bak");
+    platform_replace_file_fail_at(platform_replace_step_rename);
+    launcher_save_delete(model.get());
+    platform_replace_file_fail_at(platform_replace_step_none);
+    EXPECT_EQ(read_test_file(save), "battery");
+    EXPECT_FALSE(fs::exists(save + ".bak"));
+    EXPECT_EQ(std::string(model->save_told), "Not cleared: no backup could be made of " + save + ".");
     for (int step : replace_steps) {
         write_test_file(save, "battery");
-        fs::remove(save + ".bak");
-        std::strcpy(model->save_told, "");
-        platform_replace_file_fail_at(step);
-        launcher_save_delete(model.get());
-        platform_replace_file_fail_at(platform_replace_step_none);
-        EXPECT_EQ(read_test_file(save), "battery") << step;
-        EXPECT_FALSE(fs::exists(save + ".bak")) << step;
-        EXPECT_NE(std::string(model->save_told).find("no backup"), std::string::npos) << step;
-
         std::strcpy(model->save_told, "");
         platform_replace_file_fail_at(step);
         launcher_save_import(model.get(), source.c_str());
@@ -202,6 +202,41 @@ TEST_F(Saves, FailedBackupOrWriteLeavesTheSaveAndSaysWhy) {
     launcher_save_import(model.get(), (folder + "/missing.srm").c_str());
     EXPECT_EQ(read_test_file(save), "battery");
     EXPECT_NE(std::string(model->save_told).find("missing.srm"), std::string::npos);
+}
+
+// Something but a regular file in the backup's place (a link to the save,
+// to another file, one leading nowhere, a folder) is never written through:
+// delete and import leave it, and the save, as they are, and say so.
+TEST_F(Saves, ALinkOrFolderAtTheBackupLeavesTheSave) {
+    model->save_path = save.c_str();
+    const std::string backup = save + ".bak";
+    const std::string other = folder + "/game.sfc";
+    const std::string source = folder + "/other.srm";
+    write_test_file(other, "game");
+    write_test_file(source, "imported");
+    for (const char* link_to : {"game.srm", "game.sfc", "nowhere.srm", ""}) {
+        SCOPED_TRACE(link_to);
+        for (const bool import : {false, true}) {
+            write_test_file(save, "battery");
+            fs::remove_all(backup);
+            if (link_to[0] != '\0')
+                fs::create_symlink(link_to, backup);
+            else
+                fs::create_directory(backup);
+            if (import)
+                launcher_save_import(model.get(), source.c_str());
+            else
+                launcher_save_delete(model.get());
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(save)));
+            EXPECT_EQ(read_test_file(save), "battery");
+            EXPECT_EQ(read_test_file(other), "game");
+            EXPECT_FALSE(fs::exists(folder + "/nowhere.srm"));
+            EXPECT_EQ(std::string(model->save_told), (import ? "Not imported: " : "Not cleared: ") + backup +
+                                                         " is " + (link_to[0] != '\0' ? "a symbolic link" : "a folder") +
+                                                         ", which is left as it is, and so is the save.");
+            EXPECT_EQ(model->save_told_warns, 1);
+        }
+    }
 }
 
 TEST_F(Saves, ImportingTheSaveOntoItselfChangesNothing) {
