@@ -28,8 +28,7 @@ namespace {
 std::string romcfg_override;
 
 // The box is as wide as its longest line: broken into lines, a long reason
-// keeps it on the screen. SDL's video is not running yet to tell the
-// screen's width; the lines are of a measure any screen holds.
+// keeps it on the screen. The lines are of a measure any screen holds.
 void sdl_warning_box(const char* caption, const char* text) {
     const std::string lines = message_box_lines(text, message_box_columns(0));
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, caption, lines.c_str(), nullptr);

@@ -6,16 +6,15 @@
 
 #include <signal.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
 #include "tests/host/desktop_program_runner.h"
 #include "tests/host/x11/resetting_x_display.h"
 #include "tests/host/x11/x_program_window.h"
 #include "tests/host/x11/x_test_server.h"
 #include "tests/support/test_paths.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -28,22 +27,24 @@ constexpr int run_ends_within_ms = 60000;
 // launcher's title on the server, for launcher_window_within_ms at most:
 // "" once seen, otherwise what happened instead.
 std::string launcher_window_missed(const std::string& server, int pid, const std::string& err_path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(launcher_window_within_ms);
-    while (std::chrono::steady_clock::now() < deadline) {
+    std::string instead;
+    const bool over = wait_until(launcher_window_within_ms, [&] {
         x_program_window window;
         std::string error;
         if (x_program_window_find(server, "", pid, &window, &error)) {
             const bool launcher = x_program_window_title(window).find("Launcher") != std::string::npos;
             x_program_window_release(&window);
-            if (launcher) return "";
+            if (launcher) return true;
         }
         std::string err;
         read_file_bytes(err_path, &err);
         if (err.find("launcher: action=") != std::string::npos)
-            return "the launcher closed without a window on the display";
-        if (desktop_program_ended(pid)) return "the program ended with no launcher window on the display";
-        platform_sleep_ms(50);
-    }
+            instead = "the launcher closed without a window on the display";
+        else if (desktop_program_ended(pid))
+            instead = "the program ended with no launcher window on the display";
+        return !instead.empty();
+    });
+    if (over) return instead;
     return "no launcher window on the display within " + std::to_string(launcher_window_within_ms / 1000) +
            " s of the start";
 }

@@ -4,12 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 
-#include "platform/clock.h"
 #include "platform/process.h"
 #include "tests/host/x11/unix_socket.h"
+#include "tests/support/wait_until.h"
 
 namespace {
 
@@ -30,15 +29,9 @@ x_test_server::~x_test_server() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);
     // A server that does not end when asked is ended outright.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_exited(pid_)) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid_, SIGKILL);
-            platform_wait(pid_);
-            return;
-        }
-        platform_sleep_ms(20);
-    }
+    if (wait_until(10000, [this] { return server_exited(pid_); })) return;
+    kill(pid_, SIGKILL);
+    platform_wait(pid_);
 }
 
 bool x_test_server::start(std::string* failure) {
@@ -57,15 +50,15 @@ bool x_test_server::start(std::string* failure) {
                                         "-screen", "0", "1280x1024x24"});
         if (pid <= 0) break;
         bool gone = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline && !gone) {
-            if (socket_answers(socket)) {
-                pid_ = pid;
-                number_ = number;
-                return true;
-            }
-            platform_sleep_ms(50);
+        const bool answers = wait_until(20000, [&] {
+            if (socket_answers(socket)) return true;
             gone = server_exited(pid);
+            return gone;
+        });
+        if (answers && !gone) {
+            pid_ = pid;
+            number_ = number;
+            return true;
         }
         if (gone) continue;  // the display was taken after all
         kill(pid, SIGKILL);
